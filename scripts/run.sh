@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# The run command: installs and builds like the tests, makes sure a database
+# is reachable (the server of settings.json, or a private server whose data
+# lives in the user's data folder), creates the schema in an empty database
+# and starts the program.
+set -euo pipefail
+ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
+
+# Passwords live in the desktop's credential store. Without a session bus
+# (a bare console) run inside a private one with a keyring of its own; the
+# private server's password is then issued afresh below.
+if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${VELMORA_IN_PRIVATE_BUS:-}" ]]; then
+  bash "$ROOT/scripts/setup.sh"
+  export VELMORA_IN_PRIVATE_BUS=1
+  exec dbus-run-session -- bash -c '
+    head -c 12 /dev/urandom | base64 | gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    exec bash "$0" "$@"' "${BASH_SOURCE[0]}" "$@"
+fi
+
+[[ -n "${VELMORA_IN_PRIVATE_BUS:-}" ]] || bash "$ROOT/scripts/setup.sh"
+cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$BUILD" -j"$(nproc)" --target velmora_pos
+APP="$BUILD/bin/velmora_pos"
+
+if ! "$APP" check-db; then
+  if "$APP" uses-private-server; then
+    SRV="$("$APP" data-dir)/mariadb"
+    PORT="$(bash "$ROOT/scripts/db_server.sh" start "$SRV")"
+    echo "run: private MariaDB server on 127.0.0.1:$PORT (data in $SRV)"
+    # A fresh password each time the stored one does not work; it goes
+    # straight into the credential store, never into a file.
+    PW="$(head -c 24 /dev/urandom | base64 | tr -d '/+=')"
+    mariadb --no-defaults --socket="$SRV/mysqld.sock" -u"$(id -un)" <<SQL
+CREATE USER IF NOT EXISTS 'velmora'@'127.0.0.1' IDENTIFIED BY '$PW';
+ALTER USER 'velmora'@'127.0.0.1' IDENTIFIED BY '$PW';
+GRANT ALL PRIVILEGES ON *.* TO 'velmora'@'127.0.0.1';
+SQL
+    printf '%s' "$PW" | "$APP" configure-local-server --host 127.0.0.1 --port "$PORT" --user velmora
+    unset PW
+  else
+    echo "run: the server named in settings.json does not answer; starting anyway" >&2
+  fi
+fi
+
+"$APP" init-db || true
+exec "$APP" "$@"

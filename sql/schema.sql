@@ -1,0 +1,273 @@
+-- Velmora POS tables. Run statement by statement by SchemaInitializer: every
+-- statement ends with a semicolon at the end of a line, and lines that start
+-- with two dashes are comments.
+--
+-- Kinds: money DECIMAL(12,2), quantities DECIMAL(12,3), rates DECIMAL(18,8),
+-- flags TINYINT(1), dates of sales and receivables VARCHAR(10) (YYYY-MM-DD,
+-- so text order is date order), times VARCHAR(8) (HH:MM:SS); every other text
+-- VARCHAR(255) or longer, since values are stored as the callers give them.
+--
+-- Only the rows that belong to another row are tied by foreign keys (they go
+-- with their owner). Every other reference is left unenforced: a product may
+-- point to a deleted category, a sale to a deleted client, and so on.
+
+CREATE TABLE IF NOT EXISTS categoria (
+    categoria_id INT NOT NULL AUTO_INCREMENT,
+    categoria_nombre VARCHAR(255) NOT NULL,
+    categoria_ubicacion VARCHAR(255) DEFAULT NULL,
+    PRIMARY KEY (categoria_id),
+    KEY idx_categoria_nombre (categoria_nombre)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS producto (
+    producto_id INT NOT NULL AUTO_INCREMENT,
+    producto_codigo VARCHAR(255) DEFAULT NULL,
+    producto_nombre VARCHAR(255) NOT NULL,
+    producto_precio_compra DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    producto_precio_venta_1 DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    producto_stock_total DECIMAL(12,3) NOT NULL DEFAULT 0.000,
+    producto_tipo_unidad VARCHAR(255) NOT NULL DEFAULT 'Unidad',
+    categoria_id INT NOT NULL DEFAULT 1,
+    PRIMARY KEY (producto_id),
+    KEY idx_producto_nombre (producto_nombre),
+    KEY idx_producto_codigo (producto_codigo),
+    KEY idx_producto_categoria (categoria_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS cliente (
+    cliente_id INT NOT NULL AUTO_INCREMENT,
+    cliente_nombre VARCHAR(255) NOT NULL,
+    cliente_apellido VARCHAR(255) DEFAULT '',
+    cliente_numero_documento VARCHAR(255) DEFAULT NULL,
+    cliente_tipo_documento VARCHAR(255) DEFAULT 'V',
+    cliente_telefono VARCHAR(255) DEFAULT NULL,
+    cliente_provincia VARCHAR(255) DEFAULT NULL,
+    cliente_ciudad VARCHAR(255) DEFAULT NULL,
+    cliente_direccion TEXT DEFAULT NULL,
+    cliente_email VARCHAR(255) DEFAULT NULL,
+    cliente_limite_credito DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    cliente_estado VARCHAR(255) NOT NULL DEFAULT 'Activo',
+    PRIMARY KEY (cliente_id),
+    KEY idx_cliente_nombre (cliente_nombre),
+    KEY idx_cliente_documento (cliente_numero_documento)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS rol (
+    rol_id INT NOT NULL AUTO_INCREMENT,
+    rol_nombre VARCHAR(255) NOT NULL,
+    PRIMARY KEY (rol_id),
+    KEY idx_rol_nombre (rol_nombre)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Login names and e-mails are not unique: the login takes the first match,
+-- and the company e-mail may become user 1's login name at any time.
+CREATE TABLE IF NOT EXISTS usuario (
+    usuario_id INT NOT NULL AUTO_INCREMENT,
+    usuario_usuario VARCHAR(255) NOT NULL,
+    usuario_clave VARCHAR(255) DEFAULT NULL,
+    usuario_nombre VARCHAR(255) NOT NULL DEFAULT '',
+    usuario_apellido VARCHAR(255) DEFAULT '',
+    usuario_email VARCHAR(255) DEFAULT '',
+    rol_id INT NOT NULL DEFAULT 2,
+    caja_id INT NOT NULL DEFAULT 1,
+    PRIMARY KEY (usuario_id),
+    KEY idx_usuario_usuario (usuario_usuario),
+    KEY idx_usuario_email (usuario_email)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS caja (
+    caja_id INT NOT NULL,
+    caja_estado VARCHAR(255) NOT NULL DEFAULT 'cerrada',
+    caja_efectivo DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    PRIMARY KEY (caja_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS venta (
+    venta_id INT NOT NULL AUTO_INCREMENT,
+    venta_codigo VARCHAR(255) NOT NULL,
+    venta_fecha VARCHAR(10) NOT NULL,
+    venta_hora VARCHAR(8) NOT NULL,
+    venta_total DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    venta_pagado DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    venta_cambio DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    venta_tipo VARCHAR(255) NOT NULL DEFAULT 'Contado',
+    usuario_id INT DEFAULT NULL,
+    cliente_id INT DEFAULT NULL,
+    caja_id INT NOT NULL DEFAULT 1,
+    tasa_cambio DECIMAL(18,8) NOT NULL DEFAULT 1.00000000,
+    PRIMARY KEY (venta_id),
+    UNIQUE KEY uq_venta_codigo (venta_codigo),
+    KEY idx_venta_fecha (venta_fecha),
+    KEY idx_venta_usuario (usuario_id),
+    KEY idx_venta_cliente (cliente_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Lines refer to their sale by code and go with it.
+CREATE TABLE IF NOT EXISTS venta_detalle (
+    venta_detalle_id INT NOT NULL AUTO_INCREMENT,
+    venta_detalle_cantidad DECIMAL(12,3) NOT NULL,
+    venta_detalle_precio_compra DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    venta_detalle_precio_venta DECIMAL(12,2) NOT NULL,
+    venta_detalle_total DECIMAL(12,2) NOT NULL,
+    venta_detalle_descripcion VARCHAR(255) DEFAULT NULL,
+    venta_codigo VARCHAR(255) NOT NULL,
+    producto_id INT DEFAULT NULL,
+    PRIMARY KEY (venta_detalle_id),
+    KEY idx_venta_detalle_producto (producto_id),
+    CONSTRAINT fk_venta_detalle_venta FOREIGN KEY (venta_codigo)
+        REFERENCES venta (venta_codigo) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS empresa_config (
+    empresa_config_id INT NOT NULL,
+    empresa_nombre VARCHAR(255) DEFAULT '',
+    empresa_telefono VARCHAR(255) DEFAULT '',
+    empresa_email VARCHAR(255) DEFAULT '',
+    empresa_direccion TEXT DEFAULT NULL,
+    empresa_rif VARCHAR(255) DEFAULT '',
+    preferencia_tasa VARCHAR(255) NOT NULL DEFAULT 'BCV',
+    mod_licoreria TINYINT(1) NOT NULL DEFAULT 0,
+    mod_panaderia TINYINT(1) NOT NULL DEFAULT 0,
+    mod_restaurante TINYINT(1) NOT NULL DEFAULT 0,
+    setup_completado TINYINT(1) NOT NULL DEFAULT 0,
+    db_sync_enabled TINYINT(1) NOT NULL DEFAULT 0,
+    db_host VARCHAR(255) DEFAULT '',
+    db_user VARCHAR(255) DEFAULT '',
+    db_pass VARCHAR(255) DEFAULT '',
+    db_name VARCHAR(255) DEFAULT '',
+    db_port VARCHAR(255) DEFAULT '',
+    PRIMARY KEY (empresa_config_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Only ever appended to: the highest id is the current rate.
+CREATE TABLE IF NOT EXISTS tasa_dia (
+    id INT NOT NULL AUTO_INCREMENT,
+    tasa DECIMAL(18,8) NOT NULL,
+    PRIMARY KEY (id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS metodo_pago (
+    metodo_pago_id INT NOT NULL AUTO_INCREMENT,
+    metodo_pago_nombre VARCHAR(255) NOT NULL,
+    metodo_pago_referencia TINYINT(1) NOT NULL DEFAULT 0,
+    metodo_pago_activo TINYINT(1) NOT NULL DEFAULT 1,
+    PRIMARY KEY (metodo_pago_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- One receivable per credit sale; goes with its sale.
+CREATE TABLE IF NOT EXISTS cuenta_por_cobrar (
+    cuenta_id INT NOT NULL AUTO_INCREMENT,
+    venta_codigo VARCHAR(255) NOT NULL,
+    cliente_id INT DEFAULT NULL,
+    cuenta_monto_total DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    cuenta_saldo DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    cuenta_fecha_vencimiento VARCHAR(10) DEFAULT NULL,
+    cuenta_estado VARCHAR(255) NOT NULL DEFAULT 'pendiente',
+    PRIMARY KEY (cuenta_id),
+    KEY idx_cxc_cliente (cliente_id),
+    KEY idx_cxc_estado_vencimiento (cuenta_estado, cuenta_fecha_vencimiento),
+    CONSTRAINT fk_cxc_venta FOREIGN KEY (venta_codigo)
+        REFERENCES venta (venta_codigo) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Payments on a receivable; voiding a credit sale sums pago_monto and takes
+-- it back out of the register. Go with their receivable.
+CREATE TABLE IF NOT EXISTS cuenta_por_cobrar_pago (
+    pago_id INT NOT NULL AUTO_INCREMENT,
+    cuenta_id INT NOT NULL,
+    pago_monto DECIMAL(12,2) NOT NULL,
+    pago_fecha VARCHAR(10) DEFAULT NULL,
+    pago_hora VARCHAR(8) DEFAULT NULL,
+    usuario_id INT DEFAULT NULL,
+    metodo_pago_id INT DEFAULT NULL,
+    metodo_pago_nombre VARCHAR(255) DEFAULT NULL,
+    caja_id INT DEFAULT NULL,
+    PRIMARY KEY (pago_id),
+    CONSTRAINT fk_cxc_pago_cuenta FOREIGN KEY (cuenta_id)
+        REFERENCES cuenta_por_cobrar (cuenta_id) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Dates here are dd/mm/YYYY HH:MM texts. Deposits of a voided sale are deleted
+-- by the voiding itself (by venta_codigo), not by a foreign key: a deposit
+-- need not come from a sale.
+CREATE TABLE IF NOT EXISTS licoreria_deposito (
+    deposito_id INT NOT NULL AUTO_INCREMENT,
+    cliente_id INT NOT NULL,
+    producto_id INT NOT NULL,
+    cantidad_total DECIMAL(12,3) NOT NULL,
+    cantidad_entregada DECIMAL(12,3) NOT NULL DEFAULT 0.000,
+    venta_codigo VARCHAR(255) DEFAULT NULL,
+    fecha_registro VARCHAR(255) DEFAULT NULL,
+    fecha_ultima_entrega VARCHAR(255) DEFAULT NULL,
+    estado VARCHAR(255) NOT NULL DEFAULT 'Activo',
+    notas TEXT DEFAULT NULL,
+    PRIMARY KEY (deposito_id),
+    KEY idx_deposito_cliente (cliente_id),
+    KEY idx_deposito_venta (venta_codigo)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS restaurante_mesa (
+    mesa_id INT NOT NULL AUTO_INCREMENT,
+    mesa_numero VARCHAR(255) NOT NULL,
+    mesa_ubicacion VARCHAR(255) DEFAULT NULL,
+    mesa_estado VARCHAR(255) NOT NULL DEFAULT 'disponible',
+    mesa_reserva_nombre VARCHAR(255) DEFAULT NULL,
+    PRIMARY KEY (mesa_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+CREATE TABLE IF NOT EXISTS restaurante_orden (
+    orden_id INT NOT NULL AUTO_INCREMENT,
+    mesa_id INT NOT NULL,
+    usuario_id INT DEFAULT NULL,
+    cliente_id INT NOT NULL DEFAULT 1,
+    orden_fecha DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP,
+    orden_estado VARCHAR(255) NOT NULL DEFAULT 'abierta',
+    orden_total DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    PRIMARY KEY (orden_id),
+    KEY idx_orden_mesa (mesa_id),
+    KEY idx_orden_estado (orden_estado)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Order lines go with their order.
+CREATE TABLE IF NOT EXISTS restaurante_orden_detalle (
+    detalle_id INT NOT NULL AUTO_INCREMENT,
+    orden_id INT NOT NULL,
+    producto_id INT NOT NULL,
+    cantidad DECIMAL(12,3) NOT NULL,
+    precio_venta DECIMAL(12,2) NOT NULL,
+    subtotal DECIMAL(12,2) NOT NULL,
+    PRIMARY KEY (detalle_id),
+    KEY idx_orden_detalle_producto (producto_id),
+    CONSTRAINT fk_orden_detalle_orden FOREIGN KEY (orden_id)
+        REFERENCES restaurante_orden (orden_id) ON DELETE CASCADE
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- At most one recipe per finished product: saving one inserts or renames.
+CREATE TABLE IF NOT EXISTS receta (
+    receta_id INT NOT NULL AUTO_INCREMENT,
+    producto_id INT NOT NULL,
+    receta_nombre VARCHAR(255) DEFAULT NULL,
+    PRIMARY KEY (receta_id),
+    UNIQUE KEY uq_receta_producto (producto_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Ingredients are deleted explicitly before their recipe.
+CREATE TABLE IF NOT EXISTS receta_detalle (
+    receta_detalle_id INT NOT NULL AUTO_INCREMENT,
+    receta_id INT NOT NULL,
+    insumo_id INT NOT NULL,
+    cantidad DECIMAL(12,3) NOT NULL,
+    PRIMARY KEY (receta_detalle_id),
+    KEY idx_receta_detalle_receta (receta_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Parked sales-terminal tabs: one row per user and tab, saved by upsert.
+CREATE TABLE IF NOT EXISTS carrito_temporal (
+    id INT NOT NULL AUTO_INCREMENT,
+    usuario_id INT NOT NULL,
+    tab_id INT NOT NULL,
+    carrito_data LONGTEXT NOT NULL,
+    fecha_actualizacion DATETIME NOT NULL DEFAULT CURRENT_TIMESTAMP ON UPDATE CURRENT_TIMESTAMP,
+    PRIMARY KEY (id),
+    UNIQUE KEY uq_carrito_usuario_tab (usuario_id, tab_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

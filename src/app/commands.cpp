@@ -1,0 +1,214 @@
+#include "app/commands.h"
+
+#include <termios.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <spdlog/spdlog.h>
+
+#include "core/auth.h"
+#include "core/credentials.h"
+#include "core/database_manager.h"
+#include "core/driver_connection.h"
+#include "core/logger.h"
+#include "core/paths.h"
+#include "core/repositories/user_repository.h"
+#include "core/schema.h"
+#include "core/settings.h"
+#include "platform/keychain_credential_store.h"
+
+namespace pos::app {
+namespace {
+
+struct Startup {
+    nlohmann::json settings;
+    std::filesystem::path data_dir;
+};
+
+Startup read_startup() {
+    Startup s;
+    s.settings = load_settings(settings_file_path());
+    s.data_dir = data_dir_from(s.settings);
+    return s;
+}
+
+// "--key value" pairs after the sub-command.
+std::map<std::string, std::string> options(const std::vector<std::string>& args) {
+    std::map<std::string, std::string> out;
+    for (std::size_t i = 1; i + 1 < args.size(); i += 2) {
+        if (args[i].rfind("--", 0) == 0) out[args[i].substr(2)] = args[i + 1];
+    }
+    return out;
+}
+
+std::string read_hidden(const std::string& prompt) {
+    std::cout << prompt << std::flush;
+    termios old{};
+    const bool tty = tcgetattr(STDIN_FILENO, &old) == 0;
+    if (tty) {
+        termios silent = old;
+        silent.c_lflag &= ~static_cast<tcflag_t>(ECHO);
+        tcsetattr(STDIN_FILENO, TCSANOW, &silent);
+    }
+    std::string line;
+    std::getline(std::cin, line);
+    if (tty) tcsetattr(STDIN_FILENO, TCSANOW, &old);
+    std::cout << "\n";
+    return line;
+}
+
+// The start-up steps that exist so far: settings, data folder, log and the
+// database manager; says on the console whether the database opened.
+int start_up() {
+    auto s = read_startup();
+    ensure_data_folders(s.data_dir);
+    auto logger = AppLogger::setup_logger(s.data_dir / "Logs");
+    logger->info("Iniciando aplicación Sistema POS Modular");
+    KeychainCredentialStore credentials;
+    try {
+        DatabaseManager db(startup_mysql_settings(s.settings, credentials), logger, s.data_dir,
+                           credentials);
+        AuthSystem auth(db);
+        logger->info("Núcleos de base de datos y autenticación cargados");
+        auto conn = open_connection(db.db_config());
+        const bool empty = SchemaInitializer::is_empty(*conn);
+        std::cout << "Base de datos abierta: " << db.db_path()
+                  << (empty ? " (vacía: ejecute 'velmora_pos init-db')" : "") << "\n";
+        std::cout << "Datos en: " << s.data_dir.string() << "\n";
+        return 0;
+    } catch (const std::exception& e) {
+        logger->critical("Error fatal al iniciar bases de datos: {}", e.what());
+        std::cerr << "Error Fatal\nNo se pudo iniciar la base de datos:\n" << e.what() << "\n";
+        return 1;
+    }
+}
+
+int check_db() {
+    auto s = read_startup();
+    KeychainCredentialStore credentials;
+    auto settings = ConnectionSettings::normalize(startup_mysql_settings(s.settings, credentials));
+    try {
+        ConnectOptions opts;
+        opts.select_database = false;
+        opts.connect_timeout_s = 5;
+        open_connection(settings, opts);
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "check-db: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+std::filesystem::path private_server_dir(const Startup& s) { return s.data_dir / "mariadb"; }
+
+// True when settings.json names no server, or names the private one.
+int uses_private_server() {
+    auto s = read_startup();
+    const auto& mysql = s.settings.contains("mysql") ? s.settings["mysql"] : nlohmann::json();
+    if (!mysql.is_object() || !mysql.contains("host")) return 0;
+    const auto cfg = ConnectionSettings::normalize(mysql);
+    std::ifstream port_file(private_server_dir(s) / "port");
+    int port = 0;
+    if (!(port_file >> port)) return 1;
+    const bool loopback = cfg.host == "127.0.0.1" || cfg.host == "localhost";
+    return loopback && cfg.port == port ? 0 : 1;
+}
+
+// Writes the private server's connection into settings.json; the password
+// comes on standard input and goes only into the credential store.
+int configure_local_server(const std::vector<std::string>& args) {
+    auto opt = options(args);
+    std::string password((std::istreambuf_iterator<char>(std::cin)), {});
+    auto s = read_startup();
+    KeychainCredentialStore credentials;
+    if (!credentials.write(credential_entries::MYSQL_PASSWORD, password)) {
+        std::cerr << "configure-local-server: no se pudo guardar la contraseña en el almacén de "
+                     "credenciales\n";
+        return 1;
+    }
+    auto& mysql = s.settings["mysql"];
+    if (!mysql.is_object()) mysql = nlohmann::json::object();
+    mysql["host"] = opt.count("host") ? opt["host"] : "127.0.0.1";
+    mysql["port"] = std::stoi(opt.count("port") ? opt["port"] : "3306");
+    mysql["user"] = opt.count("user") ? opt["user"] : "velmora";
+    if (opt.count("database")) mysql["database"] = opt["database"];
+    mysql.erase("password");
+    save_settings(settings_file_path(), s.settings, credentials);
+    std::cout << "Conexión guardada en " << settings_file_path().string() << "\n";
+    return 0;
+}
+
+FirstAdmin ask_first_admin() {
+    if (std::getenv("VELMORA_ADMIN_PASSWORD") == nullptr && isatty(STDIN_FILENO)) {
+        FirstAdmin admin;
+        std::cout << "Primer administrador. Usuario [admin]: " << std::flush;
+        std::getline(std::cin, admin.login);
+        if (admin.login.empty()) admin.login = "admin";
+        for (;;) {
+            admin.password = read_hidden("Contraseña: ");
+            if (admin.password.size() >= 8 && admin.password == read_hidden("Repita la contraseña: ")) {
+                return admin;
+            }
+            std::cout << "Las contraseñas no coinciden o tienen menos de 8 caracteres.\n";
+        }
+    }
+    return SchemaInitializer::choose_first_admin(std::getenv);
+}
+
+// Creates the tables, seed rows and the first administrator in an empty
+// database; leaves a database with tables alone.
+int init_db() {
+    auto s = read_startup();
+    ensure_data_folders(s.data_dir);
+    auto logger = AppLogger::setup_logger(s.data_dir / "Logs");
+    KeychainCredentialStore credentials;
+    try {
+        DatabaseManager db(startup_mysql_settings(s.settings, credentials), logger, s.data_dir,
+                           credentials);
+        auto conn = open_connection(db.db_config());
+        if (!SchemaInitializer::is_empty(*conn)) {
+            std::cout << "init-db: la base de datos " << db.db_path() << " ya tiene tablas\n";
+            return 0;
+        }
+        const FirstAdmin admin = ask_first_admin();
+        SchemaInitializer::create(*conn);
+        SchemaInitializer::create_first_admin(*conn, admin.login,
+                                              UserRepository::_hash_password(admin.password),
+                                              "Administrador");
+        logger->info("Esquema creado en {}", db.db_path());
+        std::cout << "init-db: esquema creado en " << db.db_path() << "\n"
+                  << "Primer administrador: " << admin.login << "\n";
+        if (admin.generated) {
+            std::cout << "Contraseña generada (se muestra solo esta vez): " << admin.password
+                      << "\n";
+        }
+        return 0;
+    } catch (const std::exception& e) {
+        std::cerr << "init-db: " << e.what() << "\n";
+        return 1;
+    }
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& args) {
+    if (args.empty()) return start_up();
+    const std::string& cmd = args.front();
+    if (cmd == "check-db") return check_db();
+    if (cmd == "uses-private-server") return uses_private_server();
+    if (cmd == "data-dir") {
+        std::cout << read_startup().data_dir.string() << "\n";
+        return 0;
+    }
+    if (cmd == "configure-local-server") return configure_local_server(args);
+    if (cmd == "init-db") return init_db();
+    std::cerr << "Uso: velmora_pos [check-db | uses-private-server | data-dir | "
+                 "configure-local-server --host H --port P --user U [--database D] | init-db]\n";
+    return 2;
+}
+
+}  // namespace pos::app

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+
+namespace pos {
+
+class DatabaseManager;
+
+struct CurrentUser {
+    std::int64_t id = 0;
+    std::string nombre;
+    std::string rol;
+    friend bool operator==(const CurrentUser&, const CurrentUser&) = default;
+};
+
+// Checks a login and holds the current user for the rest of the run.
+class AuthSystem {
+public:
+    explicit AuthSystem(DatabaseManager& db) : db_(db) {}
+
+    // (true, "Cargando sistema...") and a new current user, or
+    // (false, "Usuario o contraseña incorrectos") leaving it unchanged.
+    Result authenticate(const std::string& username, const std::string& password);
+    bool is_admin() const;
+    const std::optional<CurrentUser>& current_user() const { return current_user_; }
+
+private:
+    DatabaseManager& db_;
+    std::optional<CurrentUser> current_user_;
+};
+
+}  // namespace pos

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <any>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace pos {
+
+// Process-wide in-memory cache; every operation runs under one lock.
+class SimpleCache {
+  public:
+    using TimeSource = std::function<std::chrono::steady_clock::time_point()>;
+
+    explicit SimpleCache(int default_ttl_s = 300, TimeSource now = std::chrono::steady_clock::now);
+
+    // ttl_s < 0 means the cache's default lifetime.
+    void set(const std::string& key, std::any value, int ttl_s = -1);
+    // A miss for absent keys; an entry read at or after its expiry instant is
+    // removed and is a miss.
+    std::optional<std::any> get(const std::string& key);
+    template <class T>
+    std::optional<T> get_as(const std::string& key) {
+        auto v = get(key);
+        if (!v) return std::nullopt;
+        if (auto* p = std::any_cast<T>(&*v)) return *p;
+        return std::nullopt;
+    }
+    void remove(const std::string& key);
+    void clear();
+    int default_ttl() const { return default_ttl_; }
+
+  private:
+    struct Entry {
+        std::any value;
+        std::chrono::steady_clock::time_point expires;
+    };
+    int default_ttl_;
+    TimeSource now_;
+    std::mutex mutex_;
+    std::map<std::string, Entry> entries_;
+};
+
+}  // namespace pos

@@ -1,0 +1,25 @@
+#include "core/repositories/base_repository.h"
+
+#include <exception>
+#include <utility>
+
+#include <spdlog/logger.h>
+
+#include "core/connection_pool.h"
+
+namespace pos {
+
+BaseRepository::BaseRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                               SimpleCache* cache)
+    : pool_(pool), logger_(std::move(logger)), cache_(cache) {}
+
+MySQLConnection BaseRepository::get_connection() {
+    try {
+        return pool_.acquire();
+    } catch (const std::exception& e) {
+        if (logger_) logger_->error("Error al obtener conexión del pool MySQL: {}", e.what());
+        throw;
+    }
+}
+
+}  // namespace pos

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <memory>
+
+#include "core/database_connection.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace pos {
+
+class ConnectionPool;
+class SimpleCache;
+
+// Shared by every repository: the pool, the log and the (optional) cache.
+class BaseRepository {
+public:
+    BaseRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                   SimpleCache* cache = nullptr);
+    virtual ~BaseRepository() = default;
+
+    // A pooled connection; a failure is logged ("Error al obtener conexión
+    // del pool MySQL: {e}") and thrown on.
+    MySQLConnection get_connection();
+
+protected:
+    ConnectionPool& pool_;
+    std::shared_ptr<spdlog::logger> logger_;
+    SimpleCache* cache_;
+};
+
+}  // namespace pos

@@ -1,0 +1,257 @@
+#include "core/repositories/config_repository.h"
+
+#include <spdlog/logger.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+#include "core/cache.h"
+#include "core/credentials.h"
+#include "core/repositories/user_repository.h"
+
+namespace pos {
+namespace {
+
+constexpr const char* CONFIG_CACHE_KEY = "empresa_config";
+constexpr int CONFIG_CACHE_TTL_S = 1800;
+constexpr const char* RATE_CACHE_KEY = "tasa_dolar";
+constexpr int RATE_CACHE_TTL_S = 300;
+
+constexpr const char* MSG_UPDATED = "Parámetro actualizado";
+
+bool has_text(const std::string& s) {
+    return std::any_of(s.begin(), s.end(), [](unsigned char c) { return !std::isspace(c); });
+}
+
+// "Activo" -> 1, "Inactivo" -> 0, anything else -> nothing.
+std::optional<int> estado_flag(const std::string& estado) {
+    if (estado == "Activo") return 1;
+    if (estado == "Inactivo") return 0;
+    return std::nullopt;
+}
+
+std::optional<Result> invalid_metodo(const std::string& nombre, const std::string& estado) {
+    if (!has_text(nombre)) return Result{false, "El nombre del método de pago es obligatorio"};
+    if (!estado_flag(estado)) return Result{false, "Estado no válido"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+ConfigRepository::ConfigRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                                   SimpleCache* cache, CredentialStore& credentials)
+    : BaseRepository(pool, std::move(logger), cache), credentials_(credentials) {}
+
+const std::vector<std::string>& ConfigRepository::config_keys() {
+    static const std::vector<std::string> keys = {
+        "empresa_nombre",  "empresa_rif",      "empresa_direccion", "empresa_telefono",
+        "empresa_email",   "preferencia_tasa", "mod_licoreria",     "mod_panaderia",
+        "mod_restaurante", "setup_completado", "admin_password",    "db_host",
+        "db_port",         "db_user",          "db_pass",           "db_name",
+        "db_sync_enabled",
+    };
+    return keys;
+}
+
+std::string ConfigRepository::_hash_password(const std::string& password) {
+    return UserRepository::_hash_password(password);
+}
+
+RowRecord ConfigRepository::get_config() {
+    if (cache_) {
+        if (auto cached = cache_->get_as<RowRecord>(CONFIG_CACHE_KEY); cached && !cached->empty()) {
+            return *cached;
+        }
+    }
+
+    RowRecord config;
+    {
+        auto conn = get_connection();
+        auto cur = conn.execute("SELECT * FROM empresa_config WHERE empresa_config_id = 1");
+        if (auto rec = row_to_dict(cur, cur.fetchone())) config = std::move(*rec);
+    }
+    if (config.empty()) {
+        config = RowRecord({{"empresa_nombre", Value("POS")}});
+    } else if (auto secret = credentials_.read(credential_entries::REMOTE_DB_PASS)) {
+        // The table's column only holds a legacy value; the store wins.
+        config.set("db_pass", Value(*secret));
+    }
+
+    if (cache_) cache_->set(CONFIG_CACHE_KEY, config, CONFIG_CACHE_TTL_S);
+    return config;
+}
+
+Result ConfigRepository::update_config(const std::string& key, const Value& value) {
+    if (cache_) cache_->remove(CONFIG_CACHE_KEY);
+
+    const auto& keys = config_keys();
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    if (found == keys.end()) return {false, "Campo no válido"};
+    // From here on only the list's own text is used as the column name.
+    const std::string& column = *found;
+
+    try {
+        if (column == "admin_password") {
+            const std::string password = value.to_string();
+            if (!password.empty()) {
+                const std::string hashed = _hash_password(password);
+                auto conn = get_connection();
+                Transaction tx(conn);
+                conn.execute("UPDATE usuario SET usuario_clave = ? WHERE usuario_id = 1", {hashed});
+                tx.commit();
+            }
+            return {true, "Contraseña administrativa actualizada"};
+        }
+
+        if (column == "db_pass") {
+            if (!credentials_.write(credential_entries::REMOTE_DB_PASS, value.to_string())) {
+                return {false, "No se pudo guardar la contraseña en el almacén de credenciales"};
+            }
+            // The secret now lives in the store; drop any legacy copy from the table.
+            auto conn = get_connection();
+            Transaction tx(conn);
+            conn.execute("UPDATE empresa_config SET db_pass = ? WHERE empresa_config_id = 1", {""});
+            tx.commit();
+            return {true, MSG_UPDATED};
+        }
+
+        auto conn = get_connection();
+        Transaction tx(conn);
+        // Without row 1 nothing changes, user 1 included, and the call still succeeds.
+        if (!conn.execute(
+                     "SELECT empresa_config_id FROM empresa_config WHERE empresa_config_id = 1")
+                 .fetchone()) {
+            return {true, MSG_UPDATED};
+        }
+        conn.execute("UPDATE empresa_config SET `" + column + "` = ? WHERE empresa_config_id = 1",
+                     {value});
+        if (column == "empresa_email") {
+            const std::string email = value.to_string();
+            if (!email.empty()) {
+                conn.execute(
+                    "UPDATE usuario SET usuario_email = ?, usuario_usuario = ? "
+                    "WHERE usuario_id = 1",
+                    {email, email});
+            }
+        }
+        tx.commit();
+        return {true, MSG_UPDATED};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+double ConfigRepository::get_tasa_dolar() {
+    if (cache_) {
+        if (auto cached = cache_->get_as<double>(RATE_CACHE_KEY); cached && *cached != 0.0) {
+            return *cached;
+        }
+    }
+
+    double tasa = 1.0;
+    {
+        auto conn = get_connection();
+        auto row = conn.execute("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").fetchone();
+        // Rounded from the stored decimal text, so 36.455 gives 36.46 exactly.
+        if (row && !row->empty() && !(*row)[0].is_null()) tasa = (*row)[0].to_money().to_double();
+    }
+
+    if (cache_) cache_->set(RATE_CACHE_KEY, tasa, RATE_CACHE_TTL_S);
+    return tasa;
+}
+
+Result ConfigRepository::update_tasa_dolar(double tasa) {
+    if (cache_) cache_->remove(RATE_CACHE_KEY);
+    if (!std::isfinite(tasa) || tasa <= 0.0) return {false, "Tasa inválida"};
+
+    char text[64];
+    std::snprintf(text, sizeof text, "%.8f", tasa);
+    auto conn = get_connection();
+    Transaction tx(conn);
+    conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal(text)});
+    tx.commit();
+    return {true, "Ok"};
+}
+
+std::vector<std::pair<std::int64_t, double>> ConfigRepository::get_tasa_historial(int limit) {
+    std::vector<std::pair<std::int64_t, double>> out;
+    if (limit <= 0) return out;
+    auto conn = get_connection();
+    for (const auto& r :
+         conn.execute("SELECT id, tasa FROM tasa_dia ORDER BY id DESC LIMIT ?", {limit})
+             .fetchall()) {
+        out.emplace_back(r[0].to_int(), r[1].to_double());
+    }
+    return out;
+}
+
+std::vector<MetodoPagoRow> ConfigRepository::get_metodos_pago(bool solo_activos) {
+    std::string sql =
+        "SELECT metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo "
+        "FROM metodo_pago";
+    if (solo_activos) sql += " WHERE metodo_pago_activo = 1";
+    auto conn = get_connection();
+    std::vector<MetodoPagoRow> out;
+    for (const auto& r : conn.execute(sql).fetchall()) {
+        const bool activo = !r[3].is_null() && r[3].to_int() == 1;
+        out.push_back(MetodoPagoRow{r[0].to_int(), r[1].to_string(),
+                                    r[2].is_null() ? 0 : static_cast<int>(r[2].to_int()),
+                                    activo ? "Activo" : "Inactivo"});
+    }
+    return out;
+}
+
+Result ConfigRepository::add_metodo_pago(const std::string& nombre, int referencia,
+                                         const std::string& estado) {
+    if (auto invalid = invalid_metodo(nombre, estado)) return *invalid;
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        conn.execute(
+            "INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, "
+            "metodo_pago_activo) VALUES (?, ?, ?)",
+            {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado)});
+        tx.commit();
+        return {true, "Método de pago agregado"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ConfigRepository::update_metodo_pago(std::int64_t id, const std::string& nombre,
+                                            int referencia, const std::string& estado) {
+    if (auto invalid = invalid_metodo(nombre, estado)) return *invalid;
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        if (!conn.execute("SELECT metodo_pago_id FROM metodo_pago WHERE metodo_pago_id = ?", {id})
+                 .fetchone()) {
+            return {false, "Método de pago no encontrado"};
+        }
+        conn.execute(
+            "UPDATE metodo_pago SET metodo_pago_nombre = ?, metodo_pago_referencia = ?, "
+            "metodo_pago_activo = ? WHERE metodo_pago_id = ?",
+            {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado), id});
+        tx.commit();
+        return {true, "Método de pago actualizado"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ConfigRepository::delete_metodo_pago(std::int64_t id) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        auto cur = conn.execute("DELETE FROM metodo_pago WHERE metodo_pago_id = ?", {id});
+        if (cur.rowcount() == 0) return {false, "Método de pago no encontrado"};
+        tx.commit();
+        return {true, "Método de pago eliminado"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+}  // namespace pos

@@ -1,0 +1,51 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+class CredentialStore;
+
+struct MetodoPagoRow {
+    std::int64_t metodo_pago_id = 0;
+    std::string metodo_pago_nombre;
+    int metodo_pago_referencia = 0;
+    std::string estado;  // "Activo" or "Inactivo"
+    friend bool operator==(const MetodoPagoRow&, const MetodoPagoRow&) = default;
+};
+
+class ConfigRepository final : public BaseRepository {
+public:
+    ConfigRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                     SimpleCache* cache, CredentialStore& credentials);
+
+    // The only keys update_config accepts, in the table's order.
+    static const std::vector<std::string>& config_keys();
+
+    RowRecord get_config();
+    Result update_config(const std::string& key, const Value& value);
+    double get_tasa_dolar();
+    Result update_tasa_dolar(double tasa);
+
+    std::vector<MetodoPagoRow> get_metodos_pago(bool solo_activos = false);
+    Result add_metodo_pago(const std::string& nombre, int referencia, const std::string& estado);
+    Result update_metodo_pago(std::int64_t id, const std::string& nombre, int referencia,
+                              const std::string& estado);
+    Result delete_metodo_pago(std::int64_t id);
+
+    // Rate history, newest first (id, tasa).
+    std::vector<std::pair<std::int64_t, double>> get_tasa_historial(int limit = 30);
+
+    static std::string _hash_password(const std::string& password);
+
+private:
+    CredentialStore& credentials_;
+};
+
+}  // namespace pos

@@ -1,0 +1,182 @@
+#include "core/logger.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/spdlog.h>
+#include <unistd.h>
+
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A clock standing at a chosen local date and time; tests move it.
+class SettableClock final : public Clock {
+  public:
+    SettableClock(int year, int month, int day, int hour = 12, int minute = 0) {
+        set(year, month, day, hour, minute);
+    }
+    void set(int year, int month, int day, int hour = 12, int minute = 0) {
+        std::tm tm{};
+        tm.tm_year = year - 1900;
+        tm.tm_mon = month - 1;
+        tm.tm_mday = day;
+        tm.tm_hour = hour;
+        tm.tm_min = minute;
+        tm.tm_isdst = -1;
+        now_ = std::chrono::system_clock::from_time_t(std::mktime(&tm));
+    }
+    std::chrono::system_clock::time_point now() const override { return now_; }
+
+  private:
+    std::chrono::system_clock::time_point now_;
+};
+
+class LoggerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous_default_ = spdlog::default_logger();
+        std::random_device rd;
+        root_ = fs::temp_directory_path() /
+                ("velmora-log-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        logs_ = root_ / "Logs";
+    }
+    void TearDown() override {
+        // Loggers are registered process-wide: leave the registry as found.
+        spdlog::drop(AppLogger::APP_LOGGER_NAME);
+        if (previous_default_) spdlog::set_default_logger(previous_default_);
+        fs::remove_all(root_);
+    }
+
+    std::string read(const fs::path& file) const {
+        std::ifstream in(file, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    std::vector<std::string> lines(const fs::path& file) const {
+        std::vector<std::string> out;
+        std::istringstream in(read(file));
+        for (std::string line; std::getline(in, line);) out.push_back(line);
+        return out;
+    }
+    std::vector<fs::path> files() const {
+        std::vector<fs::path> out;
+        for (const auto& e : fs::directory_iterator(logs_)) out.push_back(e.path().filename());
+        return out;
+    }
+
+    std::shared_ptr<spdlog::logger> previous_default_;
+    fs::path root_;
+    fs::path logs_;
+};
+
+TEST(LogFileName, IsTheClocksLocalDate) {
+    struct Case {
+        int y, m, d, hour;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {2025, 1, 31, 9, "app_20250131.log"},
+        {2024, 12, 5, 23, "app_20241205.log"},
+        {2026, 2, 28, 0, "app_20260228.log"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(AppLogger::log_file_name(SettableClock(c.y, c.m, c.d, c.hour)),
+                  fs::path(c.expected));
+    }
+}
+
+TEST_F(LoggerTest, WritesTheExactLineLayout) {
+    SettableClock clock(2025, 1, 31, 9, 15);
+    auto logger = AppLogger::setup_logger(logs_, clock);
+    ASSERT_TRUE(fs::is_directory(logs_));
+    EXPECT_EQ(logger->name(), "POS_App");
+    EXPECT_EQ(spdlog::default_logger(), logger);
+
+    logger->info("Iniciando aplicación Sistema POS Modular");
+    const auto got = lines(logs_ / "app_20250131.log");
+    ASSERT_EQ(got.size(), 1u);
+    // Written at once (no flush call needed), UTF-8 untouched.
+    const std::regex layout(
+        R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} \[INFO\] POS_App: Iniciando aplicación Sistema POS Modular$)");
+    EXPECT_TRUE(std::regex_match(got[0], layout)) << got[0];
+}
+
+TEST_F(LoggerTest, LevelNamesAreUpperCaseAndInfoIsTheFloor) {
+    SettableClock clock(2025, 1, 31);
+    auto logger = AppLogger::setup_logger(logs_, clock);
+    logger->debug("not written");
+    logger->info("uno");
+    logger->warn("dos");
+    logger->error("tres");
+    logger->critical("Error fatal al iniciar bases de datos: {}", "sin servidor");
+    const auto got = lines(logs_ / AppLogger::log_file_name(clock));
+    const std::vector<std::string> expected_tail = {
+        "[INFO] POS_App: uno", "[WARNING] POS_App: dos", "[ERROR] POS_App: tres",
+        "[CRITICAL] POS_App: Error fatal al iniciar bases de datos: sin servidor"};
+    ASSERT_EQ(got.size(), expected_tail.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        // "YYYY-MM-DD HH:MM:SS,mmm " is 24 characters.
+        ASSERT_GT(got[i].size(), 24u);
+        EXPECT_EQ(got[i].substr(24), expected_tail[i]);
+    }
+}
+
+TEST_F(LoggerTest, TwoStartsOnTheSameDayAppendToOneFile) {
+    SettableClock morning(2025, 3, 10, 8);
+    AppLogger::setup_logger(logs_, morning)->info("primer inicio");
+    spdlog::drop(AppLogger::APP_LOGGER_NAME);
+
+    SettableClock evening(2025, 3, 10, 20);
+    AppLogger::setup_logger(logs_, evening)->info("segundo inicio");
+
+    EXPECT_EQ(files(), std::vector<fs::path>{"app_20250310.log"});
+    const auto got = lines(logs_ / "app_20250310.log");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_NE(got[0].find("primer inicio"), std::string::npos);
+    EXPECT_NE(got[1].find("segundo inicio"), std::string::npos);
+}
+
+TEST_F(LoggerTest, NameIsFixedAtSetupPastMidnight) {
+    SettableClock clock(2025, 1, 31, 23, 59);
+    auto logger = AppLogger::setup_logger(logs_, clock);
+    clock.set(2025, 2, 1, 0, 30);
+    logger->info("después de medianoche");
+    EXPECT_EQ(files(), std::vector<fs::path>{"app_20250131.log"});
+    EXPECT_NE(read(logs_ / "app_20250131.log").find("después de medianoche"), std::string::npos);
+}
+
+TEST_F(LoggerTest, ComponentLoggersShareTheFileUnderTheirOwnNames) {
+    SettableClock clock(2025, 1, 31);
+    auto app = AppLogger::setup_logger(logs_, clock);
+    auto db = AppLogger::component_logger("mysql.connector");
+    EXPECT_EQ(db->name(), "mysql.connector");
+    app->info("desde la aplicación");
+    db->warn("desde el cliente");
+    db->debug("below INFO");
+    const auto got = lines(logs_ / "app_20250131.log");
+    ASSERT_EQ(got.size(), 2u);
+    EXPECT_EQ(got[0].substr(24), "[INFO] POS_App: desde la aplicación");
+    EXPECT_EQ(got[1].substr(24), "[WARNING] mysql.connector: desde el cliente");
+}
+
+TEST_F(LoggerTest, DefaultLoggerCallsLandInTheFile) {
+    SettableClock clock(2025, 1, 31);
+    AppLogger::setup_logger(logs_, clock);
+    spdlog::error("por el registro global");
+    const auto got = lines(logs_ / "app_20250131.log");
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].substr(24), "[ERROR] POS_App: por el registro global");
+}
+
+}  // namespace
+}  // namespace pos

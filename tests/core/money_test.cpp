@@ -1,0 +1,110 @@
+#include <gtest/gtest.h>
+
+#include "core/db_value.h"
+#include "core/money.h"
+
+namespace pos {
+namespace {
+
+TEST(Money, ParsesAndRoundsHalfAwayFromZero) {
+    struct Case {
+        const char* text;
+        std::int64_t cents;
+    };
+    const Case cases[] = {
+        {"0", 0},        {"12", 1200},     {"12.3", 1230},    {"12.345", 1235},
+        {"12.344", 1234}, {"-0.005", -1},  {"-12.345", -1235}, {".5", 50},
+        {" 7.10 ", 710},  {"+3", 300},     {"999.995", 100000}, {"0.0049999", 0},
+    };
+    for (const auto& c : cases) {
+        auto m = Money::parse(c.text);
+        ASSERT_TRUE(m.has_value()) << c.text;
+        EXPECT_EQ(m->cents(), c.cents) << c.text;
+    }
+}
+
+TEST(Money, RefusesTextThatIsNotAnAmount) {
+    for (const char* text : {"", "abc", "1,234.50", "12,5", "1e3", "-", ".", "12.3.4", "1 2"}) {
+        EXPECT_FALSE(Money::parse(text).has_value()) << text;
+    }
+}
+
+TEST(Money, TextFormAndDoubles) {
+    EXPECT_EQ(Money::from_cents(-500).to_string(), "-5.00");
+    EXPECT_EQ(Money::from_cents(123450).to_string(), "1234.50");
+    EXPECT_EQ(Money::from_cents(-5).to_string(), "-0.05");
+    // Doubles round as the decimal they were written as, not their binary value.
+    EXPECT_EQ(Money::from_double(1.005).cents(), 101);
+    EXPECT_EQ(Money::from_double(-1.005).cents(), -101);
+    EXPECT_EQ(Money::from_double(0.1 + 0.2).cents(), 30);
+}
+
+TEST(Money, LineTotalRoundsToCents) {
+    struct Case {
+        const char* qty;
+        const char* price;
+        const char* total;
+    };
+    const Case cases[] = {
+        {"2", "1.50", "3.00"},
+        {"0.333", "10.00", "3.33"},
+        {"1.255", "2.00", "2.51"},    // 2.510
+        {"0.125", "0.10", "0.01"},    // 0.0125 -> half away
+        {"0.005", "1.00", "0.01"},    // 0.005 exactly half
+        {"-1.5", "3.33", "-5.00"},    // -4.995 away from zero
+    };
+    for (const auto& c : cases) {
+        const Money total = *Quantity::parse(c.qty) * *Money::parse(c.price);
+        EXPECT_EQ(total.to_string(), c.total) << c.qty << " x " << c.price;
+    }
+}
+
+TEST(Quantity, ThousandthsRoundTrip) {
+    EXPECT_EQ(Quantity::parse("2.5")->to_string(), "2.500");
+    EXPECT_EQ(Quantity::parse("0.0005")->thousandths(), 1);
+    EXPECT_EQ(Quantity::from_double(1.2345).to_string(), "1.235");
+    EXPECT_FALSE(Quantity::parse("dos").has_value());
+}
+
+TEST(RoundHalfAway, RatesToTwoDecimals) {
+    EXPECT_DOUBLE_EQ(round_half_away(36.456, 2), 36.46);
+    EXPECT_DOUBLE_EQ(round_half_away(36.455, 2), 36.46);
+    EXPECT_DOUBLE_EQ(round_half_away(-36.455, 2), -36.46);
+    EXPECT_DOUBLE_EQ(round_half_away(36.454, 2), 36.45);
+}
+
+TEST(Value, ConversionsByKind) {
+    EXPECT_EQ(Value::decimal("12.30").to_money().cents(), 1230);
+    EXPECT_EQ(Value(7).to_money().cents(), 700);
+    EXPECT_EQ(Value("2.500").to_quantity().thousandths(), 2500);
+    EXPECT_EQ(Value("42").to_int(), 42);
+    EXPECT_EQ(Value::decimal("3.00").to_int(), 3);
+    EXPECT_DOUBLE_EQ(Value::decimal("36.45600000").to_double(), 36.456);
+    EXPECT_EQ(Value(Money::from_cents(199)).kind(), Value::Kind::Decimal);
+    EXPECT_EQ(Value(Money::from_cents(199)).to_string(), "1.99");
+    EXPECT_EQ(Value().to_string(), "");
+    EXPECT_EQ(Value(2.5).to_string(), "2.5");
+}
+
+TEST(Value, NonNumbersThrowInsteadOfGuessing) {
+    EXPECT_THROW(Value().to_int(), std::invalid_argument);
+    EXPECT_THROW(Value("abc").to_double(), std::invalid_argument);
+    EXPECT_THROW(Value("12,50").to_money(), std::invalid_argument);
+    EXPECT_THROW(Value("").to_quantity(), std::invalid_argument);
+}
+
+TEST(RowRecord, KeepsColumnOrderAndFindsByLabel) {
+    RowRecord r({{"b", Value(1)}, {"a", Value("x")}});
+    r.set("a", Value("y"));
+    r.set("c", Value());
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r.fields()[0].first, "b");
+    EXPECT_EQ(r.fields()[2].first, "c");
+    EXPECT_EQ(r.at("a").to_string(), "y");
+    EXPECT_TRUE(r.at("c").is_null());
+    EXPECT_EQ(r.find("zz"), nullptr);
+    EXPECT_THROW(r.at("zz"), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,233 @@
+#include "core/settings.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/credentials.h"
+#include "core/paths.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+class FakeCredentialStore final : public CredentialStore {
+  public:
+    std::optional<std::string> read(const std::string& entry) override {
+        auto it = entries.find(entry);
+        if (it == entries.end()) return std::nullopt;
+        return it->second;
+    }
+    bool write(const std::string& entry, const std::string& secret) override {
+        ++writes;
+        if (fail) return false;
+        entries[entry] = secret;
+        return true;
+    }
+    bool remove(const std::string& entry) override {
+        if (fail) return false;
+        entries.erase(entry);
+        return true;
+    }
+    std::map<std::string, std::string> entries;
+    bool fail = false;
+    int writes = 0;
+};
+
+class SettingsTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::random_device rd;
+        dir_ = fs::temp_directory_path() /
+               ("velmora-settings-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        fs::create_directories(dir_);
+        file_ = dir_ / "settings.json";
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+
+    void write_text(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
+    std::string read_text() const {
+        std::ifstream in(file_, std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+
+    fs::path dir_;
+    fs::path file_;
+    FakeCredentialStore store_;
+};
+
+TEST_F(SettingsTest, UnusableFilesReadAsEmptyObject) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"empty file", ""},
+        {"broken JSON", "{\"mysql\": {\"host\": "},
+        {"not JSON at all", "host=127.0.0.1"},
+        {"an array", "[1, 2, 3]"},
+        {"a text", "\"data_dir\""},
+        {"a number", "42"},
+        {"null", "null"},
+    };
+    for (const auto& [what, text] : cases) {
+        write_text(text);
+        const json s = load_settings(file_);
+        EXPECT_TRUE(s.is_object()) << what;
+        EXPECT_TRUE(s.empty()) << what;
+    }
+    fs::remove(file_);
+    EXPECT_EQ(load_settings(file_), json::object()) << "missing file";
+    EXPECT_EQ(load_settings(dir_), json::object()) << "a folder, not a file";
+}
+
+TEST_F(SettingsTest, ReadsAValidObject) {
+    write_text(R"({"mysql": {"host": "10.0.0.5", "port": 3307}, "data_dir": "/srv/pos"})");
+    const json s = load_settings(file_);
+    EXPECT_EQ(s["mysql"]["host"], "10.0.0.5");
+    EXPECT_EQ(s["mysql"]["port"], 3307);
+    EXPECT_EQ(s["data_dir"], "/srv/pos");
+}
+
+TEST_F(SettingsTest, SaveWritesIndentFourAndReadsBack) {
+    const json s = {{"data_dir", "/srv/datos"}, {"mysql", {{"host", "db.local"}, {"port", 3306}}}};
+    save_settings(file_, s, store_);
+    const std::string text = read_text();
+    EXPECT_NE(text.find("\n    \"data_dir\": \"/srv/datos\""), std::string::npos) << text;
+    EXPECT_NE(text.find("\n        \"host\": \"db.local\""), std::string::npos) << text;
+    EXPECT_EQ(text.find('\t'), std::string::npos);
+    EXPECT_EQ(load_settings(file_), s);
+    // No temporary file is left beside it.
+    std::vector<fs::path> left;
+    for (const auto& e : fs::directory_iterator(dir_)) left.push_back(e.path().filename());
+    EXPECT_EQ(left, std::vector<fs::path>{"settings.json"});
+}
+
+TEST_F(SettingsTest, SaveReplacesABrokenFileInFull) {
+    write_text("{ this is not json ,,,, and it is long enough to outlast the new text .....");
+    save_settings(file_, json{{"backup_dir", "/b"}}, store_);
+    EXPECT_EQ(load_settings(file_), (json{{"backup_dir", "/b"}}));
+}
+
+TEST_F(SettingsTest, SaveCreatesMissingParentFolder) {
+    const fs::path nested = dir_ / "config" / "VelmoraPOS" / "settings.json";
+    save_settings(nested, json{{"data_dir", "/x"}}, store_);
+    EXPECT_EQ(load_settings(nested)["data_dir"], "/x");
+}
+
+TEST_F(SettingsTest, LegacyPasswordMovesToTheStore) {
+    const json s = {{"mysql",
+                     {{"host", "127.0.0.1"},
+                      {"port", 3306},
+                      {"user", "root"},
+                      {"password", "s3cret"},
+                      {"database", "ventas_pomarela"}}}};
+    save_settings(file_, s, store_);
+    EXPECT_EQ(store_.entries[credential_entries::MYSQL_PASSWORD], "s3cret");
+    const std::string text = read_text();
+    EXPECT_EQ(text.find("password"), std::string::npos) << text;
+    EXPECT_EQ(text.find("s3cret"), std::string::npos) << text;
+    const json back = load_settings(file_);
+    EXPECT_EQ(back["mysql"].size(), 4u);
+    EXPECT_EQ(back["mysql"]["user"], "root");
+    // The caller's map is not changed.
+    EXPECT_EQ(s["mysql"]["password"], "s3cret");
+    // And the next start still finds the password.
+    EXPECT_EQ(mysql_password(back, store_), "s3cret");
+}
+
+TEST_F(SettingsTest, EmptyLegacyPasswordClearsTheStoredOne) {
+    store_.entries[credential_entries::MYSQL_PASSWORD] = "old";
+    save_settings(file_, json{{"mysql", {{"user", "pos"}, {"password", ""}}}}, store_);
+    EXPECT_EQ(store_.entries.count(credential_entries::MYSQL_PASSWORD), 0u);
+    EXPECT_EQ(read_text().find("password"), std::string::npos);
+    EXPECT_EQ(mysql_password(load_settings(file_), store_), "");
+}
+
+TEST_F(SettingsTest, PasswordStaysInFileWhenTheStoreFails) {
+    store_.fail = true;
+    save_settings(file_, json{{"mysql", {{"user", "pos"}, {"password", "s3cret"}}}}, store_);
+    EXPECT_EQ(store_.writes, 1);
+    EXPECT_TRUE(store_.entries.empty());
+    const json back = load_settings(file_);
+    EXPECT_EQ(back["mysql"]["password"], "s3cret");
+    EXPECT_EQ(mysql_password(back, store_), "s3cret");
+}
+
+TEST_F(SettingsTest, SaveWithoutPasswordLeavesTheStoreAlone) {
+    store_.entries[credential_entries::MYSQL_PASSWORD] = "kept";
+    save_settings(file_, json{{"mysql", {{"host", "h"}}}}, store_);
+    EXPECT_EQ(store_.writes, 0);
+    EXPECT_EQ(store_.entries[credential_entries::MYSQL_PASSWORD], "kept");
+}
+
+TEST(SettingsPassword, SourcesInOrderFileThenStoreThenEmpty) {
+    struct Case {
+        const char* what;
+        json settings;
+        std::optional<std::string> stored;
+        std::string expected;
+    };
+    const std::vector<Case> cases = {
+        {"file's legacy value wins", json{{"mysql", {{"password", "from-file"}}}}, "from-store",
+         "from-file"},
+        {"empty legacy value is still the file's", json{{"mysql", {{"password", ""}}}},
+         "from-store", ""},
+        {"store when the file has none", json{{"mysql", {{"user", "root"}}}}, "from-store",
+         "from-store"},
+        {"store when there is no mysql object", json::object(), "from-store", "from-store"},
+        {"mysql not an object", json{{"mysql", "oops"}}, "from-store", "from-store"},
+        {"nothing anywhere", json::object(), std::nullopt, ""},
+    };
+    for (const auto& c : cases) {
+        FakeCredentialStore store;
+        if (c.stored) store.entries[credential_entries::MYSQL_PASSWORD] = *c.stored;
+        EXPECT_EQ(mysql_password(c.settings, store), c.expected) << c.what;
+        const json mysql = startup_mysql_settings(c.settings, store);
+        ASSERT_TRUE(mysql.is_object()) << c.what;
+        EXPECT_EQ(mysql["password"], c.expected) << c.what;
+    }
+}
+
+TEST(SettingsPassword, StartupSettingsKeepTheOtherFieldsUnchanged) {
+    FakeCredentialStore store;
+    store.entries[credential_entries::MYSQL_PASSWORD] = "pw";
+    const json s = {{"mysql", {{"host", "10.1.1.1"}, {"port", 3310}, {"database", "tienda"}}},
+                    {"data_dir", "/d"}};
+    const json expected = {
+        {"host", "10.1.1.1"}, {"port", 3310}, {"database", "tienda"}, {"password", "pw"}};
+    EXPECT_EQ(startup_mysql_settings(s, store), expected);
+    // No mysql object: only the password, the manager applies the defaults.
+    EXPECT_EQ(startup_mysql_settings(json::object(), store), (json{{"password", "pw"}}));
+}
+
+TEST(SettingsDataDir, UsesDataDirOnlyWhenANonEmptyText) {
+    const char* saved = std::getenv("LOCALAPPDATA");
+    const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
+    ::setenv("LOCALAPPDATA", "/tmp/velmora-local", 1);
+    const fs::path fallback = fs::path("/tmp/velmora-local") / "VelmoraPOS";
+
+    EXPECT_EQ(data_dir_from(json{{"data_dir", "/srv/pos"}}), fs::path("/srv/pos"));
+    EXPECT_EQ(data_dir_from(json{{"data_dir", ""}}), fallback);
+    EXPECT_EQ(data_dir_from(json{{"data_dir", 5}}), fallback);
+    EXPECT_EQ(data_dir_from(json{{"data_dir", nullptr}}), fallback);
+    EXPECT_EQ(data_dir_from(json::object()), fallback);
+    EXPECT_EQ(data_dir_from(json::array()), fallback);
+
+    if (old)
+        ::setenv("LOCALAPPDATA", old->c_str(), 1);
+    else
+        ::unsetenv("LOCALAPPDATA");
+}
+
+}  // namespace
+}  // namespace pos

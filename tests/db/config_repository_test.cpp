@@ -1,0 +1,317 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "core/cache.h"
+#include "core/connection_pool.h"
+#include "core/credentials.h"
+#include "core/repositories/config_repository.h"
+#include "core/repositories/user_repository.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using namespace std::chrono_literals;
+using test::LogCapture;
+using test::MemoryCredentialStore;
+using test::TestDatabase;
+
+class ConfigRepositoryTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    ConnectionPool pool{db.settings()};
+    LogCapture log;
+    // The cache's clock moves only when a test says so.
+    std::chrono::steady_clock::time_point now = std::chrono::steady_clock::now();
+    SimpleCache cache{600, [this] { return now; }};
+    MemoryCredentialStore creds;
+    ConfigRepository config{pool, log.logger(), &cache, creds};
+    UserRepository users{pool, log.logger()};
+
+    std::string column(const std::string& name) {
+        return db.scalar("SELECT `" + name + "` FROM empresa_config WHERE empresa_config_id = 1")
+            .to_string();
+    }
+    std::string user1(const char* col) {
+        return db.scalar(std::string("SELECT ") + col + " FROM usuario WHERE usuario_id = 1")
+            .to_string();
+    }
+    std::int64_t rate_rows() { return db.scalar("SELECT COUNT(*) FROM tasa_dia").to_int(); }
+};
+
+TEST_F(ConfigRepositoryTest, EveryPlainKeyIsAColumnThatRoundTrips) {
+    for (const auto& key : ConfigRepository::config_keys()) {
+        if (key == "admin_password" || key == "db_pass") continue;
+        const bool flag =
+            key.starts_with("mod_") || key == "setup_completado" || key == "db_sync_enabled";
+        const Value value = flag ? Value(1) : Value("v-" + key);
+        EXPECT_EQ(config.update_config(key, value), (Result{true, "Parámetro actualizado"})) << key;
+        const RowRecord cfg = config.get_config();
+        ASSERT_TRUE(cfg.contains(key)) << key;
+        EXPECT_EQ(cfg.at(key).to_string(), value.to_string()) << key;
+    }
+    EXPECT_EQ(ConfigRepository::config_keys().size(), 17u);
+}
+
+TEST_F(ConfigRepositoryTest, ConfigIsCachedUntilChangedOrExpired) {
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "POS");
+
+    // Another till changes the row: this one keeps its cached copy for 1800 s.
+    db.exec("UPDATE empresa_config SET empresa_nombre = 'Otra Caja' WHERE empresa_config_id = 1");
+    now += 1799s;
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "POS");
+    now += 1s;
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "Otra Caja");
+
+    // A change through the store is read back at once.
+    EXPECT_TRUE(config.update_config("empresa_nombre", "Bodega Central").ok);
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "Bodega Central");
+    EXPECT_EQ(column("empresa_nombre"), "Bodega Central");
+}
+
+TEST_F(ConfigRepositoryTest, UnknownKeyIsRejectedButDropsTheCache) {
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "POS");
+    db.exec("UPDATE empresa_config SET empresa_nombre = 'Cambiado' WHERE empresa_config_id = 1");
+
+    const std::vector<std::string> bad_keys = {
+        "empresa_config_id",
+        "usuario_clave",
+        "EMPRESA_NOMBRE",
+        "",
+        "empresa_nombre` = 'x', empresa_rif",
+        "empresa_nombre = empresa_rif; --",
+    };
+    for (const auto& key : bad_keys) {
+        EXPECT_EQ(config.update_config(key, "hackeado"), (Result{false, "Campo no válido"})) << key;
+    }
+    EXPECT_EQ(column("empresa_nombre"), "Cambiado");
+    EXPECT_EQ(column("empresa_rif"), "");
+    // The rejected call dropped the cached copy all the same.
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "Cambiado");
+}
+
+TEST_F(ConfigRepositoryTest, MissingRowGivesPosAndChangesNothing) {
+    db.exec("DELETE FROM empresa_config");
+    EXPECT_EQ(config.get_config(), RowRecord({{"empresa_nombre", Value("POS")}}));
+
+    const std::string login_before = user1("usuario_usuario");
+    EXPECT_EQ(config.update_config("empresa_email", "dueno@tienda.com"),
+              (Result{true, "Parámetro actualizado"}));
+    EXPECT_EQ(user1("usuario_usuario"), login_before);
+    EXPECT_EQ(user1("usuario_email"), "");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM empresa_config").to_int(), 0);
+}
+
+TEST_F(ConfigRepositoryTest, AdminPassword) {
+    const std::string before = user1("usuario_clave");
+    EXPECT_EQ(config.update_config("admin_password", ""),
+              (Result{true, "Contraseña administrativa actualizada"}));
+    EXPECT_EQ(user1("usuario_clave"), before);
+
+    EXPECT_EQ(config.update_config("admin_password", "Nueva-Clave-9"),
+              (Result{true, "Contraseña administrativa actualizada"}));
+    EXPECT_TRUE(user1("usuario_clave").starts_with("$2b$"));
+    EXPECT_TRUE(users.login(TestDatabase::admin_login(), "Nueva-Clave-9").has_value());
+    EXPECT_FALSE(users.login(TestDatabase::admin_login(), TestDatabase::admin_password()));
+    // Not a column: nothing of it reaches the configuration row.
+    EXPECT_FALSE(config.get_config().contains("admin_password"));
+}
+
+TEST_F(ConfigRepositoryTest, CompanyEmailBecomesUser1Login) {
+    EXPECT_EQ(config.update_config("empresa_email", ""), (Result{true, "Parámetro actualizado"}));
+    EXPECT_EQ(column("empresa_email"), "");
+    EXPECT_EQ(user1("usuario_usuario"), TestDatabase::admin_login());
+
+    db.exec("UPDATE empresa_config SET empresa_email = 'antes@x.com'");
+    EXPECT_TRUE(config.update_config("empresa_email", "").ok);
+    EXPECT_EQ(column("empresa_email"), "");  // the empty value is stored
+    EXPECT_EQ(user1("usuario_usuario"), TestDatabase::admin_login());
+    EXPECT_EQ(user1("usuario_email"), "");
+
+    EXPECT_EQ(config.update_config("empresa_email", "dueno@tienda.com"),
+              (Result{true, "Parámetro actualizado"}));
+    EXPECT_EQ(column("empresa_email"), "dueno@tienda.com");
+    EXPECT_EQ(user1("usuario_usuario"), "dueno@tienda.com");
+    EXPECT_EQ(user1("usuario_email"), "dueno@tienda.com");
+    const auto row = users.login("DUENO@tienda.com", TestDatabase::admin_password());
+    ASSERT_TRUE(row.has_value());
+    EXPECT_EQ(row->usuario_id, 1);
+    EXPECT_FALSE(users.login(TestDatabase::admin_login(), TestDatabase::admin_password()));
+}
+
+TEST_F(ConfigRepositoryTest, RemotePasswordLivesInTheCredentialStore) {
+    // Older data: the password in clear in the table, nothing in the store.
+    db.exec("UPDATE empresa_config SET db_pass = 'legado' WHERE empresa_config_id = 1");
+    EXPECT_EQ(config.get_config().at("db_pass").to_string(), "legado");
+
+    EXPECT_EQ(config.update_config("db_pass", "s3creto"), (Result{true, "Parámetro actualizado"}));
+    EXPECT_EQ(creds.entries.at(credential_entries::REMOTE_DB_PASS), "s3creto");
+    EXPECT_EQ(column("db_pass"), "");
+    EXPECT_EQ(config.get_config().at("db_pass").to_string(), "s3creto");
+
+    // A value that shows up in the table later never wins over the store.
+    db.exec("UPDATE empresa_config SET db_pass = 'intruso' WHERE empresa_config_id = 1");
+    now += 1800s;
+    EXPECT_EQ(config.get_config().at("db_pass").to_string(), "s3creto");
+}
+
+TEST_F(ConfigRepositoryTest, RemotePasswordNotSavedWhenTheStoreFails) {
+    db.exec("UPDATE empresa_config SET db_pass = 'legado' WHERE empresa_config_id = 1");
+    creds.available = false;
+    EXPECT_EQ(config.update_config("db_pass", "s3creto"),
+              (Result{false, "No se pudo guardar la contraseña en el almacén de credenciales"}));
+    EXPECT_EQ(column("db_pass"), "legado");
+    EXPECT_TRUE(creds.entries.empty());
+    EXPECT_EQ(config.get_config().at("db_pass").to_string(), "legado");
+}
+
+TEST_F(ConfigRepositoryTest, EmptyRateTableGivesOne) {
+    db.exec("DELETE FROM tasa_dia");
+    EXPECT_EQ(config.get_tasa_dolar(), 1.0);
+}
+
+TEST_F(ConfigRepositoryTest, RateIsRoundedHalfAwayFromZeroWhileTheTableKeepsItsDecimals) {
+    struct Case {
+        double stored;
+        const char* in_table;
+        double read;
+    };
+    const std::vector<Case> cases = {
+        {36.456, "36.45600000", 36.46},
+        {36.455, "36.45500000", 36.46},  // the decimal half, not the binary one
+        {36.454, "36.45400000", 36.45},
+        {0.005, "0.00500000", 0.01},
+        {1234.56789123, "1234.56789123", 1234.57},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(config.update_tasa_dolar(c.stored), (Result{true, "Ok"})) << c.stored;
+        EXPECT_EQ(db.scalar("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").to_string(),
+                  c.in_table);
+        // Read right after storing, well within the 300 s of the cache entry.
+        EXPECT_DOUBLE_EQ(config.get_tasa_dolar(), c.read) << c.stored;
+    }
+}
+
+TEST_F(ConfigRepositoryTest, InvalidRatesAreRefused) {
+    const auto rows = rate_rows();
+    for (double bad : {0.0, -36.5, std::numeric_limits<double>::quiet_NaN(),
+                       std::numeric_limits<double>::infinity()}) {
+        EXPECT_EQ(config.update_tasa_dolar(bad), (Result{false, "Tasa inválida"})) << bad;
+    }
+    EXPECT_EQ(rate_rows(), rows);
+}
+
+TEST_F(ConfigRepositoryTest, RateFromAnotherTillIsSeenWhenTheCacheEntryExpires) {
+    ASSERT_TRUE(config.update_tasa_dolar(36.5).ok);
+    EXPECT_EQ(config.get_tasa_dolar(), 36.5);
+
+    db.exec("INSERT INTO tasa_dia (tasa) VALUES (40.125)");
+    now += 299s;
+    EXPECT_EQ(config.get_tasa_dolar(), 36.5);
+    now += 1s;
+    EXPECT_EQ(config.get_tasa_dolar(), 40.13);
+}
+
+TEST_F(ConfigRepositoryTest, CachedZeroRateCountsAsAbsent) {
+    ASSERT_TRUE(config.update_tasa_dolar(50.0).ok);
+    cache.set("tasa_dolar", 0.0, 300);
+    EXPECT_EQ(config.get_tasa_dolar(), 50.0);
+    cache.set("empresa_config", RowRecord(), 1800);
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "POS");
+}
+
+TEST_F(ConfigRepositoryTest, WithoutACacheEveryReadGoesToTheDatabase) {
+    ConfigRepository uncached{pool, log.logger(), nullptr, creds};
+    ASSERT_TRUE(uncached.update_tasa_dolar(10.0).ok);
+    EXPECT_EQ(uncached.get_tasa_dolar(), 10.0);
+    db.exec("INSERT INTO tasa_dia (tasa) VALUES (11)");
+    EXPECT_EQ(uncached.get_tasa_dolar(), 11.0);
+    EXPECT_EQ(uncached.get_config().at("empresa_nombre").to_string(), "POS");
+    db.exec("UPDATE empresa_config SET empresa_nombre = 'Directo'");
+    EXPECT_EQ(uncached.get_config().at("empresa_nombre").to_string(), "Directo");
+}
+
+TEST_F(ConfigRepositoryTest, RateHistoryNewestFirst) {
+    db.exec("DELETE FROM tasa_dia");
+    for (double t : {35.1, 35.2, 35.3, 35.4}) ASSERT_TRUE(config.update_tasa_dolar(t).ok);
+    const auto history = config.get_tasa_historial(3);
+    ASSERT_EQ(history.size(), 3u);
+    EXPECT_DOUBLE_EQ(history[0].second, 35.4);
+    EXPECT_DOUBLE_EQ(history[1].second, 35.3);
+    EXPECT_DOUBLE_EQ(history[2].second, 35.2);
+    EXPECT_GT(history[0].first, history[1].first);
+    EXPECT_EQ(config.get_tasa_historial().size(), 4u);
+    EXPECT_TRUE(config.get_tasa_historial(0).empty());
+}
+
+TEST_F(ConfigRepositoryTest, PaymentMethodsOnlyActiveFilter) {
+    db.exec("UPDATE metodo_pago SET metodo_pago_activo = 0 WHERE metodo_pago_id = 3");
+    const auto all = config.get_metodos_pago();
+    ASSERT_EQ(all.size(), 4u);
+    const auto transfer = std::find_if(
+        all.begin(), all.end(), [](const MetodoPagoRow& r) { return r.metodo_pago_id == 3; });
+    ASSERT_NE(transfer, all.end());
+    EXPECT_EQ(*transfer, (MetodoPagoRow{3, "Transferencia", 1, "Inactivo"}));
+
+    const auto active = config.get_metodos_pago(true);
+    EXPECT_EQ(active.size(), 3u);
+    for (const auto& m : active) {
+        EXPECT_NE(m.metodo_pago_id, 3);
+        EXPECT_EQ(m.estado, "Activo");
+    }
+}
+
+TEST_F(ConfigRepositoryTest, PaymentMethodCrud) {
+    EXPECT_EQ(config.add_metodo_pago("Zelle", 1, "Inactivo"),
+              (Result{true, "Método de pago agregado"}));
+    const auto id = db.scalar(
+                          "SELECT metodo_pago_id FROM metodo_pago WHERE metodo_pago_nombre = "
+                          "'Zelle'")
+                        .to_int();
+    auto find = [&](std::int64_t wanted) -> std::optional<MetodoPagoRow> {
+        for (const auto& m : config.get_metodos_pago())
+            if (m.metodo_pago_id == wanted) return m;
+        return std::nullopt;
+    };
+    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Zelle", 1, "Inactivo"}));
+
+    EXPECT_EQ(config.update_metodo_pago(id, "Zelle USD", 0, "Activo"),
+              (Result{true, "Método de pago actualizado"}));
+    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Zelle USD", 0, "Activo"}));
+
+    EXPECT_EQ(config.delete_metodo_pago(id), (Result{true, "Método de pago eliminado"}));
+    EXPECT_FALSE(find(id).has_value());
+    EXPECT_FALSE(config.delete_metodo_pago(id).ok);
+    EXPECT_FALSE(config.update_metodo_pago(id, "Fantasma", 0, "Activo").ok);
+}
+
+TEST_F(ConfigRepositoryTest, PaymentMethodValidation) {
+    const auto before = config.get_metodos_pago();
+    struct Case {
+        const char* nombre;
+        const char* estado;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"", "Activo", "El nombre del método de pago es obligatorio"},
+        {"   ", "Activo", "El nombre del método de pago es obligatorio"},
+        {"Cripto", "activo", "Estado no válido"},
+        {"Cripto", "", "Estado no válido"},
+        {"Cripto", "Borrado", "Estado no válido"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(config.add_metodo_pago(c.nombre, 0, c.estado), (Result{false, c.message}))
+            << c.nombre << "/" << c.estado;
+        EXPECT_EQ(config.update_metodo_pago(1, c.nombre, 0, c.estado), (Result{false, c.message}))
+            << c.nombre << "/" << c.estado;
+    }
+    EXPECT_EQ(config.get_metodos_pago(), before);
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,576 @@
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <spdlog/common.h>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <future>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/database_manager.h"
+#include "core/driver_connection.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using test::LogCapture;
+using test::MemoryCredentialStore;
+using test::TestDatabase;
+
+std::string unique_suffix() {
+    static std::atomic<int> counter{0};
+    return std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+// Autocommit connection to the test server with no database selected.
+std::unique_ptr<DriverConnection> admin_connection() {
+    ConnectOptions options;
+    options.select_database = false;
+    options.autocommit = true;
+    return open_connection(test::server_settings(), options);
+}
+
+std::string ident(const std::string& name) {
+    std::string out = "`";
+    for (char c : name) {
+        if (c == '`') out += '`';
+        out += c;
+    }
+    return out + "`";
+}
+
+// Drops the named database when the test ends, whatever happened.
+class DatabaseCleanup {
+  public:
+    explicit DatabaseCleanup(std::string name) : name_(std::move(name)) {}
+    ~DatabaseCleanup() {
+        try {
+            MySQLCursor(*admin_connection()).execute("DROP DATABASE IF EXISTS " + ident(name_));
+        } catch (...) {
+        }
+    }
+
+  private:
+    std::string name_;
+};
+
+// A server account of the test's own, dropped at the end. Account names take
+// no placeholder: the name is made of [a-z0-9_] here, and the password reaches
+// the statement only as the server's own hash of it.
+class ScopedAccount {
+  public:
+    ScopedAccount(const std::string& password, const std::string& grants_on)
+        : user_("h5u_" + unique_suffix()), password_(password) {
+        auto admin = admin_connection();
+        const std::string hash = MySQLCursor(*admin)
+                                     .execute("SELECT PASSWORD(?)", {password_})
+                                     .fetchone()
+                                     ->at(0)
+                                     .to_string();
+        MySQLCursor(*admin).execute("CREATE USER " + account() + " IDENTIFIED BY PASSWORD '" +
+                                    hash + "'");
+        if (!grants_on.empty()) {
+            MySQLCursor(*admin).execute("GRANT ALL PRIVILEGES ON " + grants_on + " TO " +
+                                        account());
+        }
+    }
+    ~ScopedAccount() {
+        try {
+            MySQLCursor(*admin_connection()).execute("DROP USER IF EXISTS " + account());
+        } catch (...) {
+        }
+    }
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
+
+    void drop() { MySQLCursor(*admin_connection()).execute("DROP USER " + account()); }
+
+    // Ends every session of the account and waits until the server shows none.
+    void kill_sessions() {
+        auto admin = admin_connection();
+        auto ids =
+            MySQLCursor(*admin)
+                .execute("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?", {user_})
+                .fetchall();
+        for (const auto& row : ids) {
+            // KILL takes no placeholder; the id is the server's own integer.
+            MySQLCursor(*admin).execute("KILL CONNECTION " + std::to_string(row.at(0).to_int()));
+        }
+        for (int i = 0; i < 100; ++i) {
+            auto left = MySQLCursor(*admin)
+                            .execute(
+                                "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                                "WHERE USER = ?",
+                                {user_})
+                            .fetchone();
+            if (left && left->at(0).to_int() == 0) return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        FAIL() << "sessions of " << user_ << " did not end";
+    }
+
+  private:
+    std::string account() const { return "'" + user_ + "'@'127.0.0.1'"; }
+
+    std::string user_;
+    std::string password_;
+};
+
+// A loopback port with nothing listening on it.
+int dead_port() {
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = 0;
+    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+    ::close(fd);
+    return ntohs(addr.sin_port);
+}
+
+nlohmann::json server_json(const std::string& database) {
+    const ConnectionSettings s = test::server_settings();
+    return {{"host", s.host},
+            {"port", s.port},
+            {"user", s.user},
+            {"password", s.password},
+            {"database", database}};
+}
+
+struct Schema {
+    std::string charset;
+    std::string collation;
+};
+
+std::optional<Schema> schema_of(const std::string& name) {
+    auto row = MySQLCursor(*admin_connection())
+                   .execute(
+                       "SELECT DEFAULT_CHARACTER_SET_NAME, DEFAULT_COLLATION_NAME "
+                       "FROM information_schema.SCHEMATA WHERE SCHEMA_NAME = ?",
+                       {name})
+                   .fetchone();
+    if (!row) return std::nullopt;
+    return Schema{row->at(0).to_string(), row->at(1).to_string()};
+}
+
+// Server-wide defaults switched to latin1 for the span of one construction, so
+// that a database created without its own character set shows it. Restored at
+// once: other sessions must not create databases under it for long.
+class Latin1ServerDefaults {
+  public:
+    Latin1ServerDefaults() : admin_(admin_connection()) {
+        auto row = MySQLCursor(*admin_)
+                       .execute("SELECT @@GLOBAL.character_set_server, @@GLOBAL.collation_server")
+                       .fetchone();
+        charset_ = row->at(0).to_string();
+        collation_ = row->at(1).to_string();
+        MySQLCursor(*admin_).execute(
+            "SET GLOBAL character_set_server = 'latin1', collation_server = 'latin1_swedish_ci'");
+    }
+    ~Latin1ServerDefaults() { restore(); }
+    void restore() {
+        if (restored_) return;
+        restored_ = true;
+        try {
+            MySQLCursor(*admin_).execute(
+                "SET GLOBAL character_set_server = ?, collation_server = ?",
+                {charset_, collation_});
+        } catch (...) {
+        }
+    }
+
+  private:
+    std::unique_ptr<DriverConnection> admin_;
+    std::string charset_;
+    std::string collation_;
+    bool restored_ = false;
+};
+
+// --- construction ------------------------------------------------------------
+
+struct NewDatabaseCase {
+    const char* label;
+    std::string name;
+};
+
+class ConstructionNewDatabase : public ::testing::TestWithParam<NewDatabaseCase> {};
+
+TEST_P(ConstructionNewDatabase, CreatesItWithUnicodeCharsetAndUsesIt) {
+    const std::string name = GetParam().name;
+    DatabaseCleanup cleanup(name);
+    ASSERT_FALSE(schema_of(name)) << "left over from an earlier run";
+
+    MemoryCredentialStore credentials;
+    LogCapture log;
+    std::unique_ptr<DatabaseManager> manager;
+    {
+        Latin1ServerDefaults latin1;
+        manager = std::make_unique<DatabaseManager>(server_json(name), log.logger(), "/data",
+                                                    credentials);
+    }
+
+    const auto schema = schema_of(name);
+    ASSERT_TRUE(schema) << "database " << name << " was not created";
+    EXPECT_EQ(schema->charset, "utf8mb4");
+    EXPECT_EQ(schema->collation, "utf8mb4_unicode_ci");
+
+    const ConnectionSettings server = test::server_settings();
+    EXPECT_EQ(manager->db_path(), server.host + "/" + name);
+    EXPECT_EQ(manager->db_config().database, name);
+    EXPECT_EQ(manager->data_dir(), std::filesystem::path("/data"));
+
+    // The pool's connections use the new database.
+    auto conn = manager->_get_connection();
+    auto row = conn.execute("SELECT DATABASE()").fetchone();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->at(0).to_string(), name);
+    EXPECT_EQ(log.count(spdlog::level::err), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, ConstructionNewDatabase,
+    ::testing::Values(NewDatabaseCase{"plain", "velmora_h5_new_" + unique_suffix()},
+                      NewDatabaseCase{"backtick", "velmora_h5`tick_" + unique_suffix()},
+                      NewDatabaseCase{"percent_s", "velmora_h5_%s_" + unique_suffix()},
+                      NewDatabaseCase{"spaces_and_quote", "velmora h5 'q' " + unique_suffix()}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(Construction, LeavesAnExistingDatabaseAsItIs) {
+    const std::string name = "velmora_h5_old_" + unique_suffix();
+    DatabaseCleanup cleanup(name);
+    {
+        auto admin = admin_connection();
+        MySQLCursor(*admin).execute("CREATE DATABASE " + ident(name) +
+                                    " CHARACTER SET latin1 COLLATE latin1_swedish_ci");
+        MySQLCursor(*admin).execute("CREATE TABLE " + ident(name) + ".keepme (v INT)");
+        MySQLCursor(*admin).execute("INSERT INTO " + ident(name) + ".keepme VALUES (7), (8)");
+    }
+
+    MemoryCredentialStore credentials;
+    LogCapture log;
+    DatabaseManager manager(server_json(name), log.logger(), "/data", credentials);
+
+    const auto schema = schema_of(name);
+    ASSERT_TRUE(schema);
+    EXPECT_EQ(schema->charset, "latin1");
+    EXPECT_EQ(schema->collation, "latin1_swedish_ci");
+    auto conn = manager._get_connection();
+    auto row = conn.execute("SELECT COUNT(*), SUM(v) FROM keepme").fetchone();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(row->at(0).to_int(), 2);
+    EXPECT_EQ(row->at(1).to_int(), 15);
+}
+
+TEST(Construction, NormalisesSettingsGivenAsText) {
+    TestDatabase db(false);
+    nlohmann::json settings = db.mysql_json();
+    settings["port"] = std::to_string(db.settings().port);
+    settings["unrelated"] = "dropped";
+    MemoryCredentialStore credentials;
+    DatabaseManager manager(settings, test::test_logger(), "/data", credentials);
+    EXPECT_EQ(manager.db_config().port, db.settings().port);
+    EXPECT_EQ(manager.db_path(), db.settings().host + "/" + db.name());
+}
+
+struct FailureCase {
+    const char* label;
+    // Builds the settings; may create an account kept alive by `account`.
+    std::function<nlohmann::json(std::unique_ptr<ScopedAccount>& account, const std::string& db)>
+        settings;
+    const char* driver_text;  // a piece of the driver's message
+};
+
+class ConstructionFailure : public ::testing::TestWithParam<FailureCase> {};
+
+TEST_P(ConstructionFailure, ThrowsTheDriversErrorAndLogsIt) {
+    const std::string name = "velmora_h5_fail_" + unique_suffix();
+    DatabaseCleanup cleanup(name);
+    std::unique_ptr<ScopedAccount> account;
+    const nlohmann::json settings = GetParam().settings(account, name);
+
+    MemoryCredentialStore credentials;
+    LogCapture log;
+    std::string message;
+    try {
+        DatabaseManager manager(settings, log.logger(), "/data", credentials);
+        FAIL() << "construction succeeded";
+    } catch (const DbError& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find(GetParam().driver_text), std::string::npos) << message;
+    EXPECT_TRUE(
+        log.contains(spdlog::level::err, "Error al verificar/crear la base de datos: " + message))
+        << "log lines: " << log.lines().size();
+    EXPECT_FALSE(schema_of(name));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ConstructionFailure,
+                         ::testing::Values(FailureCase{"server_down",
+                                                       [](auto&, const std::string& db) {
+                                                           auto s = server_json(db);
+                                                           s["port"] = dead_port();
+                                                           return s;
+                                                       },
+                                                       "Can't connect"},
+                                           FailureCase{"wrong_password",
+                                                       [](auto&, const std::string& db) {
+                                                           auto s = server_json(db);
+                                                           s["password"] = "not-the-password";
+                                                           return s;
+                                                       },
+                                                       "Access denied"},
+                                           FailureCase{"may_not_create",
+                                                       [](std::unique_ptr<ScopedAccount>& account,
+                                                          const std::string& db) {
+                                                           account =
+                                                               std::make_unique<ScopedAccount>(
+                                                                   "pw-limited", "");
+                                                           auto s = server_json(db);
+                                                           s["user"] = account->user();
+                                                           s["password"] = account->password();
+                                                           return s;
+                                                       },
+                                                       "Access denied"}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// --- parked carts ----------------------------------------------------------
+
+class ManagerTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    MemoryCredentialStore credentials;
+    LogCapture log;
+    DatabaseManager manager{db.mysql_json(), log.logger(), "/data", credentials};
+
+    std::vector<Row> stored(std::int64_t user) {
+        return db.query(
+            "SELECT tab_id, carrito_data FROM carrito_temporal WHERE usuario_id = ? ORDER BY "
+            "tab_id",
+            {Value(static_cast<long long>(user))});
+    }
+};
+
+using TempCarts = std::vector<TempCartRow>;
+
+TEST_F(ManagerTest, SavingTwiceKeepsOneRowWithTheSecondText) {
+    ASSERT_TRUE(manager.save_temp_cart(1, 3, R"({"carrito":[]})"));
+    ASSERT_TRUE(manager.save_temp_cart(1, 3, R"({"carrito":[{"nombre":"Añejo €"}]})"));
+
+    // Read through a connection of its own: the change was committed.
+    const auto rows = stored(1);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(0).to_int(), 3);
+    EXPECT_EQ(rows[0].at(1).to_string(), R"({"carrito":[{"nombre":"Añejo €"}]})");
+    EXPECT_EQ(manager.get_temp_carts(1), (TempCarts{{3, R"({"carrito":[{"nombre":"Añejo €"}]})"}}));
+}
+
+TEST_F(ManagerTest, SavingTheSameTextAgainRefreshesTheTime) {
+    ASSERT_TRUE(manager.save_temp_cart(1, 1, "same"));
+    db.exec("UPDATE carrito_temporal SET fecha_actualizacion = '2000-01-01 00:00:00'");
+    ASSERT_TRUE(manager.save_temp_cart(1, 1, "same"));
+    const Value age = db.scalar(
+        "SELECT TIMESTAMPDIFF(SECOND, fecha_actualizacion, NOW()) FROM carrito_temporal "
+        "WHERE usuario_id = 1 AND tab_id = 1");
+    EXPECT_LE(age.to_int(), 60);
+}
+
+TEST_F(ManagerTest, LongCartTextRoundTrips) {
+    std::string big;
+    for (int i = 0; big.size() < 300000; ++i)
+        big += "{\"l\":" + std::to_string(i) + ",\"n\":\"ñ\"},";
+    ASSERT_TRUE(manager.save_temp_cart(2, 9, big));
+    EXPECT_EQ(manager.get_temp_carts(2), (TempCarts{{9, big}}));
+}
+
+TEST_F(ManagerTest, GetDeleteAndClearActOnlyOnTheirUserAndTab) {
+    ASSERT_TRUE(manager.save_temp_cart(1, 1, "u1t1"));
+    ASSERT_TRUE(manager.save_temp_cart(1, 2, "u1t2"));
+    ASSERT_TRUE(manager.save_temp_cart(2, 1, "u2t1"));
+
+    auto carts = manager.get_temp_carts(1);
+    std::sort(carts.begin(), carts.end(),
+              [](const auto& a, const auto& b) { return a.tab_id < b.tab_id; });
+    EXPECT_EQ(carts, (TempCarts{{1, "u1t1"}, {2, "u1t2"}}));
+    EXPECT_TRUE(manager.get_temp_carts(3).empty());
+
+    EXPECT_TRUE(manager.delete_temp_cart(1, 1));
+    EXPECT_EQ(manager.get_temp_carts(1), (TempCarts{{2, "u1t2"}}));
+    EXPECT_EQ(manager.get_temp_carts(2), (TempCarts{{1, "u2t1"}}));
+
+    EXPECT_TRUE(manager.clear_temp_carts(1));
+    EXPECT_TRUE(stored(1).empty());
+    EXPECT_EQ(stored(2).size(), 1u);
+    EXPECT_EQ(manager.get_temp_carts(2), (TempCarts{{1, "u2t1"}}));
+}
+
+// A manager of its own account, so that the test can end its sessions or take
+// the account away while the test database stays.
+class UnreachableCarts : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    ScopedAccount account{"pw-carts", ident(db.name()) + ".*"};
+    MemoryCredentialStore credentials;
+    LogCapture log;
+
+    std::unique_ptr<DatabaseManager> make_manager(std::chrono::milliseconds check_after_idle) {
+        nlohmann::json settings = db.mysql_json();
+        settings["user"] = account.user();
+        settings["password"] = account.password();
+        PoolOptions options;
+        options.initial = 1;
+        options.check_after_idle = check_after_idle;
+        return std::make_unique<DatabaseManager>(settings, log.logger(), "/data", credentials,
+                                                 Clock::system(), options);
+    }
+
+    std::int64_t stored_count() {
+        return db.scalar("SELECT COUNT(*) FROM carrito_temporal").to_int();
+    }
+};
+
+TEST_F(UnreachableCarts, ALostConnectionGivesEmptyAndFalseWithoutALogLine) {
+    auto manager = make_manager(std::chrono::hours(24));  // lent without a ping
+    ASSERT_TRUE(manager->save_temp_cart(1, 1, "kept"));
+    ASSERT_EQ(manager->get_temp_carts(1).size(), 1u);
+    log.clear();
+
+    account.kill_sessions();
+    EXPECT_TRUE(manager->get_temp_carts(1).empty());
+    EXPECT_EQ(log.lines().size(), 0u);
+
+    // The broken connection was dropped; the next call opens a new one.
+    EXPECT_EQ(manager->get_temp_carts(1), (TempCarts{{1, "kept"}}));
+}
+
+TEST_F(UnreachableCarts, APoolThatCannotConnectGivesEmptyAndFalseWithoutALogLine) {
+    auto manager = make_manager(std::chrono::milliseconds(0));  // pinged before lending
+    ASSERT_TRUE(manager->save_temp_cart(1, 1, "kept"));
+    log.clear();
+
+    account.drop();
+    account.kill_sessions();
+    EXPECT_TRUE(manager->get_temp_carts(1).empty());
+    EXPECT_FALSE(manager->save_temp_cart(1, 2, "lost"));
+    EXPECT_FALSE(manager->delete_temp_cart(1, 1));
+    EXPECT_FALSE(manager->clear_temp_carts(1));
+    EXPECT_EQ(log.lines().size(), 0u);
+    EXPECT_EQ(stored_count(), 1);
+
+    // Taking a connection for anything else is logged and thrown on.
+    for (auto take : {+[](DatabaseManager& m) { m._get_connection(); },
+                      +[](DatabaseManager& m) { m.users().get_connection(); }}) {
+        log.clear();
+        try {
+            take(*manager);
+            ADD_FAILURE() << "a connection was handed out";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
+            EXPECT_TRUE(
+                log.contains(spdlog::level::err,
+                             std::string("Error al obtener conexión del pool MySQL: ") + e.what()));
+        }
+    }
+}
+
+// --- connection test -------------------------------------------------------
+
+struct ConnectionCase {
+    const char* label;
+    std::function<void(nlohmann::json&)> change;
+    bool ok;
+    const char* message_part;  // the whole message when ok
+};
+
+class ConnectionTestCases : public ManagerTest,
+                            public ::testing::WithParamInterface<ConnectionCase> {};
+
+TEST_P(ConnectionTestCases, ReportsTheOutcome) {
+    nlohmann::json settings = db.mysql_json();
+    GetParam().change(settings);
+    const Result r = manager.test_mysql_connection(settings);
+    EXPECT_EQ(r.ok, GetParam().ok) << r.message;
+    if (GetParam().ok) {
+        EXPECT_EQ(r.message, GetParam().message_part);
+    } else {
+        EXPECT_NE(r.message.find(GetParam().message_part), std::string::npos) << r.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConnectionTestCases,
+    ::testing::Values(
+        ConnectionCase{"good", [](nlohmann::json&) {}, true, "Conexión exitosa"},
+        ConnectionCase{"port_as_text",
+                       [](nlohmann::json& s) { s["port"] = std::to_string(s["port"].get<int>()); },
+                       true, "Conexión exitosa"},
+        ConnectionCase{"wrong_password", [](nlohmann::json& s) { s["password"] = "nope"; }, false,
+                       "Access denied"},
+        ConnectionCase{"unknown_database",
+                       [](nlohmann::json& s) { s["database"] = "velmora_h5_absent_db"; }, false,
+                       "Unknown database"},
+        ConnectionCase{"server_down", [](nlohmann::json& s) { s["port"] = dead_port(); }, false,
+                       "Can't connect"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST_F(ManagerTest, ConnectionTestGivesUpOnASilentServerAfterFiveSeconds) {
+    // Accepts TCP connections into its backlog but never greets.
+    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ASSERT_EQ(::listen(fd, 8), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
+
+    nlohmann::json settings = db.mysql_json();
+    settings["port"] = ntohs(addr.sin_port);
+    const auto start = std::chrono::steady_clock::now();
+    auto outcome =
+        std::async(std::launch::async, [&] { return manager.test_mysql_connection(settings); });
+    const bool done = outcome.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+    ::close(fd);  // lets a hung attempt end so the future can be joined
+    ASSERT_TRUE(done) << "no connect time-out";
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    const Result r = outcome.get();
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.message.empty());
+    EXPECT_GE(elapsed, std::chrono::seconds(4));
+    EXPECT_LT(elapsed, std::chrono::seconds(15));
+}
+
+// --- configuration through the facade --------------------------------------
+
+TEST_F(ManagerTest, ResetSystemConfigClearsSetupCompletado) {
+    db.exec("UPDATE empresa_config SET setup_completado = 1 WHERE empresa_config_id = 1");
+    ASSERT_EQ(manager.get_config().at("setup_completado").to_int(), 1);  // now cached
+
+    const Result r = manager.reset_system_config();
+    EXPECT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(db.scalar("SELECT setup_completado FROM empresa_config WHERE empresa_config_id = 1")
+                  .to_int(),
+              0);
+    EXPECT_EQ(manager.get_config().at("setup_completado").to_int(), 0);
+}
+
+TEST_F(ManagerTest, FacadeReachesTheSeededAdministrator) {
+    const auto who = manager.login(TestDatabase::admin_login(), TestDatabase::admin_password());
+    ASSERT_TRUE(who);
+    EXPECT_EQ(who->usuario_id, 1);
+    EXPECT_EQ(who->rol_nombre, "Administrador");
+    EXPECT_FALSE(manager.login(TestDatabase::admin_login(), "wrong"));
+}
+
+}  // namespace
+}  // namespace pos

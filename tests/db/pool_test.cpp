@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <future>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/connection_pool.h"
+#include "core/database_connection.h"
+#include "core/driver_connection.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using namespace std::chrono_literals;
+
+class PoolTest : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        try {
+            db_ = new test::TestDatabase(/*with_schema=*/false);
+            db_->exec("CREATE TABLE contador (hilo INT PRIMARY KEY, n INT NOT NULL)");
+            settings_ = db_->settings();
+        } catch (const std::exception& e) {
+            setup_error_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() {
+        delete db_;
+        db_ = nullptr;
+    }
+    void SetUp() override {
+        if (db_ == nullptr) FAIL() << "test server unavailable: " << setup_error_;
+    }
+
+    static long long connection_id(MySQLConnection& c) {
+        return c.execute("SELECT CONNECTION_ID()").fetchone()->at(0).to_int();
+    }
+    // KILLs a server thread and waits until the server has let it go.
+    static void kill_and_wait(long long id) {
+        db_->exec("KILL CONNECTION %s", {id});
+        const auto deadline = std::chrono::steady_clock::now() + 5s;
+        while (std::chrono::steady_clock::now() < deadline) {
+            if (db_->scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %s",
+                            {id}) == Value(0)) {
+                return;
+            }
+            std::this_thread::sleep_for(10ms);
+        }
+        FAIL() << "connection " << id << " still listed after KILL";
+    }
+
+    static inline ConnectionSettings settings_;
+    static inline test::TestDatabase* db_ = nullptr;
+    static inline std::string setup_error_;
+};
+
+TEST_F(PoolTest, OpensTheInitialConnections) {
+    ConnectionPool pool(settings_);
+    EXPECT_EQ(pool.open_count(), 2u);
+    EXPECT_EQ(pool.idle_count(), 2u);
+    MySQLConnection a = pool.acquire();
+    MySQLConnection b = pool.acquire();
+    EXPECT_EQ(pool.open_count(), 2u) << "idle connections are lent before new ones open";
+    EXPECT_NE(connection_id(a), connection_id(b));
+    MySQLConnection c = pool.acquire();
+    EXPECT_EQ(pool.open_count(), 3u);
+    EXPECT_EQ(pool.idle_count(), 0u);
+    // Every pooled connection starts with automatic commit off.
+    EXPECT_EQ(c.execute("SELECT @@autocommit").fetchone()->at(0), Value(0));
+}
+
+TEST_F(PoolTest, EleventhRequestWaitsUntilOneIsReturned) {
+    ConnectionPool pool(settings_);
+    std::vector<MySQLConnection> held;
+    for (int i = 0; i < 10; ++i) held.push_back(pool.acquire());
+    EXPECT_EQ(pool.open_count(), 10u);
+
+    std::atomic<bool> got{false};
+    std::promise<long long> promise;
+    auto future = promise.get_future();
+    std::thread waiter([&] {
+        try {
+            MySQLConnection c = pool.acquire();
+            got = true;
+            promise.set_value(connection_id(c));
+        } catch (...) {
+            promise.set_exception(std::current_exception());
+        }
+    });
+
+    EXPECT_EQ(future.wait_for(400ms), std::future_status::timeout)
+        << "the eleventh acquire returned while all ten were lent";
+    EXPECT_FALSE(got.load());
+    EXPECT_EQ(pool.open_count(), 10u);
+
+    const long long returned_id = connection_id(held.back());
+    held.pop_back();  // returns one
+    const bool ready = future.wait_for(5s) == std::future_status::ready;
+    if (!ready) held.clear();  // never leave the waiter blocked
+    waiter.join();
+    ASSERT_TRUE(ready) << "the waiter was not woken by the returned connection";
+    EXPECT_EQ(future.get(), returned_id) << "the waiter got the returned connection";
+    EXPECT_LE(pool.open_count(), 10u);
+}
+
+TEST_F(PoolTest, KeepsAtMostFiveIdle) {
+    ConnectionPool pool(settings_);
+    std::vector<MySQLConnection> held;
+    for (int i = 0; i < 10; ++i) held.push_back(pool.acquire());
+    for (std::size_t left = 10; left > 0; --left) {
+        held.pop_back();
+        EXPECT_LE(pool.idle_count(), 5u);
+    }
+    EXPECT_EQ(pool.idle_count(), 5u);
+    EXPECT_EQ(pool.open_count(), 5u);
+    // The server agrees: the extra connections are really closed (it lets a
+    // closed one go a moment after the client has quit).
+    long long on_server = -1;
+    for (auto deadline = std::chrono::steady_clock::now() + 5s;
+         std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
+        on_server = db_->scalar(
+                           "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                           "WHERE DB = %s AND ID <> CONNECTION_ID()",
+                           {settings_.database})
+                        .to_int();
+        if (on_server == 5) break;
+    }
+    EXPECT_EQ(on_server, 5);
+
+    for (int i = 0; i < 5; ++i) held.push_back(pool.acquire());
+    EXPECT_EQ(pool.open_count(), 5u) << "idle connections are reused";
+    held.push_back(pool.acquire());
+    EXPECT_EQ(pool.open_count(), 6u);
+}
+
+TEST_F(PoolTest, ConnectionKilledWhileIdleIsReplaced) {
+    ConnectionPool pool(settings_, {.initial = 1, .check_after_idle = 0ms});
+    long long killed = 0;
+    {
+        MySQLConnection c = pool.acquire();
+        killed = connection_id(c);
+    }
+    ASSERT_EQ(pool.idle_count(), 1u);
+    kill_and_wait(killed);
+
+    MySQLConnection c = pool.acquire();
+    EXPECT_NE(connection_id(c), killed);
+    EXPECT_EQ(c.execute("SELECT %s * 2", {21}).fetchone()->at(0), Value(42));
+    EXPECT_EQ(pool.open_count(), 1u) << "the replacement takes the broken one's place";
+}
+
+TEST_F(PoolTest, IdleConnectionIsNotPingedBeforeItsTime) {
+    // With a long check interval the pool trusts a freshly returned connection;
+    // the killed one then fails at its first statement instead, which proves the
+    // check above is what protects the caller.
+    ConnectionPool pool(settings_, {.initial = 1, .check_after_idle = std::chrono::hours(1)});
+    long long killed = 0;
+    {
+        MySQLConnection c = pool.acquire();
+        killed = connection_id(c);
+    }
+    kill_and_wait(killed);
+    MySQLConnection c = pool.acquire();
+    EXPECT_THROW(c.execute("SELECT 1"), DbError);
+    c.close();  // the rollback fails: the broken connection is discarded
+    EXPECT_EQ(pool.open_count(), 0u);
+    EXPECT_EQ(pool.idle_count(), 0u);
+    MySQLConnection fresh = pool.acquire();
+    EXPECT_NE(connection_id(fresh), killed);
+}
+
+TEST_F(PoolTest, ConnectionBrokenWhileLentIsNotKept) {
+    ConnectionPool pool(settings_, {.initial = 0});
+    MySQLConnection c = pool.acquire();
+    kill_and_wait(connection_id(c));
+    c.close();
+    EXPECT_EQ(pool.open_count(), 0u);
+    EXPECT_EQ(pool.idle_count(), 0u);
+}
+
+TEST_F(PoolTest, FailedOpenReleasesItsSlot) {
+    ConnectionSettings bad = settings_;
+    bad.password = "wrong";
+    ConnectionPool pool(bad, {.initial = 0, .max_open = 1});
+    for (int i = 0; i < 3; ++i) {
+        try {
+            pool.acquire();
+            ADD_FAILURE() << "acquired with a wrong password";
+        } catch (const DbError& e) {
+            EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
+        }
+        // A leaked slot would make the next acquire wait for ever.
+        EXPECT_EQ(pool.open_count(), 0u);
+    }
+}
+
+TEST_F(PoolTest, ManyThreadsShareThePool) {
+    ConnectionPool pool(settings_);
+    constexpr int kThreads = 16;
+    constexpr int kRounds = 200;
+    std::atomic<int> errors{0};
+    std::atomic<std::size_t> most_open{0};
+    std::mutex first_error_mutex;
+    std::string first_error;
+
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < kRounds; ++i) {
+                try {
+                    MySQLConnection c = pool.acquire();
+                    std::size_t open = pool.open_count();
+                    std::size_t seen = most_open.load();
+                    while (open > seen && !most_open.compare_exchange_weak(seen, open)) {
+                    }
+                    auto row = c.execute("SELECT %s + %s", {t, i}).fetchone();
+                    if (!row || row->at(0) != Value(t + i)) throw std::runtime_error("wrong sum");
+                    if (i % 20 == 0) {
+                        Transaction tx(c);
+                        c.execute(
+                            "INSERT INTO contador (hilo, n) VALUES (%s, 1) "
+                            "ON DUPLICATE KEY UPDATE n = n + 1",
+                            {t});
+                        tx.commit();
+                    }
+                } catch (const std::exception& e) {
+                    if (errors++ == 0) {
+                        std::lock_guard lock(first_error_mutex);
+                        first_error = e.what();
+                    }
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+
+    EXPECT_EQ(errors.load(), 0) << first_error;
+    EXPECT_LE(most_open.load(), 10u);
+    EXPECT_GT(most_open.load(), 2u) << "the threads never overlapped";
+    EXPECT_LE(pool.open_count(), 10u);
+    EXPECT_LE(pool.idle_count(), 5u);
+    EXPECT_EQ(pool.idle_count(), pool.open_count()) << "every connection came back";
+
+    const auto rows = db_->query("SELECT COUNT(*), SUM(n) FROM contador");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at(0), Value(kThreads));
+    EXPECT_EQ(rows[0].at(1).to_int(), kThreads * (kRounds / 20));
+}
+
+}  // namespace
+}  // namespace pos
