@@ -13,9 +13,14 @@ BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
 if [[ -z "${DBUS_SESSION_BUS_ADDRESS:-}" && -z "${VELMORA_IN_PRIVATE_BUS:-}" ]]; then
   bash "$ROOT/scripts/setup.sh"
   export VELMORA_IN_PRIVATE_BUS=1
-  exec dbus-run-session -- bash -c '
-    head -c 12 /dev/urandom | base64 | gnome-keyring-daemon --unlock --components=secrets >/dev/null
-    exec bash "$0" "$@"' "${BASH_SOURCE[0]}" "$@"
+  KEYRING_DIR="$(mktemp -d "${TMPDIR:-/tmp}/velmora-keyring.XXXXXX")"
+  set +e
+  dbus-run-session -- bash -c '
+    head -c 12 /dev/urandom | base64 | XDG_DATA_HOME="$1" gnome-keyring-daemon --unlock --components=secrets >/dev/null
+    shift; exec bash "$0" "$@"' "${BASH_SOURCE[0]}" "$KEYRING_DIR" "$@"
+  rc=$?
+  rm -rf "$KEYRING_DIR"
+  exit "$rc"
 fi
 
 [[ -n "${VELMORA_IN_PRIVATE_BUS:-}" ]] || bash "$ROOT/scripts/setup.sh"

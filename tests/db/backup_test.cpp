@@ -257,6 +257,8 @@ struct DefaultFolderCase {
     std::optional<fs::path> folder;
 };
 
+void PrintTo(const DefaultFolderCase& c, std::ostream* os) { *os << c.label; }
+
 class BackupDefaultFolder : public BackupTest,
                             public ::testing::WithParamInterface<DefaultFolderCase> {};
 
@@ -286,6 +288,8 @@ struct MissingProgramCase {
     const char* label;
     void (*prepare)(const fs::path& bin);  // what the only PATH folder holds
 };
+
+void PrintTo(const MissingProgramCase& c, std::ostream* os) { *os << c.label; }
 
 class BackupWithoutProgram : public BackupTest,
                              public ::testing::WithParamInterface<MissingProgramCase> {};
@@ -346,6 +350,8 @@ struct FakeDumpCase {
     std::string stderr_text;
     Result expected;  // message empty: the success message
 };
+
+void PrintTo(const FakeDumpCase& c, std::ostream* os) { *os << c.label; }
 
 class BackupWithFakeDump : public BackupTest, public ::testing::WithParamInterface<FakeDumpCase> {
   protected:

@@ -53,8 +53,11 @@ class DatabaseCleanup {
   public:
     explicit DatabaseCleanup(std::string name) : name_(std::move(name)) {}
     ~DatabaseCleanup() {
+        // Text protocol: the cursor would turn a "%s" in the name into "?".
         try {
-            MySQLCursor(*admin_connection()).execute("DROP DATABASE IF EXISTS " + ident(name_));
+            auto admin = admin_connection();
+            const std::string sql = "DROP DATABASE IF EXISTS " + ident(name_);
+            mysql_real_query(admin->handle(), sql.data(), sql.size());
         } catch (...) {
         }
     }
@@ -204,6 +207,8 @@ struct NewDatabaseCase {
     std::string name;
 };
 
+void PrintTo(const NewDatabaseCase& c, std::ostream* os) { *os << c.label; }
+
 class ConstructionNewDatabase : public ::testing::TestWithParam<NewDatabaseCase> {};
 
 TEST_P(ConstructionNewDatabase, CreatesItWithUnicodeCharsetAndUsesIt) {
@@ -290,6 +295,8 @@ struct FailureCase {
         settings;
     const char* driver_text;  // a piece of the driver's message
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class ConstructionFailure : public ::testing::TestWithParam<FailureCase> {};
 
@@ -491,6 +498,8 @@ struct ConnectionCase {
     bool ok;
     const char* message_part;  // the whole message when ok
 };
+
+void PrintTo(const ConnectionCase& c, std::ostream* os) { *os << c.label; }
 
 class ConnectionTestCases : public ManagerTest,
                             public ::testing::WithParamInterface<ConnectionCase> {};
