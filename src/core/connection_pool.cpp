@@ -33,31 +33,32 @@ MySQLConnection ConnectionPool::acquire() {
             // Broken while idle (server restart, killed, time-out): replace it,
             // keeping its slot.
             item.conn.reset();
-            try {
-                return MySQLConnection(this, open_connection(settings_));
-            } catch (...) {
-                lock.lock();
-                --open_;
-                lock.unlock();
-                returned_.notify_one();
-                throw;
-            }
+            return open_in_taken_slot();
         }
         if (open_ < options_.max_open) {
             ++open_;  // the slot is taken before connecting, outside the lock
             lock.unlock();
-            try {
-                return MySQLConnection(this, open_connection(settings_));
-            } catch (...) {
-                lock.lock();
-                --open_;
-                lock.unlock();
-                returned_.notify_one();
-                throw;
-            }
+            return open_in_taken_slot();
         }
         returned_.wait(lock);
     }
+}
+
+MySQLConnection ConnectionPool::open_in_taken_slot() {
+    try {
+        return MySQLConnection(this, open_connection(settings_));
+    } catch (...) {
+        release_slot();
+        throw;
+    }
+}
+
+void ConnectionPool::release_slot() noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        --open_;
+    }
+    returned_.notify_one();
 }
 
 void ConnectionPool::give_back(std::unique_ptr<DriverConnection> conn) noexcept {
@@ -74,11 +75,7 @@ void ConnectionPool::give_back(std::unique_ptr<DriverConnection> conn) noexcept 
         }
     }
     conn.reset();  // closed outside the lock
-    {
-        std::lock_guard lock(mutex_);
-        --open_;
-    }
-    returned_.notify_one();
+    release_slot();
 }
 
 std::size_t ConnectionPool::open_count() const {

@@ -39,6 +39,10 @@ public:
 private:
     friend class MySQLConnection;
     void give_back(std::unique_ptr<DriverConnection> conn) noexcept;
+    // Called without the lock, for a slot already counted in open_; frees the
+    // slot again when the server refuses.
+    MySQLConnection open_in_taken_slot();
+    void release_slot() noexcept;
 
     struct Idle {
         std::unique_ptr<DriverConnection> conn;
