@@ -2,71 +2,34 @@
 
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <random>
+#include <memory>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A clock standing at a chosen local date and time; tests move it.
-class SettableClock final : public Clock {
-  public:
-    SettableClock(int year, int month, int day, int hour = 12, int minute = 0) {
-        set(year, month, day, hour, minute);
-    }
-    void set(int year, int month, int day, int hour = 12, int minute = 0) {
-        std::tm tm{};
-        tm.tm_year = year - 1900;
-        tm.tm_mon = month - 1;
-        tm.tm_mday = day;
-        tm.tm_hour = hour;
-        tm.tm_min = minute;
-        tm.tm_isdst = -1;
-        now_ = std::chrono::system_clock::from_time_t(std::mktime(&tm));
-    }
-    std::chrono::system_clock::time_point now() const override { return now_; }
-
-  private:
-    std::chrono::system_clock::time_point now_;
-};
+using test::FixedClock;
+using test::read_file;
 
 class LoggerTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        previous_default_ = spdlog::default_logger();
-        std::random_device rd;
-        root_ = fs::temp_directory_path() /
-                ("velmora-log-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        logs_ = root_ / "Logs";
-    }
+    void SetUp() override { previous_default_ = spdlog::default_logger(); }
     void TearDown() override {
         // Loggers are registered process-wide: leave the registry as found.
         spdlog::drop(AppLogger::APP_LOGGER_NAME);
         if (previous_default_) spdlog::set_default_logger(previous_default_);
-        fs::remove_all(root_);
     }
 
-    std::string read(const fs::path& file) const {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     std::vector<std::string> lines(const fs::path& file) const {
-        std::vector<std::string> out;
-        std::istringstream in(read(file));
-        for (std::string line; std::getline(in, line);) out.push_back(line);
-        return out;
+        return test::lines_of(read_file(file));
     }
     std::vector<fs::path> files() const {
         std::vector<fs::path> out;
@@ -75,8 +38,8 @@ class LoggerTest : public ::testing::Test {
     }
 
     std::shared_ptr<spdlog::logger> previous_default_;
-    fs::path root_;
-    fs::path logs_;
+    test::TempDir root_{"velmora-log"};
+    fs::path logs_ = root_.path() / "Logs";
 };
 
 TEST(LogFileName, IsTheClocksLocalDate) {
@@ -90,13 +53,13 @@ TEST(LogFileName, IsTheClocksLocalDate) {
         {2026, 2, 28, 0, "app_20260228.log"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(AppLogger::log_file_name(SettableClock(c.y, c.m, c.d, c.hour)),
+        EXPECT_EQ(AppLogger::log_file_name(FixedClock(FixedClock::local(c.y, c.m, c.d, c.hour))),
                   fs::path(c.expected));
     }
 }
 
 TEST_F(LoggerTest, WritesTheExactLineLayout) {
-    SettableClock clock(2025, 1, 31, 9, 15);
+    FixedClock clock(FixedClock::local(2025, 1, 31, 9, 15));
     auto logger = AppLogger::setup_logger(logs_, clock);
     ASSERT_TRUE(fs::is_directory(logs_));
     EXPECT_EQ(logger->name(), "POS_App");
@@ -112,7 +75,7 @@ TEST_F(LoggerTest, WritesTheExactLineLayout) {
 }
 
 TEST_F(LoggerTest, LevelNamesAreUpperCaseAndInfoIsTheFloor) {
-    SettableClock clock(2025, 1, 31);
+    FixedClock clock(FixedClock::local(2025, 1, 31, 12));
     auto logger = AppLogger::setup_logger(logs_, clock);
     logger->debug("not written");
     logger->info("uno");
@@ -132,11 +95,11 @@ TEST_F(LoggerTest, LevelNamesAreUpperCaseAndInfoIsTheFloor) {
 }
 
 TEST_F(LoggerTest, TwoStartsOnTheSameDayAppendToOneFile) {
-    SettableClock morning(2025, 3, 10, 8);
+    FixedClock morning(FixedClock::local(2025, 3, 10, 8));
     AppLogger::setup_logger(logs_, morning)->info("primer inicio");
     spdlog::drop(AppLogger::APP_LOGGER_NAME);
 
-    SettableClock evening(2025, 3, 10, 20);
+    FixedClock evening(FixedClock::local(2025, 3, 10, 20));
     AppLogger::setup_logger(logs_, evening)->info("segundo inicio");
 
     EXPECT_EQ(files(), std::vector<fs::path>{"app_20250310.log"});
@@ -147,16 +110,17 @@ TEST_F(LoggerTest, TwoStartsOnTheSameDayAppendToOneFile) {
 }
 
 TEST_F(LoggerTest, NameIsFixedAtSetupPastMidnight) {
-    SettableClock clock(2025, 1, 31, 23, 59);
+    FixedClock clock(FixedClock::local(2025, 1, 31, 23, 59));
     auto logger = AppLogger::setup_logger(logs_, clock);
-    clock.set(2025, 2, 1, 0, 30);
+    clock.set(FixedClock::local(2025, 2, 1, 0, 30));
     logger->info("después de medianoche");
     EXPECT_EQ(files(), std::vector<fs::path>{"app_20250131.log"});
-    EXPECT_NE(read(logs_ / "app_20250131.log").find("después de medianoche"), std::string::npos);
+    EXPECT_NE(read_file(logs_ / "app_20250131.log").find("después de medianoche"),
+              std::string::npos);
 }
 
 TEST_F(LoggerTest, ComponentLoggersShareTheFileUnderTheirOwnNames) {
-    SettableClock clock(2025, 1, 31);
+    FixedClock clock(FixedClock::local(2025, 1, 31, 12));
     auto app = AppLogger::setup_logger(logs_, clock);
     auto db = AppLogger::component_logger("mysql.connector");
     EXPECT_EQ(db->name(), "mysql.connector");
@@ -170,7 +134,7 @@ TEST_F(LoggerTest, ComponentLoggersShareTheFileUnderTheirOwnNames) {
 }
 
 TEST_F(LoggerTest, DefaultLoggerCallsLandInTheFile) {
-    SettableClock clock(2025, 1, 31);
+    FixedClock clock(FixedClock::local(2025, 1, 31, 12));
     AppLogger::setup_logger(logs_, clock);
     spdlog::error("por el registro global");
     const auto got = lines(logs_ / "app_20250131.log");

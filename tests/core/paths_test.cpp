@@ -1,58 +1,40 @@
 #include "core/paths.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
 
 namespace fs = std::filesystem;
 
-// Sets or unsets environment variables for one test and puts the old values
-// back afterwards, so other tests in the process see the real environment.
-class EnvGuard {
-  public:
-    ~EnvGuard() {
-        for (const auto& [name, value] : saved_) {
-            if (value)
-                ::setenv(name.c_str(), value->c_str(), 1);
-            else
-                ::unsetenv(name.c_str());
-        }
-    }
-    void set(const std::string& name, const std::optional<std::string>& value) {
-        if (!saved_.count(name)) {
-            const char* old = std::getenv(name.c_str());
-            saved_[name] = old ? std::optional<std::string>(old) : std::nullopt;
-        }
-        if (value)
-            ::setenv(name.c_str(), value->c_str(), 1);
-        else
-            ::unsetenv(name.c_str());
-    }
+using test::ScopedEnv;
 
-  private:
-    std::map<std::string, std::optional<std::string>> saved_;
+struct PathCase {
+    const char* what;
+    std::map<std::string, std::optional<std::string>> env;  // nullopt: unset
+    fs::path expected;
 };
 
-using Env = std::map<std::string, std::optional<std::string>>;
+// Each case's variables hold only while `find` runs.
+void expect_paths(const std::vector<PathCase>& cases, fs::path (*find)()) {
+    for (const auto& c : cases) {
+        ScopedEnv env;
+        for (const auto& [name, value] : c.env) env.set(name, value);
+        EXPECT_EQ(find(), c.expected) << c.what;
+    }
+}
 
 TEST(AppdataPath, FollowsTheVariablesInOrder) {
-    struct Case {
-        const char* what;
-        Env env;
-        fs::path expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<PathCase> cases = {
         {"LOCALAPPDATA first",
          {{"LOCALAPPDATA", "/l"}, {"APPDATA", "/a"}, {"XDG_DATA_HOME", "/x"}, {"HOME", "/h"}},
          "/l/VelmoraPOS"},
@@ -72,20 +54,11 @@ TEST(AppdataPath, FollowsTheVariablesInOrder) {
           {"HOME", "/home/cajero"}},
          "/home/cajero/.local/share/VelmoraPOS"},
     };
-    for (const auto& c : cases) {
-        EnvGuard guard;
-        for (const auto& [name, value] : c.env) guard.set(name, value);
-        EXPECT_EQ(appdata_path(), c.expected) << c.what;
-    }
+    expect_paths(cases, appdata_path);
 }
 
 TEST(DesktopPath, UserprofileThenXdgThenHome) {
-    struct Case {
-        const char* what;
-        Env env;
-        fs::path expected;
-    };
-    const std::vector<Case> cases = {
+    const std::vector<PathCase> cases = {
         {"USERPROFILE",
          {{"USERPROFILE", "/u"}, {"XDG_DESKTOP_DIR", "/d"}, {"HOME", "/h"}},
          "/u/Desktop"},
@@ -96,11 +69,7 @@ TEST(DesktopPath, UserprofileThenXdgThenHome) {
          {{"USERPROFILE", std::nullopt}, {"XDG_DESKTOP_DIR", std::nullopt}, {"HOME", "/h"}},
          "/h/Desktop"},
     };
-    for (const auto& c : cases) {
-        EnvGuard guard;
-        for (const auto& [name, value] : c.env) guard.set(name, value);
-        EXPECT_EQ(desktop_path(), c.expected) << c.what;
-    }
+    expect_paths(cases, desktop_path);
 }
 
 TEST(ProgramDir, IsTheFolderOfTheRunningTestProgram) {
@@ -112,20 +81,17 @@ TEST(ProgramDir, IsTheFolderOfTheRunningTestProgram) {
 }
 
 TEST(SettingsFilePath, OverrideThenBesideTheProgram) {
-    EnvGuard guard;
-    guard.set("VELMORA_SETTINGS_FILE", "/tmp/velmora-x/settings.json");
+    ScopedEnv env("VELMORA_SETTINGS_FILE", "/tmp/velmora-x/settings.json");
     EXPECT_EQ(settings_file_path(), fs::path("/tmp/velmora-x/settings.json"));
 
     // The test program's build folder is writable.
-    guard.set("VELMORA_SETTINGS_FILE", std::nullopt);
+    env.set("VELMORA_SETTINGS_FILE", std::nullopt);
     EXPECT_EQ(settings_file_path(), program_dir() / "settings.json");
 }
 
 TEST(EnsureDataFolders, CreatesTheFolderWithParentsAndAllFour) {
-    std::random_device rd;
-    const fs::path root =
-        fs::temp_directory_path() /
-        ("velmora-paths-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+    const test::TempDir tmp("velmora-paths");
+    const fs::path& root = tmp.path();
     const fs::path data = root / "deep" / "VelmoraPOS";
     ensure_data_folders(data);
     for (const char* sub : {"DB", "Config", "Logs", "Tickets"})
@@ -145,7 +111,6 @@ TEST(EnsureDataFolders, CreatesTheFolderWithParentsAndAllFour) {
     // A file where a folder must go is an error the caller sees.
     { std::ofstream(root / "plain_file") << "x"; }
     EXPECT_THROW(ensure_data_folders(root / "plain_file" / "VelmoraPOS"), fs::filesystem_error);
-    fs::remove_all(root);
 }
 
 }  // namespace

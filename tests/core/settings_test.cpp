@@ -1,20 +1,17 @@
 #include "core/settings.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <optional>
-#include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/credentials.h"
 #include "core/paths.h"
+#include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
@@ -22,51 +19,15 @@ namespace {
 namespace fs = std::filesystem;
 using nlohmann::json;
 
-class FakeCredentialStore final : public CredentialStore {
-  public:
-    std::optional<std::string> read(const std::string& entry) override {
-        auto it = entries.find(entry);
-        if (it == entries.end()) return std::nullopt;
-        return it->second;
-    }
-    bool write(const std::string& entry, const std::string& secret) override {
-        ++writes;
-        if (fail) return false;
-        entries[entry] = secret;
-        return true;
-    }
-    bool remove(const std::string& entry) override {
-        if (fail) return false;
-        entries.erase(entry);
-        return true;
-    }
-    std::map<std::string, std::string> entries;
-    bool fail = false;
-    int writes = 0;
-};
-
 class SettingsTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        std::random_device rd;
-        dir_ = fs::temp_directory_path() /
-               ("velmora-settings-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
-        fs::create_directories(dir_);
-        file_ = dir_ / "settings.json";
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     void write_text(const std::string& text) { std::ofstream(file_, std::ios::binary) << text; }
-    std::string read_text() const {
-        std::ifstream in(file_, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    std::string read_text() const { return test::read_file(file_); }
 
-    fs::path dir_;
-    fs::path file_;
-    FakeCredentialStore store_;
+    test::TempDir tmp_{"velmora-settings"};
+    fs::path dir_ = tmp_.path();
+    fs::path file_ = dir_ / "settings.json";
+    test::MemoryCredentialStore store_;
 };
 
 TEST_F(SettingsTest, UnusableFilesReadAsEmptyObject) {
@@ -154,9 +115,9 @@ TEST_F(SettingsTest, EmptyLegacyPasswordClearsTheStoredOne) {
 }
 
 TEST_F(SettingsTest, PasswordStaysInFileWhenTheStoreFails) {
-    store_.fail = true;
+    store_.available = false;
     save_settings(file_, json{{"mysql", {{"user", "pos"}, {"password", "s3cret"}}}}, store_);
-    EXPECT_EQ(store_.writes, 1);
+    EXPECT_EQ(store_.writes.load(), 1);
     EXPECT_TRUE(store_.entries.empty());
     const json back = load_settings(file_);
     EXPECT_EQ(back["mysql"]["password"], "s3cret");
@@ -166,7 +127,7 @@ TEST_F(SettingsTest, PasswordStaysInFileWhenTheStoreFails) {
 TEST_F(SettingsTest, SaveWithoutPasswordLeavesTheStoreAlone) {
     store_.entries[credential_entries::MYSQL_PASSWORD] = "kept";
     save_settings(file_, json{{"mysql", {{"host", "h"}}}}, store_);
-    EXPECT_EQ(store_.writes, 0);
+    EXPECT_EQ(store_.writes.load(), 0);
     EXPECT_EQ(store_.entries[credential_entries::MYSQL_PASSWORD], "kept");
 }
 
@@ -189,7 +150,7 @@ TEST(SettingsPassword, SourcesInOrderFileThenStoreThenEmpty) {
         {"nothing anywhere", json::object(), std::nullopt, ""},
     };
     for (const auto& c : cases) {
-        FakeCredentialStore store;
+        test::MemoryCredentialStore store;
         if (c.stored) store.entries[credential_entries::MYSQL_PASSWORD] = *c.stored;
         EXPECT_EQ(mysql_password(c.settings, store), c.expected) << c.what;
         const json mysql = startup_mysql_settings(c.settings, store);
@@ -199,7 +160,7 @@ TEST(SettingsPassword, SourcesInOrderFileThenStoreThenEmpty) {
 }
 
 TEST(SettingsPassword, StartupSettingsKeepTheOtherFieldsUnchanged) {
-    FakeCredentialStore store;
+    test::MemoryCredentialStore store;
     store.entries[credential_entries::MYSQL_PASSWORD] = "pw";
     const json s = {{"mysql", {{"host", "10.1.1.1"}, {"port", 3310}, {"database", "tienda"}}},
                     {"data_dir", "/d"}};
@@ -211,9 +172,7 @@ TEST(SettingsPassword, StartupSettingsKeepTheOtherFieldsUnchanged) {
 }
 
 TEST(SettingsDataDir, UsesDataDirOnlyWhenANonEmptyText) {
-    const char* saved = std::getenv("LOCALAPPDATA");
-    const std::optional<std::string> old = saved ? std::optional<std::string>(saved) : std::nullopt;
-    ::setenv("LOCALAPPDATA", "/tmp/velmora-local", 1);
+    const test::ScopedEnv env("LOCALAPPDATA", "/tmp/velmora-local");
     const fs::path fallback = fs::path("/tmp/velmora-local") / "VelmoraPOS";
 
     EXPECT_EQ(data_dir_from(json{{"data_dir", "/srv/pos"}}), fs::path("/srv/pos"));
@@ -222,11 +181,6 @@ TEST(SettingsDataDir, UsesDataDirOnlyWhenANonEmptyText) {
     EXPECT_EQ(data_dir_from(json{{"data_dir", nullptr}}), fallback);
     EXPECT_EQ(data_dir_from(json::object()), fallback);
     EXPECT_EQ(data_dir_from(json::array()), fallback);
-
-    if (old)
-        ::setenv("LOCALAPPDATA", old->c_str(), 1);
-    else
-        ::unsetenv("LOCALAPPDATA");
 }
 
 }  // namespace

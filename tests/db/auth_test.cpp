@@ -10,6 +10,7 @@
 #include "core/database_manager.h"
 #include "core/repositories/user_repository.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
@@ -21,19 +22,12 @@ using test::TestDatabase;
 class AuthSystemTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        data_dir = std::filesystem::temp_directory_path() / ("velmora_auth_" + db.name());
-        std::filesystem::create_directories(data_dir);
         db.exec("INSERT INTO rol (rol_id, rol_nombre) VALUES (3, 'Super Admin')");
         add("caja1", "Caja 1", 2);
         add("jefe", "Jefe", 3);
-        manager = std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), data_dir, creds);
+        manager = std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), data_dir.path(),
+                                                    creds);
         auth = std::make_unique<AuthSystem>(*manager);
-    }
-    void TearDown() override {
-        auth.reset();
-        manager.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(data_dir, ec);
     }
 
     std::int64_t add(const std::string& login, const std::string& nombre, int rol_id) {
@@ -50,7 +44,7 @@ class AuthSystemTest : public ::testing::Test {
     TestDatabase db;
     LogCapture log;
     MemoryCredentialStore creds;
-    std::filesystem::path data_dir;
+    test::TempDir data_dir{"velmora-auth"};
     std::unique_ptr<DatabaseManager> manager;
     std::unique_ptr<AuthSystem> auth;
     std::map<std::string, std::int64_t> ids;

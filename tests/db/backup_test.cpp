@@ -1,20 +1,18 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/database_manager.h"
 #include "core/driver_connection.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
@@ -23,72 +21,16 @@ namespace fs = std::filesystem;
 using test::FixedClock;
 using test::LogCapture;
 using test::MemoryCredentialStore;
+using test::read_file;
+using test::ScopedAccount;
+using test::ScopedEnv;
+using test::TempDir;
 using test::TestDatabase;
-
-std::string unique_suffix() {
-    static std::atomic<int> counter{0};
-    return std::to_string(::getpid()) + "_" + std::to_string(++counter);
-}
-
-std::string read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 void write_file(const fs::path& p, const std::string& text, fs::perms perms) {
     std::ofstream(p, std::ios::binary) << text;
     fs::permissions(p, perms);
 }
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> out;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) out.push_back(line);
-    return out;
-}
-
-// Sets (or, with nullopt, unsets) an environment variable for one scope.
-class ScopedEnv {
-  public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        if (value) {
-            ::setenv(name, value->c_str(), 1);
-        } else {
-            ::unsetenv(name);
-        }
-    }
-    ~ScopedEnv() {
-        if (old_) {
-            ::setenv(name_, old_->c_str(), 1);
-        } else {
-            ::unsetenv(name_);
-        }
-    }
-
-  private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-class TempDir {
-  public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "h5-backup-test-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-        path_ = pattern;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path_, ec);
-    }
-    const fs::path& path() const { return path_; }
-
-  private:
-    fs::path path_;
-};
 
 std::vector<std::string> entries_of(const fs::path& dir) {
     std::vector<std::string> out;
@@ -102,7 +44,7 @@ constexpr const char* kFileName = "backup_20250303_140509.sql";
 // checked for leftovers, and with the fixed clock of 3 March 2025 14:05:09.
 class BackupTest : public ::testing::Test {
   protected:
-    TempDir tmp;
+    TempDir tmp{"velmora-backup-test"};
     fs::path private_tmp = tmp.path() / "tmp";
     bool made_tmp = fs::create_directory(private_tmp);
     ScopedEnv tmpdir{"TMPDIR", private_tmp.string()};
@@ -170,23 +112,11 @@ TEST_F(BackupTest, WritesTheDumpNamedByTheClockAndItRestores) {
     ASSERT_TRUE(fs::is_regular_file(file));
     expect_no_option_files_left();
 
-    const std::string restored = "velmora_h5_restore_" + unique_suffix();
-    ConnectOptions admin_options;
-    admin_options.select_database = false;
-    admin_options.autocommit = true;
-    auto admin = open_connection(db.settings(), admin_options);
-    MySQLCursor(*admin).execute("CREATE DATABASE `" + restored +
-                                "` CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
-    struct Drop {
-        DriverConnection& c;
-        std::string n;
-        ~Drop() {
-            try {
-                MySQLCursor(c).execute("DROP DATABASE IF EXISTS `" + n + "`");
-            } catch (...) {
-            }
-        }
-    } drop{*admin, restored};
+    const std::string restored = "velmora_h5_restore_" + test::unique_suffix();
+    test::DatabaseCleanup drop(restored);
+    auto admin = test::admin_connection();
+    MySQLCursor(*admin).execute("CREATE DATABASE " + test::quote_identifier(restored) +
+                                " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
 
     const fs::path opt = client_option_file(tmp.path(), db.settings());
     ASSERT_EQ(run_client(opt, restored + " < '" + file.string() + "'"), 0);
@@ -206,32 +136,11 @@ TEST_F(BackupTest, WritesTheDumpNamedByTheClockAndItRestores) {
 // The option file's quoting: a password with quotes, a backslash, a comment
 // sign and blanks must still log the dump in.
 TEST_F(BackupTest, APasswordWithSpecialCharactersStillLogsTheDumpIn) {
-    const std::string user = "h5b_" + unique_suffix();
-    const std::string password = "a\"b\\c'd #e f\\";
-    ConnectOptions admin_options;
-    admin_options.select_database = false;
-    admin_options.autocommit = true;
-    auto admin = open_connection(db.settings(), admin_options);
-    const std::string hash =
-        MySQLCursor(*admin).execute("SELECT PASSWORD(?)", {password}).fetchone()->at(0).to_string();
-    const std::string account = "'" + user + "'@'127.0.0.1'";
-    MySQLCursor(*admin).execute("CREATE USER " + account + " IDENTIFIED BY PASSWORD '" + hash +
-                                "'");
-    struct DropUser {
-        DriverConnection& c;
-        std::string a;
-        ~DropUser() {
-            try {
-                MySQLCursor(c).execute("DROP USER IF EXISTS " + a);
-            } catch (...) {
-            }
-        }
-    } drop{*admin, account};
-    MySQLCursor(*admin).execute("GRANT ALL PRIVILEGES ON `" + db.name() + "`.* TO " + account);
+    const ScopedAccount account("a\"b\\c'd #e f\\", db.name());
 
     nlohmann::json settings = db.mysql_json();
-    settings["user"] = user;
-    settings["password"] = password;
+    settings["user"] = account.user();
+    settings["password"] = account.password();
     auto manager = make_manager(settings);
     const Result r = manager->backup_database(tmp.path() / "out");
     ASSERT_TRUE(r.ok) << r.message;
@@ -388,7 +297,7 @@ TEST_P(BackupWithFakeDump, PassesThePasswordOnlyThroughAPrivateOptionFile) {
     const ConnectionSettings& s = db.settings();
     const std::string optpath = read_file(record / "optpath");
     ASSERT_FALSE(optpath.empty()) << "the stand-in did not run";
-    EXPECT_EQ(lines_of(read_file(record / "args")),
+    EXPECT_EQ(test::lines_of(read_file(record / "args")),
               (std::vector<std::string>{"--defaults-extra-file=" + optpath, "--host=" + s.host,
                                         "--user=" + s.user, "--port=" + std::to_string(s.port),
                                         s.database}));
@@ -419,23 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(BackupTest, AnEmptyPasswordIsStillWrittenToTheOptionFile) {
     // A short-lived loopback account without a password, allowed only the
     // test database.
-    const std::string account = "'h5e_" + unique_suffix() + "'@'127.0.0.1'";
-    ConnectOptions admin_options;
-    admin_options.select_database = false;
-    admin_options.autocommit = true;
-    auto admin = open_connection(db.settings(), admin_options);
-    MySQLCursor(*admin).execute("CREATE USER " + account + " IDENTIFIED BY ''");
-    struct DropUser {
-        DriverConnection& c;
-        std::string a;
-        ~DropUser() {
-            try {
-                MySQLCursor(c).execute("DROP USER IF EXISTS " + a);
-            } catch (...) {
-            }
-        }
-    } drop{*admin, account};
-    MySQLCursor(*admin).execute("GRANT ALL PRIVILEGES ON `" + db.name() + "`.* TO " + account);
+    const ScopedAccount account("", db.name());
 
     const fs::path bin = tmp.path() / "bin";
     const fs::path record = tmp.path() / "record";
@@ -444,7 +337,7 @@ TEST_F(BackupTest, AnEmptyPasswordIsStillWrittenToTheOptionFile) {
     write_file(bin / "mysqldump", kFakeDump, fs::perms::owner_all);
 
     nlohmann::json settings = db.mysql_json();
-    settings["user"] = account.substr(1, account.find('\'', 1) - 1);
+    settings["user"] = account.user();
     settings["password"] = nullptr;  // read as empty
     auto manager = make_manager(settings);
     ScopedEnv path("PATH", bin.string());

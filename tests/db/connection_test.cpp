@@ -125,33 +125,12 @@ TEST(NormalizeQueryTest, Table) {
 
 // --- Against the server ------------------------------------------------------
 
-class ConnectionDbTest : public ::testing::Test {
+class ConnectionDbTest : public test::SharedDatabaseTest<ConnectionDbTest, /*WithSchema=*/false> {
   protected:
-    static void SetUpTestSuite() {
-        try {
-            db_ = new test::TestDatabase(/*with_schema=*/false);
-        } catch (const std::exception& e) {
-            setup_error_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    void SetUp() override {
-        if (db_ == nullptr) FAIL() << "test server unavailable: " << setup_error_;
-    }
-    static const ConnectionSettings& settings() { return db_->settings(); }
-
     // Rows of a query seen from a separate autocommit connection.
     static std::vector<Row> outside(const std::string& sql, const Params& params = {}) {
-        MySQLCursor cur(db_->connection());
-        cur.execute(sql, params);
-        return cur.fetchall();
+        return db().query(sql, params);
     }
-
-    static inline test::TestDatabase* db_ = nullptr;
-    static inline std::string setup_error_;
 };
 
 TEST_F(ConnectionDbTest, ValuesRoundTripWithTheirKinds) {

@@ -6,13 +6,11 @@
 
 #include <spdlog/common.h>
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "core/database_manager.h"
@@ -22,133 +20,38 @@
 namespace pos {
 namespace {
 
+using test::admin_connection;
+using test::DatabaseCleanup;
 using test::LogCapture;
 using test::MemoryCredentialStore;
+using test::ScopedAccount;
 using test::TestDatabase;
+using test::unique_suffix;
 
-std::string unique_suffix() {
-    static std::atomic<int> counter{0};
-    return std::to_string(::getpid()) + "_" + std::to_string(++counter);
-}
-
-// Autocommit connection to the test server with no database selected.
-std::unique_ptr<DriverConnection> admin_connection() {
-    ConnectOptions options;
-    options.select_database = false;
-    options.autocommit = true;
-    return open_connection(test::server_settings(), options);
-}
-
-std::string ident(const std::string& name) {
-    std::string out = "`";
-    for (char c : name) {
-        if (c == '`') out += '`';
-        out += c;
-    }
-    return out + "`";
-}
-
-// Drops the named database when the test ends, whatever happened.
-class DatabaseCleanup {
-  public:
-    explicit DatabaseCleanup(std::string name) : name_(std::move(name)) {}
-    ~DatabaseCleanup() {
-        // Text protocol: the cursor would turn a "%s" in the name into "?".
-        try {
-            auto admin = admin_connection();
-            const std::string sql = "DROP DATABASE IF EXISTS " + ident(name_);
-            mysql_real_query(admin->handle(), sql.data(), sql.size());
-        } catch (...) {
-        }
-    }
-
-  private:
-    std::string name_;
-};
-
-// A server account of the test's own, dropped at the end. Account names take
-// no placeholder: the name is made of [a-z0-9_] here, and the password reaches
-// the statement only as the server's own hash of it.
-class ScopedAccount {
-  public:
-    ScopedAccount(const std::string& password, const std::string& grants_on)
-        : user_("h5u_" + unique_suffix()), password_(password) {
-        auto admin = admin_connection();
-        const std::string hash = MySQLCursor(*admin)
-                                     .execute("SELECT PASSWORD(?)", {password_})
-                                     .fetchone()
-                                     ->at(0)
-                                     .to_string();
-        MySQLCursor(*admin).execute("CREATE USER " + account() + " IDENTIFIED BY PASSWORD '" +
-                                    hash + "'");
-        if (!grants_on.empty()) {
-            MySQLCursor(*admin).execute("GRANT ALL PRIVILEGES ON " + grants_on + " TO " +
-                                        account());
-        }
-    }
-    ~ScopedAccount() {
-        try {
-            MySQLCursor(*admin_connection()).execute("DROP USER IF EXISTS " + account());
-        } catch (...) {
-        }
-    }
-    const std::string& user() const { return user_; }
-    const std::string& password() const { return password_; }
-
-    void drop() { MySQLCursor(*admin_connection()).execute("DROP USER " + account()); }
-
-    // Ends every session of the account and waits until the server shows none.
-    void kill_sessions() {
-        auto admin = admin_connection();
-        auto ids =
-            MySQLCursor(*admin)
-                .execute("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?", {user_})
-                .fetchall();
-        for (const auto& row : ids) {
-            // KILL takes no placeholder; the id is the server's own integer.
-            MySQLCursor(*admin).execute("KILL CONNECTION " + std::to_string(row.at(0).to_int()));
-        }
-        for (int i = 0; i < 100; ++i) {
-            auto left = MySQLCursor(*admin)
-                            .execute(
-                                "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                                "WHERE USER = ?",
-                                {user_})
-                            .fetchone();
-            if (left && left->at(0).to_int() == 0) return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        }
-        FAIL() << "sessions of " << user_ << " did not end";
-    }
-
-  private:
-    std::string account() const { return "'" + user_ + "'@'127.0.0.1'"; }
-
-    std::string user_;
-    std::string password_;
-};
-
-// A loopback port with nothing listening on it.
-int dead_port() {
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+// Binds `fd` to a free loopback port; gives the port, 0 when that failed.
+int bind_loopback(int fd) {
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
-    ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) return 0;
     socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
+    if (::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) return 0;
     return ntohs(addr.sin_port);
 }
 
+// A loopback port with nothing listening on it.
+int dead_port() {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int port = bind_loopback(fd);
+    ::close(fd);
+    return port;
+}
+
 nlohmann::json server_json(const std::string& database) {
-    const ConnectionSettings s = test::server_settings();
-    return {{"host", s.host},
-            {"port", s.port},
-            {"user", s.user},
-            {"password", s.password},
-            {"database", database}};
+    ConnectionSettings s = test::server_settings();
+    s.database = database;
+    return test::mysql_json(s);
 }
 
 struct Schema {
@@ -256,10 +159,11 @@ TEST(Construction, LeavesAnExistingDatabaseAsItIs) {
     DatabaseCleanup cleanup(name);
     {
         auto admin = admin_connection();
-        MySQLCursor(*admin).execute("CREATE DATABASE " + ident(name) +
+        const std::string quoted = test::quote_identifier(name);
+        MySQLCursor(*admin).execute("CREATE DATABASE " + quoted +
                                     " CHARACTER SET latin1 COLLATE latin1_swedish_ci");
-        MySQLCursor(*admin).execute("CREATE TABLE " + ident(name) + ".keepme (v INT)");
-        MySQLCursor(*admin).execute("INSERT INTO " + ident(name) + ".keepme VALUES (7), (8)");
+        MySQLCursor(*admin).execute("CREATE TABLE " + quoted + ".keepme (v INT)");
+        MySQLCursor(*admin).execute("INSERT INTO " + quoted + ".keepme VALUES (7), (8)");
     }
 
     MemoryCredentialStore credentials;
@@ -342,7 +246,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ConstructionFailure,
                                                           const std::string& db) {
                                                            account =
                                                                std::make_unique<ScopedAccount>(
-                                                                   "pw-limited", "");
+                                                                   "pw-limited");
                                                            auto s = server_json(db);
                                                            s["user"] = account->user();
                                                            s["password"] = account->password();
@@ -426,7 +330,7 @@ TEST_F(ManagerTest, GetDeleteAndClearActOnlyOnTheirUserAndTab) {
 class UnreachableCarts : public ::testing::Test {
   protected:
     TestDatabase db;
-    ScopedAccount account{"pw-carts", ident(db.name()) + ".*"};
+    ScopedAccount account{"pw-carts", db.name()};
     MemoryCredentialStore credentials;
     LogCapture log;
 
@@ -534,17 +438,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ManagerTest, ConnectionTestGivesUpOnASilentServerAfterFiveSeconds) {
     // Accepts TCP connections into its backlog but never greets.
-    int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const int port = bind_loopback(fd);
+    ASSERT_NE(port, 0);
     ASSERT_EQ(::listen(fd, 8), 0);
-    socklen_t len = sizeof addr;
-    ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
 
     nlohmann::json settings = db.mysql_json();
-    settings["port"] = ntohs(addr.sin_port);
+    settings["port"] = port;
     const auto start = std::chrono::steady_clock::now();
     auto outcome =
         std::async(std::launch::async, [&] { return manager.test_mysql_connection(settings); });

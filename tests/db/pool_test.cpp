@@ -19,34 +19,22 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PoolTest : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() {
-        try {
-            db_ = new test::TestDatabase(/*with_schema=*/false);
-            db_->exec("CREATE TABLE contador (hilo INT PRIMARY KEY, n INT NOT NULL)");
-            settings_ = db_->settings();
-        } catch (const std::exception& e) {
-            setup_error_ = e.what();
-        }
-    }
-    static void TearDownTestSuite() {
-        delete db_;
-        db_ = nullptr;
-    }
-    void SetUp() override {
-        if (db_ == nullptr) FAIL() << "test server unavailable: " << setup_error_;
+class PoolTest : public test::SharedDatabaseTest<PoolTest, /*WithSchema=*/false> {
+  public:
+    static void prepare(test::TestDatabase& fresh) {
+        fresh.exec("CREATE TABLE contador (hilo INT PRIMARY KEY, n INT NOT NULL)");
     }
 
+  protected:
     static long long connection_id(MySQLConnection& c) {
         return c.execute("SELECT CONNECTION_ID()").fetchone()->at(0).to_int();
     }
     // KILLs a server thread and waits until the server has let it go.
     static void kill_and_wait(long long id) {
-        db_->exec("KILL CONNECTION %s", {id});
+        db().exec("KILL CONNECTION %s", {id});
         const auto deadline = std::chrono::steady_clock::now() + 5s;
         while (std::chrono::steady_clock::now() < deadline) {
-            if (db_->scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %s",
+            if (db().scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE ID = %s",
                             {id}) == Value(0)) {
                 return;
             }
@@ -54,14 +42,10 @@ class PoolTest : public ::testing::Test {
         }
         FAIL() << "connection " << id << " still listed after KILL";
     }
-
-    static inline ConnectionSettings settings_;
-    static inline test::TestDatabase* db_ = nullptr;
-    static inline std::string setup_error_;
 };
 
 TEST_F(PoolTest, OpensTheInitialConnections) {
-    ConnectionPool pool(settings_);
+    ConnectionPool pool(settings());
     EXPECT_EQ(pool.open_count(), 2u);
     EXPECT_EQ(pool.idle_count(), 2u);
     MySQLConnection a = pool.acquire();
@@ -76,7 +60,7 @@ TEST_F(PoolTest, OpensTheInitialConnections) {
 }
 
 TEST_F(PoolTest, EleventhRequestWaitsUntilOneIsReturned) {
-    ConnectionPool pool(settings_);
+    ConnectionPool pool(settings());
     std::vector<MySQLConnection> held;
     for (int i = 0; i < 10; ++i) held.push_back(pool.acquire());
     EXPECT_EQ(pool.open_count(), 10u);
@@ -110,7 +94,7 @@ TEST_F(PoolTest, EleventhRequestWaitsUntilOneIsReturned) {
 }
 
 TEST_F(PoolTest, KeepsAtMostFiveIdle) {
-    ConnectionPool pool(settings_);
+    ConnectionPool pool(settings());
     std::vector<MySQLConnection> held;
     for (int i = 0; i < 10; ++i) held.push_back(pool.acquire());
     for (std::size_t left = 10; left > 0; --left) {
@@ -124,10 +108,10 @@ TEST_F(PoolTest, KeepsAtMostFiveIdle) {
     long long on_server = -1;
     for (auto deadline = std::chrono::steady_clock::now() + 5s;
          std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for(10ms)) {
-        on_server = db_->scalar(
-                           "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                           "WHERE DB = %s AND ID <> CONNECTION_ID()",
-                           {settings_.database})
+        on_server = db().scalar(
+                            "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                            "WHERE DB = %s AND ID <> CONNECTION_ID()",
+                            {settings().database})
                         .to_int();
         if (on_server == 5) break;
     }
@@ -140,7 +124,7 @@ TEST_F(PoolTest, KeepsAtMostFiveIdle) {
 }
 
 TEST_F(PoolTest, ConnectionKilledWhileIdleIsReplaced) {
-    ConnectionPool pool(settings_, {.initial = 1, .check_after_idle = 0ms});
+    ConnectionPool pool(settings(), {.initial = 1, .check_after_idle = 0ms});
     long long killed = 0;
     {
         MySQLConnection c = pool.acquire();
@@ -159,7 +143,7 @@ TEST_F(PoolTest, IdleConnectionIsNotPingedBeforeItsTime) {
     // With a long check interval the pool trusts a freshly returned connection;
     // the killed one then fails at its first statement instead, which proves the
     // check above is what protects the caller.
-    ConnectionPool pool(settings_, {.initial = 1, .check_after_idle = std::chrono::hours(1)});
+    ConnectionPool pool(settings(), {.initial = 1, .check_after_idle = std::chrono::hours(1)});
     long long killed = 0;
     {
         MySQLConnection c = pool.acquire();
@@ -176,7 +160,7 @@ TEST_F(PoolTest, IdleConnectionIsNotPingedBeforeItsTime) {
 }
 
 TEST_F(PoolTest, ConnectionBrokenWhileLentIsNotKept) {
-    ConnectionPool pool(settings_, {.initial = 0});
+    ConnectionPool pool(settings(), {.initial = 0});
     MySQLConnection c = pool.acquire();
     kill_and_wait(connection_id(c));
     c.close();
@@ -185,7 +169,7 @@ TEST_F(PoolTest, ConnectionBrokenWhileLentIsNotKept) {
 }
 
 TEST_F(PoolTest, FailedOpenReleasesItsSlot) {
-    ConnectionSettings bad = settings_;
+    ConnectionSettings bad = settings();
     bad.password = "wrong";
     ConnectionPool pool(bad, {.initial = 0, .max_open = 1});
     for (int i = 0; i < 3; ++i) {
@@ -201,7 +185,7 @@ TEST_F(PoolTest, FailedOpenReleasesItsSlot) {
 }
 
 TEST_F(PoolTest, ManyThreadsShareThePool) {
-    ConnectionPool pool(settings_);
+    ConnectionPool pool(settings());
     constexpr int kThreads = 16;
     constexpr int kRounds = 200;
     std::atomic<int> errors{0};
@@ -247,7 +231,7 @@ TEST_F(PoolTest, ManyThreadsShareThePool) {
     EXPECT_LE(pool.idle_count(), 5u);
     EXPECT_EQ(pool.idle_count(), pool.open_count()) << "every connection came back";
 
-    const auto rows = db_->query("SELECT COUNT(*), SUM(n) FROM contador");
+    const auto rows = db().query("SELECT COUNT(*), SUM(n) FROM contador");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at(0), Value(kThreads));
     EXPECT_EQ(rows[0].at(1).to_int(), kThreads * (kRounds / 20));

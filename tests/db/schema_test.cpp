@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdlib>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "core/driver_connection.h"
 #include "core/embedded_sql.h"
 #include "core/schema.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
@@ -57,16 +58,7 @@ const std::set<std::string> kTables = {
 };
 
 // One shared database for the checks that only read.
-class SchemaShape : public ::testing::Test {
-  protected:
-    static void SetUpTestSuite() { db_ = std::make_unique<TestDatabase>(); }
-    static void TearDownTestSuite() { db_.reset(); }
-    static TestDatabase& db() { return *db_; }
-
-  private:
-    static std::unique_ptr<TestDatabase> db_;
-};
-std::unique_ptr<TestDatabase> SchemaShape::db_;
+class SchemaShape : public test::SharedDatabaseTest<SchemaShape> {};
 
 TEST_F(SchemaShape, EveryTableExistsAsInnoDbWithTheUnicodeCollation) {
     std::set<std::string> seen;
@@ -809,17 +801,35 @@ TEST(TestSupport, EachDatabaseIsFreshAndDroppedAfterwards) {
         0);
 }
 
+TEST(TestSupport, ScopedAccountReachesOnlyItsDatabaseAndIsDroppedAfterwards) {
+    TestDatabase db(false);
+    std::string user;
+    {
+        const test::ScopedAccount account("p'w \"x\\", db.name());
+        user = account.user();
+        ConnectionSettings own = db.settings();
+        own.user = account.user();
+        own.password = account.password();
+        auto conn = open_connection(own);
+        EXPECT_EQ(text(MySQLCursor(*conn).execute("SELECT CURRENT_USER()").fetchone()->at(0)),
+                  user + "@127.0.0.1");
+        ConnectionSettings elsewhere = own;
+        elsewhere.database = "mysql";
+        EXPECT_THROW(open_connection(elsewhere), DbError);
+        own.password += "x";
+        EXPECT_THROW(open_connection(own), DbError);
+    }
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM mysql.user WHERE User = ?", {user}), 0);
+}
+
 TEST(TestSupport, MissingServerVariablesFailLoudly) {
-    const char* saved = std::getenv("VELMORA_TEST_DB_HOST");
-    const std::string value = saved ? saved : "";
-    ::unsetenv("VELMORA_TEST_DB_HOST");
+    const test::ScopedEnv unset("VELMORA_TEST_DB_HOST", std::nullopt);
     try {
         test::server_settings();
         ADD_FAILURE() << "no error without VELMORA_TEST_DB_HOST";
     } catch (const std::runtime_error& e) {
         EXPECT_NE(std::string(e.what()).find("VELMORA_TEST_DB_HOST"), std::string::npos);
     }
-    if (saved) ::setenv("VELMORA_TEST_DB_HOST", value.c_str(), 1);
 }
 
 TEST(TestSupport, LoggerKeepsFormattedLinesAtInfoAndAbove) {

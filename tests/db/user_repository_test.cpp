@@ -167,7 +167,9 @@ TEST_F(UserRepositoryTest, LoginTextMatchesNameOrEmailInAnyCase) {
     for (const auto& c : cases) {
         const auto row = users.login(c.login, c.password);
         ASSERT_EQ(row.has_value(), c.found) << c.login << " / " << c.password;
-        if (row) EXPECT_EQ(*row, (LoginRow{id, "María", "Vendedor"})) << c.login;
+        if (row) {
+            EXPECT_EQ(*row, (LoginRow{id, "María", "Vendedor"})) << c.login;
+        }
     }
     // Wrong passwords left the hash as it was.
     EXPECT_EQ(stored_hash(id), hash);

@@ -9,6 +9,7 @@
 #include <iostream>
 #include <random>
 #include <stdexcept>
+#include <thread>
 
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
@@ -31,13 +32,11 @@ std::string required_env(const char* name, bool allow_empty = false) {
 }
 
 std::string unique_database_name() {
-    static std::atomic<unsigned> counter{0};
     std::random_device rd;
     std::uniform_int_distribution<unsigned> pick(0, 0xFFFFFF);
-    char suffix[8];
-    std::snprintf(suffix, sizeof suffix, "%06x", pick(rd));
-    return "velmora_t_" + std::to_string(::getpid()) + "_" + std::to_string(++counter) + "_" +
-           suffix;
+    char random[8];
+    std::snprintf(random, sizeof random, "%06x", pick(rd));
+    return "velmora_t_" + unique_suffix() + "_" + random;
 }
 
 // Server-side administration (create, drop) on a short-lived connection
@@ -83,6 +82,106 @@ ConnectionSettings server_settings() {
     s.password = required_env("VELMORA_TEST_DB_PASSWORD", /*allow_empty=*/true);
     return s;
 }
+
+std::string unique_suffix() {
+    static std::atomic<unsigned> counter{0};
+    return std::to_string(::getpid()) + "_" + std::to_string(++counter);
+}
+
+std::string quote_identifier(std::string_view name) {
+    std::string out = "`";
+    for (char c : name) {
+        if (c == '`') out += '`';
+        out += c;
+    }
+    return out + "`";
+}
+
+std::unique_ptr<DriverConnection> admin_connection() {
+    ConnectOptions options;
+    options.select_database = false;
+    options.autocommit = true;
+    return open_connection(server_settings(), options);
+}
+
+nlohmann::json mysql_json(const ConnectionSettings& settings) {
+    return {{"host", settings.host},
+            {"port", settings.port},
+            {"user", settings.user},
+            {"password", settings.password},
+            {"database", settings.database}};
+}
+
+DatabaseCleanup::~DatabaseCleanup() {
+    // Text protocol: the cursor would turn a "%s" in the name into "?".
+    try {
+        auto admin = admin_connection();
+        const std::string sql = "DROP DATABASE IF EXISTS " + quote_identifier(name_);
+        mysql_real_query(admin->handle(), sql.data(), sql.size());
+    } catch (...) {
+    }
+}
+
+// ---------------------------------------------------------------------------
+
+ScopedAccount::ScopedAccount(std::string password, const std::string& database)
+    : user_("velmora_u_" + unique_suffix()), password_(std::move(password)) {
+    auto admin = admin_connection();
+    const std::string hash = MySQLCursor(*admin)
+                                 .execute("SELECT PASSWORD(?)", {password_})
+                                 .fetchone()
+                                 ->at(0)
+                                 .to_string();
+    MySQLCursor(*admin).execute("CREATE USER " + account() + " IDENTIFIED BY PASSWORD '" + hash +
+                                "'");
+    if (!database.empty()) {
+        try {
+            MySQLCursor(*admin).execute("GRANT ALL PRIVILEGES ON " + quote_identifier(database) +
+                                        ".* TO " + account());
+        } catch (...) {
+            try {
+                MySQLCursor(*admin).execute("DROP USER IF EXISTS " + account());
+            } catch (...) {
+            }
+            throw;
+        }
+    }
+}
+
+ScopedAccount::~ScopedAccount() {
+    try {
+        MySQLCursor(*admin_connection()).execute("DROP USER IF EXISTS " + account());
+    } catch (...) {
+    }
+}
+
+std::string ScopedAccount::account() const { return "'" + user_ + "'@'127.0.0.1'"; }
+
+void ScopedAccount::drop() { MySQLCursor(*admin_connection()).execute("DROP USER " + account()); }
+
+void ScopedAccount::kill_sessions() {
+    auto admin = admin_connection();
+    const auto ids =
+        MySQLCursor(*admin)
+            .execute("SELECT ID FROM information_schema.PROCESSLIST WHERE USER = ?", {user_})
+            .fetchall();
+    for (const auto& row : ids) {
+        // KILL takes no placeholder; the id is the server's own integer.
+        MySQLCursor(*admin).execute("KILL CONNECTION " + std::to_string(row.at(0).to_int()));
+    }
+    for (int i = 0; i < 100; ++i) {
+        const auto left =
+            MySQLCursor(*admin)
+                .execute("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE USER = ?",
+                         {user_})
+                .fetchone();
+        if (left && left->at(0).to_int() == 0) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ADD_FAILURE() << "sessions of " << user_ << " did not end";
+}
+
+// ---------------------------------------------------------------------------
 
 const std::string& admin_password_hash() {
     static const std::string hash = bcrypt(TestDatabase::admin_password());
@@ -134,14 +233,6 @@ TestDatabase::~TestDatabase() {
     }
 }
 
-nlohmann::json TestDatabase::mysql_json() const {
-    return {{"host", settings_.host},
-            {"port", settings_.port},
-            {"user", settings_.user},
-            {"password", settings_.password},
-            {"database", settings_.database}};
-}
-
 ExecResult TestDatabase::exec(std::string_view sql, const Params& params) {
     MySQLCursor cursor(*conn_);
     cursor.execute(sql, params);
@@ -179,6 +270,7 @@ std::optional<std::string> MemoryCredentialStore::read(const std::string& entry)
 }
 
 bool MemoryCredentialStore::write(const std::string& entry, const std::string& secret) {
+    ++writes;
     if (!available) return false;
     std::lock_guard lock(mutex);
     entries[entry] = secret;

@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <spdlog/common.h>
 #include <nlohmann/json.hpp>
 
@@ -33,6 +34,62 @@ namespace pos::test {
 // database entry is left at its default). Throws std::runtime_error naming
 // the missing variable: a DB test without a server fails, it never skips.
 ConnectionSettings server_settings();
+
+// "<pid>_<n>": a fresh piece for names on the shared server (databases,
+// accounts), distinct for every call and from other test processes.
+std::string unique_suffix();
+
+// `name` between backticks with inner backticks doubled, for the statements
+// that take no placeholder (CREATE/DROP DATABASE, GRANT ... ON db.*).
+std::string quote_identifier(std::string_view name);
+
+// Autocommit connection to the test server with no database selected.
+std::unique_ptr<DriverConnection> admin_connection();
+
+// {host, port, user, password, database}: the `mysql` section for DatabaseManager.
+nlohmann::json mysql_json(const ConnectionSettings& settings);
+
+// Drops the named database when it goes out of scope, whatever happened;
+// errors are swallowed. Any name will do, also one with "%s" or quotes.
+class DatabaseCleanup {
+  public:
+    explicit DatabaseCleanup(std::string name) : name_(std::move(name)) {}
+    DatabaseCleanup(const DatabaseCleanup&) = delete;
+    DatabaseCleanup& operator=(const DatabaseCleanup&) = delete;
+    ~DatabaseCleanup();
+
+  private:
+    std::string name_;
+};
+
+// A server account 'velmora_u_<suffix>'@'127.0.0.1' of the test's own,
+// dropped again by the destructor (errors swallowed). Account names take no
+// placeholder: the name is made of [a-z0-9_], and the password reaches the
+// statement only as the server's own hash of it, so any text will do.
+class ScopedAccount {
+  public:
+    // With a non-empty `database`, the account gets all privileges on it
+    // and nothing else; with an empty one, no privileges at all.
+    explicit ScopedAccount(std::string password, const std::string& database = {});
+    ScopedAccount(const ScopedAccount&) = delete;
+    ScopedAccount& operator=(const ScopedAccount&) = delete;
+    ~ScopedAccount();
+
+    const std::string& user() const { return user_; }
+    const std::string& password() const { return password_; }
+    // 'user'@'127.0.0.1'
+    std::string account() const;
+
+    // Takes the account away now (the destructor then finds nothing).
+    void drop();
+    // Ends every session of the account and waits until the server shows
+    // none; a test failure when they do not end.
+    void kill_sessions();
+
+  private:
+    std::string user_;
+    std::string password_;
+};
 
 struct ExecResult {
     std::uint64_t rowcount = 0;
@@ -54,7 +111,7 @@ class TestDatabase {
     const ConnectionSettings& settings() const { return settings_; }
     const std::string& name() const { return settings_.database; }
     // {host, port, user, password, database}: the `mysql` section for DatabaseManager.
-    nlohmann::json mysql_json() const;
+    nlohmann::json mysql_json() const { return test::mysql_json(settings_); }
 
     ExecResult exec(std::string_view sql, const Params& params = {});
     std::vector<Row> query(std::string_view sql, const Params& params = {});
@@ -73,6 +130,40 @@ class TestDatabase {
     std::unique_ptr<DriverConnection> conn_;
 };
 
+// A suite whose tests share one database, made once in SetUpTestSuite (the
+// full schema with the seed rows, or none). `Suite` is the deriving fixture;
+// it may declare a public `static void prepare(TestDatabase&)` that adds its
+// own tables. A missing server or a failed set-up fails every test of the
+// suite, it never skips. A suite that overrides SetUp calls this one first.
+template <class Suite, bool WithSchema = true>
+class SharedDatabaseTest : public ::testing::Test {
+  public:
+    static void prepare(TestDatabase&) {}
+
+  protected:
+    static void SetUpTestSuite() {
+        setup_error_.clear();
+        try {
+            auto db = std::make_unique<TestDatabase>(WithSchema);
+            Suite::prepare(*db);
+            db_ = std::move(db);
+        } catch (const std::exception& e) {
+            setup_error_ = e.what();
+        }
+    }
+    static void TearDownTestSuite() { db_.reset(); }
+    void SetUp() override {
+        if (!db_) FAIL() << "the suite's test database could not be set up: " << setup_error_;
+    }
+
+    static TestDatabase& db() { return *db_; }
+    static const ConnectionSettings& settings() { return db_->settings(); }
+
+  private:
+    static inline std::unique_ptr<TestDatabase> db_;
+    static inline std::string setup_error_;
+};
+
 // Bcrypt hash of admin_password(), computed once per process (cost 12 is slow).
 const std::string& admin_password_hash();
 
@@ -85,6 +176,8 @@ class MemoryCredentialStore final : public CredentialStore {
     // Set false to act as a store that is unavailable: reads find nothing,
     // writes and removals fail, and `entries` is left alone.
     std::atomic<bool> available{true};
+    // Every call of write, also the ones that failed.
+    std::atomic<int> writes{0};
     // Public for assertions; guarded by `mutex` while the store is in use.
     std::map<std::string, std::string> entries;
     std::mutex mutex;
