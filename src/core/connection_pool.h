@@ -15,9 +15,10 @@ struct PoolOptions {
     std::size_t initial = 2;   // opened when the pool is created
     std::size_t max_open = 10; // a request beyond this waits, with no time-out
     std::size_t max_idle = 5;  // idle connections kept; extra returns are closed
-    // A connection idle for longer than this is pinged before it is lent,
-    // and replaced when the ping fails.
-    std::chrono::milliseconds check_after_idle{std::chrono::seconds(30)};
+    // A connection idle for at least this long is pinged before it is lent,
+    // and replaced when the ping fails. By default every idle one is checked:
+    // a loopback ping costs far less than a sale failing on a dead link.
+    std::chrono::milliseconds check_after_idle{0};
 };
 
 class ConnectionPool {

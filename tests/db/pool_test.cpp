@@ -124,7 +124,7 @@ TEST_F(PoolTest, KeepsAtMostFiveIdle) {
 }
 
 TEST_F(PoolTest, ConnectionKilledWhileIdleIsReplaced) {
-    ConnectionPool pool(settings(), {.initial = 1, .check_after_idle = 0ms});
+    ConnectionPool pool(settings(), {.initial = 1});  // the default check
     long long killed = 0;
     {
         MySQLConnection c = pool.acquire();
