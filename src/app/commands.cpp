@@ -36,6 +36,17 @@ Startup read_startup() {
     return s;
 }
 
+std::shared_ptr<spdlog::logger> open_log(const Startup& s) {
+    ensure_data_folders(s.data_dir);
+    return AppLogger::setup_logger(s.data_dir / "Logs");
+}
+
+DatabaseManager open_manager(const Startup& s, std::shared_ptr<spdlog::logger> logger,
+                             CredentialStore& credentials) {
+    return DatabaseManager(startup_mysql_settings(s.settings, credentials), std::move(logger),
+                           s.data_dir, credentials);
+}
+
 // "--key value" pairs after the sub-command.
 std::map<std::string, std::string> options(const std::vector<std::string>& args) {
     std::map<std::string, std::string> out;
@@ -65,13 +76,11 @@ std::string read_hidden(const std::string& prompt) {
 // database manager; says on the console whether the database opened.
 int start_up() {
     auto s = read_startup();
-    ensure_data_folders(s.data_dir);
-    auto logger = AppLogger::setup_logger(s.data_dir / "Logs");
+    auto logger = open_log(s);
     logger->info("Iniciando aplicación Sistema POS Modular");
     KeychainCredentialStore credentials;
     try {
-        DatabaseManager db(startup_mysql_settings(s.settings, credentials), logger, s.data_dir,
-                           credentials);
+        DatabaseManager db = open_manager(s, logger, credentials);
         AuthSystem auth(db);
         logger->info("Núcleos de base de datos y autenticación cargados");
         auto conn = open_connection(db.db_config());
@@ -163,12 +172,10 @@ FirstAdmin ask_first_admin() {
 // database; leaves a database with tables alone.
 int init_db() {
     auto s = read_startup();
-    ensure_data_folders(s.data_dir);
-    auto logger = AppLogger::setup_logger(s.data_dir / "Logs");
+    auto logger = open_log(s);
     KeychainCredentialStore credentials;
     try {
-        DatabaseManager db(startup_mysql_settings(s.settings, credentials), logger, s.data_dir,
-                           credentials);
+        DatabaseManager db = open_manager(s, logger, credentials);
         auto conn = open_connection(db.db_config());
         if (!SchemaInitializer::is_empty(*conn)) {
             std::cout << "init-db: la base de datos " << db.db_path() << " ya tiene tablas\n";

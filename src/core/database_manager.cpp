@@ -296,12 +296,7 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
 DatabaseManager::~DatabaseManager() = default;
 
 MySQLConnection DatabaseManager::_get_connection() {
-    try {
-        return pool_->acquire();
-    } catch (const std::exception& e) {
-        logger_->error("Error al obtener conexión del pool MySQL: {}", e.what());
-        throw;
-    }
+    return acquire_logged(*pool_, logger_.get());
 }
 
 // ---------------------------------------------------------------------------

@@ -13,11 +13,11 @@ BaseRepository::BaseRepository(ConnectionPool& pool, std::shared_ptr<spdlog::log
                                SimpleCache* cache)
     : pool_(pool), logger_(std::move(logger)), cache_(cache) {}
 
-MySQLConnection BaseRepository::get_connection() {
+MySQLConnection acquire_logged(ConnectionPool& pool, spdlog::logger* logger) {
     try {
-        return pool_.acquire();
+        return pool.acquire();
     } catch (const std::exception& e) {
-        if (logger_) logger_->error("Error al obtener conexión del pool MySQL: {}", e.what());
+        if (logger) logger->error("Error al obtener conexión del pool MySQL: {}", e.what());
         throw;
     }
 }

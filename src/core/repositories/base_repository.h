@@ -13,6 +13,10 @@ namespace pos {
 class ConnectionPool;
 class SimpleCache;
 
+// A pooled connection; a failure is logged ("Error al obtener conexión del
+// pool MySQL: {e}") and thrown on. The repositories and the manager use it.
+MySQLConnection acquire_logged(ConnectionPool& pool, spdlog::logger* logger);
+
 // Shared by every repository: the pool, the log and the (optional) cache.
 class BaseRepository {
 public:
@@ -20,9 +24,7 @@ public:
                    SimpleCache* cache = nullptr);
     virtual ~BaseRepository() = default;
 
-    // A pooled connection; a failure is logged ("Error al obtener conexión
-    // del pool MySQL: {e}") and thrown on.
-    MySQLConnection get_connection();
+    MySQLConnection get_connection() { return acquire_logged(pool_, logger_.get()); }
 
 protected:
     ConnectionPool& pool_;
