@@ -20,6 +20,15 @@
 #include <nlohmann/json.hpp>
 
 #include "core/driver_connection.h"
+// @includes products
+// @includes clients
+// @includes sales
+// @includes caja
+// @includes restaurant
+// @includes bakery
+// @includes liquor
+// @includes stats
+// @includes maintenance
 
 extern char** environ;
 
@@ -291,6 +300,15 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
     pool_ = std::make_unique<ConnectionPool>(db_config_, pool_options);
     users_ = std::make_unique<UserRepository>(*pool_, logger_, cache_.get());
     config_ = std::make_unique<ConfigRepository>(*pool_, logger_, cache_.get(), credentials_);
+    // @construct products
+    // @construct clients
+    // @construct sales
+    // @construct caja
+    // @construct restaurant
+    // @construct bakery
+    // @construct liquor
+    // @construct stats
+    // @construct maintenance
 }
 
 DatabaseManager::~DatabaseManager() = default;
@@ -484,5 +502,15 @@ Result DatabaseManager::backup_database(const std::optional<std::filesystem::pat
 }
 
 Result DatabaseManager::reset_system_config() { return update_config("setup_completado", 0); }
+
+// @forwarders products
+// @forwarders clients
+// @forwarders sales
+// @forwarders caja
+// @forwarders restaurant
+// @forwarders bakery
+// @forwarders liquor
+// @forwarders stats
+// @forwarders maintenance
 
 }  // namespace pos

@@ -16,6 +16,15 @@
 #include "core/repositories/config_repository.h"
 #include "core/repositories/user_repository.h"
 #include "core/result.h"
+// @includes products
+// @includes clients
+// @includes sales
+// @includes caja
+// @includes restaurant
+// @includes bakery
+// @includes liquor
+// @includes stats
+// @includes maintenance
 
 namespace spdlog {
 class logger;
@@ -69,6 +78,33 @@ public:
                               const std::string& estado);
     Result delete_metodo_pago(std::int64_t id);
 
+    // --- products and stock (ProductRepository, InventoryService) ---
+    // @end products
+
+    // --- clients and credit (ClientRepository) ---
+    // @end clients
+
+    // --- sales (SaleService, SaleRepository) ---
+    // @end sales
+
+    // --- cash register (CajaRepository) ---
+    // @end caja
+
+    // --- restaurant (RestaurantRepository) ---
+    // @end restaurant
+
+    // --- bakery (BakeryRepository) ---
+    // @end bakery
+
+    // --- liquor store (LiquorRepository) ---
+    // @end liquor
+
+    // --- statistics (StatsRepository) ---
+    // @end stats
+
+    // --- maintenance ---
+    // @end maintenance
+
     // --- the manager's own operations ---
     bool save_temp_cart(std::int64_t user_id, std::int64_t tab_id, const std::string& data);
     std::vector<TempCartRow> get_temp_carts(std::int64_t user_id);
@@ -83,10 +119,20 @@ public:
     const std::filesystem::path& data_dir() const { return data_dir_; }
     ConnectionPool& pool() { return *pool_; }
     SimpleCache& cache() { return *cache_; }
+    const Clock& clock() const { return clock_; }
 
     // Repositories, for the services.
     UserRepository& users() { return *users_; }
     ConfigRepository& config() { return *config_; }
+    // @accessors products
+    // @accessors clients
+    // @accessors sales
+    // @accessors caja
+    // @accessors restaurant
+    // @accessors bakery
+    // @accessors liquor
+    // @accessors stats
+    // @accessors maintenance
 
 private:
     std::shared_ptr<spdlog::logger> logger_;
@@ -99,6 +145,15 @@ private:
     std::unique_ptr<ConnectionPool> pool_;
     std::unique_ptr<UserRepository> users_;
     std::unique_ptr<ConfigRepository> config_;
+    // @members products
+    // @members clients
+    // @members sales
+    // @members caja
+    // @members restaurant
+    // @members bakery
+    // @members liquor
+    // @members stats
+    // @members maintenance
 };
 
 }  // namespace pos

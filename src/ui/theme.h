@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QString>
+
+class QApplication;
+class QFont;
+class QWidget;
+
+namespace pos {
+
+// The one place that fixes colours, fonts and widget styles. Screens name
+// colours only through these constants and style helpers.
+struct Theme {
+    static constexpr const char* PRIMARY = "#1e293b";
+    static constexpr const char* PRIMARY_HOVER = "#334155";
+    static constexpr const char* ACCENT = "#2563eb";
+    static constexpr const char* ACCENT_HOVER = "#1d4ed8";
+    static constexpr const char* SUCCESS = "#059669";
+    static constexpr const char* SUCCESS_HOVER = "#047857";
+    static constexpr const char* DANGER = "#e11d48";
+    static constexpr const char* DANGER_HOVER = "#be123c";
+    static constexpr const char* WARNING = "#d97706";
+    static constexpr const char* WARNING_HOVER = "#b45309";
+    static constexpr const char* INFO = "#0284c7";
+    static constexpr const char* INFO_HOVER = "#0369a1";
+    static constexpr const char* ALERT_SUCCESS_BG = "#f0fdf4";
+    static constexpr const char* ALERT_SUCCESS_BORDER = "#86efac";
+    static constexpr const char* ALERT_DANGER_BG = "#fff1f2";
+    static constexpr const char* ALERT_DANGER_BORDER = "#fda4af";
+    static constexpr const char* ALERT_WARNING_BG = "#fffbeb";
+    static constexpr const char* ALERT_WARNING_BORDER = "#fcd34d";
+    static constexpr const char* ALERT_INFO_BG = "#f0f9ff";
+    static constexpr const char* ALERT_INFO_BORDER = "#7dd3fc";
+    static constexpr const char* BG_PRIMARY = "#f8fafc";
+    static constexpr const char* BG_SECONDARY = "#ffffff";
+    static constexpr const char* BG_ACCENT = "#f1f5f9";
+    static constexpr const char* BORDER = "#e2e8f0";
+    static constexpr const char* BORDER_STRONG = "#cbd5e1";
+    static constexpr const char* TEXT_PRIMARY = "#0f172a";
+    static constexpr const char* TEXT_SECONDARY = "#475569";
+    static constexpr const char* TEXT_MUTED = "#94a3b8";
+    static constexpr const char* INPUT_FG_COLOR = "#ffffff";
+    static constexpr const char* INPUT_BORDER_COLOR = "#e2e8f0";
+    static constexpr const char* INPUT_BORDER_HOVER = "#2563eb";
+
+    static constexpr const char* FONT_FAMILY = "Montserrat";
+    static constexpr int FONT_SIZE_SMALL = 11;
+    static constexpr int FONT_SIZE_NORMAL = 13;
+    static constexpr int FONT_SIZE_LARGE = 16;
+    static constexpr int FONT_SIZE_XL = 22;
+    static constexpr int FONT_SIZE_XXL = 32;
+    static constexpr int CORNER_RADIUS = 8;
+    static constexpr int BORDER_WIDTH = 1;
+    static constexpr int INPUT_HEIGHT = 42;
+    static constexpr int INPUT_BORDER_WIDTH = 1;
+    static constexpr int INPUT_CORNER_RADIUS = 6;
+
+    // Registers Montserrat-Regular/Bold (and the italics when present) from
+    // `resources/fonts`; false when that failed (the toolkit then substitutes).
+    static bool register_fonts();
+    // True once register_fonts succeeded.
+    static bool fonts_registered();
+    // FONT_FAMILY at `size` points.
+    static QFont font(int size, bool bold = false, bool italic = false);
+
+    // Style sheets for a QPushButton of a kind ("primary", "accent",
+    // "success", "danger", "warning", "secondary", "outline"; any other kind
+    // gives "primary").
+    static QString get_button_style(const QString& kind = QStringLiteral("primary"));
+    // Style sheet for a QLineEdit (get_input_params) and a QComboBox
+    // (get_combo_params).
+    static QString get_input_style();
+    static QString get_combo_style();
+
+    // Program-wide styles set once at start: tables, headings, scroll bars.
+    static void apply_table_style(QApplication& app);
+    static void apply_card_style(QWidget* widget);
+    static void apply_shadow_card(QWidget* widget);
+    static void apply_header_style(QWidget* widget);
+
+    // width x height with the top-left at (screen/2 - size/2), after the
+    // window has settled its pending layout.
+    static void center_window(QWidget* window, int width, int height);
+};
+
+}  // namespace pos

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QFrame>
+#include <QString>
+
+class QLabel;
+class QScrollArea;
+class QTimer;
+
+namespace pos {
+
+// A transient notice drawn over the outermost window of `parent`'s chain;
+// removed after `duration_ms`. It never takes the keyboard focus.
+class ToastNotification final : public QFrame {
+    Q_OBJECT
+public:
+    ToastNotification(QWidget* parent, const QString& message,
+                      const QString& kind = QStringLiteral("info"), int duration_ms = 4000);
+};
+
+ToastNotification* show_toast(QWidget* parent, const QString& message,
+                              const QString& kind = QStringLiteral("info"));
+
+// Placeholder for an empty list: icon (drawn with the parent's renderer when
+// it has one), title and subtitle.
+class EmptyState final : public QFrame {
+    Q_OBJECT
+public:
+    explicit EmptyState(QWidget* parent,
+                        const QString& title = QStringLiteral("No se encontraron resultados"),
+                        const QString& subtitle = QStringLiteral(
+                            "Intenta ajustar tus filtros o agregar un nuevo elemento."),
+                        const QString& icon_name = QStringLiteral("search-slash"));
+};
+
+// A vertically scrolling frame with a classic scroll bar; callers put their
+// content into `inner`.
+class NativeScrollableFrame final : public QFrame {
+    Q_OBJECT
+public:
+    explicit NativeScrollableFrame(QWidget* parent, const QString& fill_color = QString());
+
+    QWidget* inner = nullptr;
+    QScrollArea* canvas() const { return canvas_; }
+
+private:
+    QScrollArea* canvas_ = nullptr;
+};
+
+}  // namespace pos
