@@ -1,6 +1,7 @@
 #include "app/commands.h"
 
 #include <termios.h>
+#include <csignal>
 #include <unistd.h>
 
 #include <fstream>
@@ -10,9 +11,13 @@
 #include <nlohmann/json.hpp>
 #include <spdlog/spdlog.h>
 
+#include <QApplication>
+#include <QSocketNotifier>
+
 #include "core/auth.h"
 #include "core/credentials.h"
 #include "core/database_manager.h"
+#include "core/demo_shop.h"
 #include "core/driver_connection.h"
 #include "core/logger.h"
 #include "core/paths.h"
@@ -20,6 +25,10 @@
 #include "core/schema.h"
 #include "core/settings.h"
 #include "platform/keychain_credential_store.h"
+#include "shell/app_pos.h"
+#include "shell/console_dialogs.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
 
 namespace pos::app {
 namespace {
@@ -72,28 +81,46 @@ std::string read_hidden(const std::string& prompt) {
     return line;
 }
 
-// The start-up steps that exist so far: settings, data folder, log and the
-// database manager; says on the console whether the database opened.
+// Installs SIGTERM/SIGINT handlers that hand the signal to the event loop
+// through a pipe; the shell then shuts down as from the tray.
+int signal_pipe[2] = {-1, -1};
+void on_signal(int) {
+    const char c = 1;
+    [[maybe_unused]] auto n = ::write(signal_pipe[1], &c, 1);
+}
+
+// The program without arguments: fonts, then the shell (steps 2 to 18),
+// then the event loop. The fatal database error ends with status 1.
 int start_up() {
-    auto s = read_startup();
-    auto logger = open_log(s);
-    logger->info("Iniciando aplicación Sistema POS Modular");
-    KeychainCredentialStore credentials;
+    if (pos::console_trace_enabled()) Dialogs::install(std::make_unique<ConsoleDialogs>());
+    Theme::register_fonts();
+    std::unique_ptr<AppPOS> shell;
     try {
-        DatabaseManager db = open_manager(s, logger, credentials);
-        AuthSystem auth(db);
-        logger->info("Núcleos de base de datos y autenticación cargados");
-        auto conn = open_connection(db.db_config());
-        const bool empty = SchemaInitializer::is_empty(*conn);
-        std::cout << "Base de datos abierta: " << db.db_path()
-                  << (empty ? " (vacía: ejecute 'velmora_pos init-db')" : "") << "\n";
-        std::cout << "Datos en: " << s.data_dir.string() << "\n";
-        return 0;
+        shell = std::make_unique<AppPOS>();
+    } catch (const StartupError&) {
+        spdlog::shutdown();
+        return 1;
     } catch (const std::exception& e) {
-        logger->critical("Error fatal al iniciar bases de datos: {}", e.what());
-        std::cerr << "Error Fatal\nNo se pudo iniciar la base de datos:\n" << e.what() << "\n";
+        std::cerr << "Error Fatal\n" << e.what() << "\n";
         return 1;
     }
+    std::unique_ptr<QSocketNotifier> notifier;
+    if (::pipe(signal_pipe) == 0) {
+        notifier = std::make_unique<QSocketNotifier>(signal_pipe[0], QSocketNotifier::Read);
+        QObject::connect(notifier.get(), &QSocketNotifier::activated, shell.get(), [&shell] {
+            char c;
+            [[maybe_unused]] auto n = ::read(signal_pipe[0], &c, 1);
+            shell->quit_app();
+        });
+        std::signal(SIGTERM, on_signal);
+        std::signal(SIGINT, on_signal);
+    }
+    const int status = QApplication::exec();
+    // Background threads may still hold the manager: end here, without
+    // running destructors under them.
+    spdlog::shutdown();
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 int check_db() {
@@ -213,8 +240,24 @@ int run(const std::vector<std::string>& args) {
     }
     if (cmd == "configure-local-server") return configure_local_server(args);
     if (cmd == "init-db") return init_db();
+    if (cmd == "demo-shop") {
+        // Fills the database named by settings.json with the demo shop.
+        auto s = read_startup();
+        auto logger = open_log(s);
+        KeychainCredentialStore credentials;
+        try {
+            DatabaseManager db = open_manager(s, logger, credentials);
+            const Result r = fill_demo_shop(db);
+            (r.ok ? std::cout : std::cerr) << "demo-shop: " << r.message << "\n";
+            return r.ok ? 0 : 1;
+        } catch (const std::exception& e) {
+            std::cerr << "demo-shop: " << e.what() << "\n";
+            return 1;
+        }
+    }
     std::cerr << "Uso: velmora_pos [check-db | uses-private-server | data-dir | "
-                 "configure-local-server --host H --port P --user U [--database D] | init-db]\n";
+                 "configure-local-server --host H --port P --user U [--database D] | init-db | "
+                 "demo-shop]\n";
     return 2;
 }
 

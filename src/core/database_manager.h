@@ -16,14 +16,25 @@
 #include "core/repositories/config_repository.h"
 #include "core/repositories/user_repository.h"
 #include "core/result.h"
+#include "core/repositories/product_repository.h"
+#include "core/services/inventory_service.h"
 // @includes products
+#include "core/repositories/client_repository.h"
 // @includes clients
+#include "core/repositories/sale_repository.h"
+#include "core/services/sale_service.h"
 // @includes sales
+#include "core/repositories/caja_repository.h"
 // @includes caja
+#include "core/repositories/restaurant_repository.h"
 // @includes restaurant
+#include "core/repositories/bakery_repository.h"
 // @includes bakery
+#include "core/repositories/liquor_repository.h"
 // @includes liquor
+#include "core/repositories/stats_repository.h"
 // @includes stats
+#include "core/maintenance.h"
 // @includes maintenance
 
 namespace spdlog {
@@ -79,30 +90,127 @@ public:
     Result delete_metodo_pago(std::int64_t id);
 
     // --- products and stock (ProductRepository, InventoryService) ---
+    std::vector<ProductRow> get_products(const std::string& search = "",
+                                         std::optional<std::int64_t> categoria_id = std::nullopt,
+                                         std::optional<std::int64_t> limit = std::nullopt);
+    Result add_product(const std::string& codigo, const std::string& nombre,
+                       const Value& precio_compra, const Value& precio_venta, const Value& stock,
+                       const std::string& unidad, std::int64_t categoria_id = 1);
+    Result update_product(std::int64_t producto_id, const std::string& codigo,
+                          const std::string& nombre, const Value& precio_compra,
+                          const Value& precio_venta, const Value& stock,
+                          const std::string& unidad, std::int64_t categoria_id = 1);
+    Result update_product_stock_only(std::int64_t producto_id, const Value& stock);
+    Result update_selling_price(std::int64_t producto_id, const Value& precio);
+    Result delete_product(std::int64_t producto_id);
+    std::optional<RowRecord> get_product_by_id(std::int64_t producto_id);
+    std::vector<CategoryRow> get_categories(const std::string& search = "");
+    Result add_category(const std::string& nombre, const std::string& ubicacion);
+    Result update_category(std::int64_t categoria_id, const std::string& nombre,
+                           const std::string& ubicacion);
+    Result delete_category(std::int64_t categoria_id);
+    InventoryKpis get_inventory_kpis();
+    Result adjust_stock(std::int64_t producto_id, const Value& cantidad,
+                        const std::string& razon = "Ajuste manual");
     // @end products
 
     // --- clients and credit (ClientRepository) ---
+    std::vector<ClientRow> get_clients(const std::string& search = "");
+    Result add_client(const std::string& nombre, const std::string& documento,
+                      const std::string& telefono, const Value& limite_credito = Value(0),
+                      int dias_credito = 15);
+    Result update_client(std::int64_t cliente_id, const std::string& nombre,
+                         const std::string& documento, const std::string& telefono,
+                         const Value& limite_credito, int dias_credito, const std::string& estado);
+    Result delete_client(std::int64_t cliente_id);
+    // Due on or before today's local date.
+    std::vector<VencimientoRow> get_vencimientos_hoy();
+    Result verificar_cupo_credito(std::int64_t cliente_id, const Value& monto);
+    Result registrar_abono(std::int64_t cuenta_id, const Value& monto, std::int64_t usuario_id,
+                           const std::string& metodo_pago_nombre, std::int64_t caja_id,
+                           std::int64_t metodo_pago_id);
     // @end clients
 
     // --- sales (SaleService, SaleRepository) ---
+    Result process_sale(const SaleRecord& venta);
+    Result registrar_venta(std::int64_t usuario_id, Money total,
+                           const std::vector<SaleLine>& items, std::int64_t cliente_id,
+                           const std::string& tipo = "Contado", double tasa = 1.0,
+                           std::optional<std::int64_t> caja_id = std::nullopt,
+                           std::optional<std::int64_t> metodo_pago_id = std::nullopt,
+                           std::optional<std::int64_t> restaurante_orden_id = std::nullopt,
+                           std::optional<std::string> codigo = std::nullopt);
+    std::vector<RowRecord> get_sales(const std::optional<std::string>& desde = std::nullopt,
+                                     const std::optional<std::string>& hasta = std::nullopt);
+    std::optional<RowRecord> get_sale_by_code(const std::string& codigo);
+    std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
+    Result delete_sale(std::int64_t venta_id);
     // @end sales
 
     // --- cash register (CajaRepository) ---
+    std::optional<CajaAbiertaRow> get_caja_abierta(std::int64_t usuario_id);
+    Result abrir_caja(std::int64_t usuario_id, const Value& monto);
+    Result cerrar_caja(std::int64_t caja_id, const Value& monto);
+    Money get_caja_total(std::int64_t caja_id = 1);
     // @end caja
 
     // --- restaurant (RestaurantRepository) ---
+    std::vector<MesaRow> get_mesas(const std::string& search = "");
+    Result add_mesa(const std::string& numero, const std::string& ubicacion,
+                    const std::optional<std::string>& reserva_nombre = std::nullopt);
+    Result update_mesa(std::int64_t mesa_id, const std::string& numero,
+                       const std::string& ubicacion, const std::string& estado,
+                       const std::optional<std::string>& reserva_nombre = std::nullopt);
+    Result delete_mesa(std::int64_t mesa_id);
+    std::optional<RowRecord> get_mesa_orden_activa(std::int64_t mesa_id);
+    CrearOrdenResult crear_orden_mesa(std::int64_t mesa_id, std::int64_t usuario_id,
+                                      std::int64_t cliente_id = 1);
+    Result save_orden_detalle(std::int64_t orden_id, const std::vector<RowRecord>& items);
+    std::vector<OrdenDetalleRow> get_orden_detalle(std::int64_t orden_id);
+    std::vector<RowRecord> get_ordenes_por_estado(const std::vector<std::string>& estados);
+    Result liberar_mesa(std::int64_t mesa_id);
+    Result update_mesa_reserva(std::int64_t mesa_id,
+                               const std::optional<std::string>& reserva_nombre);
+    Result actualizar_estado_orden(std::int64_t orden_id, const std::string& estado);
     // @end restaurant
 
     // --- bakery (BakeryRepository) ---
+    Result save_receta(std::int64_t producto_id, const std::string& nombre,
+                       const std::vector<RowRecord>& ingredientes);
+    std::vector<RecetaIngrediente> get_receta(std::int64_t producto_id);
+    std::vector<RecetaResumen> get_all_recetas();
+    Result producir_producto(std::int64_t producto_id, const Value& cantidad);
+    Result delete_receta(std::int64_t receta_id);
     // @end bakery
 
     // --- liquor store (LiquorRepository) ---
+    Result add_liquor_deposit(std::int64_t cliente_id, std::int64_t producto_id,
+                              const Value& cantidad_total,
+                              const std::optional<std::string>& venta_codigo = std::nullopt,
+                              const std::string& notas = "");
+    std::vector<DepositoRow> get_liquor_deposits(const std::string& search = "");
+    Result dispatch_liquor(std::int64_t deposito_id, const Value& cantidad);
+    std::vector<CompraRecienteRow> get_client_recent_purchases(std::int64_t cliente_id);
     // @end liquor
 
     // --- statistics (StatsRepository) ---
+    // Today's figures at the current stored rate.
+    DailyStats get_daily_stats();
+    std::vector<DaySalesRow> get_sales_last_7_days();
+    std::vector<SaleTypeCountRow> get_payment_methods_dist();
     // @end stats
 
     // --- maintenance ---
+    // One read-only SELECT with bound parameters; empty list when refused or failed.
+    std::vector<RowRecord> get_raw_data(const std::string& query, const Params& params = {});
+    Result export_query_to_csv(const std::string& query, const std::filesystem::path& file);
+    // Copies all tables and rows to another server; tables there are replaced.
+    Result migrate_to_remote(const nlohmann::json& settings);
+    Result factory_reset();
+    // Table optimisation on a background thread, at most once a day; call it
+    // after the first screen shows. True when a run was started.
+    bool schedule_table_optimization();
+    void wait_for_table_optimization();
     // @end maintenance
 
     // --- the manager's own operations ---
@@ -124,14 +232,25 @@ public:
     // Repositories, for the services.
     UserRepository& users() { return *users_; }
     ConfigRepository& config() { return *config_; }
+    ProductRepository& products() { return *products_; }
+    InventoryService& inventory_service() { return *inventory_service_; }
     // @accessors products
+    ClientRepository& clients() { return *clients_; }
     // @accessors clients
+    SaleRepository& sales() { return *sales_; }
+    SaleService& sale_service() { return *sale_service_; }
     // @accessors sales
+    CajaRepository& caja() { return *caja_; }
     // @accessors caja
+    RestaurantRepository& restaurant() { return *restaurant_; }
     // @accessors restaurant
+    BakeryRepository& bakery() { return *bakery_; }
     // @accessors bakery
+    LiquorRepository& liquor() { return *liquor_; }
     // @accessors liquor
+    StatsRepository& stats() { return *stats_; }
     // @accessors stats
+    Maintenance& maintenance() { return *maintenance_; }
     // @accessors maintenance
 
 private:
@@ -145,14 +264,27 @@ private:
     std::unique_ptr<ConnectionPool> pool_;
     std::unique_ptr<UserRepository> users_;
     std::unique_ptr<ConfigRepository> config_;
+    std::unique_ptr<ProductRepository> products_;
+    std::unique_ptr<InventoryService> inventory_service_;
     // @members products
+    std::unique_ptr<ClientRepository> clients_;
     // @members clients
+    std::unique_ptr<SaleRepository> sales_;
+    std::unique_ptr<SaleService> sale_service_;
     // @members sales
+    std::unique_ptr<CajaRepository> caja_;
     // @members caja
+    std::unique_ptr<RestaurantRepository> restaurant_;
     // @members restaurant
+    std::unique_ptr<BakeryRepository> bakery_;
     // @members bakery
+    std::unique_ptr<LiquorRepository> liquor_;
     // @members liquor
+    std::unique_ptr<StatsRepository> stats_;
     // @members stats
+    // Declared after the repositories: destroyed first, so its thread is
+    // joined while they still exist.
+    std::unique_ptr<Maintenance> maintenance_;
     // @members maintenance
 };
 

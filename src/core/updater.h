@@ -34,6 +34,10 @@ public:
     // same arguments; returns only on failure (throws std::system_error).
     static void restart_application();
 
+    // The running program's command line as it was started (argv[0] first),
+    // read from /proc/self/cmdline; empty when that cannot be read.
+    static std::vector<std::string> current_command_line();
+
 private:
     std::string url_;
     long timeout_ms_;

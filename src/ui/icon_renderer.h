@@ -4,6 +4,8 @@
 #include <QPixmap>
 #include <QString>
 
+class QWidget;
+
 namespace pos {
 
 // Draws Lucide icons (the SVGs fetched at set-up) at a size and colour.
@@ -31,5 +33,13 @@ private:
     int size_;
     QColor color_;
 };
+
+// A widget that draws icons announces its renderer (its `icon_factory`
+// member) with set_icon_factory, so shared widgets placed inside it can draw
+// with the same renderer. The renderer must outlive the widget's use of it.
+void set_icon_factory(QWidget* widget, IconRenderer* renderer);
+// The renderer `widget` announced; with `walk_up`, the first one found on
+// the way up its chain of parents. nullptr when there is none.
+IconRenderer* find_icon_factory(const QWidget* widget, bool walk_up = false);
 
 }  // namespace pos

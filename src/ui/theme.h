@@ -3,7 +3,10 @@
 #include <QString>
 
 class QApplication;
+class QComboBox;
 class QFont;
+class QLineEdit;
+class QTableView;
 class QWidget;
 
 namespace pos {
@@ -71,9 +74,23 @@ struct Theme {
     // (get_combo_params).
     static QString get_input_style();
     static QString get_combo_style();
+    // The style sheets above plus what a style sheet cannot say (the fixed
+    // INPUT_HEIGHT, the hint colour TEXT_MUTED, the list font).
+    static void apply_input_style(QLineEdit* entry);
+    static void apply_combo_style(QComboBox* combo);
+    // Style sheet of the classic scroll bars: arrow buttons at both ends of
+    // the trough, the thumb between them.
+    static QString get_scrollbar_style();
 
     // Program-wide styles set once at start: tables, headings, scroll bars.
+    // Besides the style sheet it sets the row height of every QTableView
+    // that is polished afterwards (an application event filter), unless the
+    // screen already chose one; the hint colour of entries goes into the
+    // application palette.
     static void apply_table_style(QApplication& app);
+    // Row height 40 for one table, for screens built before
+    // apply_table_style ran or that reset their header.
+    static void configure_table(QTableView* table);
     static void apply_card_style(QWidget* widget);
     static void apply_shadow_card(QWidget* widget);
     static void apply_header_style(QWidget* widget);
@@ -82,5 +99,10 @@ struct Theme {
     // window has settled its pending layout.
     static void center_window(QWidget* window, int width, int height);
 };
+
+// The folder `relative` (e.g. "resources/fonts") next to the program or in one
+// of the three folders above it, else in the working folder, else in the
+// source tree; empty when none of them has it.
+QString find_resource_folder(const QString& relative);
 
 }  // namespace pos

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QString>
 
+class QEvent;
 class QLabel;
 class QScrollArea;
 class QTimer;
@@ -34,17 +35,24 @@ public:
 };
 
 // A vertically scrolling frame with a classic scroll bar; callers put their
-// content into `inner`.
+// content into `inner` (it comes without a layout: give it one). `inner`
+// keeps the canvas's width and its own natural height, at the top. While the
+// pointer is over the canvas, every wheel event of the program scrolls it.
 class NativeScrollableFrame final : public QFrame {
     Q_OBJECT
 public:
     explicit NativeScrollableFrame(QWidget* parent, const QString& fill_color = QString());
+    ~NativeScrollableFrame() override;
 
     QWidget* inner = nullptr;
     QScrollArea* canvas() const { return canvas_; }
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QScrollArea* canvas_ = nullptr;
+    bool wheel_grabbed_ = false;
 };
 
 }  // namespace pos

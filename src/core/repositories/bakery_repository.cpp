@@ -1,0 +1,240 @@
+#include "core/repositories/bakery_repository.h"
+
+#include <exception>
+#include <map>
+#include <set>
+#include <stdexcept>
+
+#include "core/database_connection.h"
+
+namespace pos {
+namespace {
+
+// Exact products of thousandths and cents before rounding.
+__extension__ typedef __int128 wide_int;
+
+constexpr unsigned ER_LOCK_DEADLOCK = 1213;
+// Productions lock their rows in id order and never deadlock one another; a
+// sale on another till locking in its own order may, and then the server
+// picks one victim. Trying again is what the user would do anyway.
+constexpr int MAX_ATTEMPTS = 3;
+
+struct ParsedIngrediente {
+    std::int64_t insumo_id = 0;
+    Quantity cantidad;
+};
+
+std::optional<Result> parse_ingredientes(const std::vector<RowRecord>& items,
+                                         std::vector<ParsedIngrediente>& out) {
+    out.reserve(items.size());
+    for (const auto& item : items) {
+        ParsedIngrediente p;
+        const Value* id = item.find("id");
+        const Value* cantidad = item.find("cantidad");
+        try {
+            if (id == nullptr || id->is_null()) throw std::invalid_argument("id");
+            p.insumo_id = id->to_int();
+        } catch (const std::invalid_argument&) {
+            return Result{false, "Ingrediente inválido"};
+        }
+        try {
+            if (cantidad == nullptr || cantidad->is_null()) throw std::invalid_argument("cantidad");
+            p.cantidad = cantidad->to_quantity();
+        } catch (const std::invalid_argument&) {
+            return Result{false, "Cantidad inválida"};
+        }
+        out.push_back(p);
+    }
+    return std::nullopt;
+}
+
+// Quantity times quantity, rounded half away from zero to thousandths.
+Quantity times(Quantity a, Quantity b) {
+    const wide_int product = static_cast<wide_int>(a.thousandths()) * b.thousandths();
+    const wide_int mag = product < 0 ? -product : product;
+    wide_int t = (mag + 500) / 1000;
+    if (product < 0) t = -t;
+    return Quantity::from_thousandths(static_cast<std::int64_t>(t));
+}
+
+struct LineaProduccion {
+    std::int64_t insumo_id = 0;
+    std::string nombre;
+    Quantity cantidad;
+};
+
+Result producir_once(MySQLConnection& conn, std::int64_t producto_id, Quantity cantidad) {
+    Transaction tx(conn);
+
+    std::vector<LineaProduccion> lineas;
+    for (const auto& r : conn.execute("SELECT rd.insumo_id, p.producto_nombre, rd.cantidad "
+                                      "FROM receta r "
+                                      "JOIN receta_detalle rd ON rd.receta_id = r.receta_id "
+                                      "JOIN producto p ON p.producto_id = rd.insumo_id "
+                                      "WHERE r.producto_id = ? ORDER BY rd.receta_detalle_id",
+                                      {producto_id})
+                             .fetchall()) {
+        lineas.push_back({r[0].to_int(), r[1].to_string(), r[2].to_quantity()});
+    }
+    if (lineas.empty()) return {false, "No existe receta para este producto"};
+
+    // Lock every row this production touches, one at a time in id order, so
+    // that no other till can change a stock between the check and the write.
+    std::set<std::int64_t> ids{producto_id};
+    for (const auto& l : lineas) ids.insert(l.insumo_id);
+    std::map<std::int64_t, Quantity> stock;
+    for (const std::int64_t id : ids) {
+        auto row = conn.execute(
+                           "SELECT producto_stock_total FROM producto WHERE producto_id = ? "
+                           "FOR UPDATE",
+                           {id})
+                       .fetchone();
+        if (row) stock[id] = (*row)[0].to_quantity();
+    }
+    if (!stock.contains(producto_id)) return {false, "Producto no encontrado"};
+
+    // An ingredient listed twice meets the stock its first line left.
+    for (const auto& l : lineas) {
+        const Quantity needed = times(l.cantidad, cantidad);
+        auto it = stock.find(l.insumo_id);
+        if (it == stock.end() || it->second < needed) {
+            return {false, "Stock insuficiente de: " + l.nombre};
+        }
+        it->second -= needed;
+    }
+    stock[producto_id] += cantidad;
+
+    for (const auto& [id, nuevo] : stock) {
+        conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
+                     {nuevo, id});
+    }
+    tx.commit();
+    return {true,
+            "Producción exitosa de " + BakeryRepository::format_cantidad(cantidad) + " unidades"};
+}
+
+}  // namespace
+
+Result BakeryRepository::save_receta(std::int64_t producto_id, const std::string& nombre,
+                                     const std::vector<RowRecord>& ingredientes) {
+    std::vector<ParsedIngrediente> lineas;
+    if (auto refused = parse_ingredientes(ingredientes, lineas)) return *refused;
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        conn.execute(
+            "INSERT INTO receta (producto_id, receta_nombre) VALUES (?, ?) "
+            "ON DUPLICATE KEY UPDATE receta_nombre = VALUES(receta_nombre)",
+            {producto_id, nombre});
+        auto row = conn.execute("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})
+                       .fetchone();
+        if (!row) throw std::runtime_error("No se pudo leer la receta guardada");
+        const std::int64_t receta_id = (*row)[0].to_int();
+        conn.execute("DELETE FROM receta_detalle WHERE receta_id = ?", {receta_id});
+        for (const auto& l : lineas) {
+            conn.execute(
+                "INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (?, ?, ?)",
+                {receta_id, l.insumo_id, l.cantidad});
+        }
+        tx.commit();
+        return {true, "Receta guardada correctamente"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+std::vector<RecetaIngrediente> BakeryRepository::get_receta(std::int64_t producto_id) {
+    auto conn = get_connection();
+    std::vector<RecetaIngrediente> out;
+    for (const auto& r :
+         conn.execute("SELECT rd.insumo_id, p.producto_nombre AS nombre, rd.cantidad, "
+                      "p.producto_precio_compra AS costo_unit, p.producto_tipo_unidad AS unidad "
+                      "FROM receta r "
+                      "JOIN receta_detalle rd ON rd.receta_id = r.receta_id "
+                      "JOIN producto p ON p.producto_id = rd.insumo_id "
+                      "WHERE r.producto_id = ? ORDER BY rd.receta_detalle_id",
+                      {producto_id})
+             .fetchall()) {
+        out.push_back(RecetaIngrediente{r[0].to_int(), r[1].to_string(), r[2].to_quantity(),
+                                        r[3].to_money(), r[4].to_string()});
+    }
+    return out;
+}
+
+std::vector<RecetaResumen> BakeryRepository::get_all_recetas() {
+    try {
+        auto conn = get_connection();
+        std::vector<RecetaResumen> out;
+        for (const auto& r :
+             conn.execute("SELECT r.receta_id, r.producto_id, r.receta_nombre, "
+                          "p.producto_precio_venta_1, "
+                          "(SELECT COUNT(*) FROM receta_detalle d WHERE d.receta_id = r.receta_id) "
+                          "AS num_ingredientes "
+                          "FROM receta r LEFT JOIN producto p ON p.producto_id = r.producto_id "
+                          "ORDER BY r.receta_nombre, r.receta_id")
+                 .fetchall()) {
+            std::optional<Money> precio;
+            if (!r[3].is_null()) precio = r[3].to_money();
+            out.push_back(RecetaResumen{r[0].to_int(), r[1].to_int(), r[2].to_string(), precio,
+                                        r[4].to_int()});
+        }
+        return out;
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+Result BakeryRepository::producir_producto(std::int64_t producto_id,
+                                           const Value& cantidad_producir) {
+    Quantity cantidad;
+    try {
+        cantidad = cantidad_producir.to_quantity();
+    } catch (const std::invalid_argument&) {
+        return {false, "Cantidad a producir inválida"};
+    }
+    if (cantidad <= Quantity{}) return {false, "Cantidad a producir inválida"};
+
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto conn = get_connection();
+            return producir_once(conn, producto_id, cantidad);
+        } catch (const DbError& e) {
+            if (e.code() != ER_LOCK_DEADLOCK || attempt >= MAX_ATTEMPTS) return {false, e.what()};
+        } catch (const std::exception& e) {
+            return {false, e.what()};
+        }
+    }
+}
+
+Result BakeryRepository::delete_receta(std::int64_t receta_id) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        conn.execute("DELETE FROM receta_detalle WHERE receta_id = ?", {receta_id});
+        conn.execute("DELETE FROM receta WHERE receta_id = ?", {receta_id});
+        tx.commit();
+        return {true, "Receta eliminada correctamente"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Money BakeryRepository::costo_produccion(const std::vector<RecetaIngrediente>& lineas) {
+    Money total;
+    for (const auto& l : lineas) total += l.cantidad * l.costo_unit;
+    return total;
+}
+
+std::int64_t BakeryRepository::costo_exacto_e5(const std::vector<RecetaIngrediente>& lineas) {
+    std::int64_t total = 0;
+    for (const auto& l : lineas) total += l.cantidad.thousandths() * l.costo_unit.cents();
+    return total;
+}
+
+std::string BakeryRepository::format_cantidad(Quantity q) {
+    std::string s = q.to_string();  // always three decimals
+    while (s.size() > 1 && s.back() == '0' && s[s.size() - 2] != '.') s.pop_back();
+    return s;
+}
+
+}  // namespace pos

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+// One ingredient of a stored recipe, per unit of the finished product.
+struct RecetaIngrediente {
+    std::int64_t insumo_id = 0;
+    std::string nombre;
+    Quantity cantidad;  // in the ingredient's own unit
+    Money costo_unit;   // the ingredient's purchase price
+    std::string unidad;
+    friend bool operator==(const RecetaIngrediente&, const RecetaIngrediente&) = default;
+};
+
+struct RecetaResumen {
+    std::int64_t receta_id = 0;
+    std::int64_t producto_id = 0;
+    std::string receta_nombre;
+    std::optional<Money> producto_precio_venta_1;  // nothing when the product is gone
+    std::int64_t num_ingredientes = 0;
+    friend bool operator==(const RecetaResumen&, const RecetaResumen&) = default;
+};
+
+// Recipes of finished products and the production that follows them.
+class BakeryRepository final : public BaseRepository {
+  public:
+    using BaseRepository::BaseRepository;
+
+    // Each ingredient needs `id` and `cantidad` (a number or typed text);
+    // other keys are ignored. A product's existing recipe keeps its id.
+    Result save_receta(std::int64_t producto_id, const std::string& nombre,
+                       const std::vector<RowRecord>& ingredientes);
+    std::vector<RecetaIngrediente> get_receta(std::int64_t producto_id);
+    // Ordered by recipe name; empty on any failure.
+    std::vector<RecetaResumen> get_all_recetas();
+    // Lowers every ingredient and raises the finished product in one
+    // transaction, with the rows locked, or changes nothing at all.
+    Result producir_producto(std::int64_t producto_id, const Value& cantidad_producir);
+    Result delete_receta(std::int64_t receta_id);
+
+    // Cost as the recipe table shows it: each line's quantity times unit
+    // cost rounded to cents, the running sum rounded after every addition.
+    static Money costo_produccion(const std::vector<RecetaIngrediente>& lineas);
+    // The exact cost, unrounded, in 1/100000 dollar (thousandths times cents).
+    static std::int64_t costo_exacto_e5(const std::vector<RecetaIngrediente>& lineas);
+    // "10.0", "2.5", "0.125": at least one decimal, no further trailing zeros.
+    static std::string format_cantidad(Quantity q);
+};
+
+}  // namespace pos

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+// The open register as callers see it. The register keeps no opening amount
+// nor date of its own, so the three amounts are all its current cash.
+struct CajaAbiertaRow {
+    std::int64_t caja_id = 1;     // callers pass it on as the open register's id
+    std::int64_t usuario_id = 0;  // the user who asked
+    std::string fecha_apertura = "Hoy";
+    std::string fecha_cierre;  // always empty
+    Money monto_inicial;
+    Money monto_actual;
+    Money total_efectivo;
+    std::string estado = "abierta";
+    friend bool operator==(const CajaAbiertaRow&, const CajaAbiertaRow&) = default;
+};
+
+// The shop's one register, row 1 of `caja`, shared by every till.
+class CajaRepository final : public BaseRepository {
+  public:
+    using BaseRepository::BaseRepository;
+
+    std::optional<CajaAbiertaRow> get_caja_abierta(std::int64_t usuario_id);
+    // The amount may be the text typed on the screen; non-numeric text is refused.
+    Result abrir_caja(std::int64_t usuario_id, const Value& monto);
+    Result cerrar_caja(std::int64_t caja_id, const Value& monto);
+    // Cash of register 1, open or closed; throws when the row is missing.
+    Money get_caja_total(std::int64_t caja_id = 1);
+
+  private:
+    Result set_state(const char* estado, const Value& monto, const char* invalid_message,
+                     const char* ok_message);
+};
+
+}  // namespace pos

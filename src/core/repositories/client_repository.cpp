@@ -1,0 +1,227 @@
+#include "core/repositories/client_repository.h"
+
+#include <spdlog/logger.h>
+
+#include <exception>
+#include <utility>
+
+#include "core/constants.h"
+#include "core/repositories/product_repository.h"
+
+namespace pos {
+namespace {
+
+using stock_detail::is_retryable;
+using stock_detail::like_contains;
+using stock_detail::read_money;
+
+constexpr int MAX_ATTEMPTS = 4;
+constexpr std::int64_t REGISTER_ID = 1;
+
+constexpr const char* MSG_NUMERO_INVALIDO = "Ingrese un número válido";
+constexpr const char* MSG_MONTO_INVALIDO = "Monto inválido (no puede ser mayor al saldo).";
+constexpr const char* MSG_CAJA_CERRADA = "Debe abrir caja antes de recibir dinero.";
+
+Value id_value(std::int64_t id) { return Value(static_cast<long long>(id)); }
+
+}  // namespace
+
+ClientRepository::ClientRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                                   SimpleCache* cache, const Clock& clock)
+    : BaseRepository(pool, std::move(logger), cache), clock_(clock) {}
+
+std::vector<ClientRow> ClientRepository::get_clients(const std::string& search) {
+    std::string sql =
+        "SELECT cliente_id, cliente_nombre, cliente_numero_documento, cliente_telefono, "
+        "cliente_limite_credito, cliente_estado FROM cliente";
+    Params params;
+    if (!search.empty()) {
+        sql +=
+            " WHERE cliente_nombre LIKE ? ESCAPE '!' OR cliente_numero_documento LIKE ? "
+            "ESCAPE '!'";
+        const std::string pattern = like_contains(search);
+        params = {pattern, pattern};
+    }
+    sql += " ORDER BY cliente_id";
+    auto conn = get_connection();
+    std::vector<ClientRow> out;
+    for (const Row& r : conn.execute(sql, params).fetchall()) {
+        ClientRow c;
+        c.cliente_id = r.at(0).to_int();
+        c.cliente_nombre = r.at(1).to_string();
+        c.cliente_numero_documento = r.at(2).to_string();
+        c.cliente_telefono = r.at(3).to_string();
+        c.cliente_limite_credito = r.at(4).is_null() ? Money{} : r.at(4).to_money();
+        c.cliente_estado = r.at(5).to_string();
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+std::int64_t ClientRepository::insert_client(const std::string& nombre,
+                                             const std::string& documento,
+                                             const std::string& telefono, Money limite_credito) {
+    auto conn = get_connection();
+    Transaction tx(conn);
+    auto cur = conn.execute(
+        "INSERT INTO cliente (cliente_nombre, cliente_apellido, cliente_numero_documento, "
+        "cliente_tipo_documento, cliente_telefono, cliente_provincia, cliente_ciudad, "
+        "cliente_direccion, cliente_email, cliente_limite_credito) "
+        "VALUES (?, '', ?, 'V', ?, 'N/A', 'N/A', 'N/A', 'N/A', ?)",
+        {nombre, documento, telefono, limite_credito});
+    const auto id = static_cast<std::int64_t>(cur.lastrowid());
+    tx.commit();
+    return id;
+}
+
+Result ClientRepository::add_client(const std::string& nombre, const std::string& documento,
+                                    const std::string& telefono, const Value& limite_credito,
+                                    int /*dias_credito: not stored*/) {
+    const auto limite = read_money(limite_credito);
+    if (!limite) return {false, "El límite debe ser un número válido"};
+    try {
+        insert_client(nombre, documento, telefono, *limite);
+        return {true, "Ok"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ClientRepository::update_client(std::int64_t cliente_id, const std::string& nombre,
+                                       const std::string& documento, const std::string& telefono,
+                                       const Value& limite_credito, int /*dias_credito*/,
+                                       const std::string& estado) {
+    const auto limite = read_money(limite_credito);
+    if (!limite) return {false, "El límite debe ser un número válido"};
+    if (estado != ESTADO_ACTIVO && estado != ESTADO_BLOQUEADO) return {false, "Estado no válido"};
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        if (!conn.execute("SELECT cliente_id FROM cliente WHERE cliente_id = ? FOR UPDATE",
+                          {id_value(cliente_id)})
+                 .fetchone()) {
+            return {false, "Cliente no encontrado"};
+        }
+        conn.execute(
+            "UPDATE cliente SET cliente_nombre = ?, cliente_numero_documento = ?, "
+            "cliente_telefono = ?, cliente_limite_credito = ?, cliente_estado = ? "
+            "WHERE cliente_id = ?",
+            {nombre, documento, telefono, *limite, estado, id_value(cliente_id)});
+        tx.commit();
+        return {true, "Ok"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ClientRepository::delete_client(std::int64_t cliente_id) {
+    auto conn = get_connection();
+    Transaction tx(conn);
+    conn.execute("DELETE FROM cliente WHERE cliente_id = ?", {id_value(cliente_id)});
+    tx.commit();
+    return {true, "Ok"};
+}
+
+std::vector<VencimientoRow> ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
+    // A receivable whose client was deleted is still owed: it stays listed.
+    auto conn = get_connection();
+    auto rows = conn.execute(
+                        "SELECT c.cliente_nombre, cc.cuenta_saldo, c.cliente_telefono "
+                        "FROM cuenta_por_cobrar cc "
+                        "LEFT JOIN cliente c ON cc.cliente_id = c.cliente_id "
+                        "WHERE cc.cuenta_estado = 'pendiente' "
+                        "AND cc.cuenta_fecha_vencimiento <= ? "
+                        "ORDER BY cc.cuenta_fecha_vencimiento, cc.cuenta_id",
+                        {fecha})
+                    .fetchall();
+    std::vector<VencimientoRow> out;
+    out.reserve(rows.size());
+    for (const Row& r : rows) {
+        out.push_back(VencimientoRow{r.at(0).to_string(),
+                                     r.at(1).is_null() ? Money{} : r.at(1).to_money(),
+                                     r.at(2).to_string()});
+    }
+    return out;
+}
+
+Result ClientRepository::verificar_cupo_credito(std::int64_t cliente_id, const Value& monto) {
+    const auto amount = read_money(monto);
+    if (!amount) return {false, "Monto inválido"};
+    try {
+        Money limite;
+        {
+            auto conn = get_connection();
+            auto row =
+                conn.execute("SELECT cliente_limite_credito FROM cliente WHERE cliente_id = ?",
+                             {id_value(cliente_id)})
+                    .fetchone();
+            if (row && !row->at(0).is_null()) limite = row->at(0).to_money();
+        }
+        if (limite >= *amount) return {true, "Crédito aprobado"};
+        return {false, "El monto " + format_currency(*amount) + " supera el límite de crédito de " +
+                           format_currency(limite)};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    } catch (...) {
+        return {false, "Error desconocido"};
+    }
+}
+
+Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& monto,
+                                         std::int64_t usuario_id,
+                                         const std::string& metodo_pago_nombre,
+                                         std::int64_t /*caja_id: there is one register*/,
+                                         std::int64_t metodo_pago_id) {
+    const auto amount = read_money(monto);
+    if (!amount) return {false, MSG_NUMERO_INVALIDO};
+    if (*amount <= Money{}) return {false, MSG_MONTO_INVALIDO};
+
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto conn = get_connection();
+            Transaction tx(conn);
+            // The receivable's lock makes a second till wait here and then see
+            // the balance this payment leaves.
+            auto cuenta = conn.execute(
+                                  "SELECT cuenta_saldo, cuenta_estado FROM cuenta_por_cobrar "
+                                  "WHERE cuenta_id = ? FOR UPDATE",
+                                  {id_value(cuenta_id)})
+                              .fetchone();
+            if (!cuenta) return {false, "Cuenta por cobrar no encontrada"};
+            const Money saldo = cuenta->at(0).is_null() ? Money{} : cuenta->at(0).to_money();
+            if (cuenta->at(1).to_string() != "pendiente") {
+                return {false, "La cuenta no tiene saldo pendiente"};
+            }
+            if (*amount > saldo) return {false, MSG_MONTO_INVALIDO};
+
+            auto caja = conn.execute("SELECT caja_estado FROM caja WHERE caja_id = ? FOR UPDATE",
+                                     {id_value(REGISTER_ID)})
+                            .fetchone();
+            if (!caja || caja->at(0).to_string() != "abierta") return {false, MSG_CAJA_CERRADA};
+
+            const Money nuevo_saldo = saldo - *amount;
+            conn.execute(
+                "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, "
+                "pago_hora, usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id) "
+                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+                {id_value(cuenta_id), *amount, clock_.format_now("%Y-%m-%d"),
+                 clock_.format_now("%H:%M:%S"), id_value(usuario_id), id_value(metodo_pago_id),
+                 metodo_pago_nombre, id_value(REGISTER_ID)});
+            conn.execute(
+                "UPDATE cuenta_por_cobrar SET cuenta_saldo = ?, cuenta_estado = ? "
+                "WHERE cuenta_id = ?",
+                {nuevo_saldo, nuevo_saldo == Money{} ? CUENTA_PAGADA : "pendiente",
+                 id_value(cuenta_id)});
+            conn.execute("UPDATE caja SET caja_efectivo = caja_efectivo + ? WHERE caja_id = ?",
+                         {*amount, id_value(REGISTER_ID)});
+            tx.commit();
+            return {true, "Pago registrado"};
+        } catch (const std::exception& e) {
+            if (attempt < MAX_ATTEMPTS && is_retryable(e)) continue;
+            if (logger_) logger_->error("Error registrando abono: {}", e.what());
+            return {false, e.what()};
+        }
+    }
+}
+
+}  // namespace pos

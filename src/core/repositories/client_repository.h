@@ -1,0 +1,87 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/clock.h"
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+// One client as the lists show it. Balance and term are constants of the
+// query (0 and 15), not stored values.
+struct ClientRow {
+    std::int64_t cliente_id = 0;
+    std::string cliente_nombre;
+    std::string cliente_numero_documento;
+    std::string cliente_telefono;
+    Money cliente_limite_credito;
+    Money saldo;
+    int dias_credito = 15;
+    std::string cliente_estado;  // "Activo" or "Bloqueado"
+    friend bool operator==(const ClientRow&, const ClientRow&) = default;
+};
+
+// A receivable that is due: client name, pending balance, client telephone
+// (name and telephone empty when the client no longer exists).
+struct VencimientoRow {
+    std::string cliente_nombre;
+    Money cuenta_saldo;
+    std::string cliente_telefono;
+    friend bool operator==(const VencimientoRow&, const VencimientoRow&) = default;
+};
+
+class ClientRepository final : public BaseRepository {
+  public:
+    ClientRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                     SimpleCache* cache = nullptr, const Clock& clock = Clock::system());
+
+    static constexpr const char* ESTADO_ACTIVO = "Activo";
+    static constexpr const char* ESTADO_BLOQUEADO = "Bloqueado";
+    // The word a receivable takes when its balance reaches zero.
+    static constexpr const char* CUENTA_PAGADA = "pagada";
+
+    // Name or document contains `search` (case and accents ignored); by id.
+    std::vector<ClientRow> get_clients(const std::string& search = "");
+
+    // The credit limit may be typed text; the term is accepted and dropped.
+    Result add_client(const std::string& nombre, const std::string& documento,
+                      const std::string& telefono, const Value& limite_credito = Value(0),
+                      int dias_credito = 15);
+    // The insertion of add_client, answering the new client's id; throws on
+    // a database failure. Used for the walk-in client.
+    std::int64_t insert_client(const std::string& nombre, const std::string& documento,
+                               const std::string& telefono, Money limite_credito = Money{});
+    // Surname, document type, address fields and e-mail stay as they are.
+    Result update_client(std::int64_t cliente_id, const std::string& nombre,
+                         const std::string& documento, const std::string& telefono,
+                         const Value& limite_credito, int dias_credito, const std::string& estado);
+    // Throws on a database failure.
+    Result delete_client(std::int64_t cliente_id);
+
+    // "pendiente" receivables due on or before `fecha` (YYYY-MM-DD).
+    std::vector<VencimientoRow> get_vencimientos_hoy(const std::string& fecha);
+
+    // Approved when the client's limit is at least the amount (a missing
+    // client has limit 0); debts and status play no part. Never throws.
+    Result verificar_cupo_credito(std::int64_t cliente_id, const Value& monto);
+
+    // A payment on a receivable, in one transaction that locks the
+    // receivable and the register: refused for a non-numeric, zero, negative
+    // or too large amount, a receivable that is not pending, or a closed
+    // register. Books the cash on register 1 (the one register), lowers the
+    // balance and, at zero, marks the receivable paid.
+    Result registrar_abono(std::int64_t cuenta_id, const Value& monto, std::int64_t usuario_id,
+                           const std::string& metodo_pago_nombre, std::int64_t caja_id,
+                           std::int64_t metodo_pago_id);
+
+  private:
+    const Clock& clock_;
+};
+
+}  // namespace pos

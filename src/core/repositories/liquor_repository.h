@@ -1,0 +1,71 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+class Clock;
+
+// A deposit as the dispatch screen lists it. The screen's hidden last
+// column is the id again: deposito_id serves for both.
+struct DepositoRow {
+    std::int64_t deposito_id = 0;
+    std::string cliente;  // first name, a blank, surname
+    std::string producto;
+    Quantity cantidad_total;
+    Quantity cantidad_entregada;
+    Quantity en_reserva;         // total minus handed out
+    std::string fecha_registro;  // dd/mm/YYYY HH:MM
+    std::string estado;          // "Activo" or "Finalizado"
+    friend bool operator==(const DepositoRow&, const DepositoRow&) = default;
+};
+
+// A past sale line of a client, offered to fill in a new deposit.
+struct CompraRecienteRow {
+    std::int64_t producto_id = 0;
+    std::string producto_nombre;
+    Quantity cantidad;
+    std::string venta_codigo;
+    std::string venta_fecha;
+    std::string unidad;
+    friend bool operator==(const CompraRecienteRow&, const CompraRecienteRow&) = default;
+};
+
+// Goods paid for and kept in the shop for the customer. Never moves stock.
+class LiquorRepository final : public BaseRepository {
+  public:
+    LiquorRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                     SimpleCache* cache, const Clock& clock);
+
+    // Units never kept on deposit (loose goods, cards and the like).
+    static const std::vector<std::string>& unidades_excluidas();
+
+    // Matches the client's first name, the product name or the client's
+    // document number.
+    std::vector<DepositoRow> get_liquor_deposits(const std::string& search = "");
+    // The quantity may be the typed text; it must be a number above zero.
+    Result add_liquor_deposit(std::int64_t cliente_id, std::int64_t producto_id,
+                              const Value& cantidad_total,
+                              const std::optional<std::string>& venta_codigo = std::nullopt,
+                              const std::string& notas = "");
+    // The deposit row is locked while what is left is worked out, so two
+    // tills together can never hand out more than was deposited.
+    Result dispatch_liquor(std::int64_t deposito_id, const Value& cantidad);
+    // The client's latest sale lines of units that can be kept, newest first.
+    std::vector<CompraRecienteRow> get_client_recent_purchases(std::int64_t cliente_id,
+                                                               int limit = 50);
+
+  private:
+    const Clock& clock_;
+};
+
+}  // namespace pos

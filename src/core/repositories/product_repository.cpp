@@ -1,0 +1,363 @@
+#include "core/repositories/product_repository.h"
+
+#include <spdlog/logger.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+
+namespace pos {
+
+namespace stock_detail {
+
+std::optional<Money> read_money(const Value& value) {
+    if (value.is_null()) return std::nullopt;
+    if (value.kind() == Value::Kind::Double && !std::isfinite(value.to_double())) {
+        return std::nullopt;
+    }
+    try {
+        return value.to_money();
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Quantity> read_quantity(const Value& value) {
+    if (value.is_null()) return std::nullopt;
+    if (value.kind() == Value::Kind::Double && !std::isfinite(value.to_double())) {
+        return std::nullopt;
+    }
+    try {
+        return value.to_quantity();
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+std::string like_contains(const std::string& text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '!' || c == '%' || c == '_') out += '!';
+        out += c;
+    }
+    out += '%';
+    return out;
+}
+
+bool is_retryable(const std::exception& e) {
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    // ER_LOCK_DEADLOCK, ER_LOCK_WAIT_TIMEOUT
+    return db != nullptr && (db->code() == 1213 || db->code() == 1205);
+}
+
+}  // namespace stock_detail
+
+namespace {
+
+using stock_detail::is_retryable;
+using stock_detail::like_contains;
+using stock_detail::read_money;
+using stock_detail::read_quantity;
+
+constexpr int MAX_ATTEMPTS = 4;
+
+constexpr const char* PRODUCT_COLUMNS =
+    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
+    "p.producto_precio_venta_1, p.producto_stock_total, p.producto_tipo_unidad, "
+    "c.categoria_nombre FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+
+ProductRow to_product(const Row& r) {
+    ProductRow p;
+    p.id = r.at(0).to_int();
+    p.codigo = r.at(1).to_string();
+    p.nombre = r.at(2).to_string();
+    p.precio_compra = r.at(3).is_null() ? Money{} : r.at(3).to_money();
+    p.precio_venta = r.at(4).is_null() ? Money{} : r.at(4).to_money();
+    p.stock = r.at(5).is_null() ? Quantity{} : r.at(5).to_quantity();
+    p.unidad = r.at(6).to_string();
+    if (!r.at(7).is_null()) p.categoria = r.at(7).to_string();
+    return p;
+}
+
+bool blank(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
+}
+
+bool product_exists(MySQLConnection& conn, std::int64_t id, bool lock) {
+    const char* sql = lock ? "SELECT producto_id FROM producto WHERE producto_id = ? FOR UPDATE"
+                           : "SELECT producto_id FROM producto WHERE producto_id = ?";
+    return conn.execute(sql, {Value(static_cast<long long>(id))}).fetchone().has_value();
+}
+
+constexpr const char* MSG_NOT_FOUND = "Producto no encontrado";
+
+}  // namespace
+
+std::vector<ProductRow> ProductRepository::get_products(const std::string& search,
+                                                        std::optional<std::int64_t> categoria_id,
+                                                        std::optional<std::int64_t> limit) {
+    std::string sql = PRODUCT_COLUMNS;
+    Params params;
+    std::vector<std::string> where;
+    if (!search.empty()) {
+        where.emplace_back(
+            "(p.producto_nombre LIKE ? ESCAPE '!' OR p.producto_codigo LIKE ? ESCAPE '!')");
+        const std::string pattern = like_contains(search);
+        params.emplace_back(pattern);
+        params.emplace_back(pattern);
+    }
+    if (categoria_id && *categoria_id != 0) {
+        where.emplace_back("p.categoria_id = ?");
+        params.emplace_back(static_cast<long long>(*categoria_id));
+    }
+    for (std::size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
+    sql += " ORDER BY p.producto_nombre ASC, p.producto_id ASC";
+    if (limit) {
+        sql += " LIMIT ?";
+        params.emplace_back(static_cast<long long>(std::max<std::int64_t>(*limit, 0)));
+    }
+
+    auto conn = get_connection();
+    std::vector<ProductRow> out;
+    for (const Row& r : conn.execute(sql, params).fetchall()) out.push_back(to_product(r));
+    return out;
+}
+
+Result ProductRepository::add_product(const std::string& codigo, const std::string& nombre,
+                                      const Value& precio_compra, const Value& precio_venta,
+                                      const Value& stock, const std::string& unidad,
+                                      std::int64_t categoria_id) {
+    return save_product(std::nullopt, codigo, nombre, precio_compra, precio_venta, stock, unidad,
+                        categoria_id);
+}
+
+Result ProductRepository::update_product(std::int64_t producto_id, const std::string& codigo,
+                                         const std::string& nombre, const Value& precio_compra,
+                                         const Value& precio_venta, const Value& stock,
+                                         const std::string& unidad, std::int64_t categoria_id) {
+    return save_product(producto_id, codigo, nombre, precio_compra, precio_venta, stock, unidad,
+                        categoria_id);
+}
+
+Result ProductRepository::save_product(std::optional<std::int64_t> producto_id,
+                                       const std::string& codigo, const std::string& nombre,
+                                       const Value& precio_compra, const Value& precio_venta,
+                                       const Value& stock, const std::string& unidad,
+                                       std::int64_t categoria_id) {
+    const auto compra = read_money(precio_compra);
+    if (!compra) return {false, "Precio de compra inválido"};
+    const auto venta = read_money(precio_venta);
+    if (!venta) return {false, "Precio de venta inválido"};
+    const auto existencia = read_quantity(stock);
+    if (!existencia) return {false, "Stock inválido"};
+
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto conn = get_connection();
+            Transaction tx(conn);
+            if (producto_id && !product_exists(conn, *producto_id, true)) {
+                return {false, MSG_NOT_FOUND};
+            }
+            // No unique key on the code (empty codes are common), so the check
+            // locks the code's index range: a second till adding the same code
+            // waits here, or deadlocks and runs again, and then sees this one.
+            if (!blank(codigo)) {
+                const auto clash =
+                    conn.execute(
+                            "SELECT producto_id FROM producto "
+                            "WHERE producto_codigo = ? AND producto_id <> ? "
+                            "FOR UPDATE",
+                            {codigo, static_cast<long long>(producto_id.value_or(0))})
+                        .fetchone();
+                if (clash) return {false, "Ya existe un producto con el código '" + codigo + "'"};
+            }
+            const Params fields = {codigo,
+                                   nombre,
+                                   *compra,
+                                   *venta,
+                                   *existencia,
+                                   unidad,
+                                   static_cast<long long>(categoria_id)};
+            if (producto_id) {
+                Params params = fields;
+                params.emplace_back(static_cast<long long>(*producto_id));
+                conn.execute(
+                    "UPDATE producto SET producto_codigo = ?, producto_nombre = ?, "
+                    "producto_precio_compra = ?, producto_precio_venta_1 = ?, "
+                    "producto_stock_total = ?, producto_tipo_unidad = ?, categoria_id = ? "
+                    "WHERE producto_id = ?",
+                    params);
+            } else {
+                conn.execute(
+                    "INSERT INTO producto (producto_codigo, producto_nombre, "
+                    "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
+                    "producto_tipo_unidad, categoria_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
+                    fields);
+            }
+            tx.commit();
+            return {true, "Ok"};
+        } catch (const std::exception& e) {
+            if (attempt < MAX_ATTEMPTS && is_retryable(e)) continue;
+            return {false, e.what()};
+        }
+    }
+}
+
+Result ProductRepository::delete_product(std::int64_t producto_id) {
+    auto conn = get_connection();
+    Transaction tx(conn);
+    conn.execute("DELETE FROM producto WHERE producto_id = ?",
+                 {Value(static_cast<long long>(producto_id))});
+    tx.commit();
+    return {true, "Ok"};
+}
+
+Quantity ProductRepository::get_stock_quantity(std::int64_t producto_id) {
+    auto conn = get_connection();
+    auto row = conn.execute("SELECT producto_stock_total FROM producto WHERE producto_id = ?",
+                            {Value(static_cast<long long>(producto_id))})
+                   .fetchone();
+    if (!row || row->at(0).is_null()) return Quantity{};
+    return row->at(0).to_quantity();
+}
+
+double ProductRepository::get_stock(std::int64_t producto_id) {
+    return get_stock_quantity(producto_id).to_double();
+}
+
+Result ProductRepository::update_stock(std::int64_t producto_id, const Value& stock) {
+    const auto existencia = read_quantity(stock);
+    if (!existencia) return {false, "Stock inválido"};
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        if (!product_exists(conn, producto_id, true)) return {false, MSG_NOT_FOUND};
+        conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
+                     {*existencia, static_cast<long long>(producto_id)});
+        tx.commit();
+        return {true, "Ok"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ProductRepository::update_selling_price(std::int64_t producto_id, const Value& precio) {
+    const auto venta = read_money(precio);
+    if (!venta) return {false, "Precio de venta inválido"};
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        if (!product_exists(conn, producto_id, true)) return {false, MSG_NOT_FOUND};
+        conn.execute("UPDATE producto SET producto_precio_venta_1 = ? WHERE producto_id = ?",
+                     {*venta, static_cast<long long>(producto_id)});
+        tx.commit();
+        return {true, "Precio actualizado correctamente"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+std::optional<RowRecord> ProductRepository::get_product_by_id(std::int64_t producto_id) {
+    auto conn = get_connection();
+    auto cur = conn.execute(
+        "SELECT producto_id AS id, producto_codigo AS codigo, producto_nombre AS nombre, "
+        "producto_precio_compra AS precio_compra, producto_precio_venta_1 AS precio_venta, "
+        "producto_stock_total AS stock, producto_tipo_unidad AS unidad, categoria_id "
+        "FROM producto WHERE producto_id = ?",
+        {Value(static_cast<long long>(producto_id))});
+    return row_to_dict(cur, cur.fetchone());
+}
+
+StockChange ProductRepository::change_stock(std::int64_t producto_id, Quantity delta) {
+    for (int attempt = 1;; ++attempt) {
+        try {
+            auto conn = get_connection();
+            Transaction tx(conn);
+            auto row = conn.execute(
+                               "SELECT producto_stock_total FROM producto WHERE producto_id = ? "
+                               "FOR UPDATE",
+                               {Value(static_cast<long long>(producto_id))})
+                           .fetchone();
+            StockChange change;
+            if (!row) return change;
+            change.before = row->at(0).is_null() ? Quantity{} : row->at(0).to_quantity();
+            change.after = change.before + delta;
+            if (change.after < Quantity{}) {
+                change.status = StockChange::Status::WouldBeNegative;
+                return change;
+            }
+            conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
+                         {change.after, static_cast<long long>(producto_id)});
+            tx.commit();
+            change.status = StockChange::Status::Applied;
+            return change;
+        } catch (const std::exception& e) {
+            if (attempt < MAX_ATTEMPTS && is_retryable(e)) continue;
+            throw;
+        }
+    }
+}
+
+std::vector<CategoryRow> ProductRepository::get_categories(const std::string& search) {
+    std::string sql = "SELECT categoria_id, categoria_nombre, categoria_ubicacion FROM categoria";
+    Params params;
+    if (!search.empty()) {
+        sql += " WHERE categoria_nombre LIKE ? ESCAPE '!' OR categoria_ubicacion LIKE ? ESCAPE '!'";
+        const std::string pattern = like_contains(search);
+        params = {pattern, pattern};
+    }
+    sql += " ORDER BY categoria_id";
+    auto conn = get_connection();
+    std::vector<CategoryRow> out;
+    for (const Row& r : conn.execute(sql, params).fetchall()) {
+        out.push_back(CategoryRow{r.at(0).to_int(), r.at(1).to_string(), r.at(2).to_string()});
+    }
+    return out;
+}
+
+Result ProductRepository::add_category(const std::string& nombre, const std::string& ubicacion) {
+    if (blank(nombre)) return {false, "El nombre es obligatorio"};
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
+                     {nombre, ubicacion});
+        tx.commit();
+        return {true, "Categoría creada con éxito"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ProductRepository::update_category(std::int64_t categoria_id, const std::string& nombre,
+                                          const std::string& ubicacion) {
+    if (blank(nombre)) return {false, "El nombre es obligatorio"};
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        conn.execute(
+            "UPDATE categoria SET categoria_nombre = ?, categoria_ubicacion = ? "
+            "WHERE categoria_id = ?",
+            {nombre, ubicacion, static_cast<long long>(categoria_id)});
+        tx.commit();
+        return {true, "Categoría actualizada con éxito"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ProductRepository::delete_category(std::int64_t categoria_id) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        // Its products keep pointing at the gone id and are listed without one.
+        conn.execute("DELETE FROM categoria WHERE categoria_id = ?",
+                     {Value(static_cast<long long>(categoria_id))});
+        tx.commit();
+        return {true, "Categoría eliminada"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+}  // namespace pos

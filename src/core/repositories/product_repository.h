@@ -1,0 +1,115 @@
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+// One product as the lists show it, in the store's column order.
+struct ProductRow {
+    std::int64_t id = 0;
+    std::string codigo;
+    std::string nombre;
+    Money precio_compra;
+    Money precio_venta;
+    Quantity stock;
+    std::string unidad;
+    // Nothing when the product's category no longer exists.
+    std::optional<std::string> categoria;
+    friend bool operator==(const ProductRow&, const ProductRow&) = default;
+};
+
+struct CategoryRow {
+    std::int64_t categoria_id = 0;
+    std::string categoria_nombre;
+    std::string categoria_ubicacion;
+    friend bool operator==(const CategoryRow&, const CategoryRow&) = default;
+};
+
+// Outcome of a relative stock change made under the product's row lock.
+struct StockChange {
+    enum class Status { Applied, WouldBeNegative, NotFound };
+    Status status = Status::NotFound;
+    Quantity before;
+    Quantity after;
+};
+
+class ProductRepository final : public BaseRepository {
+  public:
+    using BaseRepository::BaseRepository;
+
+    // Name or code contains `search` (case and accents ignored); a category id
+    // of 0 or none keeps every category; ordered by name. A negative limit
+    // counts as 0.
+    std::vector<ProductRow> get_products(const std::string& search = "",
+                                         std::optional<std::int64_t> categoria_id = std::nullopt,
+                                         std::optional<std::int64_t> limit = std::nullopt);
+
+    // Prices and stock may be typed text; anything that is not a number is
+    // refused before the database is touched. A non-empty code already used
+    // by another product is refused.
+    Result add_product(const std::string& codigo, const std::string& nombre,
+                       const Value& precio_compra, const Value& precio_venta, const Value& stock,
+                       const std::string& unidad, std::int64_t categoria_id = 1);
+    Result update_product(std::int64_t producto_id, const std::string& codigo,
+                          const std::string& nombre, const Value& precio_compra,
+                          const Value& precio_venta, const Value& stock, const std::string& unidad,
+                          std::int64_t categoria_id = 1);
+    // Throws on a database failure.
+    Result delete_product(std::int64_t producto_id);
+
+    // 0.0 when the product does not exist; throws on a database failure.
+    double get_stock(std::int64_t producto_id);
+    Quantity get_stock_quantity(std::int64_t producto_id);
+    Result update_stock(std::int64_t producto_id, const Value& stock);
+    Result update_selling_price(std::int64_t producto_id, const Value& precio);
+
+    // Keys id, codigo, nombre, precio_compra, precio_venta, stock, unidad,
+    // categoria_id; nothing when the product does not exist.
+    std::optional<RowRecord> get_product_by_id(std::int64_t producto_id);
+
+    // Adds `delta` to the stock in one transaction that holds the row lock, so
+    // a sale on another till cannot slip in between the read and the write.
+    // Refuses (and writes nothing) when the result would be below zero.
+    // Throws on a database failure.
+    StockChange change_stock(std::int64_t producto_id, Quantity delta);
+
+    std::vector<CategoryRow> get_categories(const std::string& search = "");
+    Result add_category(const std::string& nombre, const std::string& ubicacion);
+    Result update_category(std::int64_t categoria_id, const std::string& nombre,
+                           const std::string& ubicacion);
+    Result delete_category(std::int64_t categoria_id);
+
+  private:
+    Result save_product(std::optional<std::int64_t> producto_id, const std::string& codigo,
+                        const std::string& nombre, const Value& precio_compra,
+                        const Value& precio_venta, const Value& stock, const std::string& unidad,
+                        std::int64_t categoria_id);
+};
+
+namespace stock_detail {
+
+// Exact readings of values typed on a screen: nothing for NULL, a text that
+// is not a number, or a non-finite double.
+std::optional<Money> read_money(const Value& value);
+std::optional<Quantity> read_quantity(const Value& value);
+
+// LIKE pattern for "contains", to be used with ESCAPE '!': the search text's
+// own wildcards stay literal.
+std::string like_contains(const std::string& text);
+
+// True for the server's deadlock and lock-wait errors, after which the whole
+// transaction may simply be run again.
+bool is_retryable(const std::exception& e);
+
+}  // namespace stock_detail
+
+}  // namespace pos

@@ -1,0 +1,343 @@
+#include "core/repositories/restaurant_repository.h"
+
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
+
+namespace pos {
+namespace {
+
+// Exact products of thousandths and cents before rounding.
+__extension__ typedef __int128 wide_int;
+
+constexpr const char* ESTADO_PAGADA = "pagada";
+
+// A search text inside LIKE '%...%' matches itself only: its wildcards and
+// the escape character are escaped.
+std::string like_contains(const std::string& text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '%' || c == '_' || c == '\\') out += '\\';
+        out += c;
+    }
+    out += '%';
+    return out;
+}
+
+std::optional<std::string> optional_text(const Value& v) {
+    if (v.is_null()) return std::nullopt;
+    return v.to_string();
+}
+
+Value optional_value(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
+
+struct ParsedLine {
+    std::int64_t producto_id = 0;
+    Quantity cantidad;
+    Money precio;
+};
+
+const Value* field(const RowRecord& r, const char* key) {
+    const Value* v = r.find(key);
+    return (v == nullptr || v->is_null()) ? nullptr : v;
+}
+
+// Every line is read before anything is written, so one bad value refuses
+// the whole list and the order keeps what it had.
+std::optional<Result> parse_lines(const std::vector<RowRecord>& items,
+                                  std::vector<ParsedLine>& out) {
+    out.reserve(items.size());
+    for (const auto& item : items) {
+        ParsedLine line;
+        const Value* id = field(item, "id");
+        const Value* cantidad = field(item, "cantidad");
+        const Value* precio = field(item, "precio");
+        try {
+            if (id == nullptr) throw std::invalid_argument("id");
+            line.producto_id = id->to_int();
+        } catch (const std::invalid_argument&) {
+            return Result{false, "Producto inválido"};
+        }
+        try {
+            if (cantidad == nullptr) throw std::invalid_argument("cantidad");
+            line.cantidad = cantidad->to_quantity();
+        } catch (const std::invalid_argument&) {
+            return Result{false, "Cantidad inválida"};
+        }
+        try {
+            if (precio == nullptr) throw std::invalid_argument("precio");
+            line.precio = precio->to_money();
+        } catch (const std::invalid_argument&) {
+            return Result{false, "Precio inválido"};
+        }
+        out.push_back(line);
+    }
+    return std::nullopt;
+}
+
+// Cents from an exact product in 1/100000 dollar, half away from zero.
+Money round_to_cents(wide_int e5) {
+    const wide_int mag = e5 < 0 ? -e5 : e5;
+    wide_int cents = (mag + 500) / 1000;
+    if (e5 < 0) cents = -cents;
+    return Money::from_cents(static_cast<std::int64_t>(cents));
+}
+
+}  // namespace
+
+const std::vector<std::string>& RestaurantRepository::estados_orden() {
+    static const std::vector<std::string> estados = {"abierta", "en_preparacion", "listo",
+                                                     "entregado", ESTADO_PAGADA};
+    return estados;
+}
+
+std::vector<MesaRow> RestaurantRepository::get_mesas(const std::string& search) {
+    std::string sql =
+        "SELECT mesa_id, mesa_numero, mesa_ubicacion, mesa_estado, mesa_reserva_nombre "
+        "FROM restaurante_mesa";
+    Params params;
+    if (!search.empty()) {
+        sql += " WHERE mesa_numero LIKE ? OR mesa_ubicacion LIKE ?";
+        params = {like_contains(search), like_contains(search)};
+    }
+    sql += " ORDER BY mesa_id";
+    auto conn = get_connection();
+    std::vector<MesaRow> out;
+    for (const auto& r : conn.execute(sql, params).fetchall()) {
+        out.push_back(MesaRow{r[0].to_int(), r[1].to_string(), r[2].to_string(), r[3].to_string(),
+                              optional_text(r[4])});
+    }
+    return out;
+}
+
+Result RestaurantRepository::add_mesa(const std::string& numero, const std::string& ubicacion,
+                                      const std::optional<std::string>& reserva_nombre) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        conn.execute(
+            "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion, mesa_reserva_nombre) "
+            "VALUES (?, ?, ?)",
+            {numero, ubicacion, optional_value(reserva_nombre)});
+        tx.commit();
+        return {true, "Mesa creada con éxito"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result RestaurantRepository::update_mesa(std::int64_t mesa_id, const std::string& numero,
+                                         const std::string& ubicacion, const std::string& estado,
+                                         const std::optional<std::string>& reserva_nombre) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        conn.execute(
+            "UPDATE restaurante_mesa SET mesa_numero = ?, mesa_ubicacion = ?, mesa_estado = ?, "
+            "mesa_reserva_nombre = ? WHERE mesa_id = ?",
+            {numero, ubicacion, estado, optional_value(reserva_nombre), mesa_id});
+        tx.commit();
+        return {true, "Mesa actualizada con éxito"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result RestaurantRepository::delete_mesa(std::int64_t mesa_id) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        // The lines go with their orders.
+        conn.execute("DELETE FROM restaurante_orden WHERE mesa_id = ?", {mesa_id});
+        conn.execute("DELETE FROM restaurante_mesa WHERE mesa_id = ?", {mesa_id});
+        tx.commit();
+        return {true, "Mesa y registros asociados eliminados."};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result RestaurantRepository::liberar_mesa(std::int64_t mesa_id) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        if (!conn.execute("SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
+                          {mesa_id})
+                 .fetchone()) {
+            return {false, "Mesa no encontrada"};
+        }
+        conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = ?",
+                     {mesa_id});
+        tx.commit();
+        return {true, "Mesa liberada"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result RestaurantRepository::update_mesa_reserva(std::int64_t mesa_id,
+                                                 const std::optional<std::string>& reserva_nombre) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        if (!conn.execute("SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
+                          {mesa_id})
+                 .fetchone()) {
+            return {false, "Mesa no encontrada"};
+        }
+        conn.execute("UPDATE restaurante_mesa SET mesa_reserva_nombre = ? WHERE mesa_id = ?",
+                     {optional_value(reserva_nombre), mesa_id});
+        tx.commit();
+        return {true, "Reserva actualizada"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+std::optional<RowRecord> RestaurantRepository::get_mesa_orden_activa(std::int64_t mesa_id) {
+    auto conn = get_connection();
+    auto cur = conn.execute(
+        "SELECT orden_id, mesa_id, usuario_id, cliente_id, orden_fecha, orden_estado, orden_total "
+        "FROM restaurante_orden WHERE mesa_id = ? AND orden_estado <> ? "
+        "ORDER BY orden_id LIMIT 1",
+        {mesa_id, ESTADO_PAGADA});
+    return row_to_dict(cur, cur.fetchone());
+}
+
+CrearOrdenResult RestaurantRepository::crear_orden_mesa(std::int64_t mesa_id,
+                                                        std::int64_t usuario_id,
+                                                        std::int64_t cliente_id) {
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        // An order for a table that is gone would never show on the floor.
+        if (!conn.execute("SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
+                          {mesa_id})
+                 .fetchone()) {
+            return {false, 0, "Mesa no encontrada"};
+        }
+        auto cur = conn.execute(
+            "INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id) VALUES (?, ?, ?)",
+            {mesa_id, usuario_id, cliente_id});
+        const auto orden_id = static_cast<std::int64_t>(cur.lastrowid());
+        conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id = ?",
+                     {mesa_id});
+        tx.commit();
+        return {true, orden_id, {}};
+    } catch (const std::exception& e) {
+        return {false, 0, e.what()};
+    }
+}
+
+Result RestaurantRepository::save_orden_detalle(std::int64_t orden_id,
+                                                const std::vector<RowRecord>& items) {
+    std::vector<ParsedLine> lines;
+    if (auto refused = parse_lines(items, lines)) return *refused;
+
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        // Two tills saving the same order at once take turns instead of
+        // mixing their lines.
+        if (!conn.execute("SELECT orden_id FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
+                          {orden_id})
+                 .fetchone()) {
+            return {false, "Orden no encontrada"};
+        }
+        conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = ?", {orden_id});
+        // The total sums the exact subtotals (1/100000 dollar), rounded once.
+        wide_int total_e5 = 0;
+        for (const auto& line : lines) {
+            const wide_int subtotal_e5 =
+                static_cast<wide_int>(line.cantidad.thousandths()) * line.precio.cents();
+            total_e5 += subtotal_e5;
+            conn.execute(
+                "INSERT INTO restaurante_orden_detalle "
+                "(orden_id, producto_id, cantidad, precio_venta, subtotal) VALUES (?, ?, ?, ?, ?)",
+                {orden_id, line.producto_id, line.cantidad, line.precio,
+                 round_to_cents(subtotal_e5)});
+        }
+        conn.execute("UPDATE restaurante_orden SET orden_total = ? WHERE orden_id = ?",
+                     {round_to_cents(total_e5), orden_id});
+        tx.commit();
+        return {true, "Ok"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+std::vector<OrdenDetalleRow> RestaurantRepository::get_orden_detalle(std::int64_t orden_id) {
+    auto conn = get_connection();
+    std::vector<OrdenDetalleRow> out;
+    for (const auto& r :
+         conn.execute("SELECT d.producto_id, p.producto_nombre, d.cantidad, d.precio_venta, "
+                      "p.producto_tipo_unidad "
+                      "FROM restaurante_orden_detalle d "
+                      "JOIN producto p ON p.producto_id = d.producto_id "
+                      "WHERE d.orden_id = ? ORDER BY d.detalle_id",
+                      {orden_id})
+             .fetchall()) {
+        out.push_back(OrdenDetalleRow{r[0].to_int(), r[1].to_string(), r[2].to_quantity(),
+                                      r[3].to_money(), r[4].to_string()});
+    }
+    return out;
+}
+
+std::vector<RowRecord> RestaurantRepository::get_ordenes_por_estado(
+    const std::vector<std::string>& estados) {
+    if (estados.empty()) return {};
+    try {
+        // One placeholder per state: the only piece of this text that varies.
+        std::string placeholders;
+        Params params;
+        for (const auto& e : estados) {
+            placeholders += placeholders.empty() ? "?" : ", ?";
+            params.emplace_back(e);
+        }
+        // A waiter or table that is gone leaves empty texts, not a lost order.
+        auto conn = get_connection();
+        auto cur = conn.execute(
+            "SELECT o.orden_id, COALESCE(m.mesa_numero, '') AS mesa_numero, "
+            "COALESCE(m.mesa_ubicacion, '') AS mesa_ubicacion, "
+            "COALESCE(u.usuario_nombre, '') AS usuario_nombre, o.orden_fecha, o.orden_estado, "
+            "o.orden_total "
+            "FROM restaurante_orden o "
+            "LEFT JOIN restaurante_mesa m ON m.mesa_id = o.mesa_id "
+            "LEFT JOIN usuario u ON u.usuario_id = o.usuario_id "
+            "WHERE o.orden_estado IN (" +
+                placeholders + ") ORDER BY o.orden_id ASC",
+            params);
+        return rows_to_dicts(cur, cur.fetchall());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
+Result RestaurantRepository::actualizar_estado_orden(std::int64_t orden_id,
+                                                     const std::string& estado) {
+    const auto& estados = estados_orden();
+    // Payment belongs to the sale that charges the order.
+    if (estado == ESTADO_PAGADA ||
+        std::find(estados.begin(), estados.end(), estado) == estados.end()) {
+        return {false, "Estado de orden no válido"};
+    }
+    try {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        auto row = conn.execute(
+                           "SELECT orden_estado FROM restaurante_orden WHERE orden_id = ? "
+                           "FOR UPDATE",
+                           {orden_id})
+                       .fetchone();
+        if (!row) return {false, "Orden no encontrada"};
+        if ((*row)[0].to_string() == ESTADO_PAGADA) return {false, "La orden ya fue pagada"};
+        conn.execute("UPDATE restaurante_orden SET orden_estado = ? WHERE orden_id = ?",
+                     {estado, orden_id});
+        tx.commit();
+        return {true, "Estado actualizado"};
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+}  // namespace pos

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+struct MesaRow {
+    std::int64_t mesa_id = 0;
+    std::string mesa_numero;
+    std::string mesa_ubicacion;
+    std::string mesa_estado;
+    std::optional<std::string> mesa_reserva_nombre;
+    friend bool operator==(const MesaRow&, const MesaRow&) = default;
+};
+
+// One line of an order as the floor and the terminal read it.
+struct OrdenDetalleRow {
+    std::int64_t id = 0;  // product id
+    std::string nombre;
+    Quantity cantidad;
+    Money precio;  // the unit price stored on the line
+    std::string unidad;
+    friend bool operator==(const OrdenDetalleRow&, const OrdenDetalleRow&) = default;
+};
+
+// (true, new order id) or (false, error text).
+struct CrearOrdenResult {
+    bool ok = false;
+    std::int64_t orden_id = 0;
+    std::string message;
+    friend bool operator==(const CrearOrdenResult&, const CrearOrdenResult&) = default;
+};
+
+// Dining tables, their orders and the order lines.
+class RestaurantRepository final : public BaseRepository {
+  public:
+    using BaseRepository::BaseRepository;
+
+    // Every state word an order can hold, in its usual order.
+    static const std::vector<std::string>& estados_orden();
+
+    std::vector<MesaRow> get_mesas(const std::string& search = "");
+    Result add_mesa(const std::string& numero, const std::string& ubicacion,
+                    const std::optional<std::string>& reserva_nombre = std::nullopt);
+    Result update_mesa(std::int64_t mesa_id, const std::string& numero,
+                       const std::string& ubicacion, const std::string& estado,
+                       const std::optional<std::string>& reserva_nombre = std::nullopt);
+    // The table together with all its orders and their lines.
+    Result delete_mesa(std::int64_t mesa_id);
+    // Leaves the table "disponible"; its orders are not touched.
+    Result liberar_mesa(std::int64_t mesa_id);
+    // Sets the reservation name, or clears it when given nothing.
+    Result update_mesa_reserva(std::int64_t mesa_id,
+                               const std::optional<std::string>& reserva_nombre);
+
+    // All columns of the table's order that is not "pagada", or nothing.
+    std::optional<RowRecord> get_mesa_orden_activa(std::int64_t mesa_id);
+    // Opens an order and marks the table "ocupada", both or neither.
+    CrearOrdenResult crear_orden_mesa(std::int64_t mesa_id, std::int64_t usuario_id,
+                                      std::int64_t cliente_id = 1);
+    // Replaces all lines of the order as a whole. Each line needs `id`,
+    // `cantidad` and `precio` (numbers or typed text); other keys are ignored.
+    Result save_orden_detalle(std::int64_t orden_id, const std::vector<RowRecord>& items);
+    std::vector<OrdenDetalleRow> get_orden_detalle(std::int64_t orden_id);
+    // Board records, oldest order first; empty on any failure.
+    std::vector<RowRecord> get_ordenes_por_estado(const std::vector<std::string>& estados);
+    // Kitchen and delivery steps; a paid order is final.
+    Result actualizar_estado_orden(std::int64_t orden_id, const std::string& estado);
+};
+
+}  // namespace pos

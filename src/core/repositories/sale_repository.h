@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+#include "core/result.h"
+
+namespace pos {
+
+class Clock;
+
+// One cart line as the registration writes it: already read as exact numbers.
+struct SaleLine {
+    std::int64_t id = 0;  // product id
+    std::string nombre;   // product name at sale time
+    Quantity cantidad;
+    Money precio;  // unit price
+    friend bool operator==(const SaleLine&, const SaleLine&) = default;
+};
+
+// "V-" + local date and time as YYYYMMDDHHMMSS.
+std::string make_sale_code(const Clock& clock);
+
+// Stock as the refusal shows it: at least one decimal, no further trailing
+// zeros ("3.0", "2.5", "0.125").
+std::string format_stock(Quantity stock);
+
+// "Stock insuficiente para {nombre}: Disponible {stock}".
+std::string stock_insuficiente(const std::string& nombre, Quantity disponible);
+
+class SaleRepository final : public BaseRepository {
+  public:
+    SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger, SimpleCache* cache,
+                   const Clock& clock);
+
+    // How many suffixed codes ("-2", "-3", ...) are tried when the code is taken.
+    static constexpr int MAX_CODE_SUFFIX = 50;
+
+    // Writes the whole sale in one transaction. The stock of every product is
+    // checked again under a row lock, so two tills cannot oversell. A taken
+    // code gets a suffix; the answer carries the code actually stored.
+    Result registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
+                           std::int64_t cliente_id, const std::string& tipo = "Contado",
+                           double tasa = 1.0, std::optional<std::int64_t> caja_id = std::nullopt,
+                           std::optional<std::int64_t> metodo_pago_id = std::nullopt,
+                           std::optional<std::int64_t> restaurante_orden_id = std::nullopt,
+                           std::optional<std::string> codigo = std::nullopt);
+
+    // Newest first; filtered by date only when both dates are given.
+    std::vector<RowRecord> get_sales(const std::optional<std::string>& desde = std::nullopt,
+                                     const std::optional<std::string>& hasta = std::nullopt);
+    std::optional<RowRecord> get_sale_by_code(const std::string& codigo);
+    std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
+    Result delete_sale(std::int64_t venta_id);
+
+  private:
+    Result register_once(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
+                         std::int64_t cliente_id, const std::string& tipo, double tasa,
+                         std::optional<std::int64_t> restaurante_orden_id,
+                         const std::string& codigo);
+
+    Result delete_once(std::int64_t venta_id);
+
+    const Clock& clock_;
+};
+
+}  // namespace pos

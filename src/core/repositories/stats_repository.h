@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/money.h"
+#include "core/repositories/base_repository.h"
+
+namespace pos {
+
+class Clock;
+
+// Today's figures for the dashboard cards.
+struct DailyStats {
+    Money total_usd;                // today's sales, rounded to cents
+    Money total_bs;                 // total_usd times the given rate, rounded to cents
+    std::int64_t ventas_count = 0;  // number of today's sales
+    std::int64_t stock_alerta = 0;  // products with stock below LOW_STOCK_THRESHOLD
+    std::int64_t cxc_hoy = 0;       // always 0
+    friend bool operator==(const DailyStats&, const DailyStats&) = default;
+};
+
+// One point of the sales trend: "dd/mm" and that day's total.
+struct DaySalesRow {
+    std::string dia;
+    Money total;
+    friend bool operator==(const DaySalesRow&, const DaySalesRow&) = default;
+};
+
+// Number of sales of one sale type ("Contado", "Crédito").
+struct SaleTypeCountRow {
+    std::string venta_tipo;
+    std::int64_t cantidad = 0;
+    friend bool operator==(const SaleTypeCountRow&, const SaleTypeCountRow&) = default;
+};
+
+class StatsRepository final : public BaseRepository {
+  public:
+    // Stock strictly below this counts as low.
+    static constexpr int LOW_STOCK_THRESHOLD = 5;
+
+    StatsRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
+                    SimpleCache* cache, const Clock& clock);
+
+    // The three queries throw DbError on a database failure.
+    DailyStats get_daily_stats(double tasa);
+    // The seven most recent days that had sales, oldest first.
+    std::vector<DaySalesRow> get_sales_last_7_days();
+    std::vector<SaleTypeCountRow> get_payment_methods_dist();
+
+    // Rebuilds the busiest tables; logs its outcome and never throws.
+    bool optimize_database();
+
+    // amount × rate rounded half away from zero to cents, with the rate taken
+    // at the 8 decimals the rate table keeps (no binary rounding of money).
+    static Money times_rate(Money amount, double tasa);
+
+  private:
+    const Clock& clock_;
+};
+
+}  // namespace pos

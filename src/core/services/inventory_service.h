@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/repositories/product_repository.h"
+#include "core/result.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace pos {
+
+class DatabaseManager;
+
+struct InventoryKpis {
+    std::int64_t total_items = 0;
+    Money inventory_value;  // sum of cost x stock, rounded to cents once
+    std::int64_t low_stock_count = 0;
+    std::vector<ProductRow> low_stock_items;  // in the list's order (by name)
+    friend bool operator==(const InventoryKpis&, const InventoryKpis&) = default;
+};
+
+class InventoryService final {
+  public:
+    // Stock strictly below this counts as low (exactly 5 does not).
+    static constexpr Quantity LOW_STOCK_THRESHOLD = Quantity::from_thousandths(5000);
+
+    InventoryService(DatabaseManager& db, std::shared_ptr<spdlog::logger> logger);
+    InventoryService(const InventoryService&) = delete;
+    InventoryService& operator=(const InventoryService&) = delete;
+
+    // All zero or empty (and logged) when the list cannot be read.
+    InventoryKpis get_inventory_kpis();
+
+    // Adds the signed quantity (may be typed text) in one locked change, so
+    // a sale made meanwhile on another till is never overwritten.
+    Result adjust_stock(std::int64_t producto_id, const Value& cantidad,
+                        const std::string& razon = "Ajuste manual");
+
+    bool validate_stock_availability(std::int64_t producto_id, Quantity requerido);
+
+    // "2", "-3", "2.5", "0.125": the quantity as the log shows it.
+    static std::string quantity_text(Quantity q);
+
+  private:
+    DatabaseManager& db_;
+    std::shared_ptr<spdlog::logger> logger_;
+    ProductRepository& products_;
+};
+
+}  // namespace pos

@@ -1,0 +1,112 @@
+#include "core/services/sale_service.h"
+
+#include <spdlog/logger.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+
+#include "core/database_manager.h"
+#include "core/repositories/sale_repository.h"
+
+namespace pos {
+namespace {
+
+bool finite_or_not_double(const Value& v) {
+    return v.kind() != Value::Kind::Double || std::isfinite(v.to_double());
+}
+
+std::optional<Quantity> read_quantity(const Value& v) {
+    if (!finite_or_not_double(v)) return std::nullopt;
+    try {
+        return v.to_quantity();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Money> read_money(const Value& v) {
+    if (!finite_or_not_double(v)) return std::nullopt;
+    try {
+        return v.to_money();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<double> read_rate(const Value& v) {
+    if (v.is_null()) return 1.0;
+    try {
+        const double d = v.to_double();
+        if (!std::isfinite(d) || d <= 0.0) return std::nullopt;
+        return d;
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+std::string lower_ascii(std::string s) {
+    std::transform(s.begin(), s.end(), s.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return s;
+}
+
+}  // namespace
+
+Result SaleService::process_sale(const SaleRecord& venta) {
+    // Everything the screen typed is read first, so a bad number writes nothing.
+    std::vector<SaleLine> lines;
+    lines.reserve(venta.items.size());
+    for (const auto& item : venta.items) {
+        const auto cantidad = read_quantity(item.cantidad);
+        if (!cantidad || *cantidad <= Quantity{}) return {false, "Cantidad inválida"};
+        const auto precio = read_money(item.precio);
+        if (!precio) return {false, "Precio inválido"};
+        lines.push_back(SaleLine{item.id, item.nombre, *cantidad, *precio});
+    }
+    const auto total = read_money(venta.total);
+    if (!total) return {false, "Total inválido"};
+    const auto tasa = read_rate(venta.tasa);
+    if (!tasa) return {false, "Tasa inválida"};
+    const std::string tipo = venta.tipo_pago.empty() ? "Contado" : venta.tipo_pago;
+
+    try {
+        // Each line against the whole stock on its own; the registration
+        // checks again under a lock.
+        for (const auto& line : lines) {
+            const Quantity stock = db_.products().get_stock_quantity(line.id);
+            if (stock < line.cantidad) return {false, stock_insuficiente(line.nombre, stock)};
+        }
+        if (tipo == "Crédito" && venta.cliente_id) {
+            const Result cupo = db_.clients().verificar_cupo_credito(*venta.cliente_id, *total);
+            if (!cupo.ok) return {false, "Límite de crédito excedido: " + cupo.message};
+        }
+
+        const std::int64_t cliente = venta.cliente_id ? *venta.cliente_id : _ensure_public_client();
+        const std::string code = make_sale_code(db_.clock());
+        const Result result = db_.sales().registrar_venta(
+            venta.usuario_id, *total, lines, cliente, tipo, *tasa, venta.sesion_caja_id,
+            venta.metodo_pago_id, venta.restaurante_orden_id, code);
+        if (result.ok) {
+            logger_->info("Venta procesada exitosamente: {}", result.message);
+        } else {
+            logger_->error("Error al procesar venta: {}", result.message);
+        }
+        return result;
+    } catch (const std::exception& e) {
+        logger_->error("Error al procesar venta: {}", e.what());
+        return {false, e.what()};
+    }
+}
+
+std::int64_t SaleService::_ensure_public_client() {
+    // The collation finds "PUBLICO" and "Público" alike; only the plain
+    // spelling, in any letter case, is the walk-in client.
+    for (const auto& client : db_.clients().get_clients("Publico")) {
+        if (lower_ascii(client.cliente_nombre) == "publico") return client.cliente_id;
+    }
+    return db_.clients().insert_client("Publico", "V-0", "");
+}
+
+}  // namespace pos

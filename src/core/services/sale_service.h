@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db_value.h"
+#include "core/money.h"
+#include "core/result.h"
+#include "core/services/base_service.h"
+
+namespace pos {
+
+// One cart line handed over by the checkout. Quantity and price are kept as
+// the screen gave them (number or typed text) and are checked before anything
+// is written.
+struct SaleItem {
+    std::int64_t id = 0;  // product id
+    std::string nombre;
+    Value cantidad;
+    Value precio;  // unit price in dollars
+};
+
+// The sale record the checkout builds.
+struct SaleRecord {
+    std::int64_t usuario_id = 0;
+    Value total;  // sum of quantity x price over the lines
+    std::vector<SaleItem> items;
+    std::optional<std::int64_t> cliente_id;  // none: the walk-in client
+    std::string tipo_pago = "Contado";       // or "Crédito"
+    Value tasa = 1.0;
+    std::optional<std::int64_t> restaurante_orden_id;
+    std::optional<std::int64_t> sesion_caja_id;  // carried, not used
+    std::optional<std::int64_t> metodo_pago_id;  // carried, not used
+};
+
+// Business rules of a sale (stock, credit limit, a client for every sale)
+// before SaleRepository writes it.
+class SaleService final : public BaseService {
+  public:
+    using BaseService::BaseService;
+
+    // (true, sale code) or (false, message); nothing is written on refusal.
+    Result process_sale(const SaleRecord& venta);
+    // Id of the walk-in client "Publico", created when there is none.
+    std::int64_t _ensure_public_client();
+};
+
+}  // namespace pos

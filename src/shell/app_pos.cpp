@@ -1,0 +1,775 @@
+#include "shell/app_pos.h"
+
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <thread>
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QImage>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <spdlog/spdlog.h>
+
+#include "core/auth.h"
+#include "core/clock.h"
+#include "core/constants.h"
+#include "core/credentials.h"
+#include "core/database_manager.h"
+#include "core/logger.h"
+#include "core/paths.h"
+#include "core/rate_sync.h"
+#include "core/scraper.h"
+#include "core/service_endpoints.h"
+#include "core/settings.h"
+#include "core/updater.h"
+#include "platform/gui_post.h"
+#include "platform/keychain_credential_store.h"
+#include "shell/console_dialogs.h"
+#include "shell/login_screen.h"
+#include "shell/module_window.h"
+#include "shell/rate_dialog.h"
+#include "shell/sidebar.h"
+#include "shell/update_prompt.h"
+#include "ui/app_icon.h"
+#include "ui/dialogs.h"
+#include "ui/icon_renderer.h"
+#include "ui/session_timer.h"
+#include "ui/theme.h"
+
+namespace pos {
+namespace fs = std::filesystem;
+namespace {
+
+// The stats store schedules the table maintenance once it exists; until
+// then there is nothing to call.
+template <class Manager>
+void schedule_optimization(Manager& db) {
+    if constexpr (requires { db.schedule_table_optimization(); }) db.schedule_table_optimization();
+}
+
+QString label_style(const char* color) {
+    return QStringLiteral("color: %1; background: transparent; border: none;").arg(color);
+}
+
+// The tray's image: assets/icono.ico, else 64 x 64 of (31, 119, 180) with
+// "POS" in white.
+QIcon tray_image() {
+    const QString assets = find_resource_folder(QStringLiteral("assets"));
+    if (!assets.isEmpty()) {
+        QPixmap file(QDir(assets).filePath(QStringLiteral("icono.ico")));
+        if (!file.isNull()) return QIcon(file);
+    }
+    QImage image(64, 64, QImage::Format_RGB32);
+    image.fill(QColor(31, 119, 180));
+    QPainter p(&image);
+    p.setPen(Qt::white);
+    p.drawText(QRect(10, 20, 54, 44), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("POS"));
+    p.end();
+    return QIcon(QPixmap::fromImage(image));
+}
+
+}  // namespace
+
+AppPOS::AppPOS(AppOptions options)
+    : QMainWindow(nullptr), options_(std::move(options)), alive_(std::make_shared<AppPOS*>(this)) {
+    // Step 2: the main window; the module-window members start empty.
+    setObjectName("AppPOS");
+    clock_ = options_.clock ? options_.clock : &Clock::system();
+    if (options_.credentials) {
+        credentials_ = options_.credentials;
+    } else {
+        own_credentials_ = std::make_unique<KeychainCredentialStore>();
+        credentials_ = own_credentials_.get();
+    }
+    if (!options_.tray_available)
+        options_.tray_available = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+    if (!options_.exit_process)
+        options_.exit_process = [](int status) { QCoreApplication::exit(status); };
+    if (!options_.restart) options_.restart = [] { Updater::restart_application(); };
+    settings_file_ = options_.settings_file.empty() ? settings_file_path() : options_.settings_file;
+    screens_ = built_screens();
+
+    // Steps 3 to 7: data folder, settings, log.
+    appdata_path_ = pos::appdata_path();
+    settings_ = _load_settings();
+    data_dir_ = data_dir_from(settings_);
+    ensure_data_folders(data_dir_);
+    logger_ = AppLogger::setup_logger(data_dir_ / "Logs", *clock_);
+    logger_->info("Iniciando aplicación Sistema POS Modular");
+
+    // Step 8: the database; nothing else runs when it fails.
+    try {
+        db_ = std::make_unique<DatabaseManager>(startup_mysql_settings(settings_, *credentials_),
+                                                logger_, data_dir_, *credentials_, *clock_);
+        auth_ = std::make_unique<AuthSystem>(*db_);
+        logger_->info("Núcleos de base de datos y autenticación cargados");
+    } catch (const std::exception& e) {
+        logger_->critical("Error fatal al iniciar bases de datos: {}", e.what());
+        logger_->flush();
+        Dialogs::instance().error(nullptr, QStringLiteral("Error Fatal"),
+                                  QStringLiteral("No se pudo iniciar la base de datos:\n") +
+                                      QString::fromStdString(e.what()));
+        throw StartupError(e.what());
+    }
+    endpoints_ = std::make_unique<ServiceEndpoints>(service_endpoints_from(settings_));
+
+    // Steps 9 to 14: the window.
+    setWindowTitle(QStringLiteral("Velmora POS Professional Edition v") +
+                   QString::fromUtf8(VERSION.data(), static_cast<int>(VERSION.size())));
+    resize(1200, 800);
+    setMinimumSize(1000, 700);
+    {
+        const QString assets = find_resource_folder(QStringLiteral("assets"));
+        const QString ico = assets.isEmpty() ? QString() : QDir(assets).filePath(QStringLiteral("icono.ico"));
+        if (!ico.isEmpty() && QFileInfo::exists(ico))
+            setWindowIcon(QIcon(ico));
+        else if (const QIcon own = app_icon(); !own.isNull())
+            setWindowIcon(own);
+    }
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        app->setStyle(QStringLiteral("Fusion"));
+        app->setPalette(app->style()->standardPalette());  // always the light look
+        Theme::apply_table_style(*app);
+    }
+    setStyleSheet(QStringLiteral("QMainWindow#AppPOS { background: %1; }").arg(Theme::BG_PRIMARY));
+    icon_factory_ = std::make_unique<IconRenderer>(24, QColor(Qt::white));
+    status_clear_ = new QTimer(this);
+    status_clear_->setSingleShot(true);
+    connect(status_clear_, &QTimer::timeout, this, [this] {
+        if (status_label_) status_label_->setText(QString());
+    });
+    center_window(1200, 800);
+    showMaximized();
+
+    // Steps 15 to 18.
+    create_tray_icon();
+    if (options_.login_delay_ms >= 0) QTimer::singleShot(options_.login_delay_ms, this, &AppPOS::show_login);
+    try {
+        const double stored = db_->get_tasa_dolar();
+        tasa_val_ = stored > 0 ? stored : 1.0;
+    } catch (const std::exception&) {
+        tasa_val_ = 1.0;
+    }
+    usdt_val_ = 0.0;
+    euro_val_ = 0.0;
+    login_time_.reset();
+    if (options_.background_delay_ms >= 0)
+        QTimer::singleShot(options_.background_delay_ms, this, &AppPOS::start_background_tasks);
+}
+
+AppPOS::~AppPOS() {
+    *alive_ = nullptr;
+    // Screens go before the manager they were built with.
+    for (QPointer<ModuleWindow>* w : {&pos_window_, &inv_window_, &cxc_window_, &bakery_window_}) {
+        delete w->data();
+    }
+    delete takeCentralWidget();
+    delete tray_menu_;
+}
+
+AppPOS* AppPOS::find_from(const QWidget* widget) {
+    for (const QWidget* w = widget; w; w = w->parentWidget()) {
+        if (auto* app = qobject_cast<AppPOS*>(const_cast<QWidget*>(w))) return app;
+    }
+    return nullptr;
+}
+
+// --- settings and shutdown ------------------------------------------------
+
+nlohmann::json AppPOS::_load_settings() const { return load_settings(settings_file_); }
+
+void AppPOS::_save_settings(const nlohmann::json& settings) {
+    save_settings(settings_file_, settings, *credentials_);
+    settings_ = settings;
+}
+
+bool AppPOS::save_mysql_config(const nlohmann::json& fields) {
+    nlohmann::json updated = settings_;
+    if (!updated.contains("mysql") || !updated["mysql"].is_object()) updated["mysql"] = nlohmann::json::object();
+    for (const char* key : {"host", "port", "user", "password", "database"}) {
+        if (fields.contains(key)) updated["mysql"][key] = fields[key];
+    }
+    try {
+        _save_settings(updated);
+        return true;
+    } catch (const std::exception& e) {
+        logger_->error("No se pudo guardar settings.json: {}", e.what());
+        return false;
+    }
+}
+
+void AppPOS::quit_app() {
+    try {
+        std::optional<fs::path> folder;
+        if (settings_.contains("backup_dir") && settings_["backup_dir"].is_string() &&
+            !settings_["backup_dir"].get<std::string>().empty())
+            folder = fs::path(settings_["backup_dir"].get<std::string>());
+        db_->backup_database(folder);
+        logger_->info("Cerrando aplicación totalmente...");
+        if (tray_icon_) tray_icon_->hide();
+    } catch (...) {
+        // The shutdown goes on whatever failed.
+    }
+    logger_->flush();
+    hide();
+    options_.exit_process(0);
+}
+
+void AppPOS::withdraw_to_tray() {
+    hide();
+    logger_->info("Aplicación minimizada a la bandeja del sistema");
+}
+
+void AppPOS::show_from_tray() {
+    show();
+    raise();
+    activateWindow();
+    logger_->info("Aplicación restaurada desde la bandeja");
+}
+
+void AppPOS::center_window(int width, int height) { Theme::center_window(this, width, height); }
+
+void AppPOS::clear_frames() {
+    for (QPointer<ModuleWindow>* w : {&pos_window_, &inv_window_, &cxc_window_, &bakery_window_}) {
+        if (ModuleWindow* win = w->data()) {
+            win->blockSignals(true);
+            win->close();
+            win->deleteLater();
+        }
+        w->clear();
+    }
+    pos_instance_.clear();
+    // Other windows of ours (the rate dialog).
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (child->isWindow()) {
+            child->close();
+            child->deleteLater();
+        }
+    }
+    // Taken out at once (nothing finds it any more), destroyed once the
+    // running click handler has returned.
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    login_screen_.clear();
+    header_bar_.clear();
+    user_label_.clear();
+    status_label_.clear();
+    session_timer_.clear();
+    sidebar_.clear();
+    content_frame_.clear();
+    content_holder_.clear();
+    current_module_.clear();
+    shell_grid_ = nullptr;
+    status_clear_->stop();
+}
+
+void AppPOS::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    if (options_.tray_available()) {
+        withdraw_to_tray();
+        return;
+    }
+    // Without a tray a hidden window could never come back.
+    const bool quit = Dialogs::instance().ask_yes_no(
+        this, QStringLiteral("Cerrar Velmora POS"),
+        QStringLiteral("No hay bandeja del sistema donde dejar el programa abierto.\n"
+                       "¿Desea cerrar el sistema por completo? Se hará una copia de seguridad."));
+    if (quit) quit_app();
+}
+
+void AppPOS::create_tray_icon() {
+    tray_icon_ = new QSystemTrayIcon(tray_image(), this);
+    tray_icon_->setObjectName("POS_APP");
+    tray_icon_->setToolTip(QStringLiteral("Sistema POS Modular"));
+    tray_menu_ = new QMenu();
+    tray_menu_->setObjectName("tray_menu");
+    QAction* show_action = tray_menu_->addAction(QStringLiteral("Mostrar App"));
+    QAction* quit_action = tray_menu_->addAction(QStringLiteral("Salir Totalmente"));
+    // Carried out from the event queue, never inside the tray's own call.
+    connect(show_action, &QAction::triggered, this, &AppPOS::show_from_tray, Qt::QueuedConnection);
+    connect(quit_action, &QAction::triggered, this, &AppPOS::quit_app, Qt::QueuedConnection);
+    tray_icon_->setContextMenu(tray_menu_);
+    if (options_.tray_available()) tray_icon_->show();
+}
+
+// --- login and session ----------------------------------------------------
+
+void AppPOS::show_login() {
+    clear_frames();
+    const LoginConfig cfg = _load_login_config();
+    auto* root = new QWidget();
+    root->setObjectName("login_root");
+    root->setStyleSheet(QStringLiteral("#login_root { background: %1; }").arg(Theme::BG_PRIMARY));
+    auto* layout = new QVBoxLayout(root);
+    login_screen_ = new LoginScreen(root, *icon_factory_, QString::fromStdString(cfg.username),
+                                    QString::fromStdString(cfg.password), cfg.remember);
+    layout->addWidget(login_screen_);
+    setCentralWidget(root);
+    connect(login_screen_, &LoginScreen::login_requested, this, &AppPOS::process_login);
+    login_screen_->user_entry()->setFocus();
+    trace(QStringLiteral("login"));
+    after_first_screen();
+}
+
+void AppPOS::keyPressEvent(QKeyEvent* event) {
+    // Enter logs in while the login screen is up, and only then.
+    if (login_screen_ && (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)) {
+        process_login();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+void AppPOS::process_login() {
+    if (!login_screen_) return;
+    const std::string user = login_screen_->username().toStdString();
+    const std::string password = login_screen_->password().toStdString();
+    const bool remember = login_screen_->remember();
+    Result r;
+    try {
+        r = auth_->authenticate(user, password);
+    } catch (const std::exception& e) {
+        logger_->error("Error al autenticar: {}", e.what());
+        r = {false, "Usuario o contraseña incorrectos"};
+    }
+    if (r.ok) {
+        logger_->info("Login exitoso: Usuario {}", user);
+        _save_login_config(remember, user, password);
+        show_main_shell();
+    } else {
+        logger_->warn("Intento de login fallido: {}", user);
+        Dialogs::instance().error(this, QStringLiteral("Error de Acceso"),
+                                  QStringLiteral("Usuario o contraseña incorrectos"));
+    }
+}
+
+LoginConfig AppPOS::_load_login_config() const {
+    LoginConfig cfg;
+    try {
+        std::ifstream in(data_dir_ / "login_config.json");
+        if (!in) return cfg;
+        const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
+        if (!j.is_object()) return cfg;
+        if (j.contains("remember") && j["remember"].is_boolean()) cfg.remember = j["remember"].get<bool>();
+        if (j.contains("username") && j["username"].is_string()) cfg.username = j["username"].get<std::string>();
+        if (j.contains("password") && j["password"].is_string()) {
+            // An earlier installation kept it in the file.
+            cfg.password = j["password"].get<std::string>();
+        } else if (cfg.remember && !cfg.username.empty()) {
+            cfg.password = credentials_->read(credential_entries::remembered_login(cfg.username)).value_or("");
+        }
+    } catch (const std::exception&) {
+        return LoginConfig{};
+    }
+    return cfg;
+}
+
+void AppPOS::_save_login_config(bool remember, const std::string& username, const std::string& password) {
+    const LoginConfig previous = _load_login_config();
+    const nlohmann::json j = {{"remember", remember}, {"username", remember ? username : std::string()}};
+    try {
+        std::ofstream out(data_dir_ / "login_config.json", std::ios::trunc);
+        out << j.dump();
+    } catch (const std::exception& e) {
+        logger_->warn("No se pudo guardar login_config.json: {}", e.what());
+    }
+    if (remember) {
+        if (!credentials_->write(credential_entries::remembered_login(username), password))
+            logger_->warn("No se pudo guardar la contraseña recordada en el almacén de credenciales");
+        if (!previous.username.empty() && previous.username != username)
+            credentials_->remove(credential_entries::remembered_login(previous.username));
+    } else {
+        credentials_->remove(credential_entries::remembered_login(username));
+        if (!previous.username.empty() && previous.username != username)
+            credentials_->remove(credential_entries::remembered_login(previous.username));
+    }
+}
+
+void AppPOS::show_main_shell() {
+    login_time_ = clock_->now();
+    clear_frames();
+
+    auto* root = new QWidget();
+    root->setObjectName("main_shell");
+    root->setStyleSheet(QStringLiteral("#main_shell { background: %1; }").arg(Theme::BG_PRIMARY));
+    shell_grid_ = new QGridLayout(root);
+    shell_grid_->setContentsMargins(0, 0, 0, 0);
+    shell_grid_->setSpacing(0);
+    shell_grid_->setColumnStretch(0, 0);
+    shell_grid_->setColumnStretch(1, 1);
+    shell_grid_->setRowStretch(0, 0);
+    shell_grid_->setRowStretch(1, 1);
+
+    // Header bar.
+    header_bar_ = new QFrame(root);
+    header_bar_->setObjectName("header_bar");
+    header_bar_->setFixedHeight(50);
+    header_bar_->setStyleSheet(QStringLiteral("#header_bar { background: %1; border: 1px solid %2; border-radius: 0px; }")
+                                   .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    auto* hl = new QHBoxLayout(header_bar_);
+    hl->setContentsMargins(20, 0, 20, 0);
+    hl->setSpacing(15);
+    auto* program = new QLabel(QStringLiteral("VELMORA POS"), header_bar_);
+    program->setObjectName("lbl_programa");
+    program->setFont(Theme::font(14, true));
+    program->setStyleSheet(label_style(Theme::PRIMARY));
+    hl->addWidget(program);
+    auto* sep = new QFrame(header_bar_);
+    sep->setObjectName("header_separator");
+    sep->setFixedSize(1, 25);
+    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::BORDER_STRONG));
+    hl->addWidget(sep);
+    QString nombre, rol;
+    if (const auto& u = auth_->current_user()) {
+        nombre = QString::fromStdString(u->nombre);
+        rol = QString::fromStdString(u->rol);
+    }
+    user_label_ = new QLabel(QStringLiteral("👤 ") + nombre + QStringLiteral(" | ") + rol.toUpper(), header_bar_);
+    user_label_->setObjectName("user_label");
+    user_label_->setFont(Theme::font(12, true));
+    user_label_->setStyleSheet(label_style(Theme::TEXT_SECONDARY));
+    hl->addWidget(user_label_);
+    status_label_ = new QLabel(QString(), header_bar_);
+    status_label_->setObjectName("status_label");
+    status_label_->setFont(Theme::font(11, false, true));
+    status_label_->setStyleSheet(label_style(Theme::PRIMARY));
+    hl->addWidget(status_label_, 1);
+    session_timer_ = new SessionTimer(header_bar_, login_time_, *clock_);
+    hl->addWidget(session_timer_);
+    shell_grid_->addWidget(header_bar_, 0, 0, 1, 2);
+
+    // Sidebar and content frame.
+    sidebar_ = new Sidebar(root, *this, *auth_, *db_, *icon_factory_);
+    shell_grid_->addWidget(sidebar_, 1, 0);
+    content_holder_ = new QWidget(root);
+    content_holder_->setObjectName("content_holder");
+    auto* holder_layout = new QVBoxLayout(content_holder_);
+    holder_layout->setContentsMargins(15, 15, 15, 15);
+    content_frame_ = new QFrame(content_holder_);
+    content_frame_->setObjectName("content_frame");
+    content_frame_->setStyleSheet(QStringLiteral("#content_frame { background: %1; border: 1px solid %2; border-radius: 15px; }")
+                                      .arg(Theme::BG_ACCENT, Theme::BORDER));
+    auto* content_layout = new QVBoxLayout(content_frame_);
+    content_layout->setContentsMargins(20, 20, 20, 20);
+    holder_layout->addWidget(content_frame_);
+    shell_grid_->addWidget(content_holder_, 1, 1);
+    setCentralWidget(root);
+    sidebar_->update_tasa(tasa_val_, usdt_val_, euro_val_);
+    trace(QStringLiteral("main_shell"));
+
+    RowRecord config;
+    try {
+        config = db_->get_config();
+    } catch (const std::exception& e) {
+        logger_->error("No se pudo leer la configuración: {}", e.what());
+    }
+    // The wizard only once it is built; until then the shell goes on to the
+    // dashboard rather than to an empty frame without a menu.
+    if (!config_flag(config, "setup_completado") && has_screen(ScreenKind::Welcome))
+        show_welcome();
+    else
+        show_dashboard();
+}
+
+void AppPOS::show_welcome() {
+    if (!shell_grid_ || !sidebar_ || !content_holder_) return;
+    shell_grid_->removeWidget(sidebar_);
+    sidebar_->hide();
+    shell_grid_->removeWidget(content_holder_);
+    shell_grid_->addWidget(content_holder_, 1, 0, 1, 2);
+    content_holder_->layout()->setContentsMargins(40, 40, 40, 40);
+    QPointer<AppPOS> self(this);
+    auto done = [self] {
+        if (!self || !self->shell_grid_ || !self->sidebar_ || !self->content_holder_) return;
+        self->shell_grid_->removeWidget(self->content_holder_);
+        self->content_holder_->layout()->setContentsMargins(15, 15, 15, 15);
+        self->shell_grid_->addWidget(self->sidebar_, 1, 0);
+        self->shell_grid_->addWidget(self->content_holder_, 1, 1);
+        self->sidebar_->show();
+        self->sidebar_->refresh_menu(QStringLiteral("Inicio"));
+        self->show_dashboard();
+    };
+    build_in_content(ScreenKind::Welcome, done);
+}
+
+void AppPOS::set_status(const QString& text, const QString& kind) {
+    if (!status_label_) return;
+    const char* color = kind == QLatin1String("info")      ? Theme::PRIMARY
+                        : kind == QLatin1String("success") ? Theme::SUCCESS
+                                                           : Theme::DANGER;
+    status_label_->setText(text);
+    status_label_->setStyleSheet(label_style(color));
+    // One timer restarted by each text: the clearing belongs to the latest one.
+    if (!text.isEmpty()) status_clear_->start(options_.status_clear_ms);
+}
+
+// --- navigation -----------------------------------------------------------
+
+ScreenContext AppPOS::context() { return ScreenContext{*db_, *auth_, *this, {}}; }
+
+bool AppPOS::has_screen(ScreenKind kind) const {
+    auto it = screens_.find(kind);
+    return it != screens_.end() && it->second;
+}
+
+void AppPOS::set_screen_factory(ScreenKind kind, ScreenFactory factory) {
+    if (factory)
+        screens_[kind] = std::move(factory);
+    else
+        screens_.erase(kind);
+}
+
+void AppPOS::build_in_content(ScreenKind kind, std::function<void()> on_complete) {
+    if (!content_frame_ || !has_screen(kind)) return;
+    for (QWidget* child : content_frame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        content_frame_->layout()->removeWidget(child);
+        child->hide();
+        child->deleteLater();
+    }
+    ScreenContext ctx = context();
+    ctx.on_complete = std::move(on_complete);
+    QWidget* screen = screens_.at(kind)(content_frame_, ctx);
+    if (screen) {
+        screen->setParent(content_frame_);
+        content_frame_->layout()->addWidget(screen);
+        screen->show();
+    }
+    current_module_ = screen;
+    after_first_screen();
+}
+
+void AppPOS::switch_module(ScreenKind kind) { build_in_content(kind, {}); }
+
+void AppPOS::mark_active(const QString& text) {
+    if (sidebar_) sidebar_->refresh_menu(text);
+}
+
+void AppPOS::show_dashboard() {
+    switch_module(ScreenKind::Dashboard);
+    mark_active(QStringLiteral("Inicio"));
+}
+void AppPOS::show_pos() {
+    open_module_window(ScreenKind::Pos, pos_window_);
+    mark_active(QStringLiteral("Ventas (POS)"));
+}
+void AppPOS::show_caja() {
+    switch_module(ScreenKind::Caja);
+    mark_active(QStringLiteral("Caja Virtual"));
+}
+void AppPOS::show_inventory() {
+    open_module_window(ScreenKind::Inventory, inv_window_);
+    mark_active(QStringLiteral("Inventario"));
+}
+void AppPOS::show_cxc() {
+    open_module_window(ScreenKind::Cxc, cxc_window_);
+    mark_active(QStringLiteral("CxC"));
+}
+void AppPOS::show_reports() { switch_module(ScreenKind::Reports); }
+void AppPOS::show_bakery() { open_module_window(ScreenKind::Bakery, bakery_window_); }
+void AppPOS::show_restaurant() {
+    switch_module(ScreenKind::Restaurant);
+    mark_active(QStringLiteral("Restaurante"));
+}
+void AppPOS::show_clients() {
+    switch_module(ScreenKind::Clients);
+    mark_active(QStringLiteral("Clientes"));
+}
+void AppPOS::show_categories() {
+    switch_module(ScreenKind::Categories);
+    mark_active(QStringLiteral("Categorías"));
+}
+void AppPOS::show_liquor_store() {
+    switch_module(ScreenKind::LiquorStore);
+    mark_active(QStringLiteral("Licorería"));
+}
+void AppPOS::show_users() {
+    if (!auth_->is_admin()) {
+        Dialogs::instance().warning(this, QStringLiteral("Acceso Denegado"),
+                                    QStringLiteral("Solo administradores pueden acceder."));
+        return;
+    }
+    switch_module(ScreenKind::Users);
+}
+void AppPOS::show_config() {
+    if (!auth_->is_admin()) {
+        Dialogs::instance().warning(this, QStringLiteral("Acceso Denegado"),
+                                    QStringLiteral("Solo administradores pueden acceder."));
+        return;
+    }
+    switch_module(ScreenKind::Config);
+}
+
+void AppPOS::show_screen(ScreenKind kind) {
+    switch (kind) {
+        case ScreenKind::Dashboard: show_dashboard(); break;
+        case ScreenKind::Pos: show_pos(); break;
+        case ScreenKind::Caja: show_caja(); break;
+        case ScreenKind::Inventory: show_inventory(); break;
+        case ScreenKind::Restaurant: show_restaurant(); break;
+        case ScreenKind::Bakery: show_bakery(); break;
+        case ScreenKind::Clients: show_clients(); break;
+        case ScreenKind::Cxc: show_cxc(); break;
+        case ScreenKind::Reports: show_reports(); break;
+        case ScreenKind::LiquorStore: show_liquor_store(); break;
+        case ScreenKind::Categories: show_categories(); break;
+        case ScreenKind::Users: show_users(); break;
+        case ScreenKind::Config: show_config(); break;
+        case ScreenKind::Welcome: show_welcome(); break;
+    }
+}
+
+void AppPOS::open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member) {
+    if (member) {
+        member->bring_to_front();
+        return;
+    }
+    if (!has_screen(kind)) return;
+    const ModuleWindow::Kind* k = nullptr;
+    void (AppPOS::*on_close)() = nullptr;
+    switch (kind) {
+        case ScreenKind::Pos: k = &ModuleWindow::pos_kind(); on_close = &AppPOS::on_pos_window_close; break;
+        case ScreenKind::Inventory: k = &ModuleWindow::inventory_kind(); on_close = &AppPOS::on_inv_window_close; break;
+        case ScreenKind::Cxc: k = &ModuleWindow::cxc_kind(); on_close = &AppPOS::on_cxc_window_close; break;
+        case ScreenKind::Bakery: k = &ModuleWindow::bakery_kind(); on_close = &AppPOS::on_bakery_window_close; break;
+        default: return;
+    }
+    QString nombre;
+    if (const auto& u = auth_->current_user()) nombre = QString::fromStdString(u->nombre);
+    auto* window = new ModuleWindow(this, *k, nombre, login_time_, *clock_);
+    member = window;
+    connect(window, &ModuleWindow::closed, this, on_close);
+    QWidget* screen = screens_.at(kind)(window->body(), context());
+    window->set_content(screen);
+    if (kind == ScreenKind::Pos) pos_instance_ = screen;
+    window->showMaximized();
+    window->activateWindow();
+    window->setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void AppPOS::on_pos_window_close() {
+    pos_window_.clear();
+    pos_instance_.clear();
+}
+void AppPOS::on_inv_window_close() { inv_window_.clear(); }
+void AppPOS::on_cxc_window_close() { cxc_window_.clear(); }
+void AppPOS::on_bakery_window_close() { bakery_window_.clear(); }
+
+void AppPOS::show_pos_with_order(const QVariant& order_id, const QVariant& table_id) {
+    show_pos();
+    if (!pos_instance_) return;
+    // Whole numbers where they convert, else the values as they came.
+    auto as_int = [](const QVariant& v) {
+        bool ok = false;
+        const qlonglong n = v.toLongLong(&ok);
+        return ok ? QVariant(n) : v;
+    };
+    const QVariant order = as_int(order_id);
+    const QVariant table = as_int(table_id);
+    QPointer<QWidget> target = pos_instance_;
+    QTimer::singleShot(300, this, [target, order, table] {
+        if (target)
+            QMetaObject::invokeMethod(target, "load_order_from_restaurant", Q_ARG(QVariant, order),
+                                      Q_ARG(QVariant, table));
+    });
+}
+
+// --- rates and updates ----------------------------------------------------
+
+void AppPOS::apply_rates(double tasa, std::optional<double> usdt, std::optional<double> euro) {
+    tasa_val_ = tasa;
+    if (usdt) usdt_val_ = *usdt;
+    if (euro) euro_val_ = *euro;
+    if (sidebar_) sidebar_->update_tasa(tasa_val_, usdt_val_, euro_val_);
+}
+
+void AppPOS::_auto_sync_tasa() {
+    std::unique_ptr<RateSource> source =
+        options_.rate_source ? options_.rate_source() : std::make_unique<RateScraper>(*endpoints_);
+    if (!source) return;
+    const std::shared_ptr<AppPOS*> alive = alive_;
+    SyncPoster poster;
+    poster.apply_rates = [alive](const SyncOutcome& o) {
+        post_to_gui([alive, o] {
+            if (AppPOS* app = *alive) app->apply_rates(o.tasa, o.usdt, o.euro);
+        });
+    };
+    poster.announce = [alive](const std::string& title, const std::string& text) {
+        post_to_gui(
+            [alive, title, text] {
+                if (AppPOS* app = *alive)
+                    Dialogs::instance().info(app, QString::fromStdString(title), QString::fromStdString(text));
+            },
+            500);
+    };
+    sync_tasa(rate_store_of(*db_), *source, *logger_, poster);
+}
+
+void AppPOS::start_background_tasks() {
+    const std::shared_ptr<AppPOS*> alive = alive_;
+    const std::string url = endpoints_->update_url;
+    // Daemon threads: the process never waits for them.
+    std::thread([alive, url] {
+        Updater updater(url);
+        updater.check_for_updates(std::string(VERSION), [alive](const VersionInfo& info) {
+            post_to_gui([alive, info] {
+                if (AppPOS* app = *alive) app->show_update_prompt(info);
+            });
+        });
+    }).detach();
+    std::thread([this] { _auto_sync_tasa(); }).detach();
+}
+
+void AppPOS::update_tasa_ui() {
+    auto* dialog = new RateDialog(*this);
+    dialog->setAttribute(Qt::WA_DeleteOnClose);
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+}
+
+void AppPOS::change_tasa_preference(const QString& value) {
+    Result r;
+    try {
+        r = db_->update_config("preferencia_tasa", Value(value.toStdString()));
+    } catch (const std::exception& e) {
+        r = {false, e.what()};
+    }
+    if (r.ok)
+        Dialogs::instance().info(this, QStringLiteral("Configuración"),
+                                 QStringLiteral("El sistema ahora usará la tasa %1 como referencia de venta.").arg(value));
+    else
+        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+}
+
+void AppPOS::show_update_prompt(const VersionInfo& info) { pos::show_update_prompt(this, info, options_.restart); }
+
+void AppPOS::after_first_screen() {
+    if (first_screen_done_) return;
+    first_screen_done_ = true;
+    QPointer<AppPOS> self(this);
+    QTimer::singleShot(0, this, [self] {
+        if (self) schedule_optimization(*self->db_);
+    });
+}
+
+void AppPOS::trace(const QString& what) const {
+    if (console_trace_enabled()) std::cerr << "screen: " << what.toStdString() << std::endl;
+}
+
+}  // namespace pos

@@ -1,0 +1,161 @@
+#include "shell/login_screen.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDesktopServices>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "ui/icon_renderer.h"
+#include "ui/theme.h"
+
+namespace pos {
+
+LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& username,
+                         const QString& password, bool remember)
+    : QWidget(parent), icons_(icons) {
+    setObjectName("login_screen");
+    auto* outer = new QVBoxLayout(this);
+    outer->setAlignment(Qt::AlignCenter);
+
+    auto* card = new QFrame(this);
+    card->setObjectName("login_card");
+    card->setFixedSize(400, 580);
+    card->setStyleSheet(QStringLiteral("#login_card { background: %1; border: %2px solid %3; border-radius: %4px; }")
+                            .arg(Theme::BG_SECONDARY)
+                            .arg(Theme::BORDER_WIDTH)
+                            .arg(Theme::BORDER)
+                            .arg(Theme::CORNER_RADIUS));
+    outer->addWidget(card, 0, Qt::AlignCenter);
+
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(50, 35, 50, 25);
+    cl->setSpacing(10);
+    cl->setAlignment(Qt::AlignHCenter);
+
+    auto* icon = new QLabel(card);
+    icon->setObjectName("login_icon");
+    icon->setPixmap(icons_.get_icon(QStringLiteral("user"), 60, QColor(Theme::PRIMARY)));
+    icon->setFixedSize(60, 60);
+    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    cl->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* title = new QLabel(QStringLiteral("SISTEMA POS"), card);
+    title->setObjectName("lbl_login_title");
+    title->setFont(Theme::font(28, true));
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(Theme::TEXT_PRIMARY));
+    cl->addWidget(title, 0, Qt::AlignHCenter);
+    auto* subtitle = new QLabel(QStringLiteral("Consola de Administración Profesional"), card);
+    subtitle->setObjectName("lbl_login_subtitle");
+    subtitle->setFont(Theme::font(12));
+    subtitle->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(Theme::TEXT_SECONDARY));
+    cl->addWidget(subtitle, 0, Qt::AlignHCenter);
+    cl->addSpacing(20);
+
+    user_ = new QLineEdit(username, card);
+    user_->setObjectName("entry_usuario");
+    user_->setPlaceholderText(QStringLiteral("Nombre de usuario"));
+    user_->setAccessibleName(QStringLiteral("Nombre de usuario"));
+    user_->setFixedWidth(300);
+    Theme::apply_input_style(user_);
+    cl->addWidget(user_, 0, Qt::AlignHCenter);
+
+    password_ = new QLineEdit(password, card);
+    password_->setObjectName("entry_password");
+    password_->setPlaceholderText(QStringLiteral("Contraseña"));
+    password_->setAccessibleName(QStringLiteral("Contraseña"));
+    password_->setFixedWidth(300);
+    password_->setEchoMode(QLineEdit::Password);
+    Theme::apply_input_style(password_);
+    password_->setTextMargins(0, 0, 34, 0);
+    // Masked with "*", not the style's bullet.
+    password_->setStyleSheet(password_->styleSheet() +
+                             QStringLiteral(" QLineEdit { lineedit-password-character: 42; }"));
+    // The eye sits inside the entry's right end.
+    eye_ = new QPushButton(password_);
+    eye_->setObjectName("btn_toggle_password");
+    eye_->setFixedSize(30, 30);
+    eye_->setCursor(Qt::PointingHandCursor);
+    eye_->setFocusPolicy(Qt::NoFocus);
+    eye_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    eye_->setAccessibleName(QStringLiteral("Mostrar contraseña"));
+    eye_->setToolTip(QStringLiteral("Mostrar contraseña"));
+    eye_->setIcon(QIcon(icons_.get_icon(QStringLiteral("eye"), 18, QColor(Theme::TEXT_MUTED))));
+    auto* pl = new QHBoxLayout(password_);
+    pl->setContentsMargins(0, 0, 4, 0);
+    pl->addStretch(1);
+    pl->addWidget(eye_, 0, Qt::AlignVCenter);
+    connect(eye_, &QPushButton::clicked, this, &LoginScreen::toggle_password);
+    cl->addWidget(password_, 0, Qt::AlignHCenter);
+
+    remember_ = new QCheckBox(QStringLiteral("Recordar Datos de Acceso"), card);
+    remember_->setObjectName("chk_recordar");
+    remember_->setFont(Theme::font(12));
+    remember_->setChecked(remember);
+    remember_->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: transparent; border: none; }"
+                                            "QCheckBox::indicator { width: 18px; height: 18px; }")
+                                 .arg(Theme::TEXT_SECONDARY));
+    cl->addWidget(remember_, 0, Qt::AlignLeft);
+    cl->addSpacing(10);
+
+    auto* login = new QPushButton(QStringLiteral(" INGRESAR AL SISTEMA"), card);
+    login->setObjectName("btn_ingresar");
+    login->setFixedSize(300, 50);
+    login->setFont(Theme::font(14, true));
+    login->setCursor(Qt::PointingHandCursor);
+    login->setIcon(QIcon(icons_.get_icon(QStringLiteral("log-in"), 20, QColor(Qt::white))));
+    login->setStyleSheet(Theme::get_button_style(QStringLiteral("accent")));
+    connect(login, &QPushButton::clicked, this, &LoginScreen::login_requested);
+    cl->addWidget(login, 0, Qt::AlignHCenter);
+    cl->addSpacing(15);
+
+    auto add_link = [&](const char* name, const QString& text, const char* color, const char* url) {
+        auto* link = new QPushButton(text, card);
+        link->setObjectName(name);
+        link->setFlat(true);
+        link->setCursor(Qt::PointingHandCursor);
+        QFont f = Theme::font(11);
+        f.setUnderline(true);
+        link->setFont(f);
+        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }").arg(color));
+        const QUrl target(QString::fromUtf8(url));
+        connect(link, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
+        cl->addWidget(link, 0, Qt::AlignHCenter);
+    };
+    add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), Theme::PRIMARY, GUIDE_URL);
+    add_link("link_catalogo", QStringLiteral("Catálogo Detallado de Módulos"), Theme::PRIMARY, CATALOGUE_URL);
+    add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"), Theme::SUCCESS, SUPPORT_URL);
+    cl->addStretch(1);
+}
+
+QString LoginScreen::username() const { return user_->text(); }
+QString LoginScreen::password() const { return password_->text(); }
+bool LoginScreen::remember() const { return remember_->isChecked(); }
+bool LoginScreen::password_masked() const { return password_->echoMode() == QLineEdit::Password; }
+
+void LoginScreen::toggle_password() {
+    const bool show = password_masked();
+    password_->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
+    const QString tip = show ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
+    eye_->setIcon(QIcon(icons_.get_icon(show ? QStringLiteral("eye-off") : QStringLiteral("eye"), 18,
+                                        QColor(Theme::TEXT_MUTED))));
+    eye_->setToolTip(tip);
+    eye_->setAccessibleName(tip);
+}
+
+void LoginScreen::keyPressEvent(QKeyEvent* event) {
+    // Keys the entries and buttons leave alone arrive here.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        emit login_requested();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+}  // namespace pos

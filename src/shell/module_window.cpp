@@ -1,0 +1,101 @@
+#include "shell/module_window.h"
+
+#include <QCloseEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "ui/session_timer.h"
+#include "ui/theme.h"
+
+namespace pos {
+
+const ModuleWindow::Kind& ModuleWindow::pos_kind() {
+    static const Kind k{"pos_window", QStringLiteral("Terminal de Ventas - Velmora POS"), 1200, 800,
+                        QStringLiteral("TERMINAL DE VENTAS"), true};
+    return k;
+}
+const ModuleWindow::Kind& ModuleWindow::inventory_kind() {
+    static const Kind k{"inv_window", QStringLiteral("Gestión de Inventario"), 1100, 700,
+                        QStringLiteral("INVENTARIO"), false};
+    return k;
+}
+const ModuleWindow::Kind& ModuleWindow::cxc_kind() {
+    static const Kind k{"cxc_window", QStringLiteral("Cuentas por Cobrar"), 1100, 700,
+                        QStringLiteral("CUENTAS POR COBRAR"), false};
+    return k;
+}
+const ModuleWindow::Kind& ModuleWindow::bakery_kind() {
+    static const Kind k{"bakery_window",
+                        QStringLiteral("Módulo de Panadería - Escandallos y Producción"), 1100, 750,
+                        QStringLiteral("PRODUCCIÓN Y COSTEO"), false};
+    return k;
+}
+
+ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user_name,
+                           std::optional<std::chrono::system_clock::time_point> login_time,
+                           const Clock& clock)
+    : QWidget(owner, Qt::Window) {
+    setObjectName(kind.object_name);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(kind.title);
+    resize(kind.width, kind.height);
+    setStyleSheet(QStringLiteral("ModuleWindow { background: %1; }").arg(Theme::BG_PRIMARY));
+
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+
+    header_ = new QFrame(this);
+    header_->setObjectName("module_header");
+    header_->setStyleSheet(QStringLiteral("#module_header { background: %1; border: 1px solid %2; "
+                                          "border-radius: 0px; }")
+                               .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    if (kind.fixed_header)
+        header_->setFixedHeight(45);
+    else
+        header_->setMinimumHeight(45);
+    auto* hl = new QHBoxLayout(header_);
+    hl->setContentsMargins(15, 0, 15, 0);
+    header_label_ = new QLabel(QStringLiteral("👤 ") + user_name + QStringLiteral(" | ") +
+                                   kind.header_suffix,
+                               header_);
+    header_label_->setObjectName("lbl_module_header");
+    header_label_->setFont(Theme::font(12, true));
+    header_label_->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(Theme::PRIMARY));
+    hl->addWidget(header_label_);
+    hl->addStretch(1);
+    session_timer_ = new SessionTimer(header_, login_time, clock);
+    hl->addWidget(session_timer_);
+    outer->addWidget(header_);
+
+    body_ = new QWidget(this);
+    body_->setObjectName("module_body");
+    body_layout_ = new QVBoxLayout(body_);
+    body_layout_->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(body_, 1);
+}
+
+void ModuleWindow::set_content(QWidget* screen) {
+    if (!screen) return;
+    if (content_) content_->deleteLater();
+    screen->setParent(body_);
+    body_layout_->addWidget(screen);
+    content_ = screen;
+}
+
+void ModuleWindow::bring_to_front() {
+    if (isMinimized() || !isVisible()) showMaximized();
+    raise();
+    activateWindow();
+    setFocus(Qt::ActiveWindowFocusReason);
+}
+
+void ModuleWindow::closeEvent(QCloseEvent* event) {
+    event->accept();
+    emit closed();
+}
+
+}  // namespace pos

@@ -1,0 +1,355 @@
+#include "ui/theme.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QFont>
+#include <QFontDatabase>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QScreen>
+#include <QStyle>
+#include <QTableView>
+#include <QWidget>
+
+#include <cstdlib>
+
+namespace pos {
+
+namespace {
+
+constexpr int kTableRowHeight = 40;
+constexpr int kScrollBarWidth = 16;
+constexpr const char* kTableSheetMarker = "/* velmora-table-style */";
+constexpr const char* kTableConfiguredProperty = "velmora_table_configured";
+
+bool g_fonts_registered = false;
+
+QString env_folder(const char* name) {
+    const QByteArray value = qgetenv(name);
+    return value.isEmpty() ? QString() : QString::fromLocal8Bit(value);
+}
+
+// Style sheet rules that should reach one widget and not its children: the
+// widget carries a property and the rule selects on it.
+void set_own_sheet(QWidget* widget, const char* role, const QString& body) {
+    widget->setProperty("velmora_style", QString::fromLatin1(role));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    widget->setStyleSheet(
+        QStringLiteral("*[velmora_style=\"%1\"] { %2 }").arg(QLatin1String(role), body));
+}
+
+QString arrow_image(const char* file) {
+    const QString dir = find_resource_folder(QStringLiteral("assets"));
+    if (dir.isEmpty()) return QString();
+    const QString path = dir + QLatin1Char('/') + QLatin1String(file);
+    return QFileInfo::exists(path) ? path : QString();
+}
+
+// Sets the row height of tables as they are first polished; a table whose
+// header already has another height than the style's default keeps it.
+class TableRowHeightFilter final : public QObject {
+  public:
+    using QObject::QObject;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Polish && watched->isWidgetType()) {
+            if (auto* table = qobject_cast<QTableView*>(watched);
+                table && !table->property(kTableConfiguredProperty).toBool()) {
+                QHeaderView* rows = table->verticalHeader();
+                const int style_default = rows->style()->pixelMetric(
+                    QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, rows);
+                if (rows->defaultSectionSize() == style_default) Theme::configure_table(table);
+                table->setProperty(kTableConfiguredProperty, true);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+}  // namespace
+
+QString find_resource_folder(const QString& relative) {
+    QStringList bases;
+    if (QCoreApplication::instance() != nullptr) {
+        QDir dir(QCoreApplication::applicationDirPath());
+        for (int up = 0; up < 4; ++up) {
+            bases << dir.absolutePath();
+            if (!dir.cdUp()) break;
+        }
+    }
+    bases << QDir::currentPath();
+#ifdef VELMORA_SOURCE_DIR
+    bases << QStringLiteral(VELMORA_SOURCE_DIR);
+#endif
+    for (const QString& base : bases) {
+        const QFileInfo candidate(base + QLatin1Char('/') + relative);
+        if (candidate.isDir()) return candidate.absoluteFilePath();
+    }
+    return QString();
+}
+
+bool Theme::register_fonts() {
+    if (g_fonts_registered) return true;
+    QString dir = env_folder("VELMORA_RESOURCES_DIR");
+    dir = dir.isEmpty() ? find_resource_folder(QStringLiteral("resources/fonts"))
+                        : dir + QStringLiteral("/fonts");
+    if (dir.isEmpty()) return false;
+
+    auto add = [&dir](const char* file) {
+        const QString path = dir + QLatin1Char('/') + QLatin1String(file);
+        return QFileInfo::exists(path) && QFontDatabase::addApplicationFont(path) >= 0;
+    };
+    const bool regular = add("Montserrat-Regular.ttf");
+    const bool bold = add("Montserrat-Bold.ttf");
+    // The italics are optional: the toolkit slants the regular face otherwise.
+    add("Montserrat-Italic.ttf");
+    add("Montserrat-BoldItalic.ttf");
+    g_fonts_registered =
+        regular && bold && QFontDatabase::families().contains(QLatin1String(FONT_FAMILY));
+    return g_fonts_registered;
+}
+
+bool Theme::fonts_registered() { return g_fonts_registered; }
+
+QFont Theme::font(int size, bool bold, bool italic) {
+    QFont f(QString::fromLatin1(FONT_FAMILY));
+    f.setPointSize(size);
+    f.setBold(bold);
+    f.setItalic(italic);
+    return f;
+}
+
+QString Theme::get_button_style(const QString& kind) {
+    struct Colours {
+        const char* fill;
+        const char* hover;
+        const char* text;
+        const char* frame;  // nullptr: no frame
+    };
+    Colours c{PRIMARY, PRIMARY_HOVER, "#ffffff", nullptr};
+    if (kind == QLatin1String("accent")) {
+        c = {ACCENT, ACCENT_HOVER, "#ffffff", nullptr};
+    } else if (kind == QLatin1String("success")) {
+        c = {SUCCESS, SUCCESS_HOVER, "#ffffff", nullptr};
+    } else if (kind == QLatin1String("danger")) {
+        c = {DANGER, DANGER_HOVER, "#ffffff", nullptr};
+    } else if (kind == QLatin1String("warning")) {
+        c = {WARNING, WARNING_HOVER, "#ffffff", nullptr};
+    } else if (kind == QLatin1String("secondary")) {
+        c = {"#e2e8f0", "#cbd5e1", TEXT_PRIMARY, nullptr};
+    } else if (kind == QLatin1String("outline")) {
+        c = {"transparent", BG_ACCENT, ACCENT, ACCENT};
+    }
+    const QString frame = c.frame ? QStringLiteral("%1px solid %2").arg(BORDER_WIDTH).arg(c.frame)
+                                  : QStringLiteral("none");
+    return QStringLiteral(
+               "QPushButton { background-color: %1; color: %3; border: %4; border-radius: %5px;"
+               " padding: 6px 14px; font-family: \"%6\"; font-size: %7pt; }"
+               " QPushButton:hover, QPushButton:pressed { background-color: %2; }"
+               " QPushButton:disabled { background-color: %8; color: %9; }")
+        .arg(QLatin1String(c.fill), QLatin1String(c.hover), QLatin1String(c.text), frame)
+        .arg(CORNER_RADIUS)
+        .arg(QLatin1String(FONT_FAMILY))
+        .arg(FONT_SIZE_NORMAL)
+        .arg(QLatin1String(c.frame ? "transparent" : BORDER), QLatin1String(TEXT_MUTED));
+}
+
+QString Theme::get_input_style() {
+    // min/max-height are the content box: the frame adds the rest of
+    // INPUT_HEIGHT.
+    const int content = INPUT_HEIGHT - 2 * INPUT_BORDER_WIDTH;
+    return QStringLiteral(
+               "QLineEdit { background-color: %1; color: %2; border: %3px solid %4;"
+               " border-radius: %5px; padding: 0px 10px; min-height: %6px; max-height: %6px;"
+               " font-family: \"%7\"; font-size: 13pt; selection-background-color: %8;"
+               " selection-color: #ffffff; }"
+               " QLineEdit:hover, QLineEdit:focus { border-color: %9; }")
+        .arg(QLatin1String(INPUT_FG_COLOR), QLatin1String(TEXT_PRIMARY))
+        .arg(INPUT_BORDER_WIDTH)
+        .arg(QLatin1String(INPUT_BORDER_COLOR))
+        .arg(INPUT_CORNER_RADIUS)
+        .arg(content)
+        .arg(QLatin1String(FONT_FAMILY), QLatin1String(ACCENT), QLatin1String(INPUT_BORDER_HOVER));
+}
+
+QString Theme::get_combo_style() {
+    const int content = INPUT_HEIGHT - 2 * INPUT_BORDER_WIDTH;
+    const QString arrow = arrow_image("combo_arrow.svg");
+    const QString arrow_rule = arrow.isEmpty()
+                                   ? QString()
+                                   : QStringLiteral(
+                                         " QComboBox::down-arrow { image: url(%1); width: 12px;"
+                                         " height: 12px; }")
+                                         .arg(arrow);
+    return QStringLiteral(
+               "QComboBox { background-color: %1; color: %2; border: %3px solid %4;"
+               " border-radius: %5px; padding: 0px 10px; min-height: %6px; max-height: %6px;"
+               " font-family: \"%7\"; font-size: 12pt; }"
+               " QComboBox:hover { border-color: %10; }"
+               " QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right;"
+               " width: 30px; border: none; background-color: %8;"
+               " border-top-right-radius: %5px; border-bottom-right-radius: %5px; }"
+               " QComboBox::drop-down:hover { background-color: %9; }"
+               " QComboBox QAbstractItemView { background-color: %1; color: %2;"
+               " font-family: \"%7\"; font-size: 12pt; selection-background-color: %8;"
+               " selection-color: #ffffff; border: %3px solid %4; outline: none; }")
+               .arg(QLatin1String(INPUT_FG_COLOR), QLatin1String(TEXT_PRIMARY))
+               .arg(INPUT_BORDER_WIDTH)
+               .arg(QLatin1String(INPUT_BORDER_COLOR))
+               .arg(INPUT_CORNER_RADIUS)
+               .arg(content)
+               .arg(QLatin1String(FONT_FAMILY), QLatin1String(ACCENT), QLatin1String(ACCENT_HOVER),
+                    QLatin1String(INPUT_BORDER_HOVER)) +
+           arrow_rule;
+}
+
+void Theme::apply_input_style(QLineEdit* entry) {
+    if (entry == nullptr) return;
+    entry->setStyleSheet(get_input_style());
+    entry->setFont(font(FONT_SIZE_NORMAL));
+    entry->setFixedHeight(INPUT_HEIGHT);
+    QPalette palette = entry->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(QLatin1String(TEXT_MUTED)));
+    entry->setPalette(palette);
+}
+
+void Theme::apply_combo_style(QComboBox* combo) {
+    if (combo == nullptr) return;
+    combo->setStyleSheet(get_combo_style());
+    combo->setFont(font(12));
+    combo->setFixedHeight(INPUT_HEIGHT);
+}
+
+QString Theme::get_scrollbar_style() {
+    const QString up = arrow_image("scroll_up.svg");
+    const QString down = arrow_image("scroll_down.svg");
+    const QString left = arrow_image("scroll_left.svg");
+    const QString right = arrow_image("scroll_right.svg");
+    auto image = [](const QString& path) {
+        return path.isEmpty() ? QString() : QStringLiteral(" image: url(%1);").arg(path);
+    };
+    const int w = kScrollBarWidth;
+    return QStringLiteral(
+               "QScrollBar:vertical { background-color: %1; width: %3px; margin: %3px 0px %3px 0px;"
+               " border: none; }"
+               " QScrollBar::handle:vertical { background-color: %2; min-height: 24px;"
+               " margin: 0px 3px; border-radius: 4px; }"
+               " QScrollBar::handle:vertical:hover { background-color: %4; }"
+               " QScrollBar::sub-line:vertical { subcontrol-origin: margin;"
+               " subcontrol-position: top; height: %3px; background-color: %1; border: none; }"
+               " QScrollBar::add-line:vertical { subcontrol-origin: margin;"
+               " subcontrol-position: bottom; height: %3px; background-color: %1; border: none; }"
+               " QScrollBar::sub-line:vertical:hover, QScrollBar::add-line:vertical:hover,"
+               " QScrollBar::sub-line:horizontal:hover, QScrollBar::add-line:horizontal:hover"
+               " { background-color: %5; }"
+               " QScrollBar::up-arrow:vertical { width: 10px; height: 10px;%6 }"
+               " QScrollBar::down-arrow:vertical { width: 10px; height: 10px;%7 }"
+               " QScrollBar:horizontal { background-color: %1; height: %3px;"
+               " margin: 0px %3px 0px %3px; border: none; }"
+               " QScrollBar::handle:horizontal { background-color: %2; min-width: 24px;"
+               " margin: 3px 0px; border-radius: 4px; }"
+               " QScrollBar::handle:horizontal:hover { background-color: %4; }"
+               " QScrollBar::sub-line:horizontal { subcontrol-origin: margin;"
+               " subcontrol-position: left; width: %3px; background-color: %1; border: none; }"
+               " QScrollBar::add-line:horizontal { subcontrol-origin: margin;"
+               " subcontrol-position: right; width: %3px; background-color: %1; border: none; }"
+               " QScrollBar::left-arrow:horizontal { width: 10px; height: 10px;%8 }"
+               " QScrollBar::right-arrow:horizontal { width: 10px; height: 10px;%9 }"
+               " QScrollBar::add-page, QScrollBar::sub-page { background: none; }")
+        .arg(QLatin1String(BG_ACCENT), QLatin1String(BORDER_STRONG))
+        .arg(w)
+        .arg(QLatin1String(TEXT_MUTED), QLatin1String(BORDER), image(up), image(down), image(left),
+             image(right));
+}
+
+void Theme::configure_table(QTableView* table) {
+    if (table == nullptr) return;
+    QHeaderView* rows = table->verticalHeader();
+    rows->setMinimumSectionSize(0);
+    rows->setDefaultSectionSize(kTableRowHeight);
+    table->setFrameShape(QFrame::NoFrame);
+    table->setProperty(kTableConfiguredProperty, true);
+}
+
+void Theme::apply_table_style(QApplication& app) {
+    const QString sheet = app.styleSheet();
+    if (sheet.contains(QLatin1String(kTableSheetMarker))) return;
+
+    const QString table =
+        QStringLiteral(
+            "QTableView { background-color: %1; color: %2; border: none; gridline-color: %3;"
+            " font-family: \"%4\"; font-size: 11pt; selection-background-color: %5;"
+            " selection-color: #ffffff; }"
+            " QTableView::item:selected { background-color: %5; color: #ffffff; }"
+            " QHeaderView { background-color: %6; border: none; }"
+            " QHeaderView::section { background-color: %6; color: #ffffff; font-family: \"%4\";"
+            " font-size: 11pt; font-weight: bold; padding: 10px; border: none; }"
+            " QHeaderView::section:hover { background-color: %7; }"
+            " QTableCornerButton::section { background-color: %6; border: none; }")
+            .arg(QLatin1String(BG_SECONDARY), QLatin1String(TEXT_PRIMARY), QLatin1String(BORDER),
+                 QLatin1String(FONT_FAMILY), QLatin1String(ACCENT), QLatin1String(PRIMARY),
+                 QLatin1String(PRIMARY_HOVER));
+    app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kTableSheetMarker) +
+                      QLatin1Char('\n') + table + QLatin1Char(' ') + get_scrollbar_style());
+
+    // A style sheet cannot give hint texts their colour.
+    QPalette palette = QApplication::palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(QLatin1String(TEXT_MUTED)));
+    QApplication::setPalette(palette);
+
+    app.installEventFilter(new TableRowHeightFilter(&app));
+}
+
+void Theme::apply_card_style(QWidget* widget) {
+    if (widget == nullptr) return;
+    set_own_sheet(
+        widget, "card",
+        QStringLiteral("background-color: %1; border: %2px solid %3; border-radius: %4px;")
+            .arg(QLatin1String(BG_SECONDARY))
+            .arg(BORDER_WIDTH)
+            .arg(QLatin1String(BORDER))
+            .arg(CORNER_RADIUS));
+}
+
+void Theme::apply_shadow_card(QWidget* widget) {
+    if (widget == nullptr) return;
+    set_own_sheet(widget, "shadow_card",
+                  QStringLiteral("background-color: %1; border: 2px solid %2; border-radius: %3px;")
+                      .arg(QLatin1String(BG_SECONDARY), QLatin1String(ACCENT))
+                      .arg(CORNER_RADIUS));
+}
+
+void Theme::apply_header_style(QWidget* widget) {
+    if (widget == nullptr) return;
+    set_own_sheet(widget, "header", QStringLiteral("background: transparent; border: none;"));
+    const auto labels = widget->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
+    for (QLabel* label : labels) {
+        label->setFont(font(24, true));
+        label->setStyleSheet(
+            QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(PRIMARY)));
+    }
+}
+
+void Theme::center_window(QWidget* window, int width, int height) {
+    if (window == nullptr) return;
+    // Let the window settle its pending layout first, so a later layout pass
+    // does not undo the size set here.
+    window->ensurePolished();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+
+    QScreen* screen = window->screen();
+    if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    window->resize(width, height);
+    if (screen == nullptr) return;
+    const QRect geometry = screen->geometry();
+    window->move(geometry.x() + geometry.width() / 2 - width / 2,
+                 geometry.y() + geometry.height() / 2 - height / 2);
+}
+
+}  // namespace pos

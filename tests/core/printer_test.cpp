@@ -1,0 +1,597 @@
+#include "core/printer.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "document_readers.h"
+#include "support/test_database.h"
+#include "support/test_files.h"
+
+namespace pos {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::seconds;
+
+RowRecord line(const std::string& nombre, Value cantidad, Value precio) {
+    return RowRecord({{"nombre", Value(nombre)}, {"cantidad", cantidad}, {"precio", precio}});
+}
+
+RowRecord company(const std::string& nombre, const std::string& rif, const std::string& dir,
+                  const std::string& tel) {
+    return RowRecord({{"empresa_nombre", Value(nombre)},
+                      {"empresa_rif", Value(rif)},
+                      {"empresa_direccion", Value(dir)},
+                      {"empresa_telefono", Value(tel)}});
+}
+
+// Order line as the restaurant store gives it: id, name, quantity, price, unit.
+Row order_line(int id, const std::string& nombre, Value cantidad, Value precio) {
+    return Row{Value(id), Value(nombre), cantidad, precio, Value("Unidad")};
+}
+
+// Every test writes under its own USERPROFILE at 3 March 2025, 14:05:09.
+class PrintServiceTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        env_.set("USERPROFILE", home_.path().string());
+        PrintService::set_clock(clock_);
+        PrintService::set_logger(log_.logger());
+    }
+    void TearDown() override {
+        EXPECT_TRUE(PrintService::wait_idle(seconds(30)));
+        PrintService::set_clock(nullptr);
+        PrintService::set_logger(nullptr);
+    }
+
+    static PrintResult wait(std::future<PrintResult> f) {
+        if (f.wait_for(seconds(30)) != std::future_status::ready) {
+            ADD_FAILURE() << "document thread did not finish";
+            return {};
+        }
+        return f.get();
+    }
+
+    fs::path root() const { return home_.path() / "Desktop" / "Sistema_POS_Data"; }
+
+    std::vector<fs::path> files_in(const std::string& sub) const {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        if (!fs::exists(root() / sub, ec)) return out;
+        for (const auto& e : fs::directory_iterator(root() / sub)) out.push_back(e.path());
+        return out;
+    }
+
+    test::TempDir home_{"velmora-print"};
+    test::ScopedEnv env_;
+    std::shared_ptr<test::FixedClock> clock_ = std::make_shared<test::FixedClock>();
+    test::LogCapture log_;
+};
+
+// ---- sale ticket -----------------------------------------------------------
+
+TEST_F(PrintServiceTest, TicketShowsSaleLinesTotalsAndRateOnAn80By200Page) {
+    const std::vector<RowRecord> items = {
+        line("Harina PAN 1kg", Value(2), Value::decimal("1.25")),
+        line("Queso blanco", Value("0.750"), Value::decimal("8.00")),
+        line("Café molido", Value(1.0), Value("3.85")),
+    };
+    const auto r = wait(PrintService::generate_ticket(
+        "V-20250303140509", items, Money::from_cents(1235), "Ana Pérez", 36.5,
+        company("Bodega Luz", "J-1", "Av. 1", "0212")));
+    ASSERT_TRUE(r.ok) << r.message;
+    const fs::path expected = root() / "Tickets_PDF" / "Ticket_V-20250303140509.pdf";
+    EXPECT_EQ(r.path, expected);
+    EXPECT_EQ(r.message, "Ticket PDF generado: " + expected.string());
+    EXPECT_TRUE(log_.contains(spdlog::level::info, r.message));
+
+    const auto doc = test::read_pdf(expected);
+    ASSERT_TRUE(doc.loaded);
+    ASSERT_EQ(doc.pages.size(), 1u);
+    EXPECT_NEAR(doc.pages[0].width_mm, 80, 0.05);
+    EXPECT_NEAR(doc.pages[0].height_mm, 200, 0.05);
+    const std::vector<std::string> wanted = {
+        "Bodega Luz",
+        "RIF: J-1",
+        "Av. 1",
+        "TEL: 0212",
+        "TICKET: V-20250303140509",
+        "FECHA: 03/03/2025 14:05",
+        "CAJERO: Ana Pérez",
+        "CANT PRODUCTO TOTAL",
+        "2 Harina PAN 1kg $2.50",
+        "0.750 Queso blanco $6.00",
+        "1 Café molido $3.85",
+        "TOTAL USD: $12.35",
+        "TASA REF: 36.50 Bs/$",
+        // 12.35 × 36.5 = 450.775 exactly: half away from zero, not 450.77.
+        "TOTAL BS: 450.78",
+        "¡Gracias por su compra!",
+    };
+    EXPECT_EQ(doc.all_lines(), wanted);
+
+    // The payment method and the client are not on a ticket.
+    EXPECT_EQ(doc.joined().find("Contado"), std::string::npos);
+
+    std::set<std::string> fonts;
+    for (const auto& f : doc.fonts) {
+        fonts.insert(f.name);
+        EXPECT_FALSE(f.embedded) << f.name;
+    }
+    EXPECT_EQ(fonts, (std::set<std::string>{"Helvetica", "Helvetica-Bold", "Helvetica-Oblique"}));
+
+    struct Style {
+        const char* word;
+        const char* font;
+        double size;
+    };
+    for (const auto& s : std::vector<Style>{{"Bodega", "Helvetica-Bold", 12},
+                                            {"RIF:", "Helvetica", 8},
+                                            {"TICKET:", "Helvetica-Bold", 9},
+                                            {"CANT", "Helvetica-Bold", 8},
+                                            {"Harina", "Helvetica", 8},
+                                            {"USD:", "Helvetica-Bold", 10},
+                                            {"REF:", "Helvetica-Oblique", 8},
+                                            {"¡Gracias", "Helvetica-Oblique", 8}}) {
+        const auto* w = doc.word(s.word);
+        ASSERT_NE(w, nullptr) << s.word;
+        EXPECT_EQ(w->font.substr(w->font.find('+') + 1), s.font) << s.word;
+        EXPECT_NEAR(w->size_pt, s.size, 0.01) << s.word;
+    }
+    // Amounts sit at the right edge of the 60 mm table (10 + 60 - 1 mm).
+    const auto* amount = doc.word("$2.50");
+    ASSERT_NE(amount, nullptr);
+    EXPECT_NEAR(amount->right_mm, 69, 0.4);
+}
+
+TEST_F(PrintServiceTest, TicketCompanyHeaderFallsBackToDefaults) {
+    struct Case {
+        const char* what;
+        std::optional<RowRecord> config;
+        std::vector<std::string> header;
+    };
+    const std::vector<Case> cases = {
+        {"no configuration",
+         std::nullopt,
+         {"Mi Negocio POS", "RIF: J-00000000-0", "Calle Principal", "TEL: 0000-0000000"}},
+        {"an empty configuration",
+         RowRecord{},
+         {"Mi Negocio POS", "RIF: J-00000000-0", "Calle Principal", "TEL: 0000-0000000"}},
+        {"empty company fields",
+         company("", "", "", ""),
+         {"Mi Negocio", "RIF: N/A", "N/A", "TEL: N/A"}},
+        {"configuration without company keys",
+         RowRecord({{"preferencia_tasa", Value("BCV")}}),
+         {"Mi Negocio", "RIF: N/A", "N/A", "TEL: N/A"}},
+        {"accented company data",
+         company("Panadería Ñandú", "J-12345678-9", "Calle Colón, Mérida", "0274-555"),
+         {"Panadería Ñandú", "RIF: J-12345678-9", "Calle Colón, Mérida", "TEL: 0274-555"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string code = "V-CASE" + std::to_string(++n);
+        const auto r =
+            wait(PrintService::generate_ticket(code, {line("Pan", Value(1), Value("1.00"))},
+                                               Money::from_cents(100), "Ana", 1.0, c.config));
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        const auto lines = test::read_pdf(r.path).all_lines();
+        ASSERT_GE(lines.size(), 4u) << c.what;
+        EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 4), c.header) << c.what;
+    }
+}
+
+TEST_F(PrintServiceTest, TicketCutsNamesToEighteenCharacters) {
+    struct Case {
+        std::string name;
+        std::string printed;
+    };
+    const std::vector<Case> cases = {
+        {"Chocolate con leche y almendras", "Chocolate con lech"},   // 31 → 18
+        {"Ñoquis de papá con salsa de ajo!", "Ñoquis de papá con"},  // accents count once
+        {"Pan", "Pan"},
+        {"Exactamente 18 car", "Exactamente 18 car"},
+    };
+    std::vector<RowRecord> items;
+    for (const auto& c : cases) items.push_back(line(c.name, Value(1), Value("1.00")));
+    const auto r = wait(PrintService::generate_ticket("V-CUT", items, Money::from_cents(400), "Ana",
+                                                      1.0, std::nullopt));
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto doc = test::read_pdf(r.path);
+    for (const auto& c : cases)
+        EXPECT_TRUE(doc.has_line("1 " + c.printed + " $1.00")) << c.name << "\n" << doc.joined();
+}
+
+TEST_F(PrintServiceTest, ReprintRewritesTheSameFile) {
+    const std::vector<RowRecord> items = {line("Pan", Value(1), Value("2.00"))};
+    ASSERT_TRUE(
+        wait(PrintService::generate_ticket("V-1", items, Money::from_cents(200), "Ana")).ok);
+    clock_->advance(seconds(3600));
+    const auto again =
+        wait(PrintService::generate_ticket("V-1", items, Money::from_cents(200), "Luis"));
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(files_in("Tickets_PDF"),
+              std::vector<fs::path>{root() / "Tickets_PDF" / "Ticket_V-1.pdf"});
+    const auto doc = test::read_pdf(again.path);
+    EXPECT_TRUE(doc.has_line("CAJERO: Luis"));
+    EXPECT_TRUE(doc.has_line("FECHA: 03/03/2025 15:05")) << doc.joined();
+}
+
+TEST_F(PrintServiceTest, LongTicketContinuesOnFurtherPagesOfTheSameSize) {
+    std::vector<RowRecord> items;
+    for (int i = 1; i <= 60; ++i)
+        items.push_back(line("Item " + std::to_string(i), Value(1), Value("1.00")));
+    const auto r =
+        wait(PrintService::generate_ticket("V-LONG", items, Money::from_cents(6000), "Ana", 2.0));
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto doc = test::read_pdf(r.path);
+    ASSERT_GE(doc.pages.size(), 2u);
+    for (const auto& p : doc.pages) {
+        EXPECT_NEAR(p.width_mm, 80, 0.05);
+        EXPECT_NEAR(p.height_mm, 200, 0.05);
+    }
+    // Every line is there once, in order, and the total follows the last.
+    const auto all = doc.all_lines();
+    std::vector<std::string> item_lines;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(item_lines),
+                 [](const std::string& l) { return l.rfind("1 Item ", 0) == 0; });
+    ASSERT_EQ(item_lines.size(), 60u);
+    for (int i = 0; i < 60; ++i)
+        EXPECT_EQ(item_lines[i], "1 Item " + std::to_string(i + 1) + " $1.00");
+    EXPECT_EQ(doc.pages.back().lines.back(), "¡Gracias por su compra!");
+    EXPECT_TRUE(doc.has_line("TOTAL BS: 120.00"));
+    // Nothing is drawn into the 5 mm bottom margin.
+    for (const auto& p : doc.pages)
+        for (const auto& w : p.words) EXPECT_LT(w.bottom_mm, 195.0) << w.text;
+}
+
+// ---- failures --------------------------------------------------------------
+
+TEST_F(PrintServiceTest, BadValuesEndTheDocumentWithItsLineAndWriteNoFile) {
+    struct Case {
+        const char* what;
+        std::function<std::future<PrintResult>()> start;
+        std::string message;
+        const char* folder;
+    };
+    const std::vector<Case> cases = {
+        {"ticket quantity not a number",
+         [] {
+             return PrintService::generate_ticket("V-BAD", {line("Pan", Value("dos"), Value("1"))},
+                                                  Money::from_cents(100), "Ana");
+         },
+         "Error PDF: Cantidad inválida: 'dos'", "Tickets_PDF"},
+        {"ticket price missing",
+         [] {
+             return PrintService::generate_ticket(
+                 "V-BAD", {RowRecord({{"nombre", Value("Pan")}, {"cantidad", Value(1)}})},
+                 Money::from_cents(100), "Ana");
+         },
+         "Error PDF: Línea del ticket sin nombre, cantidad o precio", "Tickets_PDF"},
+        {"report total not a number",
+         [] {
+             return PrintService::generate_sales_report(
+                 {Row{Value("V-1"), Value("2025-03-03 10:00:00"), Value("Ana"), Value("x"),
+                      Value("1"), Value("Contado")}});
+         },
+         "Error exportando reporte: Total USD inválido: 'x'", "Reportes_Exportados"},
+        {"pre-bill price not a number",
+         [] {
+             return PrintService::generate_precuenta(
+                 "Mesa 1", {order_line(1, "Sopa", Value(1), Value("caro"))},
+                 Money::from_cents(100));
+         },
+         "Error Impresión Restaurante: Precio inválido: 'caro'", "Precuentas"},
+        {"kitchen order quantity not a number",
+         [] {
+             return PrintService::generate_precuenta("Mesa 1",
+                                                     {order_line(1, "Sopa", Value(""), Value("1"))},
+                                                     Money{}, std::nullopt, true);
+         },
+         "Error Impresión Restaurante: Cantidad inválida: ''", "Comandas"},
+    };
+    for (const auto& c : cases) {
+        const auto r = wait(c.start());
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, c.message) << c.what;
+        EXPECT_TRUE(r.path.empty()) << c.what;
+        EXPECT_TRUE(log_.contains(spdlog::level::err, c.message)) << c.what;
+        EXPECT_TRUE(files_in(c.folder).empty()) << c.what;
+    }
+}
+
+TEST_F(PrintServiceTest, FolderThatCannotBeCreatedFailsAndTellsTheCallback) {
+    // The desktop is a plain file, so no folder can go under it.
+    fs::create_directories(home_.path());
+    std::ofstream(home_.path() / "Desktop") << "not a folder";
+
+    std::mutex m;
+    std::vector<PrintResult> told;
+    std::thread::id caller = std::this_thread::get_id(), worker;
+    const auto r = wait(PrintService::generate_ticket(
+        "V-NODIR", {line("Pan", Value(1), Value("1"))}, Money::from_cents(100), "Ana", 1.0,
+        std::nullopt, [&](const PrintResult& res) {
+            std::lock_guard lock(m);
+            told.push_back(res);
+            worker = std::this_thread::get_id();
+        }));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind("Error PDF: ", 0), 0u) << r.message;
+    EXPECT_GT(r.message.size(), std::string("Error PDF: ").size());
+    std::lock_guard lock(m);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].message, r.message);
+    EXPECT_NE(worker, caller) << "the document must be built on a thread of its own";
+}
+
+// ---- pre-bill and kitchen order ---------------------------------------------
+
+TEST_F(PrintServiceTest, PrebillPageGrowsTenMillimetresPerLine) {
+    struct Case {
+        int lines;
+        bool comanda;
+        double height;
+    };
+    for (const auto& c :
+         std::vector<Case>{{12, false, 220}, {12, true, 220}, {0, false, 100}, {3, true, 130}}) {
+        std::vector<Row> items;
+        for (int i = 0; i < c.lines; ++i)
+            items.push_back(order_line(i, "Plato", Value(1), Value("1.00")));
+        clock_->advance(seconds(1));  // one file per case
+        const auto r = wait(PrintService::generate_precuenta(
+            "Mesa 9", items, Money::from_cents(100 * c.lines), std::nullopt, c.comanda));
+        ASSERT_TRUE(r.ok) << r.message;
+        const auto doc = test::read_pdf(r.path);
+        ASSERT_EQ(doc.pages.size(), 1u) << c.lines;
+        EXPECT_NEAR(doc.pages[0].width_mm, 80, 0.05) << c.lines;
+        EXPECT_NEAR(doc.pages[0].height_mm, c.height, 0.05) << c.lines;
+    }
+}
+
+TEST_F(PrintServiceTest, PrebillAndKitchenOrderContents) {
+    const std::vector<Row> items = {
+        // 35 characters, 20 printed.
+        order_line(1, "Arepa de pabellón criollo con queso", Value(3), Value::decimal("1.25")),
+        order_line(2, "Jugo", Value(1), Value("2.50")),
+    };
+    struct Case {
+        bool comanda;
+        fs::path file;
+        std::vector<std::string> lines;
+    };
+    const std::vector<Case> cases = {
+        {false,
+         root() / "Precuentas" / "Precuenta_Mesa_terraza_2_140509.pdf",
+         {"QUENARO POS", "MESA TERRAZA 2", "FECHA: 03/03/25 14:05", "CANT PRODUCTO SUBTOTAL",
+          // 3 × 1.25 = 3.75 prints with one decimal; the total keeps two.
+          "3x Arepa de pabellón cr $3.8", "1x Jugo $2.5", "TOTAL A PAGAR: $6.25",
+          "Documento no válido como factura"}},
+        {true,
+         root() / "Comandas" / "Comanda_Mesa_terraza_2_140509.pdf",
+         {"COMANDA DE COCINA", "MESA TERRAZA 2", "FECHA: 03/03/25 14:05", "CANT PRODUCTO",
+          "3x Arepa de pabellón cr", "1x Jugo", "Buen Provecho"}},
+    };
+    for (const auto& c : cases) {
+        const auto r = wait(PrintService::generate_precuenta(
+            "Mesa terraza 2", items, Money::from_cents(c.comanda ? 0 : 625),
+            RowRecord({{"empresa_nombre", Value("No se imprime")}}), c.comanda));
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_EQ(r.path, c.file);
+        const auto doc = test::read_pdf(c.file);
+        EXPECT_EQ(doc.all_lines(), c.lines) << doc.joined();
+        EXPECT_EQ(doc.joined().find("No se imprime"), std::string::npos);
+        const auto* title = doc.word("MESA");
+        ASSERT_NE(title, nullptr);
+        EXPECT_NEAR(title->size_pt, 14, 0.01);
+        const auto* row = doc.word("Jugo");
+        ASSERT_NE(row, nullptr);
+        EXPECT_NEAR(row->size_pt, 9, 0.01);
+    }
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::info, "Precuenta_Mesa_terraza_2_140509.pdf"));
+}
+
+TEST_F(PrintServiceTest, PrebillSubtotalRoundsOnceToOneDecimal) {
+    struct Case {
+        Value cantidad;
+        Value precio;
+        const char* subtotal;
+    };
+    const std::vector<Case> cases = {
+        {Value(3), Value("1.25"), "$3.8"},     {Value("0.5"), Value("2.25"), "$1.1"},  // 1.125
+        {Value(2), Value("0.04"), "$0.1"},                                             // 0.08
+        {Value("1.5"), Value("0.03"), "$0.0"},  // 0.045: rounding to cents first would give 0.1
+        {Value(10), Value("19.99"), "$199.9"},
+    };
+    std::vector<Row> items;
+    for (std::size_t i = 0; i < cases.size(); ++i)
+        items.push_back(order_line(static_cast<int>(i), "P" + std::to_string(i), cases[i].cantidad,
+                                   cases[i].precio));
+    const auto r = wait(PrintService::generate_precuenta("Barra", items, Money::from_cents(100)));
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto doc = test::read_pdf(r.path);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const std::string want =
+            cases[i].cantidad.to_string() + "x P" + std::to_string(i) + " " + cases[i].subtotal;
+        EXPECT_TRUE(doc.has_line(want)) << want << "\n" << doc.joined();
+    }
+}
+
+// ---- sales report -----------------------------------------------------------
+
+Row sale(const std::string& code, const std::string& cajero, const char* usd, const char* bs,
+         const char* tipo = "Contado") {
+    return Row{Value(code),         Value("2025-03-03 10:00:00"), Value(cajero),
+               Value::decimal(usd), Value::decimal(bs),           Value(tipo)};
+}
+
+TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
+    const std::vector<Row> ventas = {
+        sale("V-1", "María Fernanda Rodríguez", "0.10", "3.65"),
+        sale("V-2", "Luis", "0.20", "7.30", "Credito"),
+        sale("V-3", "", "1234.56", "45061.44"),
+    };
+    struct Case {
+        std::optional<RowRecord> config;
+        const char* company;
+    };
+    for (const auto& c :
+         std::vector<Case>{{std::nullopt, "Sistema POS"},
+                           {RowRecord{{{"empresa_nombre", Value("")}}}, "Sistema POS"},
+                           {RowRecord{{{"empresa_nombre", Value("Bodega Luz")}}}, "Bodega Luz"}}) {
+        const auto r = wait(PrintService::generate_sales_report(ventas, c.config));
+        ASSERT_TRUE(r.ok) << r.message;
+        const fs::path file = root() / "Reportes_Exportados" / "Reporte_Ventas_20250303_140509.pdf";
+        EXPECT_EQ(r.path, file);
+        EXPECT_EQ(r.message, "Reporte exportado: " + file.string());
+        const auto doc = test::read_pdf(file);
+        ASSERT_EQ(doc.pages.size(), 1u);
+        EXPECT_NEAR(doc.pages[0].width_mm, 210, 0.05);
+        EXPECT_NEAR(doc.pages[0].height_mm, 297, 0.05);
+        const std::vector<std::string> wanted = {
+            "REPORTE CONSOLIDADO DE VENTAS",
+            c.company,
+            "Generado el: 03/03/2025 14:05:09",
+            "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS TIPO",
+            "V-1 2025-03-03 10:00:00 María Fernanda Rod $0.10 3.65 Contado",
+            "V-2 2025-03-03 10:00:00 Luis $0.20 7.30 Credito",
+            "V-3 2025-03-03 10:00:00 $1234.56 45061.44 Contado",
+            // 0.10 + 0.20 is exactly 0.30.
+            "TOTAL GENERAL DEL REPORTE: $1234.86 Bs 45072.39",
+        };
+        EXPECT_EQ(doc.all_lines(), wanted) << doc.joined();
+        const auto* head = doc.word("CÓDIGO");
+        ASSERT_NE(head, nullptr);
+        EXPECT_NEAR(head->size_pt, 9, 0.01);
+        EXPECT_NE(head->font.find("Helvetica-Bold"), std::string::npos);
+    }
+}
+
+TEST_F(PrintServiceTest, LongSalesReportBreaksPagesWithoutRepeatingTheHeader) {
+    std::vector<Row> ventas;
+    for (int i = 1; i <= 80; ++i)
+        ventas.push_back(sale("V-" + std::to_string(i), "Ana", "1.00", "36.50"));
+    const auto r = wait(PrintService::generate_sales_report(ventas));
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto doc = test::read_pdf(r.path);
+    ASSERT_GE(doc.pages.size(), 2u);
+    const auto all = doc.all_lines();
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.rfind("CÓDIGO", 0) == 0; }),
+              1);
+    EXPECT_EQ(std::count_if(all.begin(), all.end(),
+                            [](const std::string& l) { return l.rfind("V-", 0) == 0; }),
+              80);
+    EXPECT_EQ(doc.pages.back().lines.back(), "TOTAL GENERAL DEL REPORTE: $80.00 Bs 2920.00");
+    for (const auto& p : doc.pages) EXPECT_NEAR(p.height_mm, 297, 0.05);
+}
+
+// ---- spreadsheet --------------------------------------------------------------
+
+RowRecord sale_record(const std::string& code, const char* usd, const char* bs, const char* tasa) {
+    return RowRecord({{"codigo", Value(code)},
+                      {"fecha", Value("2025-03-03 10:00:00")},
+                      {"cajero", Value("José Núñez")},
+                      {"total_usd", Value::decimal(usd)},
+                      {"total_bs", Value::decimal(bs)},
+                      {"tipo", Value("Contado")},
+                      {"tasa", Value::decimal(tasa)}});
+}
+
+TEST_F(PrintServiceTest, SpreadsheetHasTheHeaderAndOneRowPerSale) {
+    const auto r = wait(
+        PrintService::export_sales_to_excel({sale_record("V-1", "12.35", "450.78", "36.50000000"),
+                                             sale_record("V-2", "0.10", "3.65", "36.5")}));
+    ASSERT_TRUE(r.ok) << r.message;
+    const fs::path file = root() / "Reportes_Excel" / "Ventas_20250303_140509.xlsx";
+    EXPECT_EQ(r.path, file);
+    EXPECT_EQ(r.message, "Reporte Excel exportado: " + file.string());
+    const auto cells = test::read_xlsx(file);
+    ASSERT_FALSE(cells.empty()) << "unzip could not read " << file;
+    struct Expect {
+        const char* ref;
+        const char* value;
+        bool text;
+    };
+    const std::vector<Expect> expected = {
+        {"A1", "CÓDIGO", true},     {"B1", "FECHA/HORA", true}, {"C1", "CAJERO", true},
+        {"D1", "TOTAL USD", true},  {"E1", "TOTAL BS", true},   {"F1", "MÉTODO PAGO", true},
+        {"G1", "TASA", true},       {"A2", "V-1", true},        {"B2", "2025-03-03 10:00:00", true},
+        {"C2", "José Núñez", true}, {"D2", "12.35", false},     {"E2", "450.78", false},
+        {"F2", "Contado", true},    {"G2", "36.5", false},      {"A3", "V-2", true},
+        {"D3", "0.1", false},       {"E3", "3.65", false},
+    };
+    for (const auto& e : expected) {
+        ASSERT_TRUE(cells.count(e.ref)) << e.ref;
+        EXPECT_EQ(cells.at(e.ref).value, e.value) << e.ref;
+        EXPECT_EQ(cells.at(e.ref).is_text, e.text) << e.ref;
+    }
+    // Seven columns only (no row numbers), three rows.
+    for (const auto& [ref, cell] : cells) {
+        EXPECT_LE(ref[0], 'G') << ref;
+        EXPECT_LE(std::stoi(ref.substr(1)), 3) << ref;
+    }
+}
+
+TEST_F(PrintServiceTest, SpreadsheetRowsWithoutExactlySevenValuesWriteNoFile) {
+    RowRecord six = sale_record("V-6", "1", "1", "1");
+    six = RowRecord(
+        std::vector<std::pair<std::string, Value>>(six.fields().begin(), six.fields().end() - 1));
+    RowRecord eight = sale_record("V-8", "1", "1", "1");
+    eight.set("extra", Value(1));
+    struct Case {
+        const char* what;
+        std::vector<RowRecord> rows;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"six values",
+         {six},
+         "Error exportando Excel: la venta 1 tiene 6 valores y se esperaban 7"},
+        {"eight values after a good row",
+         {sale_record("V-1", "1", "1", "1"), eight},
+         "Error exportando Excel: la venta 2 tiene 8 valores y se esperaban 7"},
+    };
+    for (const auto& c : cases) {
+        const auto r = wait(PrintService::export_sales_to_excel(c.rows));
+        EXPECT_FALSE(r.ok) << c.what;
+        EXPECT_EQ(r.message, c.message) << c.what;
+        EXPECT_TRUE(log_.contains(spdlog::level::err, c.message)) << c.what;
+        EXPECT_TRUE(files_in("Reportes_Excel").empty()) << c.what;
+    }
+}
+
+// ---- threads ------------------------------------------------------------------
+
+TEST_F(PrintServiceTest, ManyDocumentsAtOnceAllComeOutWhole) {
+    constexpr int kTickets = 24;
+    std::vector<std::future<PrintResult>> futures;
+    for (int i = 0; i < kTickets; ++i) {
+        futures.push_back(PrintService::generate_ticket(
+            "V-PAR" + std::to_string(i),
+            {line("Pan " + std::to_string(i), Value(i + 1), Value("1.00"))},
+            Money::from_cents(100 * (i + 1)), "Ana"));
+    }
+    // A dropped future must neither block nor lose the document.
+    PrintService::generate_precuenta("Mesa 1", {order_line(1, "Sopa", Value(1), Value("4"))},
+                                     Money::from_cents(400));
+    for (int i = 0; i < kTickets; ++i) {
+        const auto r = wait(std::move(futures[i]));
+        ASSERT_TRUE(r.ok) << r.message;
+        EXPECT_TRUE(
+            test::read_pdf(r.path).has_line("TOTAL USD: $" + std::to_string(i + 1) + ".00"));
+    }
+    ASSERT_TRUE(PrintService::wait_idle(seconds(30)));
+    EXPECT_EQ(files_in("Tickets_PDF").size(), static_cast<std::size_t>(kTickets));
+    EXPECT_EQ(files_in("Precuentas").size(), 1u);
+}
+
+}  // namespace
+}  // namespace pos

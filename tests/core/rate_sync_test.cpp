@@ -1,0 +1,240 @@
+#include "core/rate_sync.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/logger.h>
+
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/constants.h"
+#include "core/service_endpoints.h"
+#include "core/updater.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+TEST(ChooseSaleRate, FollowsPreferenceOnlyWithALiveRateFromTheShell) {
+    struct Case {
+        const char* pref;
+        bool shell_found;
+        double usdt, euro;
+        double want_rate;
+        const char* want_name;
+    };
+    const double stored = 36.5;
+    const std::vector<Case> cases = {
+        {"BCV", true, 45.0, 39.0, stored, "BCV"},
+        {"", true, 45.0, 39.0, stored, "BCV"},  // absent preference
+        {"USDT", true, 45.0, 39.0, 45.0, "USDT"},
+        {"EURO", true, 45.0, 39.0, 39.0, "EURO"},
+        // Before this run fetched the rate: the stored one, named BCV.
+        {"USDT", true, 0.0, 39.0, stored, "BCV"},
+        {"EURO", true, 45.0, 0.0, stored, "BCV"},
+        {"USDT", true, -1.0, 39.0, stored, "BCV"},
+        // The other live rate never stands in.
+        {"USDT", true, 0.0, 39.0, stored, "BCV"},
+        {"EURO", true, 45.0, -2.0, stored, "BCV"},
+        // No shell above the terminal: the stored rate whatever is asked.
+        {"USDT", false, 45.0, 39.0, stored, "BCV"},
+        {"EURO", false, 45.0, 39.0, stored, "BCV"},
+        // Unknown words act as BCV.
+        {"usdt", true, 45.0, 39.0, stored, "BCV"},
+        {"PARALELO", true, 45.0, 39.0, stored, "BCV"},
+    };
+    for (const auto& c : cases) {
+        const SaleRate got = choose_sale_rate(c.pref, stored, c.shell_found, c.usdt, c.euro);
+        EXPECT_DOUBLE_EQ(got.rate, c.want_rate)
+            << c.pref << " shell=" << c.shell_found << " usdt=" << c.usdt << " euro=" << c.euro;
+        EXPECT_EQ(got.name, c.want_name)
+            << c.pref << " shell=" << c.shell_found << " usdt=" << c.usdt << " euro=" << c.euro;
+    }
+}
+
+TEST(ParseManualRate, AcceptsPositiveDecimalsWithAPointOnly) {
+    struct Case {
+        const char* text;
+        std::optional<double> want;
+    };
+    const std::vector<Case> cases = {
+        {"36.5", 36.5},
+        {"  36.5  ", 36.5},
+        {"\t40\n", 40.0},
+        {"0.01", 0.01},
+        {".5", 0.5},
+        {"+12.25", 12.25},
+        {"3.65e1", 36.5},
+        {"36,5", std::nullopt},  // comma is not the decimal point
+        {"1,234.50", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+        {"abc", std::nullopt},
+        {"36.5 Bs", std::nullopt},
+        {"36.5.1", std::nullopt},
+        {"0", std::nullopt},
+        {"0.000", std::nullopt},
+        {"-5", std::nullopt},
+        {"-0", std::nullopt},
+        {"inf", std::nullopt},
+        {"nan", std::nullopt},
+        {"1e999", std::nullopt},  // overflows to infinity
+        {"0x1A", std::nullopt},
+        {".", std::nullopt},
+        {"+", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto got = parse_manual_rate(c.text);
+        ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
+        if (got) EXPECT_DOUBLE_EQ(*got, *c.want) << '"' << c.text << '"';
+    }
+}
+
+TEST(IsNewerVersion, ComparesDottedNumbersPartByPart) {
+    struct Case {
+        const char* published;
+        const char* current;
+        bool newer;
+    };
+    const std::vector<Case> cases = {
+        {"1.0.2", "1.0.1", true},
+        {"1.1", "1.0.1", true},
+        {"1.0.10", "1.0.1", true},
+        {"2", "1.9.9", true},
+        {"1.0.1.1", "1.0.1", true},
+        {"1.0.1", "1.0.1", false},
+        {"1.0.0", "1.0.1", false},
+        {"1.0", "1.0.1", false},
+        {"0.9.9", "1.0.1", false},
+        // The numeric order, not the text order.
+        {"1.0.9", "1.0.10", false},
+        {"1.0.11", "1.0.10", true},
+        {"1.10", "1.9", true},
+        // A missing part counts as 0; leading zeros do not change a number.
+        {"1.0.1.0", "1.0.1", false},
+        {"1.0.01", "1.0.1", false},
+        {"1.0.002", "1.0.1", true},
+        {"10000000000000000000000.0", "1.0.1", true},  // beyond any integer type
+        // Text that is not dotted numbers is never newer.
+        {"", "1.0.1", false},
+        {"v1.0.2", "1.0.1", false},
+        {"1.0.2-beta", "1.0.1", false},
+        {"1..2", "1.0.1", false},
+        {"1.0.2.", "1.0.1", false},
+        {" 1.0.2", "1.0.1", false},
+        {"abc", "1.0.1", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(is_newer_version(c.published, c.current), c.newer)
+            << c.published << " vs " << c.current;
+    }
+}
+
+TEST(IsNewerVersion, OwnVersionIsNotNewerThanItself) {
+    EXPECT_FALSE(is_newer_version(std::string(VERSION), std::string(VERSION)));
+}
+
+TEST(UpdatePromptText, ListsEveryChangeOnItsOwnLine) {
+    struct Case {
+        VersionInfo info;
+        const char* want;
+    };
+    const std::vector<Case> cases = {
+        {{"1.0.2", {"Nuevo reporte de ventas", "Corrección en la caja"}},
+         "¡Hay una mejora disponible (v1.0.2)!\n"
+         "\n"
+         "Cambios recientas:\n"
+         "- Nuevo reporte de ventas\n"
+         "- Corrección en la caja\n"
+         "\n"
+         "¿Desea aplicarla ahora? El sistema se ejecutará de nuevo."},
+        {{"1.1", {}},
+         "¡Hay una mejora disponible (v1.1)!\n"
+         "\n"
+         "Cambios recientas:\n"
+         "- \n"
+         "\n"
+         "¿Desea aplicarla ahora? El sistema se ejecutará de nuevo."},
+    };
+    for (const auto& c : cases) EXPECT_EQ(update_prompt_text(c.info), c.want) << c.info.version;
+}
+
+TEST(ServiceEndpoints, SettingsOverrideEachAddressAlone) {
+    struct Case {
+        const char* settings;
+        ServiceEndpoints want;
+    };
+    const ServiceEndpoints defaults;
+    const std::vector<Case> cases = {
+        {"{}", defaults},
+        {R"({"services": "x"})", defaults},
+        {R"({"services": {"monitor_url": "", "dolar_api_url": 5, "update_url": null}})", defaults},
+        {R"({"services": {"monitor_url": "http://127.0.0.1:9/"}})",
+         {"http://127.0.0.1:9", DEFAULT_DOLAR_API_URL, DEFAULT_UPDATE_URL}},
+        {R"({"services": {"dolar_api_url": "http://a//", "update_url": "http://u/v.json"}})",
+         {DEFAULT_MONITOR_URL, "http://a", "http://u/v.json"}},
+    };
+    EXPECT_EQ(defaults.monitor_url, "https://pydolarve.org");
+    EXPECT_EQ(defaults.dolar_api_url, "https://ve.dolarapi.com");
+    EXPECT_EQ(defaults.update_url, "https://velmora-pos.github.io/updates/version.json");
+    for (const auto& c : cases) {
+        const ServiceEndpoints got = service_endpoints_from(nlohmann::json::parse(c.settings));
+        EXPECT_EQ(got.monitor_url, c.want.monitor_url) << c.settings;
+        EXPECT_EQ(got.dolar_api_url, c.want.dolar_api_url) << c.settings;
+        EXPECT_EQ(got.update_url, c.want.update_url) << c.settings;
+    }
+}
+
+// The synchronisation's failure paths need no server: a store that breaks.
+struct FixedSource final : RateSource {
+    RateCollection rates;
+    int calls = 0;
+    RateCollection get_rates() override {
+        ++calls;
+        return rates;
+    }
+};
+
+TEST(SyncTasa, StoreFailuresAreLoggedAndNothingIsPosted) {
+    struct Case {
+        const char* name;
+        RateStore store;
+        const char* want_error;
+    };
+    const std::vector<Case> cases = {
+        {"read fails",
+         {[]() -> double { throw std::runtime_error("Lost connection"); },
+          [](double) {
+              return Result{true, "Ok"};
+          }},
+         "Error de sincronización: Lost connection"},
+        {"write throws",
+         {[] { return 36.5; },
+          [](double) -> Result { throw std::runtime_error("Table is read only"); }},
+         "Error de sincronización: Table is read only"},
+        {"write refused",
+         {[] { return 36.5; },
+          [](double) {
+              return Result{false, "Disk full"};
+          }},
+         "Error de sincronización: Disk full"},
+    };
+    for (const auto& c : cases) {
+        test::LogCapture log;
+        FixedSource source;
+        source.rates.bcv = 40.0;
+        int posts = 0;
+        SyncPoster post{[&](const SyncOutcome&) { ++posts; },
+                        [&](const std::string&, const std::string&) { ++posts; }};
+        sync_tasa(c.store, source, *log.logger(), post);
+        EXPECT_TRUE(log.contains(spdlog::level::err, c.want_error)) << c.name;
+        EXPECT_EQ(log.count(spdlog::level::info), 0u) << c.name;
+        EXPECT_EQ(posts, 0) << c.name;
+    }
+}
+
+}  // namespace
+}  // namespace pos

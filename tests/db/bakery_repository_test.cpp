@@ -1,0 +1,449 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/database_manager.h"
+#include "core/repositories/bakery_repository.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using test::LogCapture;
+using test::MemoryCredentialStore;
+using test::TestDatabase;
+
+RowRecord ingrediente(Value id, Value cantidad) {
+    return RowRecord({{"id", std::move(id)},
+                      {"nombre", Value("no se usa")},
+                      {"cantidad", std::move(cantidad)},
+                      {"costo_unit", Value("999")}});
+}
+
+Quantity qty(const char* text) { return *Quantity::parse(text); }
+Money usd(const char* text) { return *Money::parse(text); }
+
+class BakeryRepositoryTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    LogCapture log;
+    MemoryCredentialStore creds;
+    DatabaseManager manager{db.mysql_json(), log.logger(), "/data", creds};
+
+    std::int64_t product(const std::string& nombre, const std::string& stock,
+                         const std::string& costo = "0.00", const std::string& unidad = "Unidad",
+                         const std::string& venta = "0.00") {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
+                    "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
+                    "producto_tipo_unidad) VALUES (?, ?, ?, ?, ?, ?)",
+                    {"C-" + nombre, nombre, Value::decimal(costo), Value::decimal(venta),
+                     Value::decimal(stock), unidad})
+                .lastrowid);
+    }
+    std::string stock(std::int64_t id) {
+        return db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
+            .to_string();
+    }
+    std::int64_t receta_id(std::int64_t producto_id) {
+        return db.scalar("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})
+            .to_int();
+    }
+};
+
+TEST_F(BakeryRepositoryTest, SavedRecipeReadsBackWithCostsAndIsReplacedOnResave) {
+    const auto pan = product("Pan Campesino", "0", "0.00", "Unidad", "2.50");
+    const auto harina = product("Harina", "10", "1.20", "Kilogramo");
+    const auto levadura = product("Levadura", "1", "5.00", "Kilogramo");
+    const auto sal = product("Sal", "3", "0.40", "Kilogramo");
+
+    ASSERT_EQ(manager.save_receta(pan, "Pan Campesino",
+                                  {ingrediente(harina, "0.250"), ingrediente(levadura, 0.01)}),
+              (Result{true, "Receta guardada correctamente"}));
+    const auto first_id = receta_id(pan);
+    EXPECT_EQ(manager.get_receta(pan),
+              (std::vector<RecetaIngrediente>{
+                  {harina, "Harina", qty("0.250"), usd("1.20"), "Kilogramo"},
+                  {levadura, "Levadura", qty("0.010"), usd("5.00"), "Kilogramo"},
+              }));
+
+    // Saving again keeps the id, renames, and replaces the whole list.
+    ASSERT_TRUE(manager
+                    .save_receta(pan, "Pan de la Casa",
+                                 {ingrediente(sal, "0.005"), ingrediente(harina, "0.300")})
+                    .ok);
+    EXPECT_EQ(receta_id(pan), first_id);
+    EXPECT_EQ(
+        db.scalar("SELECT receta_nombre FROM receta WHERE producto_id = ?", {pan}).to_string(),
+        "Pan de la Casa");
+    EXPECT_EQ(manager.get_receta(pan),
+              (std::vector<RecetaIngrediente>{
+                  {sal, "Sal", qty("0.005"), usd("0.40"), "Kilogramo"},
+                  {harina, "Harina", qty("0.300"), usd("1.20"), "Kilogramo"},
+              }));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM receta").to_int(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM receta_detalle").to_int(), 2);
+
+    // An ingredient whose product was deleted drops out of the recipe.
+    db.exec("DELETE FROM producto WHERE producto_id = ?", {sal});
+    ASSERT_EQ(manager.get_receta(pan).size(), 1u);
+    EXPECT_EQ(manager.get_receta(pan)[0].insumo_id, harina);
+    EXPECT_TRUE(manager.get_receta(harina).empty());
+}
+
+TEST_F(BakeryRepositoryTest, InvalidIngredientRefusesTheSaveAndKeepsTheOldRecipe) {
+    const auto pan = product("Pan", "0");
+    const auto harina = product("Harina", "10");
+    ASSERT_TRUE(manager.save_receta(pan, "Pan", {ingrediente(harina, "0.250")}).ok);
+
+    struct Case {
+        const char* label;
+        RowRecord bad;
+        std::string message;
+    };
+    for (const auto& c : std::vector<Case>{
+             {"letters", ingrediente(harina, "un poco"), "Cantidad inválida"},
+             {"null", ingrediente(harina, nullptr), "Cantidad inválida"},
+             {"no id", RowRecord({{"cantidad", Value(1)}}), "Ingrediente inválido"},
+             {"id text", ingrediente("harina", 1), "Ingrediente inválido"},
+         }) {
+        EXPECT_EQ(manager.save_receta(pan, "Otro nombre", {ingrediente(harina, 2), c.bad}),
+                  (Result{false, c.message}))
+            << c.label;
+        EXPECT_EQ(manager.get_receta(pan),
+                  (std::vector<RecetaIngrediente>{
+                      {harina, "Harina", qty("0.250"), usd("0.00"), "Unidad"}}))
+            << c.label;
+        EXPECT_EQ(db.scalar("SELECT receta_nombre FROM receta").to_string(), "Pan") << c.label;
+    }
+}
+
+TEST_F(BakeryRepositoryTest, CostingRoundsEachLineWhileTheExactCostKeepsTheSum) {
+    struct Line {
+        const char* cantidad;
+        const char* costo;
+    };
+    struct Case {
+        const char* label;
+        std::vector<Line> lines;
+        std::string shown;      // the recipe table's cost
+        std::int64_t exact_e5;  // the unrounded sum
+    };
+    const std::vector<Case> cases = {
+        {"thirds of a kilo",
+         {{"0.333", "1.00"}, {"0.333", "1.00"}, {"0.333", "1.00"}},
+         "0.99",
+         99900},
+        {"half a cent rounds up", {{"0.502", "2.00"}}, "1.00", 100400},
+        {"flour and yeast", {{"0.250", "1.20"}, {"0.010", "5.00"}}, "0.35", 35000},
+        {"no lines", {}, "0.00", 0},
+    };
+    for (const auto& c : cases) {
+        const auto final_product = product(std::string("Final ") + c.label, "0");
+        std::vector<RowRecord> items;
+        int n = 0;
+        for (const auto& l : c.lines) {
+            const auto id = product(std::string(c.label) + " " + std::to_string(n++), "5", l.costo);
+            items.push_back(ingrediente(id, l.cantidad));
+        }
+        ASSERT_TRUE(manager.save_receta(final_product, c.label, items).ok) << c.label;
+        // The costs come from the ingredients' purchase prices as stored.
+        const auto lines = manager.get_receta(final_product);
+        ASSERT_EQ(lines.size(), c.lines.size()) << c.label;
+        EXPECT_EQ(BakeryRepository::costo_produccion(lines).to_string(), c.shown) << c.label;
+        EXPECT_EQ(BakeryRepository::costo_exacto_e5(lines), c.exact_e5) << c.label;
+    }
+}
+
+TEST_F(BakeryRepositoryTest, SummariesAreOrderedByNameWithPriceAndCount) {
+    const auto torta = product("Torta", "0", "0.00", "Unidad", "15.00");
+    const auto arepa = product("Arepa", "0", "0.00", "Unidad", "1.00");
+    const auto gone = product("Golfeado", "0", "0.00", "Unidad", "3.00");
+    const auto harina = product("Harina", "10");
+    const auto azucar = product("Azúcar", "10");
+    ASSERT_TRUE(
+        manager
+            .save_receta(torta, "Torta",
+                         {ingrediente(harina, 1), ingrediente(azucar, 1), ingrediente(harina, 1)})
+            .ok);
+    ASSERT_TRUE(manager.save_receta(arepa, "Arepa", {ingrediente(harina, "0.1")}).ok);
+    ASSERT_TRUE(manager.save_receta(gone, "Golfeado", {}).ok);
+    db.exec("DELETE FROM producto WHERE producto_id = ?", {gone});
+
+    EXPECT_EQ(manager.get_all_recetas(), (std::vector<RecetaResumen>{
+                                             {receta_id(arepa), arepa, "Arepa", usd("1.00"), 1},
+                                             {receta_id(gone), gone, "Golfeado", std::nullopt, 0},
+                                             {receta_id(torta), torta, "Torta", usd("15.00"), 3},
+                                         }));
+
+    // Deleting a recipe takes its ingredient rows; the products stay.
+    EXPECT_EQ(manager.delete_receta(receta_id(torta)),
+              (Result{true, "Receta eliminada correctamente"}));
+    EXPECT_EQ(manager.get_all_recetas().size(), 2u);
+    EXPECT_TRUE(manager.get_receta(torta).empty());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM receta_detalle").to_int(), 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM producto WHERE producto_id IN (?, ?, ?)",
+                        {torta, harina, azucar})
+                  .to_int(),
+              3);
+}
+
+TEST_F(BakeryRepositoryTest, ProductionMovesStockExactlyOrNotAtAll) {
+    struct Case {
+        const char* label;
+        std::string harina_stock, levadura_stock;
+        std::string harina_por_unidad;  // per unit; yeast is always 0.010
+        bool harina_twice;
+        Value cantidad;
+        Result expected;
+        std::string harina_after, levadura_after, pan_after;
+    };
+    const std::vector<Case> cases = {
+        {"ten loaves",
+         "5.000",
+         "1.000",
+         "0.250",
+         false,
+         10,
+         {true, "Producción exitosa de 10.0 unidades"},
+         "2.500",
+         "0.900",
+         "10.000"},
+        {"flour short",
+         "2.000",
+         "1.000",
+         "0.250",
+         false,
+         10,
+         {false, "Stock insuficiente de: Harina"},
+         "2.000",
+         "1.000",
+         "0.000"},
+        {"exactly enough",
+         "2.500",
+         "0.100",
+         "0.250",
+         false,
+         10,
+         {true, "Producción exitosa de 10.0 unidades"},
+         "0.000",
+         "0.000",
+         "10.000"},
+        {"typed fraction",
+         "5.000",
+         "1.000",
+         "0.250",
+         false,
+         "2.5",
+         {true, "Producción exitosa de 2.5 unidades"},
+         "4.375",
+         "0.975",
+         "2.500"},
+        {"weights keep three decimals",
+         "1.000",
+         "1.000",
+         "0.333",
+         false,
+         3,
+         {true, "Producción exitosa de 3.0 unidades"},
+         "0.001",
+         "0.970",
+         "3.000"},
+        {"needed is rounded half away",
+         "1.000",
+         "1.000",
+         "0.333",
+         false,
+         "1.5",
+         {true, "Producción exitosa de 1.5 unidades"},
+         "0.500",
+         "0.985",
+         "1.500"},
+        {"small batch",
+         "1.000",
+         "1.000",
+         "0.250",
+         false,
+         "0.125",
+         {true, "Producción exitosa de 0.125 unidades"},
+         "0.969",
+         "0.999",
+         "0.125"},
+        // The second flour line meets the stock the first one left.
+        {"flour listed twice",
+         "4.000",
+         "1.000",
+         "0.250",
+         true,
+         10,
+         {false, "Stock insuficiente de: Harina"},
+         "4.000",
+         "1.000",
+         "0.000"},
+        {"flour twice enough",
+         "5.000",
+         "1.000",
+         "0.250",
+         true,
+         10,
+         {true, "Producción exitosa de 10.0 unidades"},
+         "0.000",
+         "0.900",
+         "10.000"},
+        {"letters",
+         "5.000",
+         "1.000",
+         "0.250",
+         false,
+         "diez",
+         {false, "Cantidad a producir inválida"},
+         "5.000",
+         "1.000",
+         "0.000"},
+        {"zero",
+         "5.000",
+         "1.000",
+         "0.250",
+         false,
+         "0",
+         {false, "Cantidad a producir inválida"},
+         "5.000",
+         "1.000",
+         "0.000"},
+        {"negative",
+         "5.000",
+         "1.000",
+         "0.250",
+         false,
+         -2,
+         {false, "Cantidad a producir inválida"},
+         "5.000",
+         "1.000",
+         "0.000"},
+        {"null",
+         "5.000",
+         "1.000",
+         "0.250",
+         false,
+         nullptr,
+         {false, "Cantidad a producir inválida"},
+         "5.000",
+         "1.000",
+         "0.000"},
+    };
+    for (const auto& c : cases) {
+        const auto pan = product(std::string("Pan ") + c.label, "0");
+        const auto harina = product("Harina", c.harina_stock, "1.00", "Kilogramo");
+        const auto levadura = product("Levadura", c.levadura_stock, "5.00", "Kilogramo");
+        std::vector<RowRecord> items = {ingrediente(harina, c.harina_por_unidad),
+                                        ingrediente(levadura, "0.010")};
+        if (c.harina_twice) items.push_back(ingrediente(harina, c.harina_por_unidad));
+        ASSERT_TRUE(manager.save_receta(pan, "Pan", items).ok) << c.label;
+
+        EXPECT_EQ(manager.producir_producto(pan, c.cantidad), c.expected) << c.label;
+        EXPECT_EQ(stock(harina), c.harina_after) << c.label;
+        EXPECT_EQ(stock(levadura), c.levadura_after) << c.label;
+        EXPECT_EQ(stock(pan), c.pan_after) << c.label;
+    }
+}
+
+TEST_F(BakeryRepositoryTest, ProductionRefusalsForMissingRecipeOrProduct) {
+    const auto pan = product("Pan", "0");
+    const auto harina = product("Harina", "5");
+    EXPECT_EQ(manager.producir_producto(pan, 1),
+              (Result{false, "No existe receta para este producto"}));
+
+    // A recipe whose ingredients are all gone is no recipe.
+    ASSERT_TRUE(manager.save_receta(pan, "Pan", {ingrediente(harina, 1)}).ok);
+    const auto tmp = product("Temporal", "5");
+    const auto galleta = product("Galleta", "0");
+    ASSERT_TRUE(manager.save_receta(galleta, "Galleta", {ingrediente(tmp, 1)}).ok);
+    db.exec("DELETE FROM producto WHERE producto_id = ?", {tmp});
+    EXPECT_EQ(manager.producir_producto(galleta, 1),
+              (Result{false, "No existe receta para este producto"}));
+
+    // The finished product itself was deleted: the flour is not spent for nothing.
+    db.exec("DELETE FROM producto WHERE producto_id = ?", {pan});
+    EXPECT_EQ(manager.producir_producto(pan, 1), (Result{false, "Producto no encontrado"}));
+    EXPECT_EQ(stock(harina), "5.000");
+}
+
+// Several tills produce at once from one shared flour stock: every
+// production either takes its whole share or nothing, and the flour never
+// goes below zero. The two recipes list their ingredients in opposite order.
+TEST_F(BakeryRepositoryTest, ConcurrentProductionsNeverOverdrawAnIngredient) {
+    const auto harina = product("Harina", "10.000", "1.00", "Kilogramo");
+    const auto leche = product("Leche", "100.000", "1.00", "Litro");
+    const auto pan = product("Pan", "0");
+    const auto torta = product("Torta", "0");
+    ASSERT_TRUE(
+        manager.save_receta(pan, "Pan", {ingrediente(harina, 1), ingrediente(leche, 1)}).ok);
+    ASSERT_TRUE(
+        manager.save_receta(torta, "Torta", {ingrediente(leche, 1), ingrediente(harina, 1)}).ok);
+
+    constexpr int THREADS = 8;
+    std::vector<std::unique_ptr<DatabaseManager>> tills;
+    std::vector<std::unique_ptr<MemoryCredentialStore>> stores;
+    for (int i = 0; i < THREADS; ++i) {
+        stores.push_back(std::make_unique<MemoryCredentialStore>());
+        tills.push_back(std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), "/data",
+                                                          *stores.back()));
+    }
+    std::atomic<int> ready{0};
+    std::vector<Result> results(THREADS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < THREADS; ++i) {
+        threads.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < THREADS) std::this_thread::yield();
+            results[i] = tills[i]->producir_producto(i % 2 == 0 ? pan : torta, 3);
+        });
+    }
+    for (auto& t : threads) t.join();
+
+    int ok = 0;
+    std::map<std::int64_t, int> made;
+    for (int i = 0; i < THREADS; ++i) {
+        if (results[i].ok) {
+            ++ok;
+            made[i % 2 == 0 ? pan : torta] += 3;
+            EXPECT_EQ(results[i].message, "Producción exitosa de 3.0 unidades");
+        } else {
+            EXPECT_EQ(results[i].message, "Stock insuficiente de: Harina");
+        }
+    }
+    // 10 kg of flour serve exactly three productions of 3 kg each.
+    EXPECT_EQ(ok, 3);
+    const auto flour_left =
+        db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {harina})
+            .to_quantity();
+    EXPECT_EQ(flour_left.to_string(), Quantity::from_thousandths(10000 - ok * 3000).to_string());
+    EXPECT_GE(flour_left.thousandths(), 0);
+    EXPECT_EQ(stock(leche), Quantity::from_thousandths(100000 - ok * 3000).to_string());
+    EXPECT_EQ(stock(pan), Quantity::from_thousandths(made[pan] * 1000).to_string());
+    EXPECT_EQ(stock(torta), Quantity::from_thousandths(made[torta] * 1000).to_string());
+}
+
+TEST(BakeryFormat, ProducedQuantityKeepsOneDecimalAtLeast) {
+    struct Case {
+        const char* in;
+        const char* out;
+    };
+    for (const auto& c : std::vector<Case>{{"10", "10.0"},
+                                           {"2.5", "2.5"},
+                                           {"0.125", "0.125"},
+                                           {"0.1", "0.1"},
+                                           {"100.050", "100.05"},
+                                           {"0", "0.0"}}) {
+        EXPECT_EQ(BakeryRepository::format_cantidad(qty(c.in)), c.out) << c.in;
+    }
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,368 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <limits>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/connection_pool.h"
+#include "core/repositories/product_repository.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using test::LogCapture;
+using test::TestDatabase;
+
+Money usd(const char* text) { return *Money::parse(text); }
+Quantity qty(const char* text) { return *Quantity::parse(text); }
+
+std::vector<std::string> names(const std::vector<ProductRow>& rows) {
+    std::vector<std::string> out;
+    for (const auto& r : rows) out.push_back(r.nombre);
+    return out;
+}
+
+class ProductRepositoryTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    ConnectionPool pool{db.settings()};
+    LogCapture log;
+    ProductRepository repo{pool, log.logger()};
+
+    std::int64_t category(const std::string& nombre, const std::string& ubicacion = "") {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
+                    {nombre, ubicacion})
+                .lastrowid);
+    }
+    std::int64_t product(const std::string& codigo, const std::string& nombre,
+                         std::int64_t categoria_id = 1, const char* stock = "10") {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
+                    "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
+                    "producto_tipo_unidad, categoria_id) VALUES (?, ?, 1.00, 2.00, ?, 'Unidad', ?)",
+                    {codigo, nombre, Value::decimal(stock), static_cast<long long>(categoria_id)})
+                .lastrowid);
+    }
+    std::int64_t count_products() { return db.scalar("SELECT COUNT(*) FROM producto").to_int(); }
+    std::string column(std::int64_t id, const char* col) {
+        return db
+            .scalar(std::string("SELECT ") + col + " FROM producto WHERE producto_id = ?",
+                    {static_cast<long long>(id)})
+            .to_string();
+    }
+};
+
+TEST_F(ProductRepositoryTest, SearchMatchesNameOrCodeIgnoringCaseAndAccents) {
+    product("AZ-cafe", "Azúcar Refinada");
+    product("CAF-001", "Café Molido");
+    product("X1", "cafetera");
+    product("750100", "Harina PAN");
+    product("P-50", "Oferta 50%");
+    product("P-500", "Oferta 500g");
+
+    struct Case {
+        std::string search;
+        std::vector<std::string> expected;  // ordered by name
+    };
+    const std::vector<Case> cases = {
+        {"cafe", {"Azúcar Refinada", "Café Molido", "cafetera"}},
+        {"CAFÉ", {"Azúcar Refinada", "Café Molido", "cafetera"}},
+        {"azucar", {"Azúcar Refinada"}},
+        {"7501", {"Harina PAN"}},
+        {"50%", {"Oferta 50%"}},  // the % is literal, not a wildcard
+        {"X_", {}},               // nor is the underscore
+        {"zzz", {}},
+        {"",
+         {"Azúcar Refinada", "Café Molido", "cafetera", "Harina PAN", "Oferta 50%", "Oferta 500g"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names(repo.get_products(c.search)), c.expected) << "search '" << c.search << "'";
+    }
+}
+
+TEST_F(ProductRepositoryTest, CategoryFilterAndRowLimit) {
+    const auto bebidas = category("Bebidas", "Pasillo 1");
+    const auto limpieza = category("Limpieza", "Pasillo 4");
+    product("B1", "Malta", bebidas);
+    product("B2", "Agua", bebidas);
+    product("L1", "Cloro", limpieza);
+    product("L2", "Jabón de Malta", limpieza);
+
+    struct Case {
+        std::string search;
+        std::optional<std::int64_t> categoria;
+        std::optional<std::int64_t> limit;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", std::nullopt, std::nullopt, {"Agua", "Cloro", "Jabón de Malta", "Malta"}},
+        {"", 0, std::nullopt, {"Agua", "Cloro", "Jabón de Malta", "Malta"}},
+        {"", bebidas, std::nullopt, {"Agua", "Malta"}},
+        {"malta", limpieza, std::nullopt, {"Jabón de Malta"}},
+        {"malta", std::nullopt, std::nullopt, {"Jabón de Malta", "Malta"}},
+        {"", std::nullopt, 2, {"Agua", "Cloro"}},
+        {"", std::nullopt, 0, {}},
+        {"", std::nullopt, -1, {}},
+        {"", bebidas, 1, {"Agua"}},
+        {"", 9999, std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names(repo.get_products(c.search, c.categoria, c.limit)), c.expected)
+            << "search '" << c.search << "' categoria " << c.categoria.value_or(-1) << " limit "
+            << c.limit.value_or(-1);
+    }
+}
+
+TEST_F(ProductRepositoryTest, RowsCarryEveryFieldAndSurviveTheirCategory) {
+    const auto bebidas = category("Bebidas");
+    ASSERT_TRUE(
+        repo.add_product("750", "Queso Blanco", "3.25", "4.80", "1.275", "Kilogramo", bebidas).ok);
+    auto rows = repo.get_products();
+    ASSERT_EQ(rows.size(), 1u);
+    const ProductRow expected{rows[0].id,  "750",        "Queso Blanco", usd("3.25"),
+                              usd("4.80"), qty("1.275"), "Kilogramo",    "Bebidas"};
+    EXPECT_EQ(rows[0], expected);
+
+    ASSERT_EQ(repo.delete_category(bebidas), (Result{true, "Categoría eliminada"}));
+    rows = repo.get_products();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].categoria, std::nullopt);
+    EXPECT_EQ(rows[0].nombre, "Queso Blanco");
+}
+
+TEST_F(ProductRepositoryTest, AddRoundsPricesToCentsAndStockToThousandths) {
+    struct Case {
+        Value compra, venta, stock;
+        const char *compra_db, *venta_db, *stock_db;
+    };
+    const std::vector<Case> cases = {
+        {Value("1.005"), Value("2.994"), Value("2.0004"), "1.01", "2.99", "2.000"},
+        {Value(1.005), Value(2.5), Value(2.0005), "1.01", "2.50", "2.001"},
+        {Value(3), Value(" 7 "), Value("0.125"), "3.00", "7.00", "0.125"},
+        {Value("-1.50"), Value("0"), Value("-4"), "-1.50", "0.00", "-4.000"},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        const std::string code = "R" + std::to_string(++n);
+        ASSERT_EQ(repo.add_product(code, "Producto " + code, c.compra, c.venta, c.stock, "Unidad"),
+                  (Result{true, "Ok"}))
+            << code;
+        const auto id =
+            db.scalar("SELECT producto_id FROM producto WHERE producto_codigo = ?", {code})
+                .to_int();
+        EXPECT_EQ(column(id, "producto_precio_compra"), c.compra_db) << code;
+        EXPECT_EQ(column(id, "producto_precio_venta_1"), c.venta_db) << code;
+        EXPECT_EQ(column(id, "producto_stock_total"), c.stock_db) << code;
+        EXPECT_EQ(column(id, "categoria_id"), "1") << code;  // the default category
+    }
+}
+
+TEST_F(ProductRepositoryTest, NonNumericInputIsRefusedAndWritesNothing) {
+    const auto id = product("K1", "Original", 1, "7.5");
+    struct Case {
+        Value compra, venta, stock;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {Value("abc"), Value("1"), Value("1"), "Precio de compra inválido"},
+        {Value("1"), Value("1,50"), Value("1"), "Precio de venta inválido"},
+        {Value("1"), Value("1"), Value("dos"), "Stock inválido"},
+        {Value(""), Value("1"), Value("1"), "Precio de compra inválido"},
+        {Value(), Value("1"), Value("1"), "Precio de compra inválido"},
+        {Value("1"), Value(std::numeric_limits<double>::quiet_NaN()), Value("1"),
+         "Precio de venta inválido"},
+        {Value("1"), Value("1"), Value(std::numeric_limits<double>::infinity()), "Stock inválido"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(repo.add_product("NEW", "Nuevo", c.compra, c.venta, c.stock, "Unidad"),
+                  (Result{false, c.message}));
+        EXPECT_EQ(repo.update_product(id, "K1", "Cambiado", c.compra, c.venta, c.stock, "Caja"),
+                  (Result{false, c.message}));
+    }
+    EXPECT_EQ(count_products(), 1);
+    EXPECT_EQ(column(id, "producto_nombre"), "Original");
+    EXPECT_EQ(column(id, "producto_stock_total"), "7.500");
+
+    EXPECT_EQ(repo.update_stock(id, "x"), (Result{false, "Stock inválido"}));
+    EXPECT_EQ(repo.update_selling_price(id, "precio"), (Result{false, "Precio de venta inválido"}));
+    EXPECT_EQ(column(id, "producto_stock_total"), "7.500");
+    EXPECT_EQ(column(id, "producto_precio_venta_1"), "2.00");
+}
+
+TEST_F(ProductRepositoryTest, DatabaseRefusalIsReturnedAsItsText) {
+    const std::string huge(300, 'n');  // longer than the column
+    const Result r = repo.add_product("BIG", huge, "1", "1", "1", "Unidad");
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find("producto_nombre"), std::string::npos) << r.message;
+    EXPECT_EQ(count_products(), 0);
+}
+
+TEST_F(ProductRepositoryTest, DuplicateCodesAreRefusedExceptEmptyOnes) {
+    ASSERT_TRUE(repo.add_product("ABC-1", "Primero", "1", "2", "3", "Unidad").ok);
+    const auto first = db.scalar("SELECT producto_id FROM producto").to_int();
+    ASSERT_TRUE(repo.add_product("ABC-2", "Segundo", "1", "2", "3", "Unidad").ok);
+    const auto second = db.scalar("SELECT MAX(producto_id) FROM producto").to_int();
+
+    struct Case {
+        std::string codigo;
+        bool ok;
+    };
+    // Codes compare as the server does: case and trailing blanks do not count.
+    const std::vector<Case> adds = {
+        {"ABC-1", false}, {"abc-1", false}, {"ABC-1 ", false}, {"ABC-3", true},
+        {"", true},       {"", true},       {"  ", true},
+    };
+    for (const auto& c : adds) {
+        const Result r = repo.add_product(c.codigo, "Otro", "1", "2", "3", "Unidad");
+        EXPECT_EQ(r.ok, c.ok) << "'" << c.codigo << "': " << r.message;
+        if (!c.ok) EXPECT_EQ(r.message, "Ya existe un producto con el código '" + c.codigo + "'");
+    }
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM producto WHERE producto_codigo = 'ABC-1'").to_int(),
+              1);
+
+    // Keeping its own code is no clash; taking another product's code is.
+    EXPECT_EQ(repo.update_product(first, "ABC-1", "Primero editado", "1", "2", "3", "Unidad"),
+              (Result{true, "Ok"}));
+    EXPECT_EQ(repo.update_product(second, "ABC-1", "Segundo", "1", "2", "3", "Unidad"),
+              (Result{false, "Ya existe un producto con el código 'ABC-1'"}));
+    EXPECT_EQ(column(second, "producto_codigo"), "ABC-2");
+}
+
+TEST_F(ProductRepositoryTest, TillsAddingTheSameCodeAtOnceLeaveOneProduct) {
+    constexpr int kTills = 6;
+    std::atomic<int> accepted{0};
+    std::vector<std::string> failures(kTills);
+    {
+        std::vector<std::jthread> tills;
+        for (int t = 0; t < kTills; ++t) {
+            tills.emplace_back([&, t] {
+                ConnectionPool own_pool{db.settings()};
+                ProductRepository own{own_pool, log.logger()};
+                const Result r = own.add_product("SCAN-777", "Till " + std::to_string(t), "1", "2",
+                                                 "3", "Unidad");
+                if (r.ok) {
+                    ++accepted;
+                } else {
+                    failures[t] = r.message;
+                }
+            });
+        }
+    }
+    EXPECT_EQ(accepted.load(), 1);
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM producto WHERE producto_codigo = 'SCAN-777'").to_int(), 1);
+    for (const auto& f : failures) {
+        if (!f.empty()) EXPECT_EQ(f, "Ya existe un producto con el código 'SCAN-777'");
+    }
+}
+
+TEST_F(ProductRepositoryTest, UpdateChangesAllSevenFields) {
+    const auto cat = category("Charcutería");
+    const auto id = product("OLD", "Viejo", 1, "1");
+    ASSERT_EQ(repo.update_product(id, "NEW", "Jamón", "5.555", "9.99", "0.3335", "Kilogramo", cat),
+              (Result{true, "Ok"}));
+    const auto rows = repo.get_products();
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (ProductRow{id, "NEW", "Jamón", usd("5.56"), usd("9.99"), qty("0.334"),
+                                   "Kilogramo", "Charcutería"}));
+
+    EXPECT_EQ(repo.update_product(id + 100, "Z", "Nadie", "1", "1", "1", "Unidad"),
+              (Result{false, "Producto no encontrado"}));
+    EXPECT_EQ(count_products(), 1);
+}
+
+TEST_F(ProductRepositoryTest, StockAndPriceChanges) {
+    const auto id = product("S1", "Arroz", 1, "4");
+    struct Case {
+        Value stock;
+        const char* stored;
+    };
+    // A direct edit may set any value, negatives included.
+    for (const auto& c : std::vector<Case>{{"12.5", "12.500"}, {-3, "-3.000"}, {0.0, "0.000"}}) {
+        EXPECT_EQ(repo.update_stock(id, c.stock), (Result{true, "Ok"}));
+        EXPECT_EQ(column(id, "producto_stock_total"), c.stored);
+    }
+    EXPECT_EQ(repo.update_selling_price(id, "3.457"),
+              (Result{true, "Precio actualizado correctamente"}));
+    EXPECT_EQ(column(id, "producto_precio_venta_1"), "3.46");
+
+    EXPECT_EQ(repo.update_stock(id + 1, "1"), (Result{false, "Producto no encontrado"}));
+    EXPECT_EQ(repo.update_selling_price(id + 1, "1"), (Result{false, "Producto no encontrado"}));
+}
+
+TEST_F(ProductRepositoryTest, StockReadsAndLookUpById) {
+    const auto id = product("750123", "Queso", 1, "2.375");
+    EXPECT_DOUBLE_EQ(repo.get_stock(id), 2.375);
+    EXPECT_EQ(repo.get_stock_quantity(id), qty("2.375"));
+    EXPECT_DOUBLE_EQ(repo.get_stock(id + 1), 0.0);
+
+    const auto rec = repo.get_product_by_id(id);
+    ASSERT_TRUE(rec.has_value());
+    EXPECT_EQ(rec->at("id").to_int(), id);
+    EXPECT_EQ(rec->at("codigo").to_string(), "750123");
+    EXPECT_EQ(rec->at("nombre").to_string(), "Queso");
+    EXPECT_EQ(rec->at("stock").to_quantity(), qty("2.375"));
+    EXPECT_EQ(rec->at("precio_venta").to_money(), usd("2.00"));
+    EXPECT_FALSE(repo.get_product_by_id(id + 1).has_value());
+}
+
+TEST_F(ProductRepositoryTest, DeleteRemovesOnlyThatProduct) {
+    const auto a = product("A", "Uno");
+    const auto b = product("B", "Dos");
+    EXPECT_EQ(repo.delete_product(a), (Result{true, "Ok"}));
+    EXPECT_EQ(names(repo.get_products()), std::vector<std::string>{"Dos"});
+    EXPECT_FALSE(repo.get_product_by_id(a).has_value());
+    EXPECT_TRUE(repo.get_product_by_id(b).has_value());
+}
+
+TEST_F(ProductRepositoryTest, CategoriesCreateSearchRenameDelete) {
+    EXPECT_EQ(repo.add_category("Bebidas", "Pasillo 4"),
+              (Result{true, "Categoría creada con éxito"}));
+    EXPECT_EQ(repo.add_category("Lácteos", ""), (Result{true, "Categoría creada con éxito"}));
+    EXPECT_EQ(repo.add_category("Limpieza", "Estante A"),
+              (Result{true, "Categoría creada con éxito"}));
+    EXPECT_EQ(repo.add_category("   ", "x"), (Result{false, "El nombre es obligatorio"}));
+
+    const auto all = repo.get_categories();
+    ASSERT_EQ(all.size(), 3u);
+    EXPECT_EQ(all[1], (CategoryRow{all[1].categoria_id, "Lácteos", ""}));
+
+    struct Case {
+        std::string search;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"", {"Bebidas", "Lácteos", "Limpieza"}},
+        {"lacteos", {"Lácteos"}},
+        {"pasillo 4", {"Bebidas"}},  // found by its location only
+        {"estante", {"Limpieza"}},
+        {"Nada", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const auto& r : repo.get_categories(c.search)) got.push_back(r.categoria_nombre);
+        EXPECT_EQ(got, c.expected) << "search '" << c.search << "'";
+    }
+
+    const auto id = all[0].categoria_id;
+    EXPECT_EQ(repo.update_category(id, "Refrescos", "Pasillo 5"),
+              (Result{true, "Categoría actualizada con éxito"}));
+    EXPECT_EQ(repo.update_category(id, "", "Pasillo 5"),
+              (Result{false, "El nombre es obligatorio"}));
+    EXPECT_EQ(repo.get_categories("refrescos"),
+              (std::vector<CategoryRow>{{id, "Refrescos", "Pasillo 5"}}));
+
+    const auto prod = product("R1", "Cola", id);
+    EXPECT_EQ(repo.delete_category(id), (Result{true, "Categoría eliminada"}));
+    EXPECT_EQ(repo.get_categories().size(), 2u);
+    // The product stays, pointing to the gone category.
+    EXPECT_EQ(column(prod, "categoria_id"), std::to_string(id));
+}
+
+}  // namespace
+}  // namespace pos

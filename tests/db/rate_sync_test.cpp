@@ -1,0 +1,279 @@
+#include "core/rate_sync.h"
+
+#include <gtest/gtest.h>
+#include <spdlog/common.h>
+
+#include <cmath>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/database_manager.h"
+#include "core/local_http_server.h"
+#include "core/monitor_client.h"
+#include "core/scraper.h"
+#include "core/usdt_api.h"
+#include "support/test_database.h"
+#include "support/test_files.h"
+
+namespace pos {
+namespace {
+
+using spdlog::level::err;
+using spdlog::level::info;
+using spdlog::level::warn;
+using test::LogCapture;
+using test::MemoryCredentialStore;
+using test::TestDatabase;
+
+struct FixedSource final : RateSource {
+    RateCollection rates;
+    RateCollection get_rates() override { return rates; }
+};
+
+// What the synchronisation handed to the GUI side.
+struct Posted {
+    std::vector<SyncOutcome> applied;
+    std::vector<std::pair<std::string, std::string>> boxes;
+
+    SyncPoster poster() {
+        return {[this](const SyncOutcome& o) { applied.push_back(o); },
+                [this](const std::string& t, const std::string& m) { boxes.emplace_back(t, m); }};
+    }
+};
+
+class RateSyncTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    LogCapture log;
+    MemoryCredentialStore creds;
+    test::TempDir data_dir{"velmora-rates"};
+    std::unique_ptr<DatabaseManager> manager =
+        std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), data_dir.path(), creds);
+    RateStore store = rate_store_of(*manager);
+
+    std::int64_t rate_rows() { return db.scalar("SELECT COUNT(*) FROM tasa_dia").to_int(); }
+    double latest_row() {
+        return db.scalar("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").to_double();
+    }
+    // The previous rate through the store, so its cache entry is dropped too.
+    void store_previous(double rate) { ASSERT_TRUE(manager->update_tasa_dolar(rate).ok); }
+};
+
+TEST_F(RateSyncTest, StoresTheChosenRateAndAnnouncesOnlyARealChange) {
+    struct Case {
+        const char* name;
+        double previous;
+        RateCollection rates;
+        double want_tasa;
+        std::optional<std::string> want_box;  // nothing: no "Tasa Sincronizada"
+        std::string want_log;
+    };
+    const std::vector<Case> cases = {
+        {"below a cent: stored, not announced",
+         36.50,
+         {36.504, std::nullopt, std::nullopt, 52.0},
+         36.504,
+         std::nullopt,
+         "Tasa sincronizada mediante BCV (Oficial): 36.504 Bs/$ (USDT: N/A)"},
+        {"unchanged rate",
+         36.50,
+         {36.50, 39.1, 45.2, std::nullopt},
+         36.50,
+         std::nullopt,
+         "Tasa sincronizada mediante BCV (Oficial): 36.5 Bs/$ (USDT: 45.2)"},
+        {"exactly one cent is not more than a cent",
+         36.50,
+         {36.51, std::nullopt, std::nullopt, std::nullopt},
+         36.51,
+         std::nullopt,
+         "Tasa sincronizada mediante BCV (Oficial): 36.51 Bs/$ (USDT: N/A)"},
+        {"two cents",
+         36.50,
+         {36.52, std::nullopt, std::nullopt, std::nullopt},
+         36.52,
+         "Se ha detectado una nueva tasa de cambio.\n\n"
+         "Fuente: BCV (Oficial)\n"
+         "BCV anterior: 36.50 Bs/$\n"
+         "BCV nueva: 36.52 Bs/$\n",
+         "Tasa sincronizada mediante BCV (Oficial): 36.52 Bs/$ (USDT: N/A)"},
+        {"new official rate with USDT",
+         36.50,
+         {40.0, 43.256, 45.678, 52.0},
+         40.0,
+         "Se ha detectado una nueva tasa de cambio.\n\n"
+         "Fuente: BCV (Oficial)\n"
+         "BCV anterior: 36.50 Bs/$\n"
+         "BCV nueva: 40.00 Bs/$\n"
+         "USDT Binance: 45.68 Bs/$\n",
+         "Tasa sincronizada mediante BCV (Oficial): 40.0 Bs/$ (USDT: 45.678)"},
+        {"falling rate, USDT zero leaves its line out",
+         40.0,
+         {38.125, std::nullopt, 0.0, std::nullopt},
+         38.125,
+         "Se ha detectado una nueva tasa de cambio.\n\n"
+         "Fuente: BCV (Oficial)\n"
+         "BCV anterior: 40.00 Bs/$\n"
+         "BCV nueva: 38.13 Bs/$\n",
+         "Tasa sincronizada mediante BCV (Oficial): 38.125 Bs/$ (USDT: 0.0)"},
+        {"central bank missing: parallel fallback",
+         36.50,
+         {std::nullopt, std::nullopt, 45.0, 52.3456},
+         52.3456,
+         "Se ha detectado una nueva tasa de cambio.\n\n"
+         "Fuente: Monitor Paralelo (Respaldo)\n"
+         "BCV anterior: 36.50 Bs/$\n"
+         "BCV nueva: 52.35 Bs/$\n"
+         "USDT Binance: 45.00 Bs/$\n",
+         "Tasa sincronizada mediante Monitor Paralelo (Respaldo): 52.3456 Bs/$ (USDT: 45.0)"},
+        {"central bank zero: parallel fallback",
+         52.3456,  // read back as 52.35: the fetched 52.35 is no change
+         {0.0, 39.0, std::nullopt, 52.35},
+         52.35,
+         std::nullopt,
+         "Tasa sincronizada mediante Monitor Paralelo (Respaldo): 52.35 Bs/$ (USDT: N/A)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        store_previous(c.previous);
+        const auto rows_before = rate_rows();
+        log.clear();
+        Posted posted;
+        FixedSource source;
+        source.rates = c.rates;
+
+        sync_tasa(store, source, *log.logger(), posted.poster());
+
+        EXPECT_EQ(rate_rows(), rows_before + 1);
+        EXPECT_NEAR(latest_row(), c.want_tasa, 1e-9);  // stored unrounded
+        ASSERT_EQ(posted.applied.size(), 1u);
+        EXPECT_DOUBLE_EQ(posted.applied[0].tasa, c.want_tasa);
+        EXPECT_EQ(posted.applied[0].usdt, c.rates.usdt);
+        EXPECT_EQ(posted.applied[0].euro, c.rates.euro);
+        if (c.want_box) {
+            ASSERT_EQ(posted.boxes.size(), 1u);
+            EXPECT_EQ(posted.boxes[0].first, "Tasa Sincronizada");
+            EXPECT_EQ(posted.boxes[0].second, *c.want_box);
+        } else {
+            EXPECT_TRUE(posted.boxes.empty());
+        }
+        EXPECT_EQ(log.lines(), (std::vector<test::LogLine>{{info, c.want_log}}));
+        // The store now reads the new rate (rounded), not a stale cached one.
+        EXPECT_DOUBLE_EQ(manager->get_tasa_dolar(), std::round(c.want_tasa * 100) / 100);
+    }
+}
+
+TEST_F(RateSyncTest, EveryRunWithARateAddsARecord) {
+    store_previous(36.5);
+    const auto before = rate_rows();
+    FixedSource source;
+    source.rates.bcv = 36.5;
+    Posted posted;
+    for (int run = 0; run < 3; ++run) sync_tasa(store, source, *log.logger(), posted.poster());
+    EXPECT_EQ(rate_rows(), before + 3);
+    EXPECT_EQ(posted.applied.size(), 3u);
+    EXPECT_TRUE(posted.boxes.empty());
+}
+
+TEST_F(RateSyncTest, NoDollarRateChangesNothing) {
+    const std::vector<RateCollection> cases = {
+        {std::nullopt, 40.0, 45.0, std::nullopt},  // euro and USDT are dropped as well
+        {0.0, std::nullopt, std::nullopt, 0.0},
+        {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+    };
+    store_previous(36.5);
+    for (const auto& rates : cases) {
+        const auto before = rate_rows();
+        log.clear();
+        Posted posted;
+        FixedSource source;
+        source.rates = rates;
+        sync_tasa(store, source, *log.logger(), posted.poster());
+        EXPECT_EQ(rate_rows(), before);
+        EXPECT_TRUE(posted.applied.empty());
+        EXPECT_TRUE(posted.boxes.empty());
+        EXPECT_EQ(
+            log.lines(),
+            (std::vector<test::LogLine>{{warn, "No se pudo obtener la tasa de ninguna fuente."}}));
+    }
+    EXPECT_DOUBLE_EQ(manager->get_tasa_dolar(), 36.5);
+}
+
+TEST_F(RateSyncTest, DatabaseFailureIsLoggedAndNothingIsPosted) {
+    store_previous(36.5);
+    db.exec("RENAME TABLE tasa_dia TO tasa_dia_fuera");
+    FixedSource source;
+    source.rates.bcv = 40.0;
+    Posted posted;
+    sync_tasa(store, source, *log.logger(), posted.poster());
+    db.exec("RENAME TABLE tasa_dia_fuera TO tasa_dia");
+
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].level, err);
+    EXPECT_EQ(lines[0].message.rfind("Error de sincronización: ", 0), 0u) << lines[0].message;
+    EXPECT_NE(lines[0].message.find("tasa_dia"), std::string::npos) << "the driver's text";
+    EXPECT_TRUE(posted.applied.empty());
+    EXPECT_TRUE(posted.boxes.empty());
+    EXPECT_DOUBLE_EQ(latest_row(), 36.5);
+}
+
+// The real gathering against local stand-ins of the outside services.
+TEST_F(RateSyncTest, WholeChainFromTheServicesToTheStore) {
+    test::LocalHttpServer monitors;
+    test::LocalHttpServer dolar_api;
+    dolar_api.always({503, "{}"});
+    monitors.handle([](const test::SeenRequest& r) -> test::Reply {
+        const auto page = r.params.count("page") ? r.params.at("page") : "";
+        const auto monitor = r.params.count("monitor") ? r.params.at("monitor") : "";
+        if (page == "bcv") return {503, "{}"};  // the central bank is down
+        if (page == "enparalelovzla" && monitor == "enparalelovzla")
+            return {200, R"({"title": "EnParaleloVzla", "price": "54.10"})"};
+        if (page == "italcambio")
+            return {200, R"({"monitors": {"usdt": {"title": "USDT", "price": 50.5}}})"};
+        return {404, "{}"};
+    });
+    std::ostringstream console;
+    RateScraper scraper(
+        USDTService(MonitorClient(monitors.base_url(), 2000), dolar_api.base_url(), 2000, console),
+        MonitorClient(monitors.base_url(), 2000));
+    store_previous(36.5);
+    log.clear();
+    Posted posted;
+    sync_tasa(store, scraper, *log.logger(), posted.poster());
+
+    EXPECT_DOUBLE_EQ(latest_row(), 54.10);
+    ASSERT_EQ(posted.applied.size(), 1u);
+    EXPECT_EQ(posted.applied[0].usdt, std::optional<double>(50.5));
+    EXPECT_EQ(posted.applied[0].euro, std::nullopt);
+    ASSERT_EQ(posted.boxes.size(), 1u);
+    EXPECT_NE(posted.boxes[0].second.find("Fuente: Monitor Paralelo (Respaldo)\n"),
+              std::string::npos);
+    EXPECT_TRUE(log.contains(
+        info, "Tasa sincronizada mediante Monitor Paralelo (Respaldo): 54.1 Bs/$ (USDT: 50.5)"));
+    EXPECT_NE(console.str().find("Error consultando BCV: "), std::string::npos);
+    EXPECT_NE(console.str().find("Error consultando Euro BCV: "), std::string::npos);
+    EXPECT_TRUE(dolar_api.seen().empty()) << "a publisher answered, no fallback needed";
+}
+
+TEST_F(RateSyncTest, NoNetworkKeepsTheStoredRate) {
+    const std::string dead = "http://127.0.0.1:" + std::to_string(test::closed_port());
+    std::ostringstream console;
+    RateScraper scraper(USDTService(MonitorClient(dead, 2000), dead, 2000, console),
+                        MonitorClient(dead, 2000));
+    store_previous(36.5);
+    const auto before = rate_rows();
+    log.clear();
+    Posted posted;
+    sync_tasa(store, scraper, *log.logger(), posted.poster());
+    EXPECT_EQ(rate_rows(), before);
+    EXPECT_TRUE(posted.applied.empty());
+    EXPECT_TRUE(posted.boxes.empty());
+    EXPECT_TRUE(log.contains(warn, "No se pudo obtener la tasa de ninguna fuente."));
+    EXPECT_DOUBLE_EQ(manager->get_tasa_dolar(), 36.5);
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,183 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <barrier>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <mutex>
+#include <regex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/database_manager.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using test::FixedClock;
+using test::LogCapture;
+using test::MemoryCredentialStore;
+using test::TestDatabase;
+
+constexpr int TILLS = 8;
+
+// Every till is a program of its own: its own manager, pool and connections,
+// all on one database, with the clocks standing at the same second.
+class SaleConcurrencyTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    LogCapture log;
+    MemoryCredentialStore creds;
+    FixedClock clock{FixedClock::local(2025, 1, 31, 9, 15, 2)};
+    std::vector<std::unique_ptr<DatabaseManager>> tills;
+
+    void SetUp() override {
+        for (int i = 0; i < TILLS; ++i) {
+            tills.push_back(std::make_unique<DatabaseManager>(
+                db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(), creds,
+                clock));
+        }
+        db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 0 WHERE caja_id = 1");
+    }
+
+    std::int64_t add_product(const std::string& nombre, const std::string& stock) {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO producto (producto_nombre, producto_stock_total) VALUES (?, ?)",
+                    {nombre, Value::decimal(stock)})
+                .lastrowid);
+    }
+    static SaleRecord one_unit(std::int64_t id, const std::string& nombre, const char* qty) {
+        SaleRecord r;
+        r.usuario_id = 1;
+        r.items = {{id, nombre, qty, "1.00"}};
+        r.total = qty;
+        return r;
+    }
+};
+
+TEST_F(SaleConcurrencyTest, LastUnitsAreNeverOversold) {
+    struct Case {
+        const char* what;
+        const char* start;  // stock
+        const char* each;   // quantity per sale
+        int rounds;         // sales per till, all tills starting each round together
+    };
+    const std::vector<Case> cases = {
+        {"whole units", "5.000", "1", 3},
+        {"by weight", "1.000", "0.250", 2},
+    };
+    for (const auto& c : cases) {
+        const auto id = add_product(std::string("Ultimo ") + c.what, c.start);
+        const Quantity start = *Quantity::parse(c.start);
+        const Quantity each = *Quantity::parse(c.each);
+
+        std::atomic<int> sold{0};
+        std::atomic<int> refused{0};
+        std::mutex mutex;
+        std::vector<std::string> unexpected;
+        std::barrier round_start(TILLS);
+        std::vector<std::thread> threads;
+        for (int t = 0; t < TILLS; ++t) {
+            threads.emplace_back([&, t] {
+                for (int r = 0; r < c.rounds; ++r) {
+                    round_start.arrive_and_wait();
+                    const Result res = tills[t]->process_sale(
+                        one_unit(id, std::string("Ultimo ") + c.what, c.each));
+                    if (res.ok) {
+                        ++sold;
+                    } else if (res.message.starts_with("Stock insuficiente para Ultimo")) {
+                        ++refused;
+                    } else {
+                        std::lock_guard lock(mutex);
+                        unexpected.push_back(res.message);
+                    }
+                }
+            });
+        }
+        for (auto& th : threads) th.join();
+
+        const Quantity remaining =
+            db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
+                .to_quantity();
+        const auto sales =
+            db.scalar("SELECT COUNT(*) FROM venta_detalle WHERE producto_id = ?", {id}).to_int();
+        const auto sold_qty =
+            db.scalar(
+                  "SELECT COALESCE(SUM(venta_detalle_cantidad), 0) FROM venta_detalle "
+                  "WHERE producto_id = ?",
+                  {id})
+                .to_quantity();
+        const std::int64_t capacity = start.thousandths() / each.thousandths();
+        const int oversells = std::max<int>(0, sold.load() - static_cast<int>(capacity));
+        std::cout << "[concurrency] oversell case=" << c.what << " tills=" << TILLS
+                  << " attempts=" << TILLS * c.rounds << " start=" << c.start
+                  << " sales=" << sold.load() << " refused=" << refused.load()
+                  << " remaining=" << remaining.to_string() << " oversells=" << oversells << "\n";
+
+        EXPECT_TRUE(unexpected.empty()) << c.what << ": " << unexpected.front();
+        EXPECT_EQ(oversells, 0) << c.what;
+        EXPECT_GE(remaining, Quantity{}) << c.what;
+        EXPECT_EQ(sold_qty + remaining, start) << c.what;
+        EXPECT_EQ(sales, sold.load()) << c.what;
+        // More buyers than units: every unit is sold, the rest are refused.
+        EXPECT_EQ(sold.load(), capacity) << c.what;
+        EXPECT_EQ(refused.load(), TILLS * c.rounds - capacity) << c.what;
+    }
+}
+
+TEST_F(SaleConcurrencyTest, SalesInTheSameSecondAllGetUniqueCodes) {
+    constexpr int PER_TILL = 5;
+    std::vector<std::int64_t> products;
+    for (int t = 0; t < TILLS; ++t)
+        products.push_back(add_product("Caja " + std::to_string(t), "100"));
+
+    std::mutex mutex;
+    std::vector<std::string> codes;
+    std::vector<std::string> failures;
+    std::barrier go(TILLS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < TILLS; ++t) {
+        threads.emplace_back([&, t] {
+            go.arrive_and_wait();
+            for (int i = 0; i < PER_TILL; ++i) {
+                const Result res =
+                    tills[t]->process_sale(one_unit(products[t], "Caja " + std::to_string(t), "1"));
+                std::lock_guard lock(mutex);
+                (res.ok ? codes : failures).push_back(res.message);
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+
+    const std::set<std::string> unique(codes.begin(), codes.end());
+    const std::regex form(R"(V-20250131091502(-[0-9]+)?)");
+    int plain = 0;
+    for (const auto& code : codes) {
+        EXPECT_TRUE(std::regex_match(code, form)) << code;
+        if (code == "V-20250131091502") ++plain;
+    }
+    std::cout << "[concurrency] same-second tills=" << TILLS << " sales=" << codes.size()
+              << " unique_codes=" << unique.size() << " failures=" << failures.size() << "\n";
+
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(codes.size(), static_cast<std::size_t>(TILLS * PER_TILL));
+    EXPECT_EQ(unique.size(), codes.size());
+    EXPECT_EQ(plain, 1);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta").to_int(), TILLS * PER_TILL);
+    // Every sale's cash reached the register: one unit at 1.00 each.
+    EXPECT_EQ(db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string(),
+              std::to_string(TILLS * PER_TILL) + ".00");
+    for (int t = 0; t < TILLS; ++t) {
+        EXPECT_EQ(db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?",
+                            {products[t]})
+                      .to_string(),
+                  std::to_string(100 - PER_TILL) + ".000");
+    }
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,316 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database_manager.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using test::FixedClock;
+using test::LogCapture;
+using test::MemoryCredentialStore;
+using test::TestDatabase;
+
+Money money(const char* text) { return *Money::parse(text); }
+Quantity qty(const char* text) { return *Quantity::parse(text); }
+
+class SaleRepositoryTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    LogCapture log;
+    MemoryCredentialStore creds;
+    FixedClock clock{FixedClock::local(2025, 1, 31, 9, 15, 2)};
+    DatabaseManager dm{db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(), creds,
+                       clock};
+
+    std::int64_t add_product(const std::string& nombre, const std::string& stock) {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO producto (producto_nombre, producto_stock_total) VALUES (?, ?)",
+                    {nombre, Value::decimal(stock)})
+                .lastrowid);
+    }
+    std::int64_t add_user(const std::string& nombre) {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO usuario (usuario_usuario, usuario_nombre) VALUES (?, ?)",
+                    {"u_" + nombre, nombre})
+                .lastrowid);
+    }
+    std::string stock(std::int64_t id) {
+        return db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
+            .to_string();
+    }
+    std::string cash() {
+        return db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string();
+    }
+    std::int64_t count(const std::string& sql, const Params& params = {}) {
+        return db.scalar(sql, params).to_int();
+    }
+    std::int64_t sale_id(const std::string& code) {
+        return db.scalar("SELECT venta_id FROM venta WHERE venta_codigo = ?", {code}).to_int();
+    }
+    // A cash or credit sale registered straight through the repository.
+    std::string sell(std::vector<SaleLine> lines, const char* total,
+                     const std::string& tipo = "Contado", std::int64_t user = 1,
+                     std::int64_t client = 1, double tasa = 1.0) {
+        const Result r = dm.registrar_venta(user, money(total), lines, client, tipo, tasa);
+        EXPECT_TRUE(r.ok) << r.message;
+        return r.message;
+    }
+};
+
+TEST_F(SaleRepositoryTest, ATakenCodeGetsASuffixInsteadOfFailing) {
+    const auto id = add_product("Pan", "100.000");
+    const std::string base = "V-20250131091502";
+    std::vector<std::string> codes;
+    for (int i = 0; i < 4; ++i) {
+        const Result r = dm.registrar_venta(1, money("1.00"), {{id, "Pan", qty("1"), money("1")}},
+                                            1, "Contado", 1.0, 1, 1, std::nullopt, base);
+        ASSERT_TRUE(r.ok) << r.message;
+        codes.push_back(r.message);
+    }
+    EXPECT_EQ(codes, (std::vector<std::string>{base, base + "-2", base + "-3", base + "-4"}));
+    EXPECT_EQ(count("SELECT COUNT(*) FROM venta"), 4);
+    // Each sale's lines belong to its own code.
+    for (const auto& code : codes) {
+        EXPECT_EQ(count("SELECT COUNT(*) FROM venta_detalle WHERE venta_codigo = ?", {code}), 1)
+            << code;
+    }
+    EXPECT_EQ(stock(id), "96.000");
+
+    // Without a code the registration makes one from the clock.
+    clock.advance(std::chrono::seconds(1));
+    EXPECT_EQ(sell({{id, "Pan", qty("1"), money("1")}}, "1.00"), "V-20250131091503");
+}
+
+TEST_F(SaleRepositoryTest, LockedStockCheckCountsEveryLineOfAProduct) {
+    const auto id = add_product("Vino", "5.000");
+    const auto other = add_product("Hielo", "10.000");
+    db.exec("UPDATE caja SET caja_efectivo = 20 WHERE caja_id = 1");
+    // Each line alone fits the stock, both together do not.
+    const Result r = dm.registrar_venta(1, money("9.00"),
+                                        {{other, "Hielo", qty("1"), money("1")},
+                                         {id, "Vino", qty("3"), money("1")},
+                                         {id, "Vino", qty("3"), money("1")}},
+                                        1);
+    EXPECT_EQ(r, (Result{false, "Stock insuficiente para Vino: Disponible 2.0"}));
+    EXPECT_EQ(stock(id), "5.000");
+    EXPECT_EQ(stock(other), "10.000");
+    EXPECT_EQ(cash(), "20.00");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM venta"), 0);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM venta_detalle"), 0);
+
+    // Exactly the stock is fine and leaves zero.
+    sell({{id, "Vino", qty("2.5"), money("1")}, {id, "Vino", qty("2.5"), money("1")}}, "5.00");
+    EXPECT_EQ(stock(id), "0.000");
+}
+
+TEST_F(SaleRepositoryTest, LineAmountsAreRoundedAsStored) {
+    const auto id = add_product("Jamón", "10.000");
+    // 0.333 kg at 7.77 = 2.58741 -> 2.59; the sale total goes in with two decimals.
+    const std::string code =
+        sell({{id, "Jamón", qty("0.3334"), money("7.77")}}, "2.59", "Contado", 1, 1, 36.12345678);
+    const auto line = db.records(
+        "SELECT venta_detalle_cantidad, venta_detalle_total FROM venta_detalle "
+        "WHERE venta_codigo = ?",
+        {code});
+    ASSERT_EQ(line.size(), 1u);
+    EXPECT_EQ(line[0].at("venta_detalle_cantidad").to_string(), "0.333");
+    EXPECT_EQ(line[0].at("venta_detalle_total").to_string(), "2.59");
+    EXPECT_EQ(stock(id), "9.667");
+    EXPECT_EQ(db.scalar("SELECT tasa_cambio FROM venta").to_string(), "36.12345678");
+}
+
+TEST_F(SaleRepositoryTest, ListFiltersByDateOnlyWhenBothDatesAreGiven) {
+    const auto id = add_product("Sal", "100.000");
+    const auto maria = add_user("María");
+    std::vector<std::string> codes;
+    const std::vector<std::pair<int, double>> days = {{30, 36.5}, {31, 40.0}, {1, 41.25}};
+    for (auto [day, tasa] : days) {
+        clock.set(FixedClock::local(2025, day == 1 ? 2 : 1, day, 18, 30, 0));
+        codes.push_back(
+            sell({{id, "Sal", qty("2"), money("1.5")}}, "3.00", "Contado", maria, 1, tasa));
+    }
+    struct Case {
+        std::optional<std::string> desde, hasta;
+        std::vector<std::string> expected;  // newest first
+    };
+    const std::vector<Case> cases = {
+        {std::nullopt, std::nullopt, {codes[2], codes[1], codes[0]}},
+        {"2025-01-31", "2025-02-01", {codes[2], codes[1]}},
+        {"2025-01-31", "2025-01-31", {codes[1]}},
+        {"2025-01-30", std::nullopt, {codes[2], codes[1], codes[0]}},
+        {std::nullopt, "2025-01-30", {codes[2], codes[1], codes[0]}},
+        {"", "2025-01-30", {codes[2], codes[1], codes[0]}},
+        {"2025-02-02", "2025-03-01", {}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> got;
+        for (const auto& row : dm.get_sales(c.desde, c.hasta)) {
+            got.push_back(row.at("venta_codigo").to_string());
+        }
+        EXPECT_EQ(got, c.expected) << c.desde.value_or("-") << " .. " << c.hasta.value_or("-");
+    }
+
+    const auto rows = dm.get_sales();
+    ASSERT_EQ(rows.size(), 3u);
+    std::vector<std::string> labels;
+    for (const auto& [label, value] : rows[0]) labels.push_back(label);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"venta_codigo", "fecha_completa", "usuario_nombre",
+                                        "venta_total", "total_bs", "venta_tipo", "tasa_cambio"}));
+    EXPECT_EQ(rows[0].at("fecha_completa").to_string(), "2025-02-01 18:30:00");
+    EXPECT_EQ(rows[0].at("usuario_nombre").to_string(), "María");
+    EXPECT_EQ(rows[0].at("venta_total").to_money(), money("3.00"));
+    // 3.00 x 41.25 = 123.75, kept unrounded.
+    EXPECT_EQ(rows[0].at("total_bs").to_money(), money("123.75"));
+    EXPECT_EQ(rows[0].at("venta_tipo").to_string(), "Contado");
+}
+
+TEST_F(SaleRepositoryTest, DeletedUserKeepsTheirSalesWithAnEmptyName) {
+    const auto id = add_product("Aceite", "10.000");
+    const auto gone = add_user("Carlos");
+    db.exec("UPDATE caja SET caja_efectivo = 10 WHERE caja_id = 1");
+    const std::string code = sell({{id, "Aceite", qty("1"), money("4")}}, "4.00", "Contado", gone);
+    db.exec("DELETE FROM usuario WHERE usuario_id = ?", {gone});
+
+    const auto list = dm.get_sales();
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].at("venta_codigo").to_string(), code);
+    EXPECT_EQ(list[0].at("usuario_nombre").to_string(), "");
+    EXPECT_EQ(dm.get_sales("2025-01-31", "2025-01-31").size(), 1u);
+
+    const auto header = dm.get_sale_by_code(code);
+    ASSERT_TRUE(header.has_value());
+    EXPECT_EQ(header->at("usuario_nombre").to_string(), "");
+
+    const Result voided = dm.delete_sale(sale_id(code));
+    EXPECT_EQ(voided, (Result{true, "Venta " + code + " anulada. Saldo reintegrado: 4.00"}));
+    EXPECT_EQ(stock(id), "10.000");
+    EXPECT_EQ(cash(), "10.00");
+}
+
+TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
+    const auto a = add_product("Uvas", "10.000");
+    const auto b = add_product("Peras", "10.000");
+    const auto client = static_cast<std::int64_t>(
+        db.exec("INSERT INTO cliente (cliente_nombre, cliente_telefono) VALUES ('Eva', '0414')")
+            .lastrowid);
+    const std::string code =
+        sell({{a, "Uvas", qty("1.25"), money("2.00")}, {b, "Peras", qty("3"), money("0.50")}},
+             "4.00", "Crédito", 1, client, 36.5);
+    clock.advance(std::chrono::seconds(5));
+    const std::string other = sell({{a, "Uvas", qty("1"), money("2.00")}}, "2.00");
+
+    const auto h = dm.get_sale_by_code(code);
+    ASSERT_TRUE(h.has_value());
+    std::vector<std::string> labels;
+    for (const auto& [label, value] : *h) labels.push_back(label);
+    EXPECT_EQ(labels,
+              (std::vector<std::string>{"venta_id", "venta_codigo", "venta_fecha", "usuario_nombre",
+                                        "venta_total", "tasa_cambio", "venta_total_bs",
+                                        "venta_tipo", "cliente_nombre", "cliente_telefono"}));
+    EXPECT_EQ(h->at("venta_id").to_int(), sale_id(code));
+    EXPECT_EQ(h->at("venta_fecha").to_string(), "2025-01-31");
+    EXPECT_EQ(h->at("venta_total_bs").to_money(), money("146.00"));
+    EXPECT_EQ(h->at("venta_tipo").to_string(), "Crédito");
+    EXPECT_EQ(h->at("cliente_nombre").to_string(), "Eva");
+    EXPECT_EQ(h->at("cliente_telefono").to_string(), "0414");
+
+    const auto lines = dm.get_sale_items(sale_id(code));
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::vector<std::string>> expected = {{"Uvas", "1.250", "2.00", "Unidad"},
+                                                            {"Peras", "3.000", "0.50", "Unidad"}};
+    const char* keys[] = {"venta_detalle_descripcion", "venta_detalle_cantidad",
+                          "venta_detalle_precio_venta", "unidad"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        for (std::size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(lines[i].at(keys[k]).to_string(), expected[i][k]) << i << " " << keys[k];
+        }
+    }
+    EXPECT_EQ(dm.get_sale_items(sale_id(other)).size(), 1u);
+    EXPECT_TRUE(dm.get_sale_items(987654).empty());
+
+    // The client left: the sale stays, without client data.
+    db.exec("DELETE FROM cliente WHERE cliente_id = ?", {client});
+    const auto after = dm.get_sale_by_code(code);
+    ASSERT_TRUE(after.has_value());
+    EXPECT_TRUE(after->at("cliente_nombre").is_null());
+    EXPECT_TRUE(after->at("cliente_telefono").is_null());
+    EXPECT_FALSE(dm.get_sale_by_code("V-NO-EXISTE").has_value());
+}
+
+TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
+    struct Case {
+        const char* what;
+        const char* tipo;
+        const char* total;
+        std::vector<const char*> payments;
+        const char* cash_after;  // the register holds 100.00 after the sale
+        const char* taken_back;
+    };
+    const std::vector<Case> cases = {
+        {"cash sale", "Contado", "12.50", {}, "87.50", "12.50"},
+        {"credit sale with payments", "Crédito", "30.00", {"5.00", "2.50"}, "92.50", "7.50"},
+        {"credit sale without payments", "Crédito", "30.00", {}, "100.00", "0.00"},
+    };
+    const auto a = add_product("Whisky", "20.000");
+    const auto b = add_product("Queso", "8.000");
+    for (const auto& c : cases) {
+        const std::string code = sell(
+            {{a, "Whisky", qty("2"), money("5.00")}, {b, "Queso", qty("0.625"), money("4.00")}},
+            c.total, c.tipo);
+        db.exec("UPDATE caja SET caja_efectivo = 100 WHERE caja_id = 1");
+        for (const char* p : c.payments) {
+            db.exec(
+                "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto) "
+                "SELECT cuenta_id, ? FROM cuenta_por_cobrar WHERE venta_codigo = ?",
+                {Value::decimal(p), code});
+        }
+        db.exec(
+            "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, "
+            "venta_codigo) VALUES (1, ?, 1, ?)",
+            {a, code});
+        db.exec(
+            "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, "
+            "venta_codigo) VALUES (1, ?, 1, 'V-OTRA')",
+            {a});
+
+        const Result r = dm.delete_sale(sale_id(code));
+        EXPECT_EQ(r,
+                  (Result{true, "Venta " + code + " anulada. Saldo reintegrado: " + c.taken_back}))
+            << c.what;
+        EXPECT_EQ(cash(), c.cash_after) << c.what;
+        EXPECT_EQ(stock(a), "20.000") << c.what;
+        EXPECT_EQ(stock(b), "8.000") << c.what;
+        for (const char* table :
+             {"venta", "venta_detalle", "cuenta_por_cobrar", "cuenta_por_cobrar_pago"}) {
+            EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 0)
+                << c.what << ": " << table;
+        }
+        EXPECT_EQ(count("SELECT COUNT(*) FROM licoreria_deposito WHERE venta_codigo = ?", {code}),
+                  0)
+            << c.what;
+        EXPECT_GE(count("SELECT COUNT(*) FROM licoreria_deposito WHERE venta_codigo = 'V-OTRA'"), 1)
+            << c.what << ": another sale's deposit went too";
+        clock.advance(std::chrono::seconds(1));
+    }
+
+    EXPECT_EQ(dm.delete_sale(987654), (Result{false, "No se encontró la venta"}));
+}
+
+TEST_F(SaleRepositoryTest, VoidingMayTakeTheRegisterBelowZeroAndIgnoresItsState) {
+    const auto a = add_product("Cerveza", "10.000");
+    const std::string code = sell({{a, "Cerveza", qty("5"), money("2")}}, "10.00");
+    db.exec("UPDATE caja SET caja_estado = 'cerrada', caja_efectivo = 3 WHERE caja_id = 1");
+    EXPECT_TRUE(dm.delete_sale(sale_id(code)).ok);
+    EXPECT_EQ(cash(), "-7.00");
+    EXPECT_EQ(stock(a), "10.000");
+}
+
+}  // namespace
+}  // namespace pos

@@ -1,0 +1,379 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/database_manager.h"
+#include "support/test_database.h"
+
+namespace pos {
+namespace {
+
+using test::FixedClock;
+using test::LogCapture;
+using test::MemoryCredentialStore;
+using test::TestDatabase;
+
+// A fresh database and a manager whose clock stands at 31 Jan 2025 09:15:02.
+class SaleServiceTest : public ::testing::Test {
+  protected:
+    TestDatabase db;
+    LogCapture log;
+    MemoryCredentialStore creds;
+    FixedClock clock{FixedClock::local(2025, 1, 31, 9, 15, 2)};
+    DatabaseManager dm{db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(), creds,
+                       clock};
+
+    std::int64_t add_product(const std::string& nombre, const std::string& stock,
+                             const std::string& precio, const std::string& unidad = "Unidad") {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
+                    "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad) "
+                    "VALUES (?, ?, ?, ?, ?)",
+                    {"C-" + nombre, nombre, Value::decimal(precio), Value::decimal(stock), unidad})
+                .lastrowid);
+    }
+    std::int64_t add_client(const std::string& nombre, const std::string& limite) {
+        return static_cast<std::int64_t>(
+            db.exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento, "
+                    "cliente_limite_credito) VALUES (?, 'V-1', ?)",
+                    {nombre, Value::decimal(limite)})
+                .lastrowid);
+    }
+    std::string stock(std::int64_t id) {
+        return db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
+            .to_string();
+    }
+    std::string cash() {
+        return db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string();
+    }
+    std::int64_t count(const std::string& table) {
+        return db.scalar("SELECT COUNT(*) FROM " + table).to_int();
+    }
+    void open_register(const std::string& amount) {
+        db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = ? WHERE caja_id = 1",
+                {Value::decimal(amount)});
+    }
+    static SaleRecord record(std::vector<SaleItem> items, Value total) {
+        SaleRecord r;
+        r.usuario_id = 1;
+        r.items = std::move(items);
+        r.total = std::move(total);
+        return r;
+    }
+    // Nothing of a refused sale may be left behind.
+    void expect_nothing_written() {
+        EXPECT_EQ(count("venta"), 0);
+        EXPECT_EQ(count("venta_detalle"), 0);
+        EXPECT_EQ(count("cuenta_por_cobrar"), 0);
+    }
+};
+
+TEST_F(SaleServiceTest, CashSaleWritesExactLinesStockAndRegister) {
+    open_register("100.00");
+    const auto soda = add_product("Refresco", "10.000", "1.50");
+    const auto cheese = add_product("Queso", "5.000", "4.00", "Kilogramo");
+
+    SaleRecord r = record({{soda, "Refresco", 2, 1.5}, {cheese, "Queso", "0.750", "4.00"}}, 6.0);
+    r.tasa = 36.5;
+    ASSERT_EQ(dm.process_sale(r), (Result{true, "V-20250131091502"}));
+
+    const auto sale = db.records(
+        "SELECT venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, venta_cambio, "
+        "venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio FROM venta");
+    ASSERT_EQ(sale.size(), 1u);
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {"venta_codigo", "V-20250131091502"},
+        {"venta_fecha", "2025-01-31"},
+        {"venta_hora", "09:15:02"},
+        {"venta_total", "6.00"},
+        {"venta_pagado", "6.00"},
+        {"venta_cambio", "0.00"},
+        {"venta_tipo", "Contado"},
+        {"usuario_id", "1"},
+        {"cliente_id", "1"},  // the seeded walk-in client
+        {"caja_id", "1"},
+        {"tasa_cambio", "36.50000000"},
+    };
+    for (const auto& [column, value] : expected) {
+        EXPECT_EQ(sale[0].at(column).to_string(), value) << column;
+    }
+
+    const auto lines = db.query(
+        "SELECT venta_detalle_cantidad, venta_detalle_precio_compra, venta_detalle_precio_venta, "
+        "venta_detalle_total, venta_detalle_descripcion, venta_codigo, producto_id "
+        "FROM venta_detalle ORDER BY venta_detalle_id");
+    ASSERT_EQ(lines.size(), 2u);
+    const std::vector<std::vector<std::string>> expected_lines = {
+        {"2.000", "0.00", "1.50", "3.00", "Refresco", "V-20250131091502", std::to_string(soda)},
+        {"0.750", "0.00", "4.00", "3.00", "Queso", "V-20250131091502", std::to_string(cheese)},
+    };
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        for (std::size_t c = 0; c < expected_lines[i].size(); ++c) {
+            EXPECT_EQ(lines[i][c].to_string(), expected_lines[i][c])
+                << "line " << i << " col " << c;
+        }
+    }
+
+    EXPECT_EQ(stock(soda), "8.000");
+    EXPECT_EQ(stock(cheese), "4.250");
+    EXPECT_EQ(cash(), "106.00");
+    EXPECT_EQ(count("cuenta_por_cobrar"), 0);
+    EXPECT_TRUE(
+        log.contains(spdlog::level::info, "Venta procesada exitosamente: V-20250131091502"));
+}
+
+TEST_F(SaleServiceTest, CreditSaleOwesTheTotalFifteenDaysLater) {
+    struct Case {
+        std::tm today;
+        const char* due;
+    };
+    const std::vector<Case> cases = {
+        {FixedClock::local(2025, 1, 31, 9, 15, 2), "2025-02-15"},
+        {FixedClock::local(2024, 12, 20, 23, 59, 59), "2025-01-04"},  // across the year
+        {FixedClock::local(2024, 2, 20, 0, 0, 0), "2024-03-06"},      // leap February
+    };
+    open_register("50.00");
+    const auto client = add_client("Ana Pérez", "100.00");
+    const auto item = add_product("Ron", "100.000", "10.00");
+    for (const auto& c : cases) {
+        db.exec("DELETE FROM venta");
+        clock.set(c.today);
+        SaleRecord r = record({{item, "Ron", 4, 10.0}}, 40.0);
+        r.tipo_pago = "Crédito";
+        r.cliente_id = client;
+        const Result res = dm.process_sale(r);
+        ASSERT_TRUE(res.ok) << res.message;
+
+        const auto cxc = db.records(
+            "SELECT venta_codigo, cliente_id, cuenta_monto_total, cuenta_saldo, "
+            "cuenta_fecha_vencimiento, cuenta_estado FROM cuenta_por_cobrar");
+        ASSERT_EQ(cxc.size(), 1u) << c.due;
+        EXPECT_EQ(cxc[0].at("venta_codigo").to_string(), res.message);
+        EXPECT_EQ(cxc[0].at("cliente_id").to_int(), client);
+        EXPECT_EQ(cxc[0].at("cuenta_monto_total").to_string(), "40.00");
+        EXPECT_EQ(cxc[0].at("cuenta_saldo").to_string(), "40.00");
+        EXPECT_EQ(cxc[0].at("cuenta_fecha_vencimiento").to_string(), c.due);
+        EXPECT_EQ(cxc[0].at("cuenta_estado").to_string(), "pendiente");
+        EXPECT_EQ(db.scalar("SELECT venta_tipo FROM venta").to_string(), "Crédito");
+        EXPECT_EQ(cash(), "50.00") << "a credit sale must not touch the register";
+    }
+    EXPECT_EQ(stock(item), "88.000");
+}
+
+TEST_F(SaleServiceTest, CreditLimitIsComparedWithTheOneSale) {
+    const auto client = add_client("Luis", "100.00");
+    const auto item = add_product("Arroz", "1000.000", "0.01");
+    // Earlier debts play no part: only this sale's amount counts.
+    db.exec(
+        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, cliente_id) "
+        "VALUES ('V-OLD', '2025-01-01', '08:00:00', ?)",
+        {client});
+    db.exec(
+        "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
+        "cuenta_saldo) VALUES ('V-OLD', ?, 90, 90)",
+        {client});
+    struct Case {
+        const char* total;
+        bool ok;
+    };
+    for (const Case c : {Case{"100.01", false}, Case{"100.00", true}}) {
+        SaleRecord r = record({{item, "Arroz", 1, 0.01}}, c.total);
+        r.tipo_pago = "Crédito";
+        r.cliente_id = client;
+        const Result res = dm.process_sale(r);
+        EXPECT_EQ(res.ok, c.ok) << c.total << ": " << res.message;
+        if (!c.ok) {
+            EXPECT_TRUE(res.message.starts_with("Límite de crédito excedido: ")) << res.message;
+            EXPECT_EQ(count("venta"), 1) << "the refused sale left a row";
+            EXPECT_EQ(stock(item), "1000.000");
+        }
+    }
+    EXPECT_EQ(count("cuenta_por_cobrar"), 2);
+}
+
+TEST_F(SaleServiceTest, ShortStockIsRefusedAndNothingIsWritten) {
+    struct Case {
+        const char* stock;
+        Value wanted;
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {"2.500", 3, "2.5"}, {"3.000", "3.001", "3.0"}, {"0.125", 1, "0.125"},
+        {"0.000", 1, "0.0"}, {"-2.000", 1, "-2.0"},
+    };
+    open_register("10.00");
+    for (const auto& c : cases) {
+        const auto id = add_product("Pan", c.stock, "1.00");
+        const auto ok_line = add_product("Agua", "50.000", "1.00");
+        // The short line comes second: the line before it must not be written either.
+        const Result res =
+            dm.process_sale(record({{ok_line, "Agua", 1, 1.0}, {id, "Pan", c.wanted, 1.0}}, 4.0));
+        EXPECT_EQ(
+            res, (Result{false, std::string("Stock insuficiente para Pan: Disponible ") + c.shown}))
+            << c.stock;
+        EXPECT_EQ(stock(id), c.stock);
+        EXPECT_EQ(stock(ok_line), "50.000");
+    }
+    // A product that no longer exists has no stock at all.
+    EXPECT_EQ(dm.process_sale(record({{987654, "Fantasma", 1, 1.0}}, 1.0)),
+              (Result{false, "Stock insuficiente para Fantasma: Disponible 0.0"}));
+    expect_nothing_written();
+    EXPECT_EQ(cash(), "10.00");
+    EXPECT_EQ(log.count(spdlog::level::err), 0u) << "stock refusals are not logged as errors";
+}
+
+TEST_F(SaleServiceTest, NumbersTypedOnTheScreenAreCheckedBeforeAnyWrite) {
+    open_register("10.00");
+    const auto id = add_product("Leche", "20.000", "2.00");
+    struct Case {
+        const char* what;
+        Value cantidad;
+        Value precio;
+        Value total;
+        Value tasa;
+        const char* message;
+    };
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const std::vector<Case> cases = {
+        {"letters as quantity", "dos", 2.0, 4.0, 1.0, "Cantidad inválida"},
+        {"empty quantity", "", 2.0, 4.0, 1.0, "Cantidad inválida"},
+        {"null quantity", Value(), 2.0, 4.0, 1.0, "Cantidad inválida"},
+        {"NaN quantity", nan, 2.0, 4.0, 1.0, "Cantidad inválida"},
+        {"zero quantity", "0", 2.0, 0.0, 1.0, "Cantidad inválida"},
+        {"negative quantity", -1, 2.0, -2.0, 1.0, "Cantidad inválida"},
+        {"comma decimal price", 2, "2,00", 4.0, 1.0, "Precio inválido"},
+        {"price with letters", 2, "2.00$", 4.0, 1.0, "Precio inválido"},
+        {"total with letters", 2, 2.0, "cuatro", 1.0, "Total inválido"},
+        {"infinite total", 2, 2.0, std::numeric_limits<double>::infinity(), 1.0, "Total inválido"},
+        {"rate with letters", 2, 2.0, 4.0, "BCV", "Tasa inválida"},
+        {"zero rate", 2, 2.0, 4.0, 0.0, "Tasa inválida"},
+    };
+    for (const auto& c : cases) {
+        SaleRecord r = record({{id, "Leche", c.cantidad, c.precio}}, c.total);
+        r.tasa = c.tasa;
+        EXPECT_EQ(dm.process_sale(r), (Result{false, c.message})) << c.what;
+    }
+    expect_nothing_written();
+    EXPECT_EQ(stock(id), "20.000");
+    EXPECT_EQ(cash(), "10.00");
+
+    // The same values typed correctly go through.
+    SaleRecord r = record({{id, "Leche", " 1.5 ", "2.00"}}, "3.00");
+    r.tasa = "40.25";
+    ASSERT_TRUE(dm.process_sale(r).ok);
+    EXPECT_EQ(stock(id), "18.500");
+    EXPECT_EQ(cash(), "13.00");
+    EXPECT_EQ(db.scalar("SELECT tasa_cambio FROM venta").to_string(), "40.25000000");
+}
+
+TEST_F(SaleServiceTest, WalkInClientIsThePlainPublicoInAnyCase) {
+    struct Case {
+        const char* what;
+        std::vector<const char*> clients;   // replace the seeded ones
+        std::optional<std::size_t> chosen;  // index into clients; none: a new one
+    };
+    const std::vector<Case> cases = {
+        {"upper case", {"Maria", "PUBLICO"}, 1},
+        {"lower case after a longer name", {"Publico Especial", "publico"}, 1},
+        {"accented u does not count", {"Público"}, std::nullopt},
+        {"longer name does not count", {"Cliente Publico"}, std::nullopt},
+        {"no clients at all", {}, std::nullopt},
+    };
+    const auto id = add_product("Chicle", "1000.000", "0.10");
+    for (const auto& c : cases) {
+        db.exec("DELETE FROM venta");
+        db.exec("DELETE FROM cliente");
+        std::vector<std::int64_t> ids;
+        for (const char* name : c.clients) ids.push_back(add_client(name, "0"));
+
+        ASSERT_TRUE(dm.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok) << c.what;
+        const std::int64_t used = db.scalar("SELECT cliente_id FROM venta").to_int();
+        if (c.chosen) {
+            EXPECT_EQ(used, ids[*c.chosen]) << c.what;
+            EXPECT_EQ(count("cliente"), static_cast<std::int64_t>(c.clients.size())) << c.what;
+        } else {
+            EXPECT_EQ(db.scalar("SELECT cliente_nombre FROM cliente WHERE cliente_id = ?", {used})
+                          .to_string(),
+                      "Publico")
+                << c.what;
+            EXPECT_EQ(count("cliente"), static_cast<std::int64_t>(c.clients.size()) + 1) << c.what;
+            // The next walk-in sale finds the one just created.
+            ASSERT_TRUE(dm.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok);
+            EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT cliente_id) FROM venta").to_int(), 1)
+                << c.what;
+        }
+    }
+}
+
+TEST_F(SaleServiceTest, ChosenClientIsKeptOnACashSale) {
+    const auto client = add_client("Pedro", "0");
+    const auto id = add_product("Café", "10.000", "3.00");
+    SaleRecord r = record({{id, "Café", 1, 3.0}}, 3.0);
+    r.cliente_id = client;
+    ASSERT_TRUE(dm.process_sale(r).ok);
+    EXPECT_EQ(db.scalar("SELECT cliente_id FROM venta").to_int(), client);
+}
+
+TEST_F(SaleServiceTest, PayingARestaurantOrderFreesItsTable) {
+    const auto paid_table =
+        db.exec("INSERT INTO restaurante_mesa (mesa_numero, mesa_estado) VALUES ('3', 'ocupada')")
+            .lastrowid;
+    const auto other_table =
+        db.exec("INSERT INTO restaurante_mesa (mesa_numero, mesa_estado) VALUES ('4', 'ocupada')")
+            .lastrowid;
+    const auto order = db.exec(
+                             "INSERT INTO restaurante_orden (mesa_id, usuario_id, orden_estado) "
+                             "VALUES (?, 1, 'entregado')",
+                             {static_cast<std::int64_t>(paid_table)})
+                           .lastrowid;
+    const auto other_order = db.exec(
+                                   "INSERT INTO restaurante_orden (mesa_id, usuario_id) "
+                                   "VALUES (?, 1)",
+                                   {static_cast<std::int64_t>(other_table)})
+                                 .lastrowid;
+    const auto id = add_product("Pasta", "10.000", "8.00");
+
+    SaleRecord r = record({{id, "Pasta", 2, 8.0}}, 16.0);
+    r.restaurante_orden_id = static_cast<std::int64_t>(order);
+    ASSERT_TRUE(dm.process_sale(r).ok);
+
+    auto state = [&](const char* sql, std::uint64_t id) {
+        return db.scalar(sql, {static_cast<std::int64_t>(id)}).to_string();
+    };
+    const char* order_sql = "SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?";
+    const char* table_sql = "SELECT mesa_estado FROM restaurante_mesa WHERE mesa_id = ?";
+    EXPECT_EQ(state(order_sql, order), "pagada");
+    EXPECT_EQ(state(table_sql, paid_table), "disponible");
+    EXPECT_EQ(state(order_sql, other_order), "abierta");
+    EXPECT_EQ(state(table_sql, other_table), "ocupada");
+}
+
+TEST_F(SaleServiceTest, FailedRegistrationRollsEverythingBackAndIsLogged) {
+    open_register("30.00");
+    const auto client = add_client("Rosa", "500.00");
+    const auto id = add_product("Harina", "10.000", "1.25");
+    // The receivable is the last write of a credit sale; without its table the
+    // sale row, the line and the stock change before it must all be undone.
+    db.exec("RENAME TABLE cuenta_por_cobrar TO cuenta_por_cobrar_fuera");
+
+    SaleRecord r = record({{id, "Harina", 4, 1.25}}, 5.0);
+    r.tipo_pago = "Crédito";
+    r.cliente_id = client;
+    const Result res = dm.process_sale(r);
+    db.exec("RENAME TABLE cuenta_por_cobrar_fuera TO cuenta_por_cobrar");
+
+    EXPECT_FALSE(res.ok);
+    EXPECT_NE(res.message.find("cuenta_por_cobrar"), std::string::npos) << res.message;
+    expect_nothing_written();
+    EXPECT_EQ(stock(id), "10.000");
+    EXPECT_EQ(cash(), "30.00");
+    EXPECT_TRUE(log.contains(spdlog::level::err, "Error al procesar venta: " + res.message));
+}
+
+}  // namespace
+}  // namespace pos

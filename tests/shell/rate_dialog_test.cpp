@@ -1,0 +1,91 @@
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "shell/rate_dialog.h"
+#include "shell_fixture.h"
+
+namespace pos::test {
+namespace {
+
+class RateDialogTest : public ShellTest {
+protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (HasFatalFailure()) return;
+        start();
+        login_admin();
+    }
+    RateDialog* open() {
+        app_->sidebar()->findChild<QPushButton*>("btn_actualizar_tasa")->click();
+        QTest::qWait(0);
+        return app_->findChild<RateDialog*>("rate_dialog");
+    }
+    void save(RateDialog* d, const QString& text) {
+        d->findChild<QLineEdit*>("entry_tasa")->setText(text);
+        d->findChild<QPushButton*>("btn_guardar_tasa")->click();
+        QTest::qWait(0);
+    }
+    QString bcv() const { return app_->sidebar()->findChild<QLabel*>("lbl_tasa_bcv")->text(); }
+    std::size_t rate_rows() const { return db_->query("SELECT id FROM tasa_dia").size(); }
+};
+
+TEST_F(RateDialogTest, RefusesWhatIsNotAPositiveDecimalWithAPoint) {
+    const std::size_t before = rate_rows();
+    RateDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Actualizar Tasa de Cambio");
+    EXPECT_EQ(d->size(), QSize(400, 300));
+    EXPECT_TRUE(d->isModal());
+    for (const QString& bad : {QStringLiteral("36,5"), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("0"),
+                               QStringLiteral("-3"), QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
+        dialogs_->clear_calls();
+        save(d, bad);
+        EXPECT_TRUE(dialogs_->saw(DialogKind::error, "Error", "Ingrese un valor numérico válido mayor a cero"))
+            << bad.toStdString();
+        EXPECT_TRUE(d->isVisible()) << bad.toStdString();
+    }
+    EXPECT_EQ(rate_rows(), before) << "a refused entry was stored";
+    EXPECT_EQ(bcv(), "BCV: 1.00 Bs/$");
+    EXPECT_DOUBLE_EQ(app_->tasa_val(), 1.0);
+}
+
+TEST_F(RateDialogTest, StoresTheRateAndShowsItInTheSidebar) {
+    RateDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->entry()->text(), "1.0");
+    save(d, " 36.5 ");
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", "Tasa actualizada correctamente"));
+    QTest::qWait(0);
+    EXPECT_EQ(app_->findChild<RateDialog*>("rate_dialog"), nullptr) << "the dialog stayed open";
+    EXPECT_DOUBLE_EQ(app_->db().get_tasa_dolar(), 36.5);
+    EXPECT_DOUBLE_EQ(app_->tasa_val(), 36.5);
+    EXPECT_EQ(bcv(), "BCV: 36.50 Bs/$");
+
+    RateDialog* again = open();
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->entry()->text(), "36.5");
+}
+
+TEST_F(RateDialogTest, KeepsTheUsdtRateAndWaitsForTheExpandedSidebar) {
+    app_->apply_rates(36.5, 41.0, 43.0);
+    app_->sidebar()->toggle_sidebar();
+    RateDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    save(d, "37.25");
+    EXPECT_EQ(bcv(), "BCV: 36.50 Bs/$") << "a collapsed sidebar changed its labels";
+    app_->sidebar()->toggle_sidebar();
+    EXPECT_EQ(bcv(), "BCV: 37.25 Bs/$");
+    EXPECT_EQ(app_->sidebar()->findChild<QLabel*>("lbl_tasa_usdt")->text(), "USDT: 41.00 Bs/$");
+    EXPECT_EQ(app_->sidebar()->findChild<QLabel*>("lbl_tasa_euro")->text(), "EURO: 43.00 Bs/€");
+}
+
+TEST(RateDialogText, WritesTheRateAsAPlainDecimal) {
+    const std::vector<std::pair<double, QString>> cases = {
+        {36.5, "36.5"}, {1.0, "1.0"}, {40.0, "40.0"}, {36.504, "36.504"}, {1234.56, "1234.56"}};
+    for (const auto& [value, text] : cases) EXPECT_EQ(RateDialog::plain_number(value), text) << value;
+}
+
+}  // namespace
+}  // namespace pos::test
