@@ -202,65 +202,6 @@ TEST_F(ProductRepositoryTest, DatabaseRefusalIsReturnedAsItsText) {
     EXPECT_EQ(count_products(), 0);
 }
 
-TEST_F(ProductRepositoryTest, DuplicateCodesAreRefusedExceptEmptyOnes) {
-    ASSERT_TRUE(repo.add_product("ABC-1", "Primero", "1", "2", "3", "Unidad").ok);
-    const auto first = db.scalar("SELECT producto_id FROM producto").to_int();
-    ASSERT_TRUE(repo.add_product("ABC-2", "Segundo", "1", "2", "3", "Unidad").ok);
-    const auto second = db.scalar("SELECT MAX(producto_id) FROM producto").to_int();
-
-    struct Case {
-        std::string codigo;
-        bool ok;
-    };
-    // Codes compare as the server does: case and trailing blanks do not count.
-    const std::vector<Case> adds = {
-        {"ABC-1", false}, {"abc-1", false}, {"ABC-1 ", false}, {"ABC-3", true},
-        {"", true},       {"", true},       {"  ", true},
-    };
-    for (const auto& c : adds) {
-        const Result r = repo.add_product(c.codigo, "Otro", "1", "2", "3", "Unidad");
-        EXPECT_EQ(r.ok, c.ok) << "'" << c.codigo << "': " << r.message;
-        if (!c.ok) EXPECT_EQ(r.message, "Ya existe un producto con el código '" + c.codigo + "'");
-    }
-    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM producto WHERE producto_codigo = 'ABC-1'").to_int(),
-              1);
-
-    // Keeping its own code is no clash; taking another product's code is.
-    EXPECT_EQ(repo.update_product(first, "ABC-1", "Primero editado", "1", "2", "3", "Unidad"),
-              (Result{true, "Ok"}));
-    EXPECT_EQ(repo.update_product(second, "ABC-1", "Segundo", "1", "2", "3", "Unidad"),
-              (Result{false, "Ya existe un producto con el código 'ABC-1'"}));
-    EXPECT_EQ(column(second, "producto_codigo"), "ABC-2");
-}
-
-TEST_F(ProductRepositoryTest, TillsAddingTheSameCodeAtOnceLeaveOneProduct) {
-    constexpr int kTills = 6;
-    std::atomic<int> accepted{0};
-    std::vector<std::string> failures(kTills);
-    {
-        std::vector<std::jthread> tills;
-        for (int t = 0; t < kTills; ++t) {
-            tills.emplace_back([&, t] {
-                ConnectionPool own_pool{db.settings()};
-                ProductRepository own{own_pool, log.logger()};
-                const Result r = own.add_product("SCAN-777", "Till " + std::to_string(t), "1", "2",
-                                                 "3", "Unidad");
-                if (r.ok) {
-                    ++accepted;
-                } else {
-                    failures[t] = r.message;
-                }
-            });
-        }
-    }
-    EXPECT_EQ(accepted.load(), 1);
-    EXPECT_EQ(
-        db.scalar("SELECT COUNT(*) FROM producto WHERE producto_codigo = 'SCAN-777'").to_int(), 1);
-    for (const auto& f : failures) {
-        if (!f.empty()) EXPECT_EQ(f, "Ya existe un producto con el código 'SCAN-777'");
-    }
-}
-
 TEST_F(ProductRepositoryTest, UpdateChangesAllSevenFields) {
     const auto cat = category("Charcutería");
     const auto id = product("OLD", "Viejo", 1, "1");

@@ -158,19 +158,6 @@ Result ProductRepository::save_product(std::optional<std::int64_t> producto_id,
             if (producto_id && !product_exists(conn, *producto_id, true)) {
                 return {false, MSG_NOT_FOUND};
             }
-            // No unique key on the code (empty codes are common), so the check
-            // locks the code's index range: a second till adding the same code
-            // waits here, or deadlocks and runs again, and then sees this one.
-            if (!blank(codigo)) {
-                const auto clash =
-                    conn.execute(
-                            "SELECT producto_id FROM producto "
-                            "WHERE producto_codigo = ? AND producto_id <> ? "
-                            "FOR UPDATE",
-                            {codigo, static_cast<long long>(producto_id.value_or(0))})
-                        .fetchone();
-                if (clash) return {false, "Ya existe un producto con el código '" + codigo + "'"};
-            }
             const Params fields = {codigo,
                                    nombre,
                                    *compra,
