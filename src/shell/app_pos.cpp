@@ -5,6 +5,7 @@
 #include <sstream>
 #include <thread>
 
+#include <spdlog/spdlog.h>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -22,7 +23,6 @@
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QVBoxLayout>
-#include <spdlog/spdlog.h>
 
 #include "core/auth.h"
 #include "core/clock.h"
@@ -134,7 +134,8 @@ AppPOS::AppPOS(AppOptions options)
     setMinimumSize(1000, 700);
     {
         const QString assets = find_resource_folder(QStringLiteral("assets"));
-        const QString ico = assets.isEmpty() ? QString() : QDir(assets).filePath(QStringLiteral("icono.ico"));
+        const QString ico =
+            assets.isEmpty() ? QString() : QDir(assets).filePath(QStringLiteral("icono.ico"));
         if (!ico.isEmpty() && QFileInfo::exists(ico))
             setWindowIcon(QIcon(ico));
         else if (const QIcon own = app_icon(); !own.isNull())
@@ -157,7 +158,8 @@ AppPOS::AppPOS(AppOptions options)
 
     // Steps 15 to 18.
     create_tray_icon();
-    if (options_.login_delay_ms >= 0) QTimer::singleShot(options_.login_delay_ms, this, &AppPOS::show_login);
+    if (options_.login_delay_ms >= 0)
+        QTimer::singleShot(options_.login_delay_ms, this, &AppPOS::show_login);
     try {
         const double stored = db_->get_tasa_dolar();
         tasa_val_ = stored > 0 ? stored : 1.0;
@@ -199,7 +201,8 @@ void AppPOS::_save_settings(const nlohmann::json& settings) {
 
 bool AppPOS::save_mysql_config(const nlohmann::json& fields) {
     nlohmann::json updated = settings_;
-    if (!updated.contains("mysql") || !updated["mysql"].is_object()) updated["mysql"] = nlohmann::json::object();
+    if (!updated.contains("mysql") || !updated["mysql"].is_object())
+        updated["mysql"] = nlohmann::json::object();
     for (const char* key : {"host", "port", "user", "password", "database"}) {
         if (fields.contains(key)) updated["mysql"][key] = fields[key];
     }
@@ -366,13 +369,16 @@ LoginConfig AppPOS::_load_login_config() const {
         if (!in) return cfg;
         const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
         if (!j.is_object()) return cfg;
-        if (j.contains("remember") && j["remember"].is_boolean()) cfg.remember = j["remember"].get<bool>();
-        if (j.contains("username") && j["username"].is_string()) cfg.username = j["username"].get<std::string>();
+        if (j.contains("remember") && j["remember"].is_boolean())
+            cfg.remember = j["remember"].get<bool>();
+        if (j.contains("username") && j["username"].is_string())
+            cfg.username = j["username"].get<std::string>();
         if (j.contains("password") && j["password"].is_string()) {
             // An earlier installation kept it in the file.
             cfg.password = j["password"].get<std::string>();
         } else if (cfg.remember && !cfg.username.empty()) {
-            cfg.password = credentials_->read(credential_entries::remembered_login(cfg.username)).value_or("");
+            cfg.password =
+                credentials_->read(credential_entries::remembered_login(cfg.username)).value_or("");
         }
     } catch (const std::exception&) {
         return LoginConfig{};
@@ -380,9 +386,11 @@ LoginConfig AppPOS::_load_login_config() const {
     return cfg;
 }
 
-void AppPOS::_save_login_config(bool remember, const std::string& username, const std::string& password) {
+void AppPOS::_save_login_config(bool remember, const std::string& username,
+                                const std::string& password) {
     const LoginConfig previous = _load_login_config();
-    const nlohmann::json j = {{"remember", remember}, {"username", remember ? username : std::string()}};
+    const nlohmann::json j = {{"remember", remember},
+                              {"username", remember ? username : std::string()}};
     try {
         std::ofstream out(data_dir_ / "login_config.json", std::ios::trunc);
         out << j.dump();
@@ -391,7 +399,8 @@ void AppPOS::_save_login_config(bool remember, const std::string& username, cons
     }
     if (remember) {
         if (!credentials_->write(credential_entries::remembered_login(username), password))
-            logger_->warn("No se pudo guardar la contraseña recordada en el almacén de credenciales");
+            logger_->warn(
+                "No se pudo guardar la contraseña recordada en el almacén de credenciales");
         if (!previous.username.empty() && previous.username != username)
             credentials_->remove(credential_entries::remembered_login(previous.username));
     } else {
@@ -420,8 +429,9 @@ void AppPOS::show_main_shell() {
     header_bar_ = new QFrame(root);
     header_bar_->setObjectName("header_bar");
     header_bar_->setFixedHeight(50);
-    header_bar_->setStyleSheet(QStringLiteral("#header_bar { background: %1; border: 1px solid %2; border-radius: 0px; }")
-                                   .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    header_bar_->setStyleSheet(
+        QStringLiteral("#header_bar { background: %1; border: 1px solid %2; border-radius: 0px; }")
+            .arg(Theme::BG_PRIMARY, Theme::BORDER));
     auto* hl = new QHBoxLayout(header_bar_);
     hl->setContentsMargins(20, 0, 20, 0);
     hl->setSpacing(15);
@@ -440,15 +450,18 @@ void AppPOS::show_main_shell() {
         nombre = QString::fromStdString(u->nombre);
         rol = QString::fromStdString(u->rol);
     }
-    user_label_ = new QLabel(QStringLiteral("👤 ") + nombre + QStringLiteral(" | ") + rol.toUpper(), header_bar_);
+    user_label_ = new QLabel(QStringLiteral("👤 ") + nombre + QStringLiteral(" | ") + rol.toUpper(),
+                             header_bar_);
     user_label_->setObjectName("user_label");
     user_label_->setFont(Theme::font(12, true));
     user_label_->setStyleSheet(label_style(Theme::TEXT_SECONDARY));
+    user_label_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);  // never cut short
     hl->addWidget(user_label_);
     status_label_ = new QLabel(QString(), header_bar_);
     status_label_->setObjectName("status_label");
     status_label_->setFont(Theme::font(11, false, true));
     status_label_->setStyleSheet(label_style(Theme::PRIMARY));
+    status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     hl->addWidget(status_label_, 1);
     session_timer_ = new SessionTimer(header_bar_, login_time_, *clock_);
     hl->addWidget(session_timer_);
@@ -463,8 +476,10 @@ void AppPOS::show_main_shell() {
     holder_layout->setContentsMargins(15, 15, 15, 15);
     content_frame_ = new QFrame(content_holder_);
     content_frame_->setObjectName("content_frame");
-    content_frame_->setStyleSheet(QStringLiteral("#content_frame { background: %1; border: 1px solid %2; border-radius: 15px; }")
-                                      .arg(Theme::BG_ACCENT, Theme::BORDER));
+    content_frame_->setStyleSheet(
+        QStringLiteral(
+            "#content_frame { background: %1; border: 1px solid %2; border-radius: 15px; }")
+            .arg(Theme::BG_ACCENT, Theme::BORDER));
     auto* content_layout = new QVBoxLayout(content_frame_);
     content_layout->setContentsMargins(20, 20, 20, 20);
     holder_layout->addWidget(content_frame_);
@@ -617,20 +632,48 @@ void AppPOS::show_config() {
 
 void AppPOS::show_screen(ScreenKind kind) {
     switch (kind) {
-        case ScreenKind::Dashboard: show_dashboard(); break;
-        case ScreenKind::Pos: show_pos(); break;
-        case ScreenKind::Caja: show_caja(); break;
-        case ScreenKind::Inventory: show_inventory(); break;
-        case ScreenKind::Restaurant: show_restaurant(); break;
-        case ScreenKind::Bakery: show_bakery(); break;
-        case ScreenKind::Clients: show_clients(); break;
-        case ScreenKind::Cxc: show_cxc(); break;
-        case ScreenKind::Reports: show_reports(); break;
-        case ScreenKind::LiquorStore: show_liquor_store(); break;
-        case ScreenKind::Categories: show_categories(); break;
-        case ScreenKind::Users: show_users(); break;
-        case ScreenKind::Config: show_config(); break;
-        case ScreenKind::Welcome: show_welcome(); break;
+        case ScreenKind::Dashboard:
+            show_dashboard();
+            break;
+        case ScreenKind::Pos:
+            show_pos();
+            break;
+        case ScreenKind::Caja:
+            show_caja();
+            break;
+        case ScreenKind::Inventory:
+            show_inventory();
+            break;
+        case ScreenKind::Restaurant:
+            show_restaurant();
+            break;
+        case ScreenKind::Bakery:
+            show_bakery();
+            break;
+        case ScreenKind::Clients:
+            show_clients();
+            break;
+        case ScreenKind::Cxc:
+            show_cxc();
+            break;
+        case ScreenKind::Reports:
+            show_reports();
+            break;
+        case ScreenKind::LiquorStore:
+            show_liquor_store();
+            break;
+        case ScreenKind::Categories:
+            show_categories();
+            break;
+        case ScreenKind::Users:
+            show_users();
+            break;
+        case ScreenKind::Config:
+            show_config();
+            break;
+        case ScreenKind::Welcome:
+            show_welcome();
+            break;
     }
 }
 
@@ -643,11 +686,24 @@ void AppPOS::open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member)
     const ModuleWindow::Kind* k = nullptr;
     void (AppPOS::*on_close)() = nullptr;
     switch (kind) {
-        case ScreenKind::Pos: k = &ModuleWindow::pos_kind(); on_close = &AppPOS::on_pos_window_close; break;
-        case ScreenKind::Inventory: k = &ModuleWindow::inventory_kind(); on_close = &AppPOS::on_inv_window_close; break;
-        case ScreenKind::Cxc: k = &ModuleWindow::cxc_kind(); on_close = &AppPOS::on_cxc_window_close; break;
-        case ScreenKind::Bakery: k = &ModuleWindow::bakery_kind(); on_close = &AppPOS::on_bakery_window_close; break;
-        default: return;
+        case ScreenKind::Pos:
+            k = &ModuleWindow::pos_kind();
+            on_close = &AppPOS::on_pos_window_close;
+            break;
+        case ScreenKind::Inventory:
+            k = &ModuleWindow::inventory_kind();
+            on_close = &AppPOS::on_inv_window_close;
+            break;
+        case ScreenKind::Cxc:
+            k = &ModuleWindow::cxc_kind();
+            on_close = &AppPOS::on_cxc_window_close;
+            break;
+        case ScreenKind::Bakery:
+            k = &ModuleWindow::bakery_kind();
+            on_close = &AppPOS::on_bakery_window_close;
+            break;
+        default:
+            return;
     }
     QString nombre;
     if (const auto& u = auth_->current_user()) nombre = QString::fromStdString(u->nombre);
@@ -713,7 +769,8 @@ void AppPOS::_auto_sync_tasa() {
         post_to_gui(
             [alive, title, text] {
                 if (AppPOS* app = *alive)
-                    Dialogs::instance().info(app, QString::fromStdString(title), QString::fromStdString(text));
+                    Dialogs::instance().info(app, QString::fromStdString(title),
+                                             QString::fromStdString(text));
             },
             500);
     };
@@ -751,13 +808,17 @@ void AppPOS::change_tasa_preference(const QString& value) {
         r = {false, e.what()};
     }
     if (r.ok)
-        Dialogs::instance().info(this, QStringLiteral("Configuración"),
-                                 QStringLiteral("El sistema ahora usará la tasa %1 como referencia de venta.").arg(value));
+        Dialogs::instance().info(
+            this, QStringLiteral("Configuración"),
+            QStringLiteral("El sistema ahora usará la tasa %1 como referencia de venta.")
+                .arg(value));
     else
         Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
 }
 
-void AppPOS::show_update_prompt(const VersionInfo& info) { pos::show_update_prompt(this, info, options_.restart); }
+void AppPOS::show_update_prompt(const VersionInfo& info) {
+    pos::show_update_prompt(this, info, options_.restart);
+}
 
 void AppPOS::after_first_screen() {
     if (first_screen_done_) return;

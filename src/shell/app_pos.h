@@ -52,7 +52,7 @@ struct ServiceEndpoints;
 
 // What differs between the real program and a test of it.
 struct AppOptions {
-    std::filesystem::path settings_file;  // empty: settings_file_path()
+    std::filesystem::path settings_file;     // empty: settings_file_path()
     CredentialStore* credentials = nullptr;  // not owned; empty: the platform's store
     const Clock* clock = nullptr;            // not owned; empty: the system clock
     int login_delay_ms = 100;                // the login screen after start; < 0: not scheduled
@@ -71,7 +71,7 @@ struct AppOptions {
 // The database could not be opened at start; the box was shown and the
 // CRITICAL line logged. The program ends with status 1.
 class StartupError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -86,7 +86,7 @@ struct LoginConfig {
 // content frame, module windows, tray and the live rates.
 class AppPOS final : public QMainWindow {
     Q_OBJECT
-public:
+  public:
     // Start-up steps 2 to 18. Throws StartupError when the database cannot be
     // opened (after the "Error Fatal" box); other failures propagate.
     explicit AppPOS(AppOptions options = {});
@@ -188,11 +188,11 @@ public:
     // The screen shown in the content frame (nothing when none).
     QWidget* current_module() const { return current_module_; }
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     ScreenContext context();
     void build_in_content(ScreenKind kind, std::function<void()> on_complete);
     void mark_active(const QString& text);

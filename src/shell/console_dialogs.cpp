@@ -8,7 +8,8 @@ namespace pos {
 namespace {
 
 void print(const char* kind, const QString& title, const QString& text) {
-    std::cerr << "[box " << kind << "] " << title.toStdString() << "\n" << text.toStdString() << std::endl;
+    std::cerr << "[box " << kind << "] " << title.toStdString() << "\n"
+              << text.toStdString() << std::endl;
 }
 
 }  // namespace
@@ -18,17 +19,21 @@ bool console_trace_enabled() {
     return v && std::strcmp(v, "1") == 0;
 }
 
-void ConsoleDialogs::info(QWidget*, const QString& title, const QString& text) { print("info", title, text); }
+void ConsoleDialogs::info(QWidget*, const QString& title, const QString& text) {
+    print("info", title, text);
+}
 void ConsoleDialogs::warning(QWidget*, const QString& title, const QString& text) {
     print("warning", title, text);
 }
-void ConsoleDialogs::error(QWidget*, const QString& title, const QString& text) { print("error", title, text); }
+void ConsoleDialogs::error(QWidget*, const QString& title, const QString& text) {
+    print("error", title, text);
+}
 bool ConsoleDialogs::ask_yes_no(QWidget*, const QString& title, const QString& text) {
     print("question", title, text);
     return false;
 }
-std::optional<QString> ConsoleDialogs::ask_text(QWidget*, const QString& title, const QString& label,
-                                                const QString&) {
+std::optional<QString> ConsoleDialogs::ask_text(QWidget*, const QString& title,
+                                                const QString& label, const QString&) {
     print("input", title, label);
     return std::nullopt;
 }

@@ -9,7 +9,7 @@ namespace pos {
 // by the program when VELMORA_CONSOLE_TRACE=1, so a child process run by a
 // test never waits on a box nobody can click.
 class ConsoleDialogs final : public Dialogs {
-public:
+  public:
     void info(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;

@@ -27,15 +27,17 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& us
     auto* card = new QFrame(this);
     card->setObjectName("login_card");
     card->setFixedSize(400, 580);
-    card->setStyleSheet(QStringLiteral("#login_card { background: %1; border: %2px solid %3; border-radius: %4px; }")
-                            .arg(Theme::BG_SECONDARY)
-                            .arg(Theme::BORDER_WIDTH)
-                            .arg(Theme::BORDER)
-                            .arg(Theme::CORNER_RADIUS));
+    card->setStyleSheet(
+        QStringLiteral(
+            "#login_card { background: %1; border: %2px solid %3; border-radius: %4px; }")
+            .arg(Theme::BG_SECONDARY)
+            .arg(Theme::BORDER_WIDTH)
+            .arg(Theme::BORDER)
+            .arg(Theme::CORNER_RADIUS));
     outer->addWidget(card, 0, Qt::AlignCenter);
 
     auto* cl = new QVBoxLayout(card);
-    cl->setContentsMargins(50, 35, 50, 25);
+    cl->setContentsMargins(25, 35, 25, 25);
     cl->setSpacing(10);
     cl->setAlignment(Qt::AlignHCenter);
 
@@ -49,12 +51,14 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& us
     auto* title = new QLabel(QStringLiteral("SISTEMA POS"), card);
     title->setObjectName("lbl_login_title");
     title->setFont(Theme::font(28, true));
-    title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(Theme::TEXT_PRIMARY));
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                             .arg(Theme::TEXT_PRIMARY));
     cl->addWidget(title, 0, Qt::AlignHCenter);
     auto* subtitle = new QLabel(QStringLiteral("Consola de Administración Profesional"), card);
     subtitle->setObjectName("lbl_login_subtitle");
     subtitle->setFont(Theme::font(12));
-    subtitle->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;").arg(Theme::TEXT_SECONDARY));
+    subtitle->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                                .arg(Theme::TEXT_SECONDARY));
     cl->addWidget(subtitle, 0, Qt::AlignHCenter);
     cl->addSpacing(20);
 
@@ -98,10 +102,16 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& us
     remember_->setObjectName("chk_recordar");
     remember_->setFont(Theme::font(12));
     remember_->setChecked(remember);
-    remember_->setStyleSheet(QStringLiteral("QCheckBox { color: %1; background: transparent; border: none; }"
-                                            "QCheckBox::indicator { width: 18px; height: 18px; }")
-                                 .arg(Theme::TEXT_SECONDARY));
-    cl->addWidget(remember_, 0, Qt::AlignLeft);
+    remember_->setStyleSheet(
+        QStringLiteral(
+            "QCheckBox { color: %1; background: transparent; border: none; spacing: 8px; }"
+            "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %2; "
+            "border-radius: 4px; background: %3; }"
+            "QCheckBox::indicator:checked { background: %4; border-color: %4; }")
+            .arg(Theme::TEXT_SECONDARY, Theme::BORDER_STRONG, Theme::INPUT_FG_COLOR,
+                 Theme::ACCENT));
+    cl->addWidget(remember_, 0, Qt::AlignHCenter);
+    remember_->setFixedWidth(300);
     cl->addSpacing(10);
 
     auto* login = new QPushButton(QStringLiteral(" INGRESAR AL SISTEMA"), card);
@@ -123,14 +133,18 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& us
         QFont f = Theme::font(11);
         f.setUnderline(true);
         link->setFont(f);
-        link->setStyleSheet(QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }").arg(color));
+        link->setStyleSheet(
+            QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }")
+                .arg(color));
         const QUrl target(QString::fromUtf8(url));
         connect(link, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
         cl->addWidget(link, 0, Qt::AlignHCenter);
     };
     add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), Theme::PRIMARY, GUIDE_URL);
-    add_link("link_catalogo", QStringLiteral("Catálogo Detallado de Módulos"), Theme::PRIMARY, CATALOGUE_URL);
-    add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"), Theme::SUCCESS, SUPPORT_URL);
+    add_link("link_catalogo", QStringLiteral("Catálogo Detallado de Módulos"), Theme::PRIMARY,
+             CATALOGUE_URL);
+    add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"), Theme::SUCCESS,
+             SUPPORT_URL);
     cl->addStretch(1);
 }
 
@@ -142,9 +156,10 @@ bool LoginScreen::password_masked() const { return password_->echoMode() == QLin
 void LoginScreen::toggle_password() {
     const bool show = password_masked();
     password_->setEchoMode(show ? QLineEdit::Normal : QLineEdit::Password);
-    const QString tip = show ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
-    eye_->setIcon(QIcon(icons_.get_icon(show ? QStringLiteral("eye-off") : QStringLiteral("eye"), 18,
-                                        QColor(Theme::TEXT_MUTED))));
+    const QString tip =
+        show ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
+    eye_->setIcon(QIcon(icons_.get_icon(show ? QStringLiteral("eye-off") : QStringLiteral("eye"),
+                                        18, QColor(Theme::TEXT_MUTED))));
     eye_->setToolTip(tip);
     eye_->setAccessibleName(tip);
 }

@@ -15,10 +15,12 @@ class IconRenderer;
 // and the three help links. The shell reads the fields and runs the login.
 class LoginScreen final : public QWidget {
     Q_OBJECT
-public:
+  public:
     // Addresses of the maker's guide, module catalogue and support chat.
-    static constexpr const char* GUIDE_URL = "https://velmora-pos.github.io/docs/manual-primeros-pasos.html";
-    static constexpr const char* CATALOGUE_URL = "https://velmora-pos.github.io/docs/catalogo-modulos.html";
+    static constexpr const char* GUIDE_URL =
+        "https://velmora-pos.github.io/docs/manual-primeros-pasos.html";
+    static constexpr const char* CATALOGUE_URL =
+        "https://velmora-pos.github.io/docs/catalogo-modulos.html";
     static constexpr const char* SUPPORT_URL = "https://wa.me/message/VELMORAPOS";
 
     LoginScreen(QWidget* parent, IconRenderer& icons, const QString& username,
@@ -33,14 +35,14 @@ public:
     QLineEdit* user_entry() const { return user_; }
     QLineEdit* password_entry() const { return password_; }
 
-signals:
+  signals:
     // The login button, or Enter anywhere on the screen.
     void login_requested();
 
-protected:
+  protected:
     void keyPressEvent(QKeyEvent* event) override;
 
-private:
+  private:
     IconRenderer& icons_;
     QLineEdit* user_ = nullptr;
     QLineEdit* password_ = nullptr;

@@ -12,24 +12,35 @@
 namespace pos {
 
 const ModuleWindow::Kind& ModuleWindow::pos_kind() {
-    static const Kind k{"pos_window", QStringLiteral("Terminal de Ventas - Velmora POS"), 1200, 800,
-                        QStringLiteral("TERMINAL DE VENTAS"), true};
+    static const Kind k{"pos_window",
+                        QStringLiteral("Terminal de Ventas - Velmora POS"),
+                        1200,
+                        800,
+                        QStringLiteral("TERMINAL DE VENTAS"),
+                        true};
     return k;
 }
 const ModuleWindow::Kind& ModuleWindow::inventory_kind() {
-    static const Kind k{"inv_window", QStringLiteral("Gestión de Inventario"), 1100, 700,
-                        QStringLiteral("INVENTARIO"), false};
+    static const Kind k{"inv_window",
+                        QStringLiteral("Gestión de Inventario"),
+                        1100,
+                        700,
+                        QStringLiteral("INVENTARIO"),
+                        false};
     return k;
 }
 const ModuleWindow::Kind& ModuleWindow::cxc_kind() {
-    static const Kind k{"cxc_window", QStringLiteral("Cuentas por Cobrar"), 1100, 700,
-                        QStringLiteral("CUENTAS POR COBRAR"), false};
+    static const Kind k{"cxc_window", QStringLiteral("Cuentas por Cobrar"), 1100,
+                        700,          QStringLiteral("CUENTAS POR COBRAR"), false};
     return k;
 }
 const ModuleWindow::Kind& ModuleWindow::bakery_kind() {
     static const Kind k{"bakery_window",
-                        QStringLiteral("Módulo de Panadería - Escandallos y Producción"), 1100, 750,
-                        QStringLiteral("PRODUCCIÓN Y COSTEO"), false};
+                        QStringLiteral("Módulo de Panadería - Escandallos y Producción"),
+                        1100,
+                        750,
+                        QStringLiteral("PRODUCCIÓN Y COSTEO"),
+                        false};
     return k;
 }
 
@@ -58,9 +69,8 @@ ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user
         header_->setMinimumHeight(45);
     auto* hl = new QHBoxLayout(header_);
     hl->setContentsMargins(15, 0, 15, 0);
-    header_label_ = new QLabel(QStringLiteral("👤 ") + user_name + QStringLiteral(" | ") +
-                                   kind.header_suffix,
-                               header_);
+    header_label_ = new QLabel(
+        QStringLiteral("👤 ") + user_name + QStringLiteral(" | ") + kind.header_suffix, header_);
     header_label_->setObjectName("lbl_module_header");
     header_label_->setFont(Theme::font(12, true));
     header_label_->setStyleSheet(

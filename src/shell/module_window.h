@@ -22,7 +22,7 @@ class SessionTimer;
 // shell's member pointer then clears itself.
 class ModuleWindow final : public QWidget {
     Q_OBJECT
-public:
+  public:
     struct Kind {
         const char* object_name;  // "pos_window", ...
         QString title;
@@ -51,13 +51,13 @@ public:
     // Shows it again when minimised, raises it and gives it the focus.
     void bring_to_front();
 
-signals:
+  signals:
     void closed();
 
-protected:
+  protected:
     void closeEvent(QCloseEvent* event) override;
 
-private:
+  private:
     QFrame* header_ = nullptr;
     QLabel* header_label_ = nullptr;
     SessionTimer* session_timer_ = nullptr;

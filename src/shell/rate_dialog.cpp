@@ -34,7 +34,8 @@ QString RateDialog::plain_number(double value) {
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
     if (ec != std::errc()) return QString::number(value);
     QString text = QString::fromLatin1(buf, static_cast<int>(end - buf));
-    if (!text.contains('.') && !text.contains('e') && !text.contains("inf") && !text.contains("nan"))
+    if (!text.contains('.') && !text.contains('e') && !text.contains("inf") &&
+        !text.contains("nan"))
         text += QStringLiteral(".0");
     return text;
 }
@@ -58,7 +59,8 @@ RateDialog::RateDialog(AppPOS& app) : QDialog(&app), app_(app) {
     auto* icon = new QLabel(this);
     icon->setObjectName("rate_icon");
     icon->setFixedSize(40, 40);
-    icon->setPixmap(app_.icon_factory().get_icon(QStringLiteral("refresh-cw"), 40, QColor(Theme::WARNING)));
+    icon->setPixmap(
+        app_.icon_factory().get_icon(QStringLiteral("refresh-cw"), 40, QColor(Theme::WARNING)));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto* heading = new QLabel(QStringLiteral("Tasa del Día (Bs/$)"), this);
@@ -110,12 +112,14 @@ void RateDialog::save() {
         stored = {false, e.what()};
     }
     if (!stored.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(stored.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QString::fromStdString(stored.message));
         return;
     }
     app_.set_tasa_val(*rate);
     if (Sidebar* sidebar = app_.sidebar()) sidebar->update_tasa(*rate, sidebar->usdt_val());
-    Dialogs::instance().info(this, QStringLiteral("Éxito"), QStringLiteral("Tasa actualizada correctamente"));
+    Dialogs::instance().info(this, QStringLiteral("Éxito"),
+                             QStringLiteral("Tasa actualizada correctamente"));
     accept();
 }
 

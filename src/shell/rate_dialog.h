@@ -12,7 +12,7 @@ class AppPOS;
 // "Actualizar Tasa de Cambio": the day's dollar rate typed by hand.
 class RateDialog final : public QDialog {
     Q_OBJECT
-public:
+  public:
     explicit RateDialog(AppPOS& app);
 
     // The entry's initial text: the rate as a plain decimal number
@@ -23,7 +23,7 @@ public:
     // The button: checks, stores, updates the shell and the sidebar.
     void save();
 
-private:
+  private:
     AppPOS& app_;
     QLineEdit* entry_ = nullptr;
 };

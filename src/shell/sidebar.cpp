@@ -88,13 +88,20 @@ std::vector<MenuEntry> menu_entries(const RowRecord& config, bool is_admin) {
     for (const TableRow& row : MENU_TABLE) {
         bool shown = true;
         switch (row.when) {
-            case When::Always: break;
-            case When::Restaurante: shown = config_flag(config, "mod_restaurante"); break;
-            case When::Panaderia: shown = config_flag(config, "mod_panaderia"); break;
+            case When::Always:
+                break;
+            case When::Restaurante:
+                shown = config_flag(config, "mod_restaurante");
+                break;
+            case When::Panaderia:
+                shown = config_flag(config, "mod_panaderia");
+                break;
             case When::AdminLicoreria:
                 shown = is_admin && config_flag(config, "mod_licoreria");
                 break;
-            case When::Admin: shown = is_admin; break;
+            case When::Admin:
+                shown = is_admin;
+                break;
         }
         if (shown)
             out.push_back({QString::fromUtf8(row.text), QString::fromUtf8(row.icon), row.kind,
@@ -122,8 +129,9 @@ QPixmap Sidebar::get_icon(const QString& name, int size, const QString& color) {
 
 void Sidebar::build_ui() {
     setFixedWidth(expanded_width);
-    setStyleSheet(QStringLiteral("#sidebar { background: %1; border: 1px solid %2; border-radius: 0px; }")
-                      .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    setStyleSheet(
+        QStringLiteral("#sidebar { background: %1; border: 1px solid %2; border-radius: 0px; }")
+            .arg(Theme::BG_PRIMARY, Theme::BORDER));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -144,16 +152,17 @@ void Sidebar::build_ui() {
     toggle_->setObjectName("btn_toggle_sidebar");
     toggle_->setFixedSize(35, 35);
     toggle_->setCursor(Qt::PointingHandCursor);
-    toggle_->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: none; border-radius: %3px; }"
-                                          "QPushButton:hover { background: %2; }")
-                               .arg(Theme::BG_ACCENT, Theme::BORDER)
-                               .arg(Theme::INPUT_CORNER_RADIUS));
+    toggle_->setStyleSheet(
+        QStringLiteral("QPushButton { background: %1; border: none; border-radius: %3px; }"
+                       "QPushButton:hover { background: %2; }")
+            .arg(Theme::BG_ACCENT, Theme::BORDER)
+            .arg(Theme::INPUT_CORNER_RADIUS));
     connect(toggle_, &QPushButton::clicked, this, &Sidebar::toggle_sidebar);
     hl->addWidget(toggle_);
     layout->addWidget(header);
 
     // The menu list takes all the height between header and footer.
-    auto* scroll = new QScrollArea(this);
+    auto* scroll = menu_scroll_ = new QScrollArea(this);
     scroll->setObjectName("sidebar_menu");
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
@@ -161,7 +170,8 @@ void Sidebar::build_ui() {
     scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
     menu_list_ = new QWidget(scroll);
     menu_list_->setObjectName("sidebar_menu_list");
-    menu_list_->setStyleSheet(QStringLiteral("#sidebar_menu_list { background: %1; }").arg(Theme::BG_PRIMARY));
+    menu_list_->setStyleSheet(
+        QStringLiteral("#sidebar_menu_list { background: %1; }").arg(Theme::BG_PRIMARY));
     menu_layout_ = new QVBoxLayout(menu_list_);
     menu_layout_->setContentsMargins(8, 4, 8, 4);
     menu_layout_->setSpacing(4);
@@ -226,15 +236,20 @@ void Sidebar::build_ui() {
     btn_logout_->setCursor(Qt::PointingHandCursor);
     btn_logout_->setIcon(QIcon(get_icon(QStringLiteral("log-out"), 20, QStringLiteral("white"))));
     btn_logout_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; color: #ffffff; border: none; border-radius: %3px; }"
-                       "QPushButton:hover { background: %2; }")
+        QStringLiteral(
+            "QPushButton { background: %1; color: #ffffff; border: none; border-radius: %3px; }"
+            "QPushButton:hover { background: %2; }")
             .arg(Theme::DANGER, Theme::DANGER_HOVER)
             .arg(Theme::INPUT_CORNER_RADIUS));
     // The shell tears the sidebar down: let this click finish first.
     connect(btn_logout_, &QPushButton::clicked, this, [this] {
         QPointer<AppPOS> app(&app_);
         QMetaObject::invokeMethod(
-            &app_, [app] { if (app) app->show_login(); }, Qt::QueuedConnection);
+            &app_,
+            [app] {
+                if (app) app->show_login();
+            },
+            Qt::QueuedConnection);
     });
     fl->addWidget(btn_logout_);
     layout->addWidget(footer);
@@ -268,8 +283,9 @@ void Sidebar::refresh_menu(const QString& active) {
         b->setFixedHeight(45);
         b->setFont(Theme::font(13, is_active));
         b->setCursor(Qt::PointingHandCursor);
-        b->setIcon(QIcon(get_icon(e.icon, 20, is_active ? QStringLiteral("white")
-                                                        : QString::fromUtf8(Theme::TEXT_MUTED))));
+        b->setIcon(QIcon(
+            get_icon(e.icon, 20,
+                     is_active ? QStringLiteral("white") : QString::fromUtf8(Theme::TEXT_MUTED))));
         b->setIconSize(QSize(20, 20));
         b->setStyleSheet(entry_style(is_active));
         // A screen that is not built yet keeps its place, greyed out.
@@ -291,9 +307,11 @@ void Sidebar::apply_open_state() {
     const bool open = sidebar_is_open_;
     setFixedWidth(open ? expanded_width : collapsed_width);
     title_->setVisible(open);
-    const QString toggle_text = open ? QStringLiteral("Contraer menú") : QStringLiteral("Expandir menú");
-    toggle_->setIcon(QIcon(get_icon(open ? QStringLiteral("chevron-left") : QStringLiteral("chevron-right"),
-                                    20, QString::fromUtf8(Theme::TEXT_SECONDARY))));
+    const QString toggle_text =
+        open ? QStringLiteral("Contraer menú") : QStringLiteral("Expandir menú");
+    toggle_->setIcon(
+        QIcon(get_icon(open ? QStringLiteral("chevron-left") : QStringLiteral("chevron-right"), 20,
+                       QString::fromUtf8(Theme::TEXT_SECONDARY))));
     toggle_->setToolTip(toggle_text);
     toggle_->setAccessibleName(toggle_text);
     for (QPushButton* b : menu_buttons_) {
@@ -307,6 +325,8 @@ void Sidebar::apply_open_state() {
         }
     }
     rate_block_->setVisible(open);
+    // A collapsed menu is too narrow for a bar beside its icons; the wheel still scrolls it.
+    menu_scroll_->setVerticalScrollBarPolicy(open ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     if (open) {
         btn_tasa_->setText(QStringLiteral("Actualizar Tasa"));
         btn_tasa_->setIcon(QIcon());
@@ -315,8 +335,8 @@ void Sidebar::apply_open_state() {
         btn_logout_->setMaximumWidth(QWIDGETSIZE_MAX);
     } else {
         btn_tasa_->setText(QString());
-        btn_tasa_->setIcon(QIcon(get_icon(QStringLiteral("refresh-cw"), 20,
-                                          QString::fromUtf8(Theme::PRIMARY))));
+        btn_tasa_->setIcon(
+            QIcon(get_icon(QStringLiteral("refresh-cw"), 20, QString::fromUtf8(Theme::PRIMARY))));
         btn_logout_->setText(QString());
         btn_logout_->setFixedWidth(45);
     }

@@ -14,6 +14,7 @@
 
 class QLabel;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pos {
@@ -43,7 +44,7 @@ bool config_flag(const RowRecord& config, const std::string& key);
 // "Cerrar Sesión".
 class Sidebar final : public QFrame {
     Q_OBJECT
-public:
+  public:
     static constexpr int expanded_width = 220;
     static constexpr int collapsed_width = 60;
 
@@ -64,7 +65,7 @@ public:
     const QList<QPushButton*>& menu_buttons() const { return menu_buttons_; }
     QString active_entry() const { return active_; }
 
-private:
+  private:
     void build_ui();
     void apply_open_state();
 
@@ -81,6 +82,7 @@ private:
     QList<QPushButton*> menu_buttons_;
     QLabel* title_ = nullptr;
     QPushButton* toggle_ = nullptr;
+    QScrollArea* menu_scroll_ = nullptr;
     QWidget* menu_list_ = nullptr;
     QVBoxLayout* menu_layout_ = nullptr;
     QWidget* rate_block_ = nullptr;

@@ -10,14 +10,17 @@ namespace pos {
 
 void show_update_prompt(AppPOS* parent, const VersionInfo& info,
                         const std::function<void()>& restart) {
-    const bool yes = Dialogs::instance().ask_yes_no(parent, QStringLiteral("Actualización Lista"),
-                                                    QString::fromStdString(update_prompt_text(info)));
+    const bool yes =
+        Dialogs::instance().ask_yes_no(parent, QStringLiteral("Actualización Lista"),
+                                       QString::fromStdString(update_prompt_text(info)));
     if (yes) perform_silent_update(parent, restart);
 }
 
 void perform_silent_update(AppPOS* parent, const std::function<void()>& restart) {
     try {
-        if (parent) parent->set_status(QStringLiteral("Descargando actualización..."), QStringLiteral("info"));
+        if (parent)
+            parent->set_status(QStringLiteral("Descargando actualización..."),
+                               QStringLiteral("info"));
         std::cout << "Instalando actualización silenciosa..." << std::endl;
         if (restart)
             restart();

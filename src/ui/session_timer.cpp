@@ -21,7 +21,8 @@ SessionTimer::SessionTimer(QWidget* parent,
     prefix_ = new QLabel(QStringLiteral("En línea: "), this);
     prefix_->setObjectName("lbl_session_prefix");
     prefix_->setFont(Theme::font(12));
-    prefix_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::TEXT_MUTED));
+    prefix_->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent;").arg(Theme::TEXT_MUTED));
     time_ = new QLabel(QStringLiteral("00:00:00"), this);
     time_->setObjectName("lbl_session_time");
     time_->setFont(Theme::font(12, true));

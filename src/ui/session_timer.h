@@ -17,7 +17,7 @@ namespace pos {
 // session clock of a run counts from the shell's login_time.
 class SessionTimer final : public QFrame {
     Q_OBJECT
-public:
+  public:
     // No start moment: now. The clock is the one the start moment came from.
     explicit SessionTimer(QWidget* parent,
                           std::optional<std::chrono::system_clock::time_point> start = std::nullopt,
@@ -33,7 +33,7 @@ public:
     // Brings the shown time up to date (the timer calls it every 1000 ms).
     void tick();
 
-private:
+  private:
     const Clock& clock_;
     std::chrono::system_clock::time_point start_;
     QLabel* prefix_ = nullptr;

@@ -16,7 +16,7 @@
 #include <QTableView>
 #include <QWidget>
 
-#include <cstdlib>
+#include "ui/app_icon.h"
 
 namespace pos {
 
@@ -44,7 +44,7 @@ void set_own_sheet(QWidget* widget, const char* role, const QString& body) {
 }
 
 QString arrow_image(const char* file) {
-    const QString dir = find_resource_folder(QStringLiteral("assets"));
+    const QString dir = assets_dir();
     if (dir.isEmpty()) return QString();
     const QString path = dir + QLatin1Char('/') + QLatin1String(file);
     return QFileInfo::exists(path) ? path : QString();

@@ -84,6 +84,7 @@ ToastNotification::ToastNotification(QWidget* parent, const QString& message, co
     : QFrame(outermost_widget(parent)) {
     setObjectName(QStringLiteral("toast"));
     setProperty("kind", kind);
+    setAccessibleName(message);
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
 

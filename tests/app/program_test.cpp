@@ -24,12 +24,11 @@ struct Outcome {
 };
 
 class ProgramTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
-        home_ = fs::temp_directory_path() / ("velmora-app-" + std::to_string(::getpid()) + "-" +
-                                             ::testing::UnitTest::GetInstance()
-                                                 ->current_test_info()
-                                                 ->name());
+        home_ = fs::temp_directory_path() /
+                ("velmora-app-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(home_);
         fs::create_directories(home_);
     }
@@ -41,12 +40,17 @@ protected:
         std::ofstream(home_ / "settings.json") << nlohmann::json{{"mysql", mysql}}.dump(4);
     }
 
-    Outcome run(const std::string& args, const std::string& env = "") {
+    // With `seconds`, the program gets SIGTERM after that long (the GUI runs
+    // until it is told to stop); its own exit status is kept.
+    Outcome run(const std::string& args, const std::string& env = "", int seconds = 0) {
         const fs::path out = home_ / "out.txt";
-        const std::string cmd = "env -u VELMORA_ADMIN_USER -u VELMORA_ADMIN_PASSWORD " + env +
-                                " VELMORA_SETTINGS_FILE='" + (home_ / "settings.json").string() +
-                                "' LOCALAPPDATA='" + home_.string() + "' '" VELMORA_POS_BIN "' " +
-                                args + " </dev/null >'" + out.string() + "' 2>&1";
+        const std::string limit =
+            seconds > 0 ? "timeout --preserve-status -s TERM " + std::to_string(seconds) + " " : "";
+        const std::string cmd = limit + "env -u VELMORA_ADMIN_USER -u VELMORA_ADMIN_PASSWORD " +
+                                env + " VELMORA_SETTINGS_FILE='" +
+                                (home_ / "settings.json").string() + "' LOCALAPPDATA='" +
+                                home_.string() + "' '" VELMORA_POS_BIN "' " + args +
+                                " </dev/null >'" + out.string() + "' 2>&1";
         const int raw = std::system(cmd.c_str());
         std::stringstream text;
         text << std::ifstream(out).rdbuf();
@@ -64,12 +68,19 @@ protected:
     fs::path home_;
 };
 
+// The GUI start-up in a child: boxes go to the error output
+// (VELMORA_CONSOLE_TRACE=1), so nothing waits for a click.
+constexpr const char* GUI_ENV = "QT_QPA_PLATFORM=offscreen VELMORA_CONSOLE_TRACE=1";
+
 TEST_F(ProgramTest, ServerDownEndsWithStatusOneAndACriticalLine) {
     write_settings({{"host", "127.0.0.1"}, {"port", 1}, {"user", "nadie"}, {"password", "x"}});
-    const Outcome o = run("");
+    const Outcome o = run("", GUI_ENV, /*seconds=*/60);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.output.find("No se pudo iniciar la base de datos:\n"), std::string::npos)
+    EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar la base de datos:\n"),
+              std::string::npos)
         << o.output;
+    EXPECT_EQ(o.output.find("screen: login"), std::string::npos)
+        << "a window came up after the fatal error";
     for (const char* folder : {"DB", "Config", "Logs", "Tickets"}) {
         EXPECT_TRUE(fs::is_directory(home_ / "VelmoraPOS" / folder)) << folder;
     }
@@ -82,6 +93,7 @@ TEST_F(ProgramTest, ServerDownEndsWithStatusOneAndACriticalLine) {
     EXPECT_NE(log.find("[CRITICAL] POS_App: Error fatal al iniciar bases de datos: "),
               std::string::npos)
         << log;
+    EXPECT_EQ(log.find("Núcleos de base de datos"), std::string::npos) << log;
 }
 
 TEST_F(ProgramTest, InitDbCreatesTheSchemaOnceWithAGeneratedAdministrator) {
@@ -126,15 +138,27 @@ TEST_F(ProgramTest, InitDbTakesTheAdministratorFromTheEnvironment) {
     EXPECT_FALSE(users.login("admin", "clave segura 1").has_value());
 }
 
-TEST_F(ProgramTest, StartUpReportsTheOpenDatabase) {
+TEST_F(ProgramTest, StartUpShowsTheLoginScreenAndQuitsCleanlyOnASignal) {
     test::TestDatabase db;
-    write_settings(db.mysql_json());
-    const Outcome o = run("");
+    // Outside addresses point nowhere, so the background checks end at once.
+    std::ofstream(home_ / "settings.json") << nlohmann::json{
+        {"mysql", db.mysql_json()},
+        {"services",
+         {{"update_url", "http://127.0.0.1:1/version.json"},
+          {"monitor_url", "http://127.0.0.1:1"},
+          {"dolar_api_url",
+           "http://127.0.0.1:1"}}}}.dump(4);
+    const Outcome o = run("", GUI_ENV, /*seconds=*/6);
     EXPECT_EQ(o.status, 0) << o.output;
-    EXPECT_NE(o.output.find("Base de datos abierta: 127.0.0.1/" + db.name()), std::string::npos)
-        << o.output;
-    EXPECT_NE(log_text().find("[INFO] POS_App: Núcleos de base de datos y autenticación cargados"),
-              std::string::npos);
+    EXPECT_NE(o.output.find("screen: login"), std::string::npos) << o.output;
+    EXPECT_EQ(o.output.find("[box "), std::string::npos) << "an unexpected box: " << o.output;
+    const std::string log = log_text();
+    EXPECT_NE(log.find("[INFO] POS_App: Núcleos de base de datos y autenticación cargados"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("[INFO] POS_App: Cerrando aplicación totalmente..."), std::string::npos)
+        << log;
+    EXPECT_EQ(log.find("[CRITICAL]"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -179,5 +179,60 @@ TEST_F(SaleConcurrencyTest, SalesInTheSameSecondAllGetUniqueCodes) {
     }
 }
 
+// Voids and sales of the same products at once must neither wait on each
+// other in a circle nor lose a stock or cash change.
+TEST_F(SaleConcurrencyTest, VoidsAndSalesAtOnceKeepStockAndCashExact) {
+    constexpr int PER_TILL = 4;
+    const auto a = add_product("Harina", "100");
+    const auto b = add_product("Azucar", "100");
+    auto two_lines = [&] {
+        SaleRecord r;
+        r.usuario_id = 1;
+        // Opposite line orders on alternate sales: the locks are still taken by id.
+        r.items = {{b, "Azucar", "1", "2.00"}, {a, "Harina", "1", "3.00"}};
+        r.total = "5.00";
+        return r;
+    };
+    std::vector<std::int64_t> to_void;
+    for (int i = 0; i < TILLS / 2 * PER_TILL; ++i) {
+        ASSERT_TRUE(tills[0]->process_sale(two_lines()).ok);
+        to_void.push_back(db.scalar("SELECT MAX(venta_id) FROM venta").to_int());
+    }
+    // 16 sales of 5.00: stock 84 each, register 80.00.
+
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::barrier go(TILLS);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < TILLS; ++t) {
+        threads.emplace_back([&, t] {
+            go.arrive_and_wait();
+            for (int i = 0; i < PER_TILL; ++i) {
+                SaleRecord r = two_lines();
+                if (i % 2) std::swap(r.items[0], r.items[1]);
+                const Result res = t % 2 ? tills[t]->delete_sale(to_void[t / 2 * PER_TILL + i])
+                                         : tills[t]->process_sale(r);
+                if (!res.ok) {
+                    std::lock_guard lock(mutex);
+                    failures.push_back(res.message);
+                }
+            }
+        });
+    }
+    for (auto& th : threads) th.join();
+    std::cout << "[concurrency] voids-and-sales tills=" << TILLS
+              << " voids=" << TILLS / 2 * PER_TILL << " sales=" << TILLS / 2 * PER_TILL
+              << " failures=" << failures.size() << "\n";
+
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    for (auto id : {a, b}) {
+        EXPECT_EQ(db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
+                      .to_string(),
+                  "84.000");
+    }
+    EXPECT_EQ(db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string(), "80.00");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta").to_int(), TILLS / 2 * PER_TILL);
+}
+
 }  // namespace
 }  // namespace pos

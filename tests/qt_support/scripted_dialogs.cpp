@@ -7,6 +7,18 @@
 
 namespace pos::test {
 
+namespace {
+
+std::optional<QString> take_front(std::deque<std::optional<QString>>& queue) {
+    const bool given = queue.front().has_value();
+    const QString value = given ? *queue.front() : QString();
+    queue.pop_front();
+    if (!given) return std::nullopt;
+    return value;
+}
+
+}  // namespace
+
 const char* to_string(DialogKind kind) {
     switch (kind) {
         case DialogKind::info:
@@ -93,9 +105,7 @@ std::optional<QString> ScriptedDialogs::ask_text(QWidget*, const QString& title,
                       << label.toStdString() << "\" (cancelled)";
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(texts_.front());
-    texts_.pop_front();
-    return answer;
+    return take_front(texts_);
 }
 
 std::optional<QString> ScriptedDialogs::choose_folder(QWidget*, const QString& title) {
@@ -104,9 +114,7 @@ std::optional<QString> ScriptedDialogs::choose_folder(QWidget*, const QString& t
         ADD_FAILURE() << "unscripted folder chooser \"" << title.toStdString() << "\" (cancelled)";
         return std::nullopt;
     }
-    std::optional<QString> answer = std::move(folders_.front());
-    folders_.pop_front();
-    return answer;
+    return take_front(folders_);
 }
 
 ScopedDialogs::ScopedDialogs() {

@@ -73,8 +73,9 @@ TEST_P(StartupTest, CreatesTheDataFolderLogsAndAppliesTheMysqlDefaults) {
     spdlog::apply_all([](const std::shared_ptr<spdlog::logger>& l) { l->flush(); });
     const std::string log = read_file(log_file);
     const std::string first = log.substr(0, log.find('\n'));
-    EXPECT_TRUE(std::regex_match(first, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} \[INFO\] )"
-                                                   R"(POS_App: Iniciando aplicación Sistema POS Modular)")))
+    EXPECT_TRUE(
+        std::regex_match(first, std::regex(R"(\d{4}-\d\d-\d\d \d\d:\d\d:\d\d,\d{3} \[INFO\] )"
+                                           R"(POS_App: Iniciando aplicación Sistema POS Modular)")))
         << first;
     if (port_open(3306)) {
         // Some server answers on the default port: the defaults were used.
@@ -82,16 +83,20 @@ TEST_P(StartupTest, CreatesTheDataFolderLogsAndAppliesTheMysqlDefaults) {
             EXPECT_EQ(app->db().db_config().user, "root");
             EXPECT_EQ(app->db().db_config().database, "ventas_pomarela");
         } else {
-            EXPECT_NE(log.find("[CRITICAL] POS_App: Error fatal al iniciar bases de datos: "), std::string::npos);
+            EXPECT_NE(log.find("[CRITICAL] POS_App: Error fatal al iniciar bases de datos: "),
+                      std::string::npos);
         }
         return;
     }
     ASSERT_TRUE(fatal) << "a start-up without a server must fail";
-    EXPECT_NE(log.find("[CRITICAL] POS_App: Error fatal al iniciar bases de datos: "), std::string::npos) << log;
+    EXPECT_NE(log.find("[CRITICAL] POS_App: Error fatal al iniciar bases de datos: "),
+              std::string::npos)
+        << log;
     ASSERT_EQ(dialogs_->calls().size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, DialogKind::error);
     EXPECT_EQ(dialogs_->last().title, "Error Fatal");
-    EXPECT_TRUE(dialogs_->last().text.startsWith("No se pudo iniciar la base de datos:\n")) << dialogs_->last().text.toStdString();
+    EXPECT_TRUE(dialogs_->last().text.startsWith("No se pudo iniciar la base de datos:\n"))
+        << dialogs_->last().text.toStdString();
     EXPECT_NE(dialogs_->last().text.indexOf("127.0.0.1"), -1) << "the default host was not tried";
 }
 
@@ -100,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(StartupCase{"missing", "", "VelmoraPOS"},
                       StartupCase{"broken", "{\"mysql\": {\"host\": ", "VelmoraPOS"},
                       StartupCase{"not_an_object", "[1, 2]", "VelmoraPOS"},
-                      StartupCase{"only_data_dir", R"({"data_dir": "@HOME@/tienda/datos"})", "tienda/datos"}),
+                      StartupCase{"only_data_dir", R"({"data_dir": "@HOME@/tienda/datos"})",
+                                  "tienda/datos"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, StartsOnTheConfiguredServerAndDataFolderWithTheStoredRate) {
@@ -116,7 +122,8 @@ TEST_F(ShellTest, StartsOnTheConfiguredServerAndDataFolderWithTheStoredRate) {
     EXPECT_FALSE(app.login_time().has_value());
     EXPECT_EQ(app.windowTitle(), "Velmora POS Professional Edition v1.0.1");
     EXPECT_EQ(app.minimumSize(), QSize(1000, 700));
-    EXPECT_NE(log_text().find("[INFO] POS_App: Núcleos de base de datos y autenticación cargados"), std::string::npos);
+    EXPECT_NE(log_text().find("[INFO] POS_App: Núcleos de base de datos y autenticación cargados"),
+              std::string::npos);
     EXPECT_TRUE(dialogs_->calls().empty());
 }
 
@@ -157,7 +164,8 @@ TEST_P(LoginTest, LogsInByLoginNameOrEmailOnly) {
         ASSERT_NE(app_->user_label(), nullptr);
         EXPECT_EQ(app_->user_label()->text(), c.header);
         EXPECT_EQ(app_->login_screen(), nullptr);
-        EXPECT_NE(log.find("[INFO] POS_App: Login exitoso: Usuario " + c.user.toStdString()), std::string::npos);
+        EXPECT_NE(log.find("[INFO] POS_App: Login exitoso: Usuario " + c.user.toStdString()),
+                  std::string::npos);
         EXPECT_TRUE(dialogs_->calls().empty());
         ASSERT_TRUE(app_->login_time().has_value());
         EXPECT_EQ(*app_->login_time(), clock_.now());
@@ -166,10 +174,13 @@ TEST_P(LoginTest, LogsInByLoginNameOrEmailOnly) {
         ASSERT_NE(app_->login_screen(), nullptr);
         EXPECT_EQ(app_->login_screen()->username(), c.user);
         EXPECT_EQ(app_->login_screen()->password(), c.password);
-        EXPECT_TRUE(dialogs_->saw(DialogKind::error, "Error de Acceso", "Usuario o contraseña incorrectos"));
-        EXPECT_NE(log.find("[WARNING] POS_App: Intento de login fallido: " + c.user.toStdString()), std::string::npos)
+        EXPECT_TRUE(dialogs_->saw(DialogKind::error, "Error de Acceso",
+                                  "Usuario o contraseña incorrectos"));
+        EXPECT_NE(log.find("[WARNING] POS_App: Intento de login fallido: " + c.user.toStdString()),
+                  std::string::npos)
             << log;
-        EXPECT_FALSE(fs::exists(app_->data_dir() / "login_config.json")) << "a failed login saved something";
+        EXPECT_FALSE(fs::exists(app_->data_dir() / "login_config.json"))
+            << "a failed login saved something";
         EXPECT_FALSE(app_->login_time().has_value());
     }
 }
@@ -177,7 +188,8 @@ TEST_P(LoginTest, LogsInByLoginNameOrEmailOnly) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, LoginTest,
     ::testing::Values(LoginCase{"login_name", "caja1", "clave-caja-1", true, "👤 Caja 1 | VENDEDOR"},
-                      LoginCase{"email", "caja1@tienda.ve", "clave-caja-1", true, "👤 Caja 1 | VENDEDOR"},
+                      LoginCase{"email", "caja1@tienda.ve", "clave-caja-1", true,
+                                "👤 Caja 1 | VENDEDOR"},
                       LoginCase{"wrong_password", "caja1", "clave-caja-2", false, {}},
                       LoginCase{"unknown_user", "nadie", "clave-caja-1", false, {}},
                       LoginCase{"blank_padded_name", " caja1", "clave-caja-1", false, {}},
@@ -192,7 +204,8 @@ TEST_F(ShellTest, RememberedLoginKeepsOnlyTheNameInTheFileAndThePasswordInTheSto
     ASSERT_NE(app_->header_bar(), nullptr);
     const auto file = nlohmann::json::parse(read_file(app_->data_dir() / "login_config.json"));
     EXPECT_EQ(file, (nlohmann::json{{"remember", true}, {"username", "caja1"}}));
-    EXPECT_EQ(read_file(app_->data_dir() / "login_config.json").find('\n'), std::string::npos) << "not one line";
+    EXPECT_EQ(read_file(app_->data_dir() / "login_config.json").find('\n'), std::string::npos)
+        << "not one line";
     EXPECT_EQ(credentials_.read(credential_entries::remembered_login("caja1")), "clave-caja-1");
 
     // Logging out shows the remembered values.
@@ -221,7 +234,8 @@ TEST_F(ShellTest, RememberingAnotherUserDropsTheFormerPassword) {
     app_->show_login();
     login("caja1", "clave-caja-1", true);
     app_->show_login();
-    login(QString::fromStdString(TestDatabase::admin_login()), QString::fromStdString(TestDatabase::admin_password()), true);
+    login(QString::fromStdString(TestDatabase::admin_login()),
+          QString::fromStdString(TestDatabase::admin_password()), true);
     EXPECT_FALSE(credentials_.read(credential_entries::remembered_login("caja1")).has_value());
     EXPECT_EQ(credentials_.read(credential_entries::remembered_login(TestDatabase::admin_login())),
               TestDatabase::admin_password());
@@ -252,30 +266,37 @@ TEST_P(LoginFileTest, FillsTheScreenFromWhatItFinds) {
 
 INSTANTIATE_TEST_SUITE_P(
     Files, LoginFileTest,
-    ::testing::Values(
-        LoginFileCase{"remembered", R"({"remember":true,"username":"caja1"})", true, "caja1", "desde-el-almacen", true},
-        LoginFileCase{"store_unavailable", R"({"remember":true,"username":"caja1"})", false, "caja1", "", true},
-        LoginFileCase{"legacy_password", R"({"remember":true,"username":"caja1","password":"viejo"})", true, "caja1",
-                      "viejo", true},
-        LoginFileCase{"broken", R"({"remember":tru)", true, "", "", false},
-        LoginFileCase{"not_remembered", R"({"remember":false,"username":""})", true, "", "", false}),
+    ::testing::Values(LoginFileCase{"remembered", R"({"remember":true,"username":"caja1"})", true,
+                                    "caja1", "desde-el-almacen", true},
+                      LoginFileCase{"store_unavailable", R"({"remember":true,"username":"caja1"})",
+                                    false, "caja1", "", true},
+                      LoginFileCase{"legacy_password",
+                                    R"({"remember":true,"username":"caja1","password":"viejo"})",
+                                    true, "caja1", "viejo", true},
+                      LoginFileCase{"broken", R"({"remember":tru)", true, "", "", false},
+                      LoginFileCase{"not_remembered", R"({"remember":false,"username":""})", true,
+                                    "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ShellTest, ALegacyPasswordLeavesTheFileAtTheNextSave) {
     start();
     add_seller();
-    std::ofstream(app_->data_dir() / "login_config.json") << R"({"remember":true,"username":"caja1","password":"clave-caja-1"})";
+    std::ofstream(app_->data_dir() / "login_config.json")
+        << R"({"remember":true,"username":"caja1","password":"clave-caja-1"})";
     app_->show_login();
     login("caja1", "clave-caja-1", true);
     ASSERT_NE(app_->header_bar(), nullptr);
-    EXPECT_EQ(read_file(app_->data_dir() / "login_config.json").find("password"), std::string::npos);
+    EXPECT_EQ(read_file(app_->data_dir() / "login_config.json").find("password"),
+              std::string::npos);
     EXPECT_EQ(credentials_.read(credential_entries::remembered_login("caja1")), "clave-caja-1");
 }
 
 TEST_F(ShellTest, EnterLogsInOnTheLoginScreenOnly) {
     start();
     app_->show_login();
-    app_->login_screen()->findChild<QLineEdit*>("entry_usuario")->setText(QString::fromStdString(TestDatabase::admin_login()));
+    app_->login_screen()
+        ->findChild<QLineEdit*>("entry_usuario")
+        ->setText(QString::fromStdString(TestDatabase::admin_login()));
     auto* password = app_->login_screen()->findChild<QLineEdit*>("entry_password");
     password->setText(QString::fromStdString(TestDatabase::admin_password()));
     QTest::keyClick(password, Qt::Key_Return);
@@ -288,7 +309,8 @@ TEST_F(ShellTest, EnterLogsInOnTheLoginScreenOnly) {
     QTest::keyClick(app_.get(), Qt::Key_Return);
     QTest::keyClick(app_->sidebar(), Qt::Key_Enter);
     QTest::qWait(0);
-    EXPECT_EQ(occurrences(log_text(), "Login exitoso"), 1u) << "Enter logged in again from the shell";
+    EXPECT_EQ(occurrences(log_text(), "Login exitoso"), 1u)
+        << "Enter logged in again from the shell";
     EXPECT_EQ(app_->login_time(), first_login);
 }
 
@@ -308,7 +330,10 @@ TEST_F(ShellTest, ThePasswordEyeTogglesTheMask) {
 
 TEST_F(ShellTest, AnAdministratorRoleShowsInCapitals) {
     start();
-    ASSERT_TRUE(app_->db().add_user("jefa", "clave-jefa-1", "María José", "", "jefa@tienda.ve", "Administrador").ok);
+    ASSERT_TRUE(
+        app_->db()
+            .add_user("jefa", "clave-jefa-1", "María José", "", "jefa@tienda.ve", "Administrador")
+            .ok);
     app_->show_login();
     login("jefa", "clave-jefa-1");
     ASSERT_NE(app_->user_label(), nullptr);
@@ -356,13 +381,15 @@ TEST_F(ShellTest, WithoutATrayClosingAsksBeforeShuttingDown) {
     dialogs_->answer_yes_no(true);
     app_->close();
     ASSERT_EQ(exits_, std::vector<int>{0});
-    EXPECT_NE(log_text().find("[INFO] POS_App: Cerrando aplicación totalmente..."), std::string::npos);
+    EXPECT_NE(log_text().find("[INFO] POS_App: Cerrando aplicación totalmente..."),
+              std::string::npos);
 }
 
 TEST_F(ShellTest, WithATrayClosingHidesTheMainWindowAndLeavesModuleWindowsOpen) {
     tray_ = true;
     start();
-    app_->set_screen_factory(ScreenKind::Pos, [](QWidget* p, const ScreenContext&) { return new QWidget(p); });
+    app_->set_screen_factory(ScreenKind::Pos,
+                             [](QWidget* p, const ScreenContext&) { return new QWidget(p); });
     login_admin();
     app_->show_pos();
     ASSERT_NE(app_->pos_window(), nullptr);
@@ -371,10 +398,12 @@ TEST_F(ShellTest, WithATrayClosingHidesTheMainWindowAndLeavesModuleWindowsOpen) 
     EXPECT_FALSE(app_->isVisible());
     EXPECT_TRUE(app_->pos_window()->isVisible());
     EXPECT_TRUE(exits_.empty());
-    EXPECT_NE(log_text().find("[INFO] POS_App: Aplicación minimizada a la bandeja del sistema"), std::string::npos);
+    EXPECT_NE(log_text().find("[INFO] POS_App: Aplicación minimizada a la bandeja del sistema"),
+              std::string::npos);
     app_->show_from_tray();
     EXPECT_TRUE(app_->isVisible());
-    EXPECT_NE(log_text().find("[INFO] POS_App: Aplicación restaurada desde la bandeja"), std::string::npos);
+    EXPECT_NE(log_text().find("[INFO] POS_App: Aplicación restaurada desde la bandeja"),
+              std::string::npos);
 }
 
 TEST_F(ShellTest, QuitEndsWithStatusZeroEvenWhenTheBackupFails) {

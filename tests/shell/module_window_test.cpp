@@ -12,7 +12,7 @@ namespace pos::test {
 // Stands in for the sales terminal: records the restaurant hand-over.
 class FakeTerminal final : public QWidget {
     Q_OBJECT
-public:
+  public:
     using QWidget::QWidget;
     Q_INVOKABLE void load_order_from_restaurant(const QVariant& order, const QVariant& table) {
         orders.push_back({order, table});
@@ -34,18 +34,42 @@ struct WindowCase {
 };
 
 const std::vector<WindowCase> WINDOWS = {
-    {"pos", ScreenKind::Pos, &AppPOS::show_pos, &AppPOS::pos_window, "Terminal de Ventas - Velmora POS", {1200, 800},
-     "TERMINAL DE VENTAS", "Ventas (POS)"},
-    {"inventory", ScreenKind::Inventory, &AppPOS::show_inventory, &AppPOS::inv_window, "Gestión de Inventario",
-     {1100, 700}, "INVENTARIO", "Inventario"},
-    {"cxc", ScreenKind::Cxc, &AppPOS::show_cxc, &AppPOS::cxc_window, "Cuentas por Cobrar", {1100, 700},
-     "CUENTAS POR COBRAR", "CxC"},
-    {"bakery", ScreenKind::Bakery, &AppPOS::show_bakery, &AppPOS::bakery_window,
-     "Módulo de Panadería - Escandallos y Producción", {1100, 750}, "PRODUCCIÓN Y COSTEO", ""},
+    {"pos",
+     ScreenKind::Pos,
+     &AppPOS::show_pos,
+     &AppPOS::pos_window,
+     "Terminal de Ventas - Velmora POS",
+     {1200, 800},
+     "TERMINAL DE VENTAS",
+     "Ventas (POS)"},
+    {"inventory",
+     ScreenKind::Inventory,
+     &AppPOS::show_inventory,
+     &AppPOS::inv_window,
+     "Gestión de Inventario",
+     {1100, 700},
+     "INVENTARIO",
+     "Inventario"},
+    {"cxc",
+     ScreenKind::Cxc,
+     &AppPOS::show_cxc,
+     &AppPOS::cxc_window,
+     "Cuentas por Cobrar",
+     {1100, 700},
+     "CUENTAS POR COBRAR",
+     "CxC"},
+    {"bakery",
+     ScreenKind::Bakery,
+     &AppPOS::show_bakery,
+     &AppPOS::bakery_window,
+     "Módulo de Panadería - Escandallos y Producción",
+     {1100, 750},
+     "PRODUCCIÓN Y COSTEO",
+     ""},
 };
 
 class ModuleWindowTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         if (HasFatalFailure()) return;
@@ -55,7 +79,9 @@ protected:
             app_->set_screen_factory(kind, [this, kind](QWidget* parent, const ScreenContext& ctx) {
                 ++built_[kind];
                 EXPECT_EQ(&ctx.app, app_.get());
-                QWidget* screen = kind == ScreenKind::Pos ? static_cast<QWidget*>(new FakeTerminal(parent)) : new QLabel("contenido", parent);
+                QWidget* screen = kind == ScreenKind::Pos
+                                      ? static_cast<QWidget*>(new FakeTerminal(parent))
+                                      : new QLabel("contenido", parent);
                 screen->setObjectName("test_screen");
                 return screen;
             });
@@ -67,7 +93,8 @@ protected:
 };
 
 TEST_F(ModuleWindowTest, OnePerKindRaisedOnTheSecondRequestAndFreshAfterClosing) {
-    const std::string admin_name = db_->scalar("SELECT usuario_nombre FROM usuario WHERE usuario_id = 1").to_string();
+    const std::string admin_name =
+        db_->scalar("SELECT usuario_nombre FROM usuario WHERE usuario_id = 1").to_string();
     for (const WindowCase& w : WINDOWS) {
         SCOPED_TRACE(w.name);
         app_->sidebar()->refresh_menu("Inicio");
@@ -78,7 +105,8 @@ TEST_F(ModuleWindowTest, OnePerKindRaisedOnTheSecondRequestAndFreshAfterClosing)
         EXPECT_TRUE(first->isVisible());
         EXPECT_TRUE(first->isWindow());
         EXPECT_EQ(first->parentWidget(), app_.get()) << "owned by the main window";
-        EXPECT_EQ(first->header_label()->text(), QString::fromStdString("👤 " + admin_name + " | ") + w.suffix);
+        EXPECT_EQ(first->header_label()->text(),
+                  QString::fromStdString("👤 " + admin_name + " | ") + w.suffix);
         EXPECT_EQ(first->header()->minimumHeight(), 45);
         EXPECT_EQ(first->content()->objectName(), "test_screen");
         if (!w.active.isEmpty()) EXPECT_EQ(app_->sidebar()->active_entry(), w.active);
@@ -95,7 +123,8 @@ TEST_F(ModuleWindowTest, OnePerKindRaisedOnTheSecondRequestAndFreshAfterClosing)
         EXPECT_EQ(built_[w.kind], 2) << "no fresh screen after closing";
     }
     EXPECT_EQ(count_windows(), 4);
-    EXPECT_EQ(app_->pos_window()->header()->maximumHeight(), 45) << "the terminal's strip is exactly 45";
+    EXPECT_EQ(app_->pos_window()->header()->maximumHeight(), 45)
+        << "the terminal's strip is exactly 45";
 }
 
 TEST_F(ModuleWindowTest, TheTerminalScreenIsKeptAndForgottenWithItsWindow) {

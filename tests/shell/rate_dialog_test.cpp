@@ -10,7 +10,7 @@ namespace pos::test {
 namespace {
 
 class RateDialogTest : public ShellTest {
-protected:
+  protected:
     void SetUp() override {
         ShellTest::SetUp();
         if (HasFatalFailure()) return;
@@ -38,11 +38,13 @@ TEST_F(RateDialogTest, RefusesWhatIsNotAPositiveDecimalWithAPoint) {
     EXPECT_EQ(d->windowTitle(), "Actualizar Tasa de Cambio");
     EXPECT_EQ(d->size(), QSize(400, 300));
     EXPECT_TRUE(d->isModal());
-    for (const QString& bad : {QStringLiteral("36,5"), QStringLiteral(""), QStringLiteral("abc"), QStringLiteral("0"),
-                               QStringLiteral("-3"), QStringLiteral("inf"), QStringLiteral("nan"), QStringLiteral("1e999")}) {
+    for (const QString& bad : {QStringLiteral("36,5"), QStringLiteral(""), QStringLiteral("abc"),
+                               QStringLiteral("0"), QStringLiteral("-3"), QStringLiteral("inf"),
+                               QStringLiteral("nan"), QStringLiteral("1e999")}) {
         dialogs_->clear_calls();
         save(d, bad);
-        EXPECT_TRUE(dialogs_->saw(DialogKind::error, "Error", "Ingrese un valor numérico válido mayor a cero"))
+        EXPECT_TRUE(dialogs_->saw(DialogKind::error, "Error",
+                                  "Ingrese un valor numérico válido mayor a cero"))
             << bad.toStdString();
         EXPECT_TRUE(d->isVisible()) << bad.toStdString();
     }
@@ -84,7 +86,8 @@ TEST_F(RateDialogTest, KeepsTheUsdtRateAndWaitsForTheExpandedSidebar) {
 TEST(RateDialogText, WritesTheRateAsAPlainDecimal) {
     const std::vector<std::pair<double, QString>> cases = {
         {36.5, "36.5"}, {1.0, "1.0"}, {40.0, "40.0"}, {36.504, "36.504"}, {1234.56, "1234.56"}};
-    for (const auto& [value, text] : cases) EXPECT_EQ(RateDialog::plain_number(value), text) << value;
+    for (const auto& [value, text] : cases)
+        EXPECT_EQ(RateDialog::plain_number(value), text) << value;
 }
 
 }  // namespace

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include <QCoreApplication>
+#include <spdlog/spdlog.h>
 #include <QAbstractButton>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QTest>
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include "core/auth.h"
 #include "core/database_manager.h"
@@ -33,7 +33,7 @@ namespace pos::test {
 namespace fs = std::filesystem;
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         home_ = fs::temp_directory_path() /
                 ("velmora-shell-" + unique_suffix() + "-" +
@@ -106,12 +106,14 @@ protected:
         std::stringstream text;
         const fs::path logs = (app_ ? app_->data_dir() : data_dir()) / "Logs";
         if (!fs::exists(logs)) return {};
-        for (const auto& entry : fs::directory_iterator(logs)) text << std::ifstream(entry.path()).rdbuf();
+        for (const auto& entry : fs::directory_iterator(logs))
+            text << std::ifstream(entry.path()).rdbuf();
         return text.str();
     }
     static std::size_t occurrences(const std::string& text, const std::string& piece) {
         std::size_t n = 0;
-        for (auto pos = text.find(piece); pos != std::string::npos; pos = text.find(piece, pos + 1)) ++n;
+        for (auto pos = text.find(piece); pos != std::string::npos; pos = text.find(piece, pos + 1))
+            ++n;
         return n;
     }
 

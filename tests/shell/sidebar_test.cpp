@@ -63,7 +63,8 @@ TEST_F(ShellTest, TheMenuFollowsTheRoleAndTheModuleSwitches) {
     for (const bool admin : {false, true}) {
         app_->show_login();
         if (admin)
-            login(QString::fromStdString(TestDatabase::admin_login()), QString::fromStdString(TestDatabase::admin_password()));
+            login(QString::fromStdString(TestDatabase::admin_login()),
+                  QString::fromStdString(TestDatabase::admin_password()));
         else
             login("caja1", "clave-caja-1");
         ASSERT_NE(app_->sidebar(), nullptr);
@@ -75,16 +76,16 @@ TEST_F(ShellTest, TheMenuFollowsTheRoleAndTheModuleSwitches) {
             ASSERT_TRUE(app_->db().update_config("mod_licoreria", c.licoreria).ok);
             app_->sidebar()->refresh_menu();
             EXPECT_EQ(menu_texts(*app_->sidebar()), c.expected)
-                << (admin ? "admin" : "seller") << " rest=" << c.restaurante << " pan=" << c.panaderia
-                << " lic=" << c.licoreria;
+                << (admin ? "admin" : "seller") << " rest=" << c.restaurante
+                << " pan=" << c.panaderia << " lic=" << c.licoreria;
         }
     }
 }
 
 TEST(ConfigFlag, CountsOnlyTrueLikeValuesAsSet) {
     const std::vector<std::pair<Value, bool>> cases = {
-        {Value(1), true}, {Value(0), false}, {Value("1"), true}, {Value("0"), false},
-        {Value(""), false}, {Value(), false}, {Value("true"), true}, {Value("no"), false},
+        {Value(1), true},   {Value(0), false}, {Value("1"), true},    {Value("0"), false},
+        {Value(""), false}, {Value(), false},  {Value("true"), true}, {Value("no"), false},
     };
     for (const auto& [value, set] : cases) {
         RowRecord config({{"mod_panaderia", value}});
@@ -117,7 +118,8 @@ TEST_F(ShellTest, EntriesWithoutAScreenAreDisabledAndKeepTheirText) {
     EXPECT_EQ(built, 1);
     ASSERT_NE(app_->current_module(), nullptr);
     EXPECT_EQ(app_->current_module()->objectName(), "test_reports");
-    EXPECT_EQ(app_->current_module()->parentWidget(), app_->content_frame()) << "Reportes must not open a window";
+    EXPECT_EQ(app_->current_module()->parentWidget(), app_->content_frame())
+        << "Reportes must not open a window";
     EXPECT_EQ(app_->sidebar()->active_entry(), "Reportes");
     // Switching replaces the previous screen.
     auto* again = app_->sidebar()->findChild<QPushButton*>("menu_reportes");
@@ -125,7 +127,10 @@ TEST_F(ShellTest, EntriesWithoutAScreenAreDisabledAndKeepTheirText) {
     again->click();
     QTest::qWait(0);
     EXPECT_EQ(built, 2);
-    EXPECT_EQ(app_->content_frame()->findChildren<QLabel*>("test_reports", Qt::FindDirectChildrenOnly).size(), 1);
+    EXPECT_EQ(app_->content_frame()
+                  ->findChildren<QLabel*>("test_reports", Qt::FindDirectChildrenOnly)
+                  .size(),
+              1);
 }
 
 TEST_F(ShellTest, UsersAndConfigAreRefusedToSellers) {
@@ -133,14 +138,18 @@ TEST_F(ShellTest, UsersAndConfigAreRefusedToSellers) {
     add_seller();
     int built = 0;
     for (ScreenKind k : {ScreenKind::Users, ScreenKind::Config})
-        app_->set_screen_factory(k, [&built](QWidget* p, const ScreenContext&) { ++built; return new QWidget(p); });
+        app_->set_screen_factory(k, [&built](QWidget* p, const ScreenContext&) {
+            ++built;
+            return new QWidget(p);
+        });
     app_->show_login();
     login("caja1", "clave-caja-1");
     app_->show_users();
     app_->show_config();
     EXPECT_EQ(built, 0);
     EXPECT_EQ(dialogs_->calls_of(DialogKind::warning).size(), 2u);
-    EXPECT_TRUE(dialogs_->saw(DialogKind::warning, "Acceso Denegado", "Solo administradores pueden acceder."));
+    EXPECT_TRUE(dialogs_->saw(DialogKind::warning, "Acceso Denegado",
+                              "Solo administradores pueden acceder."));
 }
 
 TEST_F(ShellTest, CollapsingKeepsARateUpdateThatArrivesMeanwhile) {
@@ -173,7 +182,8 @@ TEST_F(ShellTest, CollapsingKeepsARateUpdateThatArrivesMeanwhile) {
     EXPECT_EQ(label(s, "lbl_tasa_euro"), "EURO: ---");
     EXPECT_EQ(s.findChild<QPushButton*>("btn_actualizar_tasa")->text(), "Actualizar Tasa");
     EXPECT_EQ(s.findChild<QPushButton*>("btn_cerrar_sesion")->text(), "Cerrar Sesión");
-    for (QPushButton* b : s.menu_buttons()) EXPECT_EQ(b->text(), b->property("full_text").toString());
+    for (QPushButton* b : s.menu_buttons())
+        EXPECT_EQ(b->text(), b->property("full_text").toString());
 
     // A missing value keeps the previous one; 0 means not available.
     s.update_tasa(39.999, std::nullopt, 43.216);
@@ -185,11 +195,11 @@ TEST_F(ShellTest, CollapsingKeepsARateUpdateThatArrivesMeanwhile) {
 }
 
 class FixedRates final : public RateSource {
-public:
+  public:
     explicit FixedRates(RateCollection r) : r_(r) {}
     RateCollection get_rates() override { return r_; }
 
-private:
+  private:
     RateCollection r_;
 };
 
@@ -212,7 +222,8 @@ TEST_F(ShellTest, TheSynchronisationReachesTheShellAndTheSidebar) {
     EXPECT_TRUE(dialogs_->calls().empty()) << "the box must wait 500 ms";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dialogs_->calls().empty(); }, 2000));
     EXPECT_EQ(dialogs_->last().title, "Tasa Sincronizada");
-    EXPECT_NE(dialogs_->last().text.indexOf("BCV anterior: 36.50 Bs/$"), -1) << dialogs_->last().text.toStdString();
+    EXPECT_NE(dialogs_->last().text.indexOf("BCV anterior: 36.50 Bs/$"), -1)
+        << dialogs_->last().text.toStdString();
     EXPECT_DOUBLE_EQ(app_->db().get_tasa_dolar(), 40.0);
 }
 

@@ -13,12 +13,12 @@ namespace {
 
 // Captures what the code prints on the console.
 class CoutCapture {
-public:
+  public:
     CoutCapture() : old_(std::cout.rdbuf(buffer_.rdbuf())) {}
     ~CoutCapture() { std::cout.rdbuf(old_); }
     std::string text() const { return buffer_.str(); }
 
-private:
+  private:
     std::stringstream buffer_;
     std::streambuf* old_;
 };
@@ -36,9 +36,10 @@ TEST_F(ShellTest, ThePromptListsEachChangeAndNoDoesNothing) {
     ASSERT_EQ(dialogs_->calls_of(DialogKind::question).size(), 1u);
     const DialogCall q = dialogs_->last();
     EXPECT_EQ(q.title, "Actualización Lista");
-    EXPECT_EQ(lines(q.text), (QStringList{"¡Hay una mejora disponible (v1.0.2)!", "", "Cambios recientas:",
-                                          "- Cierre de caja más rápido", "- Tickets con RIF", "",
-                                          "¿Desea aplicarla ahora? El sistema se ejecutará de nuevo."}));
+    EXPECT_EQ(lines(q.text),
+              (QStringList{"¡Hay una mejora disponible (v1.0.2)!", "",
+                           "Cambios recientas:", "- Cierre de caja más rápido", "- Tickets con RIF",
+                           "", "¿Desea aplicarla ahora? El sistema se ejecutará de nuevo."}));
     EXPECT_EQ(restarts_, 0);
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(app_->status_label()->text(), "");
@@ -52,7 +53,8 @@ TEST_F(ShellTest, YesAnnouncesTheUpdateAndRestarts) {
     app_->show_update_prompt(TWO_CHANGES);
     EXPECT_EQ(restarts_, 1);
     EXPECT_EQ(app_->status_label()->text(), "Descargando actualización...");
-    EXPECT_NE(out.text().find("Instalando actualización silenciosa...\n"), std::string::npos) << out.text();
+    EXPECT_NE(out.text().find("Instalando actualización silenciosa...\n"), std::string::npos)
+        << out.text();
     EXPECT_TRUE(dialogs_->calls_of(DialogKind::error).empty());
 }
 
@@ -75,7 +77,8 @@ TEST_F(ShellTest, BeforeLoginTheUpdateStillRestartsWithoutAStatusLine) {
     dialogs_->answer_yes_no(true);
     app_->show_update_prompt(VersionInfo{"1.0.10", {}});
     EXPECT_EQ(restarts_, 1);
-    EXPECT_NE(dialogs_->last().text.indexOf("\n- \n"), -1) << "an empty changelog gives one '- ' line";
+    EXPECT_NE(dialogs_->last().text.indexOf("\n- \n"), -1)
+        << "an empty changelog gives one '- ' line";
 }
 
 }  // namespace

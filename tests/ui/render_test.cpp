@@ -172,6 +172,14 @@ TEST_F(RenderTest, ApplicationIcon) {
     EXPECT_TRUE(primary);
     EXPECT_TRUE(accent);
     ASSERT_TRUE(pixmap.save(out_ + QStringLiteral("/app_icon.png")));
+
+    // A folder named by the environment wins, even when it holds no icon.
+    QTemporaryDir empty;
+    qputenv("VELMORA_ASSETS_DIR", empty.path().toLocal8Bit());
+    EXPECT_EQ(assets_dir(), empty.path());
+    EXPECT_TRUE(app_icon().isNull());
+    qunsetenv("VELMORA_ASSETS_DIR");
+    EXPECT_NE(assets_dir(), empty.path());
 }
 
 }  // namespace

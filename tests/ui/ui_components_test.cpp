@@ -330,12 +330,14 @@ TEST_F(ScrollFrameTest, WheelScrollsTheCanvasWhilePointerIsOverItWhateverHasFocu
 TEST_F(ScrollFrameTest, RealPointerMovesGrabAndReleaseTheWheel) {
     const int start = 3 * bar()->singleStep();
     bar()->setValue(start);
-    auto* row = frame_->inner->findChild<QLabel*>();
+    QWidget* viewport = frame_->canvas()->viewport();
+    QWidget* row = viewport->childAt(viewport->rect().center());
     ASSERT_NE(row, nullptr);
-    QTest::mouseMove(row, QPoint(10, 10));  // onto content inside the canvas
+    ASSERT_NE(qobject_cast<QLabel*>(row), nullptr) << "content under the pointer";
+    QTest::mouseMove(viewport, viewport->rect().center());  // onto content inside the canvas
     QCoreApplication::processEvents();
     wheel_on_entry(-120);
-    EXPECT_EQ(bar()->value(), start + bar()->singleStep()) << "DBG " << row->underMouse() << frame_->canvas()->viewport()->underMouse() << row->isVisible() << " " << QCursor::pos().x() << "," << QCursor::pos().y() << " row at " << row->mapToGlobal(QPoint(0,0)).x() << "," << row->mapToGlobal(QPoint(0,0)).y();
+    EXPECT_EQ(bar()->value(), start + bar()->singleStep());
 
     QTest::mouseMove(entry_, QPoint(5, 5));  // off the canvas
     QCoreApplication::processEvents();

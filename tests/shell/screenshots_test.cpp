@@ -1,0 +1,110 @@
+// Pictures of the shell for a person to look at: written into
+// $VELMORA_SCREENSHOT_DIR (scripts/screenshots.sh), else a temporary folder.
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/demo_shop.h"
+#include "core/updater.h"
+#include "shell/rate_dialog.h"
+#include "shell_fixture.h"
+#include "ui/theme.h"
+
+namespace pos::test {
+namespace {
+
+class Screenshots : public ShellTest {
+  protected:
+    void SetUp() override {
+        ShellTest::SetUp();
+        if (HasFatalFailure()) return;
+        const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR");
+        out_ = dir && *dir ? fs::path(dir) : home_ / "screenshots";
+        fs::create_directories(out_);
+        Theme::register_fonts();
+        start();
+        const Result filled = fill_demo_shop(app_->db());
+        ASSERT_TRUE(filled.ok) << filled.message;
+        ASSERT_TRUE(app_->db().update_config("mod_restaurante", 1).ok);
+        ASSERT_TRUE(app_->db().update_config("mod_panaderia", 1).ok);
+        ASSERT_TRUE(app_->db().update_config("mod_licoreria", 1).ok);
+        ASSERT_TRUE(app_->db().update_config("setup_completado", 1).ok);
+        app_->set_tasa_val(app_->db().get_tasa_dolar());
+        app_->resize(1280, 800);
+        app_->showNormal();
+    }
+
+    // Grabs the widget and checks that the picture holds more than one colour.
+    void shoot(QWidget* w, const std::string& name) {
+        ASSERT_NE(w, nullptr) << name;
+        QTest::qWait(50);
+        const QPixmap pixmap = w->grab();
+        ASSERT_FALSE(pixmap.isNull()) << name;
+        const QImage image = pixmap.toImage();
+        const QRgb first = image.pixel(0, 0);
+        bool varied = false;
+        for (int y = 0; y < image.height() && !varied; y += 7)
+            for (int x = 0; x < image.width() && !varied; x += 7)
+                varied = image.pixel(x, y) != first;
+        EXPECT_TRUE(varied) << name << " is blank";
+        const fs::path file = out_ / (name + ".png");
+        ASSERT_TRUE(pixmap.save(QString::fromStdString(file.string()))) << file;
+        EXPECT_GT(fs::file_size(file), 1000u) << file;
+    }
+
+    fs::path out_;
+};
+
+TEST_F(Screenshots, LoginShellWindowsAndDialogs) {
+    app_->show_login();
+    app_->login_screen()->findChild<QLineEdit*>("entry_usuario")->setText("caja1");
+    shoot(app_.get(), "01_login");
+
+    login_admin();
+    app_->apply_rates(app_->tasa_val(), 41.25, 0.0);
+    app_->set_status("Sistema listo", "success");
+    shoot(app_.get(), "02_shell_sidebar_expanded");
+    app_->sidebar()->toggle_sidebar();
+    shoot(app_.get(), "03_shell_sidebar_collapsed");
+    app_->sidebar()->toggle_sidebar();
+
+    for (ScreenKind k :
+         {ScreenKind::Pos, ScreenKind::Inventory, ScreenKind::Cxc, ScreenKind::Bakery})
+        app_->set_screen_factory(k,
+                                 [](QWidget* p, const ScreenContext&) { return new QWidget(p); });
+    const std::vector<std::pair<void (AppPOS::*)(), ModuleWindow* (AppPOS::*)() const>> windows = {
+        {&AppPOS::show_pos, &AppPOS::pos_window},
+        {&AppPOS::show_inventory, &AppPOS::inv_window},
+        {&AppPOS::show_cxc, &AppPOS::cxc_window},
+        {&AppPOS::show_bakery, &AppPOS::bakery_window},
+    };
+    const char* names[] = {"04_window_pos_header", "05_window_inventory_header",
+                           "06_window_cxc_header", "07_window_bakery_header"};
+    for (std::size_t i = 0; i < windows.size(); ++i) {
+        (app_.get()->*windows[i].first)();
+        ModuleWindow* w = (app_.get()->*windows[i].second)();
+        ASSERT_NE(w, nullptr);
+        w->showNormal();
+        w->resize(1100, 200);
+        shoot(w->header(), names[i]);
+    }
+
+    app_->update_tasa_ui();
+    QTest::qWait(0);
+    shoot(app_->findChild<RateDialog*>("rate_dialog"), "08_rate_dialog");
+    app_->findChild<RateDialog*>("rate_dialog")->close();
+
+    // The prompt is a box: draw its text the way the box shows it.
+    QLabel prompt(QString::fromStdString(update_prompt_text(
+        VersionInfo{"1.0.2", {"Cierre de caja más rápido", "Tickets con RIF"}})));
+    prompt.setWindowTitle("Actualización Lista");
+    prompt.setMargin(20);
+    prompt.setStyleSheet("background: white;");
+    prompt.adjustSize();
+    shoot(&prompt, "09_update_prompt");
+}
+
+}  // namespace
+}  // namespace pos::test
