@@ -12,7 +12,7 @@ PACKAGES=(
   libhpdf-dev libxlsxwriter-dev qtkeychain-qt6-dev
   gnome-keyring dbus dbus-x11 libsecret-tools
   libgtest-dev libgmock-dev libcpp-httplib-dev libpoppler-cpp-dev poppler-utils libbenchmark-dev
-  fonts-roboto unzip
+  fonts-roboto fonts-noto-color-emoji unzip
 )
 
 missing=()

@@ -20,6 +20,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/driver_connection.h"
+#include "core/repositories/sql_helpers.h"
 #include "core/repositories/product_repository.h"
 #include "core/services/inventory_service.h"
 // @includes products
@@ -44,17 +45,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// `name` as a quoted identifier: the one piece of text ever spliced into a
-// statement, and only into CREATE DATABASE.
-std::string quote_identifier(const std::string& name) {
-    std::string out = "`";
-    for (char c : name) {
-        if (c == '`') out += '`';
-        out += c;
-    }
-    out += '`';
-    return out;
-}
+// The database name is the one piece of text ever spliced into a statement,
+// and only into CREATE DATABASE.
+using sql::quote_identifier;
 
 // Runs the creation statement through the text protocol: the cursor's query
 // normalisation would turn a "%s" inside the name into "?".

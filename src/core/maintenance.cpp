@@ -18,6 +18,7 @@
 #include "core/database_connection.h"
 #include "core/driver_connection.h"
 #include "core/repositories/base_repository.h"
+#include "core/repositories/sql_helpers.h"
 #include "core/repositories/stats_repository.h"
 
 namespace pos {
@@ -37,17 +38,9 @@ bool is_word_char(char c) {
     return std::isalnum(u) || c == '_' || c == '$' || u >= 0x80;
 }
 
-// A name from the server's own catalogue as a quoted identifier: statements
-// about a table (SHOW CREATE TABLE, DROP TABLE) take no placeholder for it.
-std::string quote_identifier(std::string_view name) {
-    std::string out = "`";
-    for (char c : name) {
-        if (c == '`') out += '`';
-        out += c;
-    }
-    out += '`';
-    return out;
-}
+// Names from the server's own catalogue: statements about a table (SHOW
+// CREATE TABLE, DROP TABLE) take no placeholder for it.
+using sql::quote_identifier;
 
 std::string text_of(const Value& v) { return v.is_null() ? std::string() : v.to_string(); }
 

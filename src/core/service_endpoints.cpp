@@ -25,6 +25,9 @@ ServiceEndpoints service_endpoints_from(const nlohmann::json& settings) {
     take(*it, "monitor_url", out.monitor_url, true);
     take(*it, "dolar_api_url", out.dolar_api_url, true);
     take(*it, "update_url", out.update_url, false);
+    take(*it, "guide_url", out.guide_url, false);
+    take(*it, "catalogue_url", out.catalogue_url, false);
+    take(*it, "support_url", out.support_url, false);
     return out;
 }
 

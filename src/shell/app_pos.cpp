@@ -320,7 +320,8 @@ void AppPOS::show_login() {
     root->setObjectName("login_root");
     root->setStyleSheet(QStringLiteral("#login_root { background: %1; }").arg(Theme::BG_PRIMARY));
     auto* layout = new QVBoxLayout(root);
-    login_screen_ = new LoginScreen(root, *icon_factory_, QString::fromStdString(cfg.username),
+    login_screen_ = new LoginScreen(root, *icon_factory_, *endpoints_,
+                                    QString::fromStdString(cfg.username),
                                     QString::fromStdString(cfg.password), cfg.remember);
     layout->addWidget(login_screen_);
     setCentralWidget(root);

@@ -12,13 +12,14 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "core/service_endpoints.h"
 #include "ui/icon_renderer.h"
 #include "ui/theme.h"
 
 namespace pos {
 
-LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& username,
-                         const QString& password, bool remember)
+LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndpoints& links,
+                         const QString& username, const QString& password, bool remember)
     : QWidget(parent), icons_(icons) {
     setObjectName("login_screen");
     auto* outer = new QVBoxLayout(this);
@@ -125,7 +126,8 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& us
     cl->addWidget(login, 0, Qt::AlignHCenter);
     cl->addSpacing(15);
 
-    auto add_link = [&](const char* name, const QString& text, const char* color, const char* url) {
+    auto add_link = [&](const char* name, const QString& text, const char* color,
+                        const std::string& url) {
         auto* link = new QPushButton(text, card);
         link->setObjectName(name);
         link->setFlat(true);
@@ -136,15 +138,16 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const QString& us
         link->setStyleSheet(
             QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }")
                 .arg(color));
-        const QUrl target(QString::fromUtf8(url));
+        const QUrl target(QString::fromStdString(url));
         connect(link, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
         cl->addWidget(link, 0, Qt::AlignHCenter);
     };
-    add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), Theme::PRIMARY, GUIDE_URL);
+    add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), Theme::PRIMARY,
+             links.guide_url);
     add_link("link_catalogo", QStringLiteral("Catálogo Detallado de Módulos"), Theme::PRIMARY,
-             CATALOGUE_URL);
+             links.catalogue_url);
     add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"), Theme::SUCCESS,
-             SUPPORT_URL);
+             links.support_url);
     cl->addStretch(1);
 }
 

@@ -10,21 +10,16 @@ class QPushButton;
 namespace pos {
 
 class IconRenderer;
+struct ServiceEndpoints;
 
 // The login card: user, password (with the show/hide eye), the remember box
 // and the three help links. The shell reads the fields and runs the login.
 class LoginScreen final : public QWidget {
     Q_OBJECT
   public:
-    // Addresses of the maker's guide, module catalogue and support chat.
-    static constexpr const char* GUIDE_URL =
-        "https://velmora-pos.github.io/docs/manual-primeros-pasos.html";
-    static constexpr const char* CATALOGUE_URL =
-        "https://velmora-pos.github.io/docs/catalogo-modulos.html";
-    static constexpr const char* SUPPORT_URL = "https://wa.me/message/VELMORAPOS";
-
-    LoginScreen(QWidget* parent, IconRenderer& icons, const QString& username,
-                const QString& password, bool remember);
+    // `links`: the guide, module catalogue and support chat addresses.
+    LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndpoints& links,
+                const QString& username, const QString& password, bool remember);
 
     QString username() const;
     QString password() const;

@@ -176,6 +176,9 @@ TEST(ServiceEndpoints, SettingsOverrideEachAddressAlone) {
          {"http://127.0.0.1:9", DEFAULT_DOLAR_API_URL, DEFAULT_UPDATE_URL}},
         {R"({"services": {"dolar_api_url": "http://a//", "update_url": "http://u/v.json"}})",
          {DEFAULT_MONITOR_URL, "http://a", "http://u/v.json"}},
+        {R"({"services": {"guide_url": "file:///srv/guia.html", "support_url": "https://wa.me/58412"}})",
+         {DEFAULT_MONITOR_URL, DEFAULT_DOLAR_API_URL, DEFAULT_UPDATE_URL, "file:///srv/guia.html",
+          DEFAULT_CATALOGUE_URL, "https://wa.me/58412"}},
     };
     EXPECT_EQ(defaults.monitor_url, "https://pydolarve.org");
     EXPECT_EQ(defaults.dolar_api_url, "https://ve.dolarapi.com");
@@ -185,6 +188,9 @@ TEST(ServiceEndpoints, SettingsOverrideEachAddressAlone) {
         EXPECT_EQ(got.monitor_url, c.want.monitor_url) << c.settings;
         EXPECT_EQ(got.dolar_api_url, c.want.dolar_api_url) << c.settings;
         EXPECT_EQ(got.update_url, c.want.update_url) << c.settings;
+        EXPECT_EQ(got.guide_url, c.want.guide_url) << c.settings;
+        EXPECT_EQ(got.catalogue_url, c.want.catalogue_url) << c.settings;
+        EXPECT_EQ(got.support_url, c.want.support_url) << c.settings;
     }
 }
 

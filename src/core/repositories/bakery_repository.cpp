@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "core/database_connection.h"
+#include "core/repositories/sql_helpers.h"
 
 namespace pos {
 namespace {
@@ -13,7 +14,6 @@ namespace {
 // Exact products of thousandths and cents before rounding.
 __extension__ typedef __int128 wide_int;
 
-constexpr unsigned ER_LOCK_DEADLOCK = 1213;
 // Productions lock their rows in id order and never deadlock one another; a
 // sale on another till locking in its own order may, and then the server
 // picks one victim. Trying again is what the user would do anyway.
@@ -37,12 +37,9 @@ std::optional<Result> parse_ingredientes(const std::vector<RowRecord>& items,
         } catch (const std::invalid_argument&) {
             return Result{false, "Ingrediente inválido"};
         }
-        try {
-            if (cantidad == nullptr || cantidad->is_null()) throw std::invalid_argument("cantidad");
-            p.cantidad = cantidad->to_quantity();
-        } catch (const std::invalid_argument&) {
-            return Result{false, "Cantidad inválida"};
-        }
+        const auto leida = sql::read_quantity(cantidad);
+        if (!leida) return Result{false, "Cantidad inválida"};
+        p.cantidad = *leida;
         out.push_back(p);
     }
     return std::nullopt;
@@ -186,23 +183,20 @@ std::vector<RecetaResumen> BakeryRepository::get_all_recetas() {
 
 Result BakeryRepository::producir_producto(std::int64_t producto_id,
                                            const Value& cantidad_producir) {
-    Quantity cantidad;
-    try {
-        cantidad = cantidad_producir.to_quantity();
-    } catch (const std::invalid_argument&) {
-        return {false, "Cantidad a producir inválida"};
-    }
-    if (cantidad <= Quantity{}) return {false, "Cantidad a producir inválida"};
+    const auto leida = sql::read_quantity(cantidad_producir);
+    if (!leida || *leida <= Quantity{}) return {false, "Cantidad a producir inválida"};
+    const Quantity cantidad = *leida;
 
-    for (int attempt = 1;; ++attempt) {
-        try {
-            auto conn = get_connection();
-            return producir_once(conn, producto_id, cantidad);
-        } catch (const DbError& e) {
-            if (e.code() != ER_LOCK_DEADLOCK || attempt >= MAX_ATTEMPTS) return {false, e.what()};
-        } catch (const std::exception& e) {
-            return {false, e.what()};
-        }
+    try {
+        return sql::run_with_retry(
+            MAX_ATTEMPTS,
+            [&] {
+                auto conn = get_connection();
+                return producir_once(conn, producto_id, cantidad);
+            },
+            sql::is_deadlock);
+    } catch (const std::exception& e) {
+        return {false, e.what()};
     }
 }
 

@@ -6,14 +6,13 @@
 #include <utility>
 
 #include "core/constants.h"
-#include "core/repositories/product_repository.h"
+#include "core/repositories/sql_helpers.h"
 
 namespace pos {
 namespace {
 
-using stock_detail::is_retryable;
-using stock_detail::like_contains;
-using stock_detail::read_money;
+using sql::like_contains;
+using sql::read_money;
 
 constexpr int MAX_ATTEMPTS = 4;
 constexpr std::int64_t REGISTER_ID = 1;
@@ -97,9 +96,8 @@ Result ClientRepository::update_client(std::int64_t cliente_id, const std::strin
     try {
         auto conn = get_connection();
         Transaction tx(conn);
-        if (!conn.execute("SELECT cliente_id FROM cliente WHERE cliente_id = ? FOR UPDATE",
-                          {id_value(cliente_id)})
-                 .fetchone()) {
+        if (!sql::lock_row(conn, "SELECT cliente_id FROM cliente WHERE cliente_id = ? FOR UPDATE",
+                           cliente_id)) {
             return {false, "Cliente no encontrado"};
         }
         conn.execute(
@@ -176,8 +174,8 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
     if (!amount) return {false, MSG_NUMERO_INVALIDO};
     if (*amount <= Money{}) return {false, MSG_MONTO_INVALIDO};
 
-    for (int attempt = 1;; ++attempt) {
-        try {
+    try {
+        return sql::run_with_retry(MAX_ATTEMPTS, [&]() -> Result {
             auto conn = get_connection();
             Transaction tx(conn);
             // The receivable's lock makes a second till wait here and then see
@@ -216,11 +214,10 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
                          {*amount, id_value(REGISTER_ID)});
             tx.commit();
             return {true, "Pago registrado"};
-        } catch (const std::exception& e) {
-            if (attempt < MAX_ATTEMPTS && is_retryable(e)) continue;
-            if (logger_) logger_->error("Error registrando abono: {}", e.what());
-            return {false, e.what()};
-        }
+        });
+    } catch (const std::exception& e) {
+        if (logger_) logger_->error("Error registrando abono: {}", e.what());
+        return {false, e.what()};
     }
 }
 

@@ -4,30 +4,15 @@
 #include <stdexcept>
 
 #include "core/clock.h"
+#include "core/repositories/sql_helpers.h"
 
 namespace pos {
 namespace {
 
 constexpr const char* DATE_PATTERN = "%d/%m/%Y %H:%M";
 
-std::string like_contains(const std::string& text) {
-    std::string out = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '%';
-    return out;
-}
-
-std::optional<Quantity> read_quantity(const Value& v) {
-    if (v.is_null()) return std::nullopt;
-    try {
-        return v.to_quantity();
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
-}
+using sql::like_contains;
+using sql::read_quantity;
 
 }  // namespace
 
@@ -52,8 +37,8 @@ std::vector<DepositoRow> LiquorRepository::get_liquor_deposits(const std::string
     Params params;
     if (!search.empty()) {
         sql +=
-            " WHERE c.cliente_nombre LIKE ? OR p.producto_nombre LIKE ? "
-            "OR c.cliente_numero_documento LIKE ?";
+            " WHERE c.cliente_nombre LIKE ? ESCAPE '!' OR p.producto_nombre LIKE ? ESCAPE '!' "
+            "OR c.cliente_numero_documento LIKE ? ESCAPE '!'";
         const std::string pattern = like_contains(search);
         params = {pattern, pattern, pattern};
     }

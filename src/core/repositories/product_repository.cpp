@@ -4,60 +4,18 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
+
+#include "core/repositories/sql_helpers.h"
 
 namespace pos {
 
-namespace stock_detail {
-
-std::optional<Money> read_money(const Value& value) {
-    if (value.is_null()) return std::nullopt;
-    if (value.kind() == Value::Kind::Double && !std::isfinite(value.to_double())) {
-        return std::nullopt;
-    }
-    try {
-        return value.to_money();
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<Quantity> read_quantity(const Value& value) {
-    if (value.is_null()) return std::nullopt;
-    if (value.kind() == Value::Kind::Double && !std::isfinite(value.to_double())) {
-        return std::nullopt;
-    }
-    try {
-        return value.to_quantity();
-    } catch (const std::invalid_argument&) {
-        return std::nullopt;
-    }
-}
-
-std::string like_contains(const std::string& text) {
-    std::string out = "%";
-    for (char c : text) {
-        if (c == '!' || c == '%' || c == '_') out += '!';
-        out += c;
-    }
-    out += '%';
-    return out;
-}
-
-bool is_retryable(const std::exception& e) {
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    // ER_LOCK_DEADLOCK, ER_LOCK_WAIT_TIMEOUT
-    return db != nullptr && (db->code() == 1213 || db->code() == 1205);
-}
-
-}  // namespace stock_detail
-
 namespace {
 
-using stock_detail::is_retryable;
-using stock_detail::like_contains;
-using stock_detail::read_money;
-using stock_detail::read_quantity;
+using sql::like_contains;
+using sql::lock_row;
+using sql::read_money;
+using sql::read_quantity;
+using sql::run_with_retry;
 
 constexpr int MAX_ATTEMPTS = 4;
 
@@ -83,10 +41,8 @@ bool blank(const std::string& s) {
     return std::all_of(s.begin(), s.end(), [](unsigned char c) { return std::isspace(c); });
 }
 
-bool product_exists(MySQLConnection& conn, std::int64_t id, bool lock) {
-    const char* sql = lock ? "SELECT producto_id FROM producto WHERE producto_id = ? FOR UPDATE"
-                           : "SELECT producto_id FROM producto WHERE producto_id = ?";
-    return conn.execute(sql, {Value(static_cast<long long>(id))}).fetchone().has_value();
+bool lock_product(MySQLConnection& conn, std::int64_t id) {
+    return lock_row(conn, "SELECT producto_id FROM producto WHERE producto_id = ? FOR UPDATE", id);
 }
 
 constexpr const char* MSG_NOT_FOUND = "Producto no encontrado";
@@ -151,11 +107,11 @@ Result ProductRepository::save_product(std::optional<std::int64_t> producto_id,
     const auto existencia = read_quantity(stock);
     if (!existencia) return {false, "Stock inválido"};
 
-    for (int attempt = 1;; ++attempt) {
-        try {
+    try {
+        return run_with_retry(MAX_ATTEMPTS, [&]() -> Result {
             auto conn = get_connection();
             Transaction tx(conn);
-            if (producto_id && !product_exists(conn, *producto_id, true)) {
+            if (producto_id && !lock_product(conn, *producto_id)) {
                 return {false, MSG_NOT_FOUND};
             }
             const Params fields = {codigo,
@@ -183,10 +139,9 @@ Result ProductRepository::save_product(std::optional<std::int64_t> producto_id,
             }
             tx.commit();
             return {true, "Ok"};
-        } catch (const std::exception& e) {
-            if (attempt < MAX_ATTEMPTS && is_retryable(e)) continue;
-            return {false, e.what()};
-        }
+        });
+    } catch (const std::exception& e) {
+        return {false, e.what()};
     }
 }
 
@@ -218,7 +173,7 @@ Result ProductRepository::update_stock(std::int64_t producto_id, const Value& st
     try {
         auto conn = get_connection();
         Transaction tx(conn);
-        if (!product_exists(conn, producto_id, true)) return {false, MSG_NOT_FOUND};
+        if (!lock_product(conn, producto_id)) return {false, MSG_NOT_FOUND};
         conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
                      {*existencia, static_cast<long long>(producto_id)});
         tx.commit();
@@ -234,7 +189,7 @@ Result ProductRepository::update_selling_price(std::int64_t producto_id, const V
     try {
         auto conn = get_connection();
         Transaction tx(conn);
-        if (!product_exists(conn, producto_id, true)) return {false, MSG_NOT_FOUND};
+        if (!lock_product(conn, producto_id)) return {false, MSG_NOT_FOUND};
         conn.execute("UPDATE producto SET producto_precio_venta_1 = ? WHERE producto_id = ?",
                      {*venta, static_cast<long long>(producto_id)});
         tx.commit();
@@ -256,33 +211,28 @@ std::optional<RowRecord> ProductRepository::get_product_by_id(std::int64_t produ
 }
 
 StockChange ProductRepository::change_stock(std::int64_t producto_id, Quantity delta) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            auto conn = get_connection();
-            Transaction tx(conn);
-            auto row = conn.execute(
-                               "SELECT producto_stock_total FROM producto WHERE producto_id = ? "
-                               "FOR UPDATE",
-                               {Value(static_cast<long long>(producto_id))})
-                           .fetchone();
-            StockChange change;
-            if (!row) return change;
-            change.before = row->at(0).is_null() ? Quantity{} : row->at(0).to_quantity();
-            change.after = change.before + delta;
-            if (change.after < Quantity{}) {
-                change.status = StockChange::Status::WouldBeNegative;
-                return change;
-            }
-            conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
-                         {change.after, static_cast<long long>(producto_id)});
-            tx.commit();
-            change.status = StockChange::Status::Applied;
+    return run_with_retry(MAX_ATTEMPTS, [&] {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        auto row = conn.execute(
+                           "SELECT producto_stock_total FROM producto WHERE producto_id = ? "
+                           "FOR UPDATE",
+                           {Value(static_cast<long long>(producto_id))})
+                       .fetchone();
+        StockChange change;
+        if (!row) return change;
+        change.before = row->at(0).is_null() ? Quantity{} : row->at(0).to_quantity();
+        change.after = change.before + delta;
+        if (change.after < Quantity{}) {
+            change.status = StockChange::Status::WouldBeNegative;
             return change;
-        } catch (const std::exception& e) {
-            if (attempt < MAX_ATTEMPTS && is_retryable(e)) continue;
-            throw;
         }
-    }
+        conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
+                     {change.after, static_cast<long long>(producto_id)});
+        tx.commit();
+        change.status = StockChange::Status::Applied;
+        return change;
+    });
 }
 
 std::vector<CategoryRow> ProductRepository::get_categories(const std::string& search) {

@@ -95,21 +95,4 @@ class ProductRepository final : public BaseRepository {
                         std::int64_t categoria_id);
 };
 
-namespace stock_detail {
-
-// Exact readings of values typed on a screen: nothing for NULL, a text that
-// is not a number, or a non-finite double.
-std::optional<Money> read_money(const Value& value);
-std::optional<Quantity> read_quantity(const Value& value);
-
-// LIKE pattern for "contains", to be used with ESCAPE '!': the search text's
-// own wildcards stay literal.
-std::string like_contains(const std::string& text);
-
-// True for the server's deadlock and lock-wait errors, after which the whole
-// transaction may simply be run again.
-bool is_retryable(const std::exception& e);
-
-}  // namespace stock_detail
-
 }  // namespace pos

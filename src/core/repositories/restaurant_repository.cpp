@@ -4,6 +4,8 @@
 #include <exception>
 #include <stdexcept>
 
+#include "core/repositories/sql_helpers.h"
+
 namespace pos {
 namespace {
 
@@ -12,17 +14,8 @@ __extension__ typedef __int128 wide_int;
 
 constexpr const char* ESTADO_PAGADA = "pagada";
 
-// A search text inside LIKE '%...%' matches itself only: its wildcards and
-// the escape character are escaped.
-std::string like_contains(const std::string& text) {
-    std::string out = "%";
-    for (char c : text) {
-        if (c == '%' || c == '_' || c == '\\') out += '\\';
-        out += c;
-    }
-    out += '%';
-    return out;
-}
+using sql::like_contains;
+using sql::lock_row;
 
 std::optional<std::string> optional_text(const Value& v) {
     if (v.is_null()) return std::nullopt;
@@ -30,6 +23,11 @@ std::optional<std::string> optional_text(const Value& v) {
 }
 
 Value optional_value(const std::optional<std::string>& s) { return s ? Value(*s) : Value(); }
+
+bool lock_mesa(MySQLConnection& conn, std::int64_t mesa_id) {
+    return lock_row(conn, "SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
+                    mesa_id);
+}
 
 struct ParsedLine {
     std::int64_t producto_id = 0;
@@ -58,18 +56,12 @@ std::optional<Result> parse_lines(const std::vector<RowRecord>& items,
         } catch (const std::invalid_argument&) {
             return Result{false, "Producto inválido"};
         }
-        try {
-            if (cantidad == nullptr) throw std::invalid_argument("cantidad");
-            line.cantidad = cantidad->to_quantity();
-        } catch (const std::invalid_argument&) {
-            return Result{false, "Cantidad inválida"};
-        }
-        try {
-            if (precio == nullptr) throw std::invalid_argument("precio");
-            line.precio = precio->to_money();
-        } catch (const std::invalid_argument&) {
-            return Result{false, "Precio inválido"};
-        }
+        const auto leida = sql::read_quantity(cantidad);
+        if (!leida) return Result{false, "Cantidad inválida"};
+        line.cantidad = *leida;
+        const auto leido = sql::read_money(precio);
+        if (!leido) return Result{false, "Precio inválido"};
+        line.precio = *leido;
         out.push_back(line);
     }
     return std::nullopt;
@@ -97,8 +89,9 @@ std::vector<MesaRow> RestaurantRepository::get_mesas(const std::string& search) 
         "FROM restaurante_mesa";
     Params params;
     if (!search.empty()) {
-        sql += " WHERE mesa_numero LIKE ? OR mesa_ubicacion LIKE ?";
-        params = {like_contains(search), like_contains(search)};
+        sql += " WHERE mesa_numero LIKE ? ESCAPE '!' OR mesa_ubicacion LIKE ? ESCAPE '!'";
+        const std::string pattern = like_contains(search);
+        params = {pattern, pattern};
     }
     sql += " ORDER BY mesa_id";
     auto conn = get_connection();
@@ -161,9 +154,7 @@ Result RestaurantRepository::liberar_mesa(std::int64_t mesa_id) {
     try {
         auto conn = get_connection();
         Transaction tx(conn);
-        if (!conn.execute("SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
-                          {mesa_id})
-                 .fetchone()) {
+        if (!lock_mesa(conn, mesa_id)) {
             return {false, "Mesa no encontrada"};
         }
         conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = ?",
@@ -180,9 +171,7 @@ Result RestaurantRepository::update_mesa_reserva(std::int64_t mesa_id,
     try {
         auto conn = get_connection();
         Transaction tx(conn);
-        if (!conn.execute("SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
-                          {mesa_id})
-                 .fetchone()) {
+        if (!lock_mesa(conn, mesa_id)) {
             return {false, "Mesa no encontrada"};
         }
         conn.execute("UPDATE restaurante_mesa SET mesa_reserva_nombre = ? WHERE mesa_id = ?",
@@ -211,9 +200,7 @@ CrearOrdenResult RestaurantRepository::crear_orden_mesa(std::int64_t mesa_id,
         auto conn = get_connection();
         Transaction tx(conn);
         // An order for a table that is gone would never show on the floor.
-        if (!conn.execute("SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
-                          {mesa_id})
-                 .fetchone()) {
+        if (!lock_mesa(conn, mesa_id)) {
             return {false, 0, "Mesa no encontrada"};
         }
         auto cur = conn.execute(
@@ -239,9 +226,8 @@ Result RestaurantRepository::save_orden_detalle(std::int64_t orden_id,
         Transaction tx(conn);
         // Two tills saving the same order at once take turns instead of
         // mixing their lines.
-        if (!conn.execute("SELECT orden_id FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
-                          {orden_id})
-                 .fetchone()) {
+        if (!lock_row(conn, "SELECT orden_id FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
+                      orden_id)) {
             return {false, "Orden no encontrada"};
         }
         conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = ?", {orden_id});

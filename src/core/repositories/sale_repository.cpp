@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "core/clock.h"
+#include "core/repositories/sql_helpers.h"
 
 namespace pos {
 namespace {
@@ -39,11 +40,6 @@ std::string date_after(std::tm today, int days) {
     today.tm_isdst = -1;
     std::mktime(&today);
     return format_tm(today, "%Y-%m-%d");
-}
-
-bool worth_retrying(const std::exception& e) {
-    const auto* db = dynamic_cast<const DbError*>(&e);
-    return db != nullptr && (db->code() == ER_LOCK_DEADLOCK || db->code() == ER_LOCK_WAIT_TIMEOUT);
 }
 
 constexpr const char* SALE_LIST_SQL =
@@ -78,14 +74,13 @@ Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        std::optional<std::int64_t> restaurante_orden_id,
                                        std::optional<std::string> codigo) {
     const std::string code = codigo && !codigo->empty() ? *codigo : make_sale_code(clock_);
-    for (int attempt = 1;; ++attempt) {
-        try {
+    try {
+        return sql::run_with_retry(MAX_ATTEMPTS, [&] {
             return register_once(usuario_id, total, items, cliente_id, tipo, tasa,
                                  restaurante_orden_id, code);
-        } catch (const std::exception& e) {
-            if (attempt < MAX_ATTEMPTS && worth_retrying(e)) continue;
-            return {false, e.what()};
-        }
+        });
+    } catch (const std::exception& e) {
+        return {false, e.what()};
     }
 }
 
@@ -218,13 +213,10 @@ std::vector<RowRecord> SaleRepository::get_sale_items(std::int64_t venta_id) {
 }
 
 Result SaleRepository::delete_sale(std::int64_t venta_id) {
-    for (int attempt = 1;; ++attempt) {
-        try {
-            return delete_once(venta_id);
-        } catch (const std::exception& e) {
-            if (attempt < MAX_ATTEMPTS && worth_retrying(e)) continue;
-            return {false, e.what()};
-        }
+    try {
+        return sql::run_with_retry(MAX_ATTEMPTS, [&] { return delete_once(venta_id); });
+    } catch (const std::exception& e) {
+        return {false, e.what()};
     }
 }
 

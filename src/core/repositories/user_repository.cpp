@@ -10,6 +10,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "core/repositories/sql_helpers.h"
+
 namespace pos {
 namespace {
 
@@ -33,17 +35,6 @@ std::int64_t role_id_for(MySQLConnection& conn, const std::string& rol) {
     auto row = conn.execute("SELECT rol_id FROM rol WHERE rol_nombre = ?", {rol}).fetchone();
     if (!row || row->empty() || (*row)[0].is_null()) return 2;
     return (*row)[0].to_int();
-}
-
-// LIKE pattern for "contains": the search text's own wildcards stay literal.
-std::string contains_pattern(const std::string& text) {
-    std::string out = "%";
-    for (char c : text) {
-        if (c == '!' || c == '%' || c == '_') out += '!';
-        out += c;
-    }
-    out += '%';
-    return out;
 }
 
 }  // namespace
@@ -140,7 +131,7 @@ std::vector<UserRow> UserRepository::get_users(const std::string& search) {
         sql +=
             " WHERE u.usuario_nombre LIKE ? ESCAPE '!' OR u.usuario_usuario LIKE ? ESCAPE '!'"
             " OR u.usuario_email LIKE ? ESCAPE '!'";
-        const std::string pattern = contains_pattern(search);
+        const std::string pattern = sql::like_contains(search);
         params = {pattern, pattern, pattern};
     }
     auto conn = get_connection();

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/database_manager.h"
+#include "core/repositories/sql_helpers.h"
 
 namespace pos {
 namespace {
@@ -53,7 +54,7 @@ InventoryKpis InventoryService::get_inventory_kpis() {
 
 Result InventoryService::adjust_stock(std::int64_t producto_id, const Value& cantidad,
                                       const std::string& razon) {
-    const auto delta = stock_detail::read_quantity(cantidad);
+    const auto delta = sql::read_quantity(cantidad);
     if (!delta) return {false, "Cantidad inválida"};
     try {
         const StockChange change = products_.change_stock(producto_id, *delta);

@@ -9,31 +9,13 @@
 
 #include "core/database_manager.h"
 #include "core/repositories/sale_repository.h"
+#include "core/repositories/sql_helpers.h"
 
 namespace pos {
 namespace {
 
-bool finite_or_not_double(const Value& v) {
-    return v.kind() != Value::Kind::Double || std::isfinite(v.to_double());
-}
-
-std::optional<Quantity> read_quantity(const Value& v) {
-    if (!finite_or_not_double(v)) return std::nullopt;
-    try {
-        return v.to_quantity();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-std::optional<Money> read_money(const Value& v) {
-    if (!finite_or_not_double(v)) return std::nullopt;
-    try {
-        return v.to_money();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
+using sql::read_money;
+using sql::read_quantity;
 
 std::optional<double> read_rate(const Value& v) {
     if (v.is_null()) return 1.0;
