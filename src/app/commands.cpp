@@ -21,6 +21,7 @@
 #include "core/driver_connection.h"
 #include "core/logger.h"
 #include "core/paths.h"
+#include "core/printer.h"
 #include "core/repositories/user_repository.h"
 #include "core/schema.h"
 #include "core/settings.h"
@@ -116,8 +117,10 @@ int start_up() {
         std::signal(SIGINT, on_signal);
     }
     const int status = QApplication::exec();
-    // Background threads may still hold the manager: end here, without
-    // running destructors under them.
+    // A ticket being written is finished first; the other background threads
+    // may still hold the manager: end here, without running destructors
+    // under them.
+    PrintService::wait_idle(std::chrono::seconds(10));
     spdlog::shutdown();
     std::fflush(nullptr);
     std::_Exit(status);
