@@ -14,22 +14,10 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Re
 cmake --build "$BUILD" -j"$(nproc)" --target shell_tests
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-shots.XXXXXX")"
-cleanup() {
-  bash "$ROOT/scripts/db_server.sh" stop "$WORK/db" || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
+. "$ROOT/scripts/test_server.sh"
+start_test_server "$WORK"
 
-PORT="$(bash "$ROOT/scripts/db_server.sh" start "$WORK/db")"
-PW="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
-mariadb --no-defaults --socket="$WORK/db/mysqld.sock" -u"$(id -un)" <<SQL
-CREATE USER 'velmora_test'@'127.0.0.1' IDENTIFIED BY '$PW';
-GRANT ALL PRIVILEGES ON *.* TO 'velmora_test'@'127.0.0.1' WITH GRANT OPTION;
-SQL
-
-VELMORA_TEST_DB_HOST=127.0.0.1 VELMORA_TEST_DB_PORT="$PORT" VELMORA_TEST_DB_USER=velmora_test \
-VELMORA_TEST_DB_PASSWORD="$PW" VELMORA_TEST_DB_SOCKET="$WORK/db/mysqld.sock" \
-QT_QPA_PLATFORM=offscreen VELMORA_SCREENSHOT_DIR="$OUT" \
+VELMORA_SCREENSHOT_DIR="$OUT" \
   "$BUILD/bin/shell_tests" --gtest_filter='Screenshots.*' --gtest_color=no
 echo "screenshots: $OUT"
 ls -1 "$OUT"/*.png

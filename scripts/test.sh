@@ -12,25 +12,8 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-Re
 cmake --build "$BUILD" -j"$(nproc)"
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-test.XXXXXX")"
-cleanup() {
-  bash "$ROOT/scripts/db_server.sh" stop "$WORK/db" || true
-  rm -rf "$WORK"
-}
-trap cleanup EXIT
-
-PORT="$(bash "$ROOT/scripts/db_server.sh" start "$WORK/db")"
-TEST_PASSWORD="$(head -c 18 /dev/urandom | base64 | tr -d '/+=')"
-mariadb --no-defaults --socket="$WORK/db/mysqld.sock" -u"$(id -un)" <<SQL
-CREATE USER 'velmora_test'@'127.0.0.1' IDENTIFIED BY '$TEST_PASSWORD';
-GRANT ALL PRIVILEGES ON *.* TO 'velmora_test'@'127.0.0.1' WITH GRANT OPTION;
-SQL
-
-export VELMORA_TEST_DB_HOST=127.0.0.1
-export VELMORA_TEST_DB_PORT="$PORT"
-export VELMORA_TEST_DB_USER=velmora_test
-export VELMORA_TEST_DB_PASSWORD="$TEST_PASSWORD"
-export VELMORA_TEST_DB_SOCKET="$WORK/db/mysqld.sock"
-export QT_QPA_PLATFORM=offscreen
+. "$ROOT/scripts/test_server.sh"
+start_test_server "$WORK"
 export HOME_FOR_TESTS="$WORK/home"
 mkdir -p "$WORK/home"
 
