@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/program_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -17,36 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class DemoCommandTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("velmora-demo-cmd-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
-    // The legacy in-file password keeps the child away from the desktop's
-    // credential store.
-    void write_settings(const nlohmann::json& mysql) {
-        std::ofstream(home_ / "settings.json") << nlohmann::json{{"mysql", mysql}}.dump(4);
-    }
-
-    std::pair<int, std::string> run(const std::string& args) {
-        const fs::path out = home_ / "out.txt";
-        const std::string cmd = "env VELMORA_SETTINGS_FILE='" + (home_ / "settings.json").string() +
-                                "' LOCALAPPDATA='" + home_.string() + "' '" VELMORA_POS_BIN "' " +
-                                args + " </dev/null >'" + out.string() + "' 2>&1";
-        const int raw = std::system(cmd.c_str());
-        std::stringstream text;
-        text << std::ifstream(out).rdbuf();
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-    }
-
-    fs::path home_;
-};
+using DemoCommandTest = test::ProgramFixture;
 
 TEST_F(DemoCommandTest, FillsOnceThenRefuses) {
     test::TestDatabase db;

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "app/program_fixture.h"
 #include "core/connection_pool.h"
 #include "core/repositories/user_repository.h"
 #include "support/test_database.h"
@@ -18,45 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using test::Outcome;
 
-class ProgramTest : public ::testing::Test {
+class ProgramTest : public test::ProgramFixture {
   protected:
-    void SetUp() override {
-        home_ = fs::temp_directory_path() /
-                ("velmora-app-" + std::to_string(::getpid()) + "-" +
-                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(home_);
-        fs::create_directories(home_);
-    }
-    void TearDown() override { fs::remove_all(home_); }
-
-    // settings.json naming the server; the legacy in-file password keeps the
-    // child away from the desktop's credential store.
-    void write_settings(const nlohmann::json& mysql) {
-        std::ofstream(home_ / "settings.json") << nlohmann::json{{"mysql", mysql}}.dump(4);
-    }
-
-    // With `seconds`, the program gets SIGTERM after that long (the GUI runs
-    // until it is told to stop); its own exit status is kept.
-    Outcome run(const std::string& args, const std::string& env = "", int seconds = 0) {
-        const fs::path out = home_ / "out.txt";
-        const std::string limit =
-            seconds > 0 ? "timeout --preserve-status -s TERM " + std::to_string(seconds) + " " : "";
-        const std::string cmd = limit + "env -u VELMORA_ADMIN_USER -u VELMORA_ADMIN_PASSWORD " +
-                                env + " VELMORA_SETTINGS_FILE='" +
-                                (home_ / "settings.json").string() + "' LOCALAPPDATA='" +
-                                home_.string() + "' '" VELMORA_POS_BIN "' " + args +
-                                " </dev/null >'" + out.string() + "' 2>&1";
-        const int raw = std::system(cmd.c_str());
-        std::stringstream text;
-        text << std::ifstream(out).rdbuf();
-        return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, text.str()};
-    }
-
     std::string log_text() {
         std::stringstream text;
         for (const auto& entry : fs::directory_iterator(home_ / "VelmoraPOS" / "Logs")) {
@@ -64,8 +30,6 @@ class ProgramTest : public ::testing::Test {
         }
         return text.str();
     }
-
-    fs::path home_;
 };
 
 // The GUI start-up in a child: boxes go to the error output

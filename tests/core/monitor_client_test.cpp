@@ -180,7 +180,9 @@ TEST(PriceValue, ReadsNumbersAndNumericText) {
     for (const auto& c : cases) {
         const auto got = price_value(c.text);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.want) << c.text;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.want) << c.text;
+        }
     }
 }
 
@@ -205,7 +207,9 @@ TEST(FirstUsdtPrice, MatchesBinanceInKeyOrTitleAndUsdtInKeyOnly) {
     for (const auto& c : cases) {
         const auto got = first_usdt_price(c.monitors);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+        }
     }
 }
 
@@ -267,7 +271,9 @@ TEST_F(RateServicesTest, UsdtFallsBackToTheJsonService) {
         dolar_api.always(c.reply);
         const auto got = service.get_usdt();
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+        }
     }
     const auto seen = dolar_api.seen();
     ASSERT_FALSE(seen.empty());
@@ -309,7 +315,9 @@ TEST_F(RateServicesTest, CentralBankRatesAndTheirConsoleLines) {
             console.str("");
             const auto got = euro ? service.get_euro() : service.get_bcv();
             ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name << " euro=" << euro;
-            if (got) EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+            if (got) {
+                EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+            }
             const std::string prefix =
                 euro ? "Error consultando Euro BCV: " : "Error consultando BCV: ";
             const std::string out = console.str();

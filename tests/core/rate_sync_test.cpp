@@ -89,7 +89,9 @@ TEST(ParseManualRate, AcceptsPositiveDecimalsWithAPointOnly) {
     for (const auto& c : cases) {
         const auto got = parse_manual_rate(c.text);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
-        if (got) EXPECT_DOUBLE_EQ(*got, *c.want) << '"' << c.text << '"';
+        if (got) {
+            EXPECT_DOUBLE_EQ(*got, *c.want) << '"' << c.text << '"';
+        }
     }
 }
 

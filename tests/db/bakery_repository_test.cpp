@@ -10,6 +10,7 @@
 
 #include "core/database_manager.h"
 #include "core/repositories/bakery_repository.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -46,10 +47,6 @@ class BakeryRepositoryTest : public ::testing::Test {
                     {"C-" + nombre, nombre, Value::decimal(costo), Value::decimal(venta),
                      Value::decimal(stock), unidad})
                 .lastrowid);
-    }
-    std::string stock(std::int64_t id) {
-        return db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
-            .to_string();
     }
     std::int64_t receta_id(std::int64_t producto_id) {
         return db.scalar("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})
@@ -347,9 +344,9 @@ TEST_F(BakeryRepositoryTest, ProductionMovesStockExactlyOrNotAtAll) {
         ASSERT_TRUE(manager.save_receta(pan, "Pan", items).ok) << c.label;
 
         EXPECT_EQ(manager.producir_producto(pan, c.cantidad), c.expected) << c.label;
-        EXPECT_EQ(stock(harina), c.harina_after) << c.label;
-        EXPECT_EQ(stock(levadura), c.levadura_after) << c.label;
-        EXPECT_EQ(stock(pan), c.pan_after) << c.label;
+        EXPECT_EQ(db.product_stock(harina), c.harina_after) << c.label;
+        EXPECT_EQ(db.product_stock(levadura), c.levadura_after) << c.label;
+        EXPECT_EQ(db.product_stock(pan), c.pan_after) << c.label;
     }
 }
 
@@ -371,7 +368,7 @@ TEST_F(BakeryRepositoryTest, ProductionRefusalsForMissingRecipeOrProduct) {
     // The finished product itself was deleted: the flour is not spent for nothing.
     db.exec("DELETE FROM producto WHERE producto_id = ?", {pan});
     EXPECT_EQ(manager.producir_producto(pan, 1), (Result{false, "Producto no encontrado"}));
-    EXPECT_EQ(stock(harina), "5.000");
+    EXPECT_EQ(db.product_stock(harina), "5.000");
 }
 
 // Several tills produce at once from one shared flour stock: every
@@ -388,24 +385,11 @@ TEST_F(BakeryRepositoryTest, ConcurrentProductionsNeverOverdrawAnIngredient) {
         manager.save_receta(torta, "Torta", {ingrediente(leche, 1), ingrediente(harina, 1)}).ok);
 
     constexpr int THREADS = 8;
-    std::vector<std::unique_ptr<DatabaseManager>> tills;
-    std::vector<std::unique_ptr<MemoryCredentialStore>> stores;
-    for (int i = 0; i < THREADS; ++i) {
-        stores.push_back(std::make_unique<MemoryCredentialStore>());
-        tills.push_back(std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), "/data",
-                                                          *stores.back()));
-    }
-    std::atomic<int> ready{0};
+    test::Tills tills(THREADS, db, log.logger());
     std::vector<Result> results(THREADS);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < THREADS; ++i) {
-        threads.emplace_back([&, i] {
-            ready.fetch_add(1);
-            while (ready.load() < THREADS) std::this_thread::yield();
-            results[i] = tills[i]->producir_producto(i % 2 == 0 ? pan : torta, 3);
-        });
-    }
-    for (auto& t : threads) t.join();
+    test::run_together(THREADS, [&](std::size_t i) {
+        results[i] = tills[i].producir_producto(i % 2 == 0 ? pan : torta, 3);
+    });
 
     int ok = 0;
     std::map<std::int64_t, int> made;
@@ -425,9 +409,9 @@ TEST_F(BakeryRepositoryTest, ConcurrentProductionsNeverOverdrawAnIngredient) {
             .to_quantity();
     EXPECT_EQ(flour_left.to_string(), Quantity::from_thousandths(10000 - ok * 3000).to_string());
     EXPECT_GE(flour_left.thousandths(), 0);
-    EXPECT_EQ(stock(leche), Quantity::from_thousandths(100000 - ok * 3000).to_string());
-    EXPECT_EQ(stock(pan), Quantity::from_thousandths(made[pan] * 1000).to_string());
-    EXPECT_EQ(stock(torta), Quantity::from_thousandths(made[torta] * 1000).to_string());
+    EXPECT_EQ(db.product_stock(leche), Quantity::from_thousandths(100000 - ok * 3000).to_string());
+    EXPECT_EQ(db.product_stock(pan), Quantity::from_thousandths(made[pan] * 1000).to_string());
+    EXPECT_EQ(db.product_stock(torta), Quantity::from_thousandths(made[torta] * 1000).to_string());
 }
 
 TEST(BakeryFormat, ProducedQuantityKeepsOneDecimalAtLeast) {

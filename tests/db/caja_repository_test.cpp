@@ -6,30 +6,16 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
 
-using test::FixedClock;
-using test::LogCapture;
-using test::MemoryCredentialStore;
-using test::TestDatabase;
-
-class CajaRepositoryTest : public ::testing::Test {
+class CajaRepositoryTest : public test::ManagerFixture {
   protected:
-    TestDatabase db;
-    LogCapture log;
-    MemoryCredentialStore creds;
-    FixedClock clock;
-    DatabaseManager dm{db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(), creds,
-                       clock};
-
     std::string state() {
         return db.scalar("SELECT caja_estado FROM caja WHERE caja_id = 1").to_string();
-    }
-    std::string cash() {
-        return db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string();
     }
     void set_register(const char* estado, const char* efectivo) {
         db.exec("UPDATE caja SET caja_estado = ?, caja_efectivo = ? WHERE caja_id = 1",
@@ -56,22 +42,22 @@ TEST_F(CajaRepositoryTest, OpenAndCloseStoreTheCountedAmount) {
     };
     for (const auto& c : cases) {
         set_register("cerrada", "999.99");
-        EXPECT_EQ(dm.abrir_caja(7, c.amount), (Result{true, "Caja abierta correctamente"}))
+        EXPECT_EQ(manager.abrir_caja(7, c.amount), (Result{true, "Caja abierta correctamente"}))
             << c.what;
         EXPECT_EQ(state(), "abierta") << c.what;
-        EXPECT_EQ(cash(), c.stored) << c.what;
+        EXPECT_EQ(db.register_cash(), c.stored) << c.what;
 
         set_register("abierta", "999.99");
-        EXPECT_EQ(dm.cerrar_caja(1, c.amount), (Result{true, "Caja cerrada correctamente"}))
+        EXPECT_EQ(manager.cerrar_caja(1, c.amount), (Result{true, "Caja cerrada correctamente"}))
             << c.what;
         EXPECT_EQ(state(), "cerrada") << c.what;
-        EXPECT_EQ(cash(), c.stored) << c.what;
+        EXPECT_EQ(db.register_cash(), c.stored) << c.what;
     }
     // Opening an open register just resets its cash.
     set_register("abierta", "40.00");
-    EXPECT_TRUE(dm.abrir_caja(1, "10").ok);
+    EXPECT_TRUE(manager.abrir_caja(1, "10").ok);
     EXPECT_EQ(state(), "abierta");
-    EXPECT_EQ(cash(), "10.00");
+    EXPECT_EQ(db.register_cash(), "10.00");
 }
 
 TEST_F(CajaRepositoryTest, AmountsThatAreNotNumbersChangeNothing) {
@@ -79,34 +65,34 @@ TEST_F(CajaRepositoryTest, AmountsThatAreNotNumbersChangeNothing) {
                                     "$10", Value(), std::numeric_limits<double>::quiet_NaN()};
     for (const auto& amount : bad) {
         set_register("cerrada", "12.00");
-        EXPECT_EQ(dm.abrir_caja(1, amount), (Result{false, "Monto inicial inválido"}))
+        EXPECT_EQ(manager.abrir_caja(1, amount), (Result{false, "Monto inicial inválido"}))
             << amount.to_string();
         EXPECT_EQ(state(), "cerrada");
         set_register("abierta", "12.00");
-        EXPECT_EQ(dm.cerrar_caja(1, amount), (Result{false, "Monto real inválido"}))
+        EXPECT_EQ(manager.cerrar_caja(1, amount), (Result{false, "Monto real inválido"}))
             << amount.to_string();
         EXPECT_EQ(state(), "abierta");
-        EXPECT_EQ(cash(), "12.00");
+        EXPECT_EQ(db.register_cash(), "12.00");
     }
 }
 
 TEST_F(CajaRepositoryTest, OpenRegisterRecordIsTheSameForEveryUser) {
     set_register("cerrada", "80.00");
-    EXPECT_FALSE(dm.get_caja_abierta(1).has_value());
+    EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
 
-    ASSERT_TRUE(dm.abrir_caja(1, "150").ok);
+    ASSERT_TRUE(manager.abrir_caja(1, "150").ok);
     for (std::int64_t user : {1, 42}) {
-        const auto rec = dm.get_caja_abierta(user);
+        const auto rec = manager.get_caja_abierta(user);
         ASSERT_TRUE(rec.has_value()) << user;
         const Money m = Money::from_cents(15000);
         EXPECT_EQ(*rec, (CajaAbiertaRow{1, user, "Hoy", "", m, m, m, "abierta"})) << user;
     }
-    EXPECT_EQ(dm.get_caja_total(1), Money::from_cents(15000));
+    EXPECT_EQ(manager.get_caja_total(1), Money::from_cents(15000));
 
-    ASSERT_TRUE(dm.cerrar_caja(1, "149.50").ok);
-    EXPECT_FALSE(dm.get_caja_abierta(1).has_value());
+    ASSERT_TRUE(manager.cerrar_caja(1, "149.50").ok);
+    EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
     // A closed register still holds the counted cash.
-    EXPECT_EQ(dm.get_caja_total(1), Money::from_cents(14950));
+    EXPECT_EQ(manager.get_caja_total(1), Money::from_cents(14950));
 }
 
 TEST_F(CajaRepositoryTest, ShiftWithSalesAndVoidsAddsUp) {
@@ -123,39 +109,39 @@ TEST_F(CajaRepositoryTest, ShiftWithSalesAndVoidsAddsUp) {
         r.total = total;
         r.tipo_pago = tipo;
         if (std::string(tipo) == "Crédito") r.cliente_id = client;
-        const Result res = dm.process_sale(r);
+        const Result res = manager.process_sale(r);
         EXPECT_TRUE(res.ok) << res.message;
         clock.advance(std::chrono::seconds(1));
         return res.message;
     };
 
-    ASSERT_TRUE(dm.abrir_caja(1, "150").ok);
+    ASSERT_TRUE(manager.abrir_caja(1, "150").ok);
     sale("20.00", "Contado");
     const std::string small = sale("5.50", "Contado");
     sale("60.00", "Crédito");
-    EXPECT_EQ(dm.get_caja_total(1), *Money::parse("175.50"));
-    EXPECT_EQ(dm.get_caja_abierta(3)->total_efectivo, *Money::parse("175.50"));
+    EXPECT_EQ(manager.get_caja_total(1), *Money::parse("175.50"));
+    EXPECT_EQ(manager.get_caja_abierta(3)->total_efectivo, *Money::parse("175.50"));
 
     const auto small_id =
         db.scalar("SELECT venta_id FROM venta WHERE venta_codigo = ?", {small}).to_int();
-    ASSERT_TRUE(dm.delete_sale(small_id).ok);
-    EXPECT_EQ(dm.get_caja_total(1), *Money::parse("170.00"));
+    ASSERT_TRUE(manager.delete_sale(small_id).ok);
+    EXPECT_EQ(manager.get_caja_total(1), *Money::parse("170.00"));
 
-    ASSERT_TRUE(dm.cerrar_caja(1, 170).ok);
+    ASSERT_TRUE(manager.cerrar_caja(1, 170).ok);
     EXPECT_EQ(state(), "cerrada");
-    EXPECT_EQ(cash(), "170.00");
+    EXPECT_EQ(db.register_cash(), "170.00");
 }
 
 TEST_F(CajaRepositoryTest, MissingRegisterRowFailsTheTotal) {
     db.exec("DELETE FROM caja");
-    EXPECT_THROW(dm.get_caja_total(1), std::exception);
-    EXPECT_FALSE(dm.get_caja_abierta(1).has_value());
+    EXPECT_THROW(manager.get_caja_total(1), std::exception);
+    EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
 }
 
 TEST_F(CajaRepositoryTest, DatabaseFailureIsReportedAsAFailurePair) {
     db.exec("RENAME TABLE caja TO caja_fuera");
-    const Result opened = dm.abrir_caja(1, "10");
-    const Result closed = dm.cerrar_caja(1, "10");
+    const Result opened = manager.abrir_caja(1, "10");
+    const Result closed = manager.cerrar_caja(1, "10");
     db.exec("RENAME TABLE caja_fuera TO caja");
     for (const Result& r : {opened, closed}) {
         EXPECT_FALSE(r.ok);

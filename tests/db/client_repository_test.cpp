@@ -11,24 +11,18 @@
 #include "core/connection_pool.h"
 #include "core/database_manager.h"
 #include "core/repositories/client_repository.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
 
-using test::FixedClock;
-using test::LogCapture;
-using test::MemoryCredentialStore;
-using test::TestDatabase;
-
 Money usd(const char* text) { return *Money::parse(text); }
 
-class ClientRepositoryTest : public ::testing::Test {
+class ClientRepositoryTest : public test::DatabaseFixture {
   protected:
-    TestDatabase db;
+    // clock: 3 March 2025, 14:05:09
     ConnectionPool pool{db.settings()};
-    LogCapture log;
-    FixedClock clock;  // 3 March 2025, 14:05:09
     ClientRepository repo{pool, log.logger(), nullptr, clock};
     int sales_ = 0;
 
@@ -63,9 +57,6 @@ class ClientRepositoryTest : public ::testing::Test {
     void set_register(const std::string& estado, const char* efectivo) {
         db.exec("UPDATE caja SET caja_estado = ?, caja_efectivo = ? WHERE caja_id = 1",
                 {estado, Value::decimal(efectivo)});
-    }
-    std::string cash() {
-        return db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string();
     }
     std::string cuenta(std::int64_t id, const char* col) {
         return db
@@ -293,7 +284,7 @@ TEST_F(ClientRepositoryTest, PartialPaymentsDownToZero) {
             << s.monto.to_string();
         EXPECT_EQ(cuenta(cxc, "cuenta_saldo"), s.saldo) << s.monto.to_string();
         EXPECT_EQ(cuenta(cxc, "cuenta_estado"), s.estado) << s.monto.to_string();
-        EXPECT_EQ(cash(), s.caja) << s.monto.to_string();
+        EXPECT_EQ(db.register_cash(), s.caja) << s.monto.to_string();
     }
     EXPECT_EQ(payments(cxc), 3);
     EXPECT_EQ(db.scalar("SELECT SUM(pago_monto) FROM cuenta_por_cobrar_pago WHERE cuenta_id = ?",
@@ -319,13 +310,13 @@ TEST_F(ClientRepositoryTest, PaymentIsRefusedAtAClosedRegisterOrUnknownReceivabl
     EXPECT_EQ(repo.registrar_abono(cxc, "10", 1, "Efectivo", 1, 1),
               (Result{false, "Debe abrir caja antes de recibir dinero."}));
     EXPECT_EQ(cuenta(cxc, "cuenta_saldo"), "30.00");
-    EXPECT_EQ(cash(), "40.00");
+    EXPECT_EQ(db.register_cash(), "40.00");
     EXPECT_EQ(payments(cxc), 0);
 
     set_register("abierta", "40.00");
     EXPECT_EQ(repo.registrar_abono(cxc + 50, "10", 1, "Efectivo", 1, 1),
               (Result{false, "Cuenta por cobrar no encontrada"}));
-    EXPECT_EQ(cash(), "40.00");
+    EXPECT_EQ(db.register_cash(), "40.00");
 }
 
 TEST_F(ClientRepositoryTest, TillsPayingTheSameReceivableNeverTakeItBelowZero) {
@@ -360,19 +351,19 @@ TEST_F(ClientRepositoryTest, TillsPayingTheSameReceivableNeverTakeItBelowZero) {
     EXPECT_EQ(cuenta(cxc, "cuenta_saldo"), "0.00");
     EXPECT_EQ(cuenta(cxc, "cuenta_estado"), "pagada");
     EXPECT_EQ(payments(cxc), 10);
-    EXPECT_EQ(cash(), "10.00");
+    EXPECT_EQ(db.register_cash(), "10.00");
     std::cout << "[abono-concurrency] tills=" << kTills << " attempts=" << kTills * kTries
               << " accepted=" << accepted.load() << " saldo=" << cuenta(cxc, "cuenta_saldo")
               << "\n";
 }
 
 // The facade passes today's date from the manager's clock.
-TEST(ClientFacadeTest, DueTodayUsesTheManagersClock) {
-    TestDatabase db;
-    LogCapture log;
-    MemoryCredentialStore credentials;
-    FixedClock clock;  // 2025-03-03
-    DatabaseManager manager{db.mysql_json(), log.logger(), "/data", credentials, clock};
+class ClientFacadeTest : public test::ManagerFixture {
+  protected:
+    ClientFacadeTest() : ManagerFixture("/data") {}  // clock: 2025-03-03
+};
+
+TEST_F(ClientFacadeTest, DueTodayUsesTheManagersClock) {
     const auto id = manager.get_clients("Publico").at(0).cliente_id;
     for (const char* vence : {"2025-03-03", "2025-03-04"}) {
         const std::string code = std::string("V-F-") + vence;

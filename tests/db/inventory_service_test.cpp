@@ -10,6 +10,7 @@
 #include "core/database_manager.h"
 #include "core/driver_connection.h"
 #include "core/services/inventory_service.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -36,12 +37,6 @@ class InventoryServiceTest : public ::testing::Test {
                     "producto_tipo_unidad) VALUES ('', ?, ?, 1.00, ?, 'Unidad')",
                     {nombre, Value::decimal(compra), Value::decimal(stock)})
                 .lastrowid);
-    }
-    std::string stock(std::int64_t id) {
-        return db
-            .scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?",
-                    {static_cast<long long>(id)})
-            .to_string();
     }
 };
 
@@ -103,7 +98,8 @@ TEST_F(InventoryServiceTest, AdjustStockAddsTheSignedQuantity) {
         const auto id = product("P", "1.00", c.start);
         EXPECT_EQ(manager.adjust_stock(id, c.cantidad), c.expected)
             << c.start << " + " << c.cantidad.to_string();
-        EXPECT_EQ(stock(id), c.final_stock) << c.start << " + " << c.cantidad.to_string();
+        EXPECT_EQ(db.product_stock(id), c.final_stock)
+            << c.start << " + " << c.cantidad.to_string();
     }
     EXPECT_EQ(inventory.adjust_stock(999999, 1), (Result{false, "Producto no encontrado"}));
 }
@@ -141,11 +137,7 @@ TEST_F(InventoryServiceTest, ConcurrentAdjustmentsAreNeitherLostNorTakeStockBelo
     constexpr int kTills = 6;
     constexpr int kRounds = 15;
 
-    std::vector<std::unique_ptr<DatabaseManager>> tills;
-    for (int t = 0; t < kTills; ++t) {
-        tills.push_back(
-            std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), "/data", credentials));
-    }
+    test::Tills tills(kTills, db, log.logger());
 
     // Mixed increases and decreases that never need a refusal, while a till
     // sells from the same product with its own statement: the total must
@@ -169,15 +161,15 @@ TEST_F(InventoryServiceTest, ConcurrentAdjustmentsAreNeitherLostNorTakeStockBelo
         for (int t = 0; t < kTills; ++t) {
             threads.emplace_back([&, t] {
                 for (int r = 0; r < kRounds; ++r) {
-                    if (!tills[t]->adjust_stock(busy, "2.5").ok) ++mixed_failures;
-                    if (!tills[t]->adjust_stock(busy, -1).ok) ++mixed_failures;
+                    if (!tills[t].adjust_stock(busy, "2.5").ok) ++mixed_failures;
+                    if (!tills[t].adjust_stock(busy, -1).ok) ++mixed_failures;
                 }
             });
         }
     }
     EXPECT_EQ(mixed_failures.load(), 0);
     // 100 + 6 * 15 * (2.5 - 1) - 30
-    EXPECT_EQ(stock(busy), "205.000");
+    EXPECT_EQ(db.product_stock(busy), "205.000");
 
     // Every till takes one unit at a time from a stock of 10: exactly 10
     // succeed and the stock ends at zero, never below.
@@ -190,7 +182,7 @@ TEST_F(InventoryServiceTest, ConcurrentAdjustmentsAreNeitherLostNorTakeStockBelo
         for (int t = 0; t < kTills; ++t) {
             threads.emplace_back([&, t] {
                 for (int r = 0; r < 5; ++r) {
-                    const Result res = tills[t]->adjust_stock(scarce, -1);
+                    const Result res = tills[t].adjust_stock(scarce, -1);
                     if (res.ok) {
                         ++taken;
                     } else if (res.message == "Error: El ajuste resultaría en un stock negativo.") {
@@ -205,10 +197,11 @@ TEST_F(InventoryServiceTest, ConcurrentAdjustmentsAreNeitherLostNorTakeStockBelo
     EXPECT_EQ(taken.load(), 10);
     EXPECT_EQ(refused.load(), kTills * 5 - 10);
     EXPECT_EQ(other.load(), 0);
-    EXPECT_EQ(stock(scarce), "0.000");
+    EXPECT_EQ(db.product_stock(scarce), "0.000");
     std::cout << "[stock-concurrency] tills=" << kTills << " adjustments=" << kTills * kRounds * 2
-              << " final=" << stock(busy) << " expected=205.000 taken=" << taken.load()
-              << " refused=" << refused.load() << " final_scarce=" << stock(scarce) << "\n";
+              << " final=" << db.product_stock(busy) << " expected=205.000 taken=" << taken.load()
+              << " refused=" << refused.load() << " final_scarce=" << db.product_stock(scarce)
+              << "\n";
 }
 
 }  // namespace

@@ -9,26 +9,19 @@
 
 #include "core/database_manager.h"
 #include "core/repositories/liquor_repository.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
 
 using namespace std::chrono_literals;
-using test::FixedClock;
-using test::LogCapture;
-using test::MemoryCredentialStore;
-using test::TestDatabase;
 
 Quantity qty(const char* text) { return *Quantity::parse(text); }
 
-class LiquorRepositoryTest : public ::testing::Test {
+class LiquorRepositoryTest : public test::ManagerFixture {
   protected:
-    TestDatabase db;
-    LogCapture log;
-    MemoryCredentialStore creds;
-    FixedClock clock;  // 03/03/2025 14:05
-    DatabaseManager manager{db.mysql_json(), log.logger(), "/data", creds, clock};
+    LiquorRepositoryTest() : ManagerFixture("/data") {}  // clock: 03/03/2025 14:05
 
     std::int64_t client(const std::string& nombre, const std::string& apellido,
                         const std::string& documento) {
@@ -190,24 +183,10 @@ TEST_F(LiquorRepositoryTest, ConcurrentHandOutsNeverExceedTheDeposit) {
     const auto id = deposit(ana, product("Ron"), 10);
 
     constexpr int THREADS = 8;
-    std::vector<std::unique_ptr<MemoryCredentialStore>> stores;
-    std::vector<std::unique_ptr<DatabaseManager>> tills;
-    for (int i = 0; i < THREADS; ++i) {
-        stores.push_back(std::make_unique<MemoryCredentialStore>());
-        tills.push_back(std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), "/data",
-                                                          *stores.back(), clock));
-    }
-    std::atomic<int> ready{0};
+    test::Tills tills(THREADS, db, log.logger(), clock);
     std::vector<Result> results(THREADS);
-    std::vector<std::thread> threads;
-    for (int i = 0; i < THREADS; ++i) {
-        threads.emplace_back([&, i] {
-            ready.fetch_add(1);
-            while (ready.load() < THREADS) std::this_thread::yield();
-            results[i] = tills[i]->dispatch_liquor(id, 3);
-        });
-    }
-    for (auto& t : threads) t.join();
+    test::run_together(THREADS,
+                       [&](std::size_t i) { results[i] = tills[i].dispatch_liquor(id, 3); });
 
     int ok = 0;
     for (const auto& r : results) {

@@ -10,15 +10,11 @@
 
 #include "core/database_manager.h"
 #include "core/repositories/restaurant_repository.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
-
-using test::FixedClock;
-using test::LogCapture;
-using test::MemoryCredentialStore;
-using test::TestDatabase;
 
 RowRecord line(Value id, Value cantidad, Value precio) {
     return RowRecord({{"id", std::move(id)},
@@ -27,13 +23,9 @@ RowRecord line(Value id, Value cantidad, Value precio) {
                       {"precio", std::move(precio)}});
 }
 
-class RestaurantRepositoryTest : public ::testing::Test {
+class RestaurantRepositoryTest : public test::ManagerFixture {
   protected:
-    TestDatabase db;
-    LogCapture log;
-    MemoryCredentialStore creds;
-    FixedClock clock;
-    DatabaseManager manager{db.mysql_json(), log.logger(), "/data", creds, clock};
+    RestaurantRepositoryTest() : ManagerFixture("/data") {}
 
     std::int64_t product(const std::string& nombre, const std::string& unidad = "Unidad") {
         return static_cast<std::int64_t>(
@@ -208,26 +200,13 @@ TEST_F(RestaurantRepositoryTest, ConcurrentReplacementsNeverMixTwoLists) {
         {line(vino, 1, "10.00"), line(vino, 1, "10.00")},
     };
     constexpr int ROUNDS = 15;
-    std::vector<std::unique_ptr<MemoryCredentialStore>> stores;
-    std::vector<std::unique_ptr<DatabaseManager>> tills;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        stores.push_back(std::make_unique<MemoryCredentialStore>());
-        tills.push_back(std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), "/data",
-                                                          *stores.back(), clock));
-    }
-    std::atomic<int> ready{0};
+    test::Tills tills(lists.size(), db, log.logger(), clock);
     std::vector<std::vector<Result>> results(lists.size());
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < lists.size(); ++i) {
-        threads.emplace_back([&, i] {
-            ready.fetch_add(1);
-            while (ready.load() < static_cast<int>(lists.size())) std::this_thread::yield();
-            for (int k = 0; k < ROUNDS; ++k) {
-                results[i].push_back(tills[i]->save_orden_detalle(orden, lists[i]));
-            }
-        });
-    }
-    for (auto& t : threads) t.join();
+    test::run_together(lists.size(), [&](std::size_t i) {
+        for (int k = 0; k < ROUNDS; ++k) {
+            results[i].push_back(tills[i].save_orden_detalle(orden, lists[i]));
+        }
+    });
     for (const auto& per_till : results) {
         for (const auto& r : per_till) EXPECT_EQ(r, (Result{true, "Ok"}));
     }

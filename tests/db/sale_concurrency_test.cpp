@@ -13,34 +13,24 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
 
 using test::FixedClock;
-using test::LogCapture;
-using test::MemoryCredentialStore;
-using test::TestDatabase;
 
 constexpr int TILLS = 8;
 
 // Every till is a program of its own: its own manager, pool and connections,
 // all on one database, with the clocks standing at the same second.
-class SaleConcurrencyTest : public ::testing::Test {
+class SaleConcurrencyTest : public test::DatabaseFixture {
   protected:
-    TestDatabase db;
-    LogCapture log;
-    MemoryCredentialStore creds;
-    FixedClock clock{FixedClock::local(2025, 1, 31, 9, 15, 2)};
-    std::vector<std::unique_ptr<DatabaseManager>> tills;
+    SaleConcurrencyTest() : DatabaseFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {}
+    test::Tills tills{TILLS, db, log.logger(), clock, std::filesystem::temp_directory_path()};
 
     void SetUp() override {
-        for (int i = 0; i < TILLS; ++i) {
-            tills.push_back(std::make_unique<DatabaseManager>(
-                db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(), creds,
-                clock));
-        }
         db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 0 WHERE caja_id = 1");
     }
 
@@ -85,7 +75,7 @@ TEST_F(SaleConcurrencyTest, LastUnitsAreNeverOversold) {
             threads.emplace_back([&, t] {
                 for (int r = 0; r < c.rounds; ++r) {
                     round_start.arrive_and_wait();
-                    const Result res = tills[t]->process_sale(
+                    const Result res = tills[t].process_sale(
                         one_unit(id, std::string("Ultimo ") + c.what, c.each));
                     if (res.ok) {
                         ++sold;
@@ -138,20 +128,14 @@ TEST_F(SaleConcurrencyTest, SalesInTheSameSecondAllGetUniqueCodes) {
     std::mutex mutex;
     std::vector<std::string> codes;
     std::vector<std::string> failures;
-    std::barrier go(TILLS);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < TILLS; ++t) {
-        threads.emplace_back([&, t] {
-            go.arrive_and_wait();
-            for (int i = 0; i < PER_TILL; ++i) {
-                const Result res =
-                    tills[t]->process_sale(one_unit(products[t], "Caja " + std::to_string(t), "1"));
-                std::lock_guard lock(mutex);
-                (res.ok ? codes : failures).push_back(res.message);
-            }
-        });
-    }
-    for (auto& th : threads) th.join();
+    test::run_together(TILLS, [&](std::size_t t) {
+        for (int i = 0; i < PER_TILL; ++i) {
+            const Result res =
+                tills[t].process_sale(one_unit(products[t], "Caja " + std::to_string(t), "1"));
+            std::lock_guard lock(mutex);
+            (res.ok ? codes : failures).push_back(res.message);
+        }
+    });
 
     const std::set<std::string> unique(codes.begin(), codes.end());
     const std::regex form(R"(V-20250131091502(-[0-9]+)?)");
@@ -195,31 +179,25 @@ TEST_F(SaleConcurrencyTest, VoidsAndSalesAtOnceKeepStockAndCashExact) {
     };
     std::vector<std::int64_t> to_void;
     for (int i = 0; i < TILLS / 2 * PER_TILL; ++i) {
-        ASSERT_TRUE(tills[0]->process_sale(two_lines()).ok);
+        ASSERT_TRUE(tills[0].process_sale(two_lines()).ok);
         to_void.push_back(db.scalar("SELECT MAX(venta_id) FROM venta").to_int());
     }
     // 16 sales of 5.00: stock 84 each, register 80.00.
 
     std::mutex mutex;
     std::vector<std::string> failures;
-    std::barrier go(TILLS);
-    std::vector<std::thread> threads;
-    for (int t = 0; t < TILLS; ++t) {
-        threads.emplace_back([&, t] {
-            go.arrive_and_wait();
-            for (int i = 0; i < PER_TILL; ++i) {
-                SaleRecord r = two_lines();
-                if (i % 2) std::swap(r.items[0], r.items[1]);
-                const Result res = t % 2 ? tills[t]->delete_sale(to_void[t / 2 * PER_TILL + i])
-                                         : tills[t]->process_sale(r);
-                if (!res.ok) {
-                    std::lock_guard lock(mutex);
-                    failures.push_back(res.message);
-                }
+    test::run_together(TILLS, [&](std::size_t t) {
+        for (int i = 0; i < PER_TILL; ++i) {
+            SaleRecord r = two_lines();
+            if (i % 2) std::swap(r.items[0], r.items[1]);
+            const Result res = t % 2 ? tills[t].delete_sale(to_void[t / 2 * PER_TILL + i])
+                                     : tills[t].process_sale(r);
+            if (!res.ok) {
+                std::lock_guard lock(mutex);
+                failures.push_back(res.message);
             }
-        });
-    }
-    for (auto& th : threads) th.join();
+        }
+    });
     std::cout << "[concurrency] voids-and-sales tills=" << TILLS
               << " voids=" << TILLS / 2 * PER_TILL << " sales=" << TILLS / 2 * PER_TILL
               << " failures=" << failures.size() << "\n";

@@ -6,27 +6,20 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
 
 using test::FixedClock;
-using test::LogCapture;
-using test::MemoryCredentialStore;
-using test::TestDatabase;
 
 Money money(const char* text) { return *Money::parse(text); }
 Quantity qty(const char* text) { return *Quantity::parse(text); }
 
-class SaleRepositoryTest : public ::testing::Test {
+class SaleRepositoryTest : public test::ManagerFixture {
   protected:
-    TestDatabase db;
-    LogCapture log;
-    MemoryCredentialStore creds;
-    FixedClock clock{FixedClock::local(2025, 1, 31, 9, 15, 2)};
-    DatabaseManager dm{db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(), creds,
-                       clock};
+    SaleRepositoryTest() : ManagerFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {}
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock) {
         return static_cast<std::int64_t>(
@@ -40,13 +33,6 @@ class SaleRepositoryTest : public ::testing::Test {
                     {"u_" + nombre, nombre})
                 .lastrowid);
     }
-    std::string stock(std::int64_t id) {
-        return db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
-            .to_string();
-    }
-    std::string cash() {
-        return db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string();
-    }
     std::int64_t count(const std::string& sql, const Params& params = {}) {
         return db.scalar(sql, params).to_int();
     }
@@ -57,7 +43,7 @@ class SaleRepositoryTest : public ::testing::Test {
     std::string sell(std::vector<SaleLine> lines, const char* total,
                      const std::string& tipo = "Contado", std::int64_t user = 1,
                      std::int64_t client = 1, double tasa = 1.0) {
-        const Result r = dm.registrar_venta(user, money(total), lines, client, tipo, tasa);
+        const Result r = manager.registrar_venta(user, money(total), lines, client, tipo, tasa);
         EXPECT_TRUE(r.ok) << r.message;
         return r.message;
     }
@@ -68,8 +54,9 @@ TEST_F(SaleRepositoryTest, ATakenCodeGetsASuffixInsteadOfFailing) {
     const std::string base = "V-20250131091502";
     std::vector<std::string> codes;
     for (int i = 0; i < 4; ++i) {
-        const Result r = dm.registrar_venta(1, money("1.00"), {{id, "Pan", qty("1"), money("1")}},
-                                            1, "Contado", 1.0, 1, 1, std::nullopt, base);
+        const Result r =
+            manager.registrar_venta(1, money("1.00"), {{id, "Pan", qty("1"), money("1")}}, 1,
+                                    "Contado", 1.0, 1, 1, std::nullopt, base);
         ASSERT_TRUE(r.ok) << r.message;
         codes.push_back(r.message);
     }
@@ -80,7 +67,7 @@ TEST_F(SaleRepositoryTest, ATakenCodeGetsASuffixInsteadOfFailing) {
         EXPECT_EQ(count("SELECT COUNT(*) FROM venta_detalle WHERE venta_codigo = ?", {code}), 1)
             << code;
     }
-    EXPECT_EQ(stock(id), "96.000");
+    EXPECT_EQ(db.product_stock(id), "96.000");
 
     // Without a code the registration makes one from the clock.
     clock.advance(std::chrono::seconds(1));
@@ -92,21 +79,21 @@ TEST_F(SaleRepositoryTest, LockedStockCheckCountsEveryLineOfAProduct) {
     const auto other = add_product("Hielo", "10.000");
     db.exec("UPDATE caja SET caja_efectivo = 20 WHERE caja_id = 1");
     // Each line alone fits the stock, both together do not.
-    const Result r = dm.registrar_venta(1, money("9.00"),
-                                        {{other, "Hielo", qty("1"), money("1")},
-                                         {id, "Vino", qty("3"), money("1")},
-                                         {id, "Vino", qty("3"), money("1")}},
-                                        1);
+    const Result r = manager.registrar_venta(1, money("9.00"),
+                                             {{other, "Hielo", qty("1"), money("1")},
+                                              {id, "Vino", qty("3"), money("1")},
+                                              {id, "Vino", qty("3"), money("1")}},
+                                             1);
     EXPECT_EQ(r, (Result{false, "Stock insuficiente para Vino: Disponible 2.0"}));
-    EXPECT_EQ(stock(id), "5.000");
-    EXPECT_EQ(stock(other), "10.000");
-    EXPECT_EQ(cash(), "20.00");
+    EXPECT_EQ(db.product_stock(id), "5.000");
+    EXPECT_EQ(db.product_stock(other), "10.000");
+    EXPECT_EQ(db.register_cash(), "20.00");
     EXPECT_EQ(count("SELECT COUNT(*) FROM venta"), 0);
     EXPECT_EQ(count("SELECT COUNT(*) FROM venta_detalle"), 0);
 
     // Exactly the stock is fine and leaves zero.
     sell({{id, "Vino", qty("2.5"), money("1")}, {id, "Vino", qty("2.5"), money("1")}}, "5.00");
-    EXPECT_EQ(stock(id), "0.000");
+    EXPECT_EQ(db.product_stock(id), "0.000");
 }
 
 TEST_F(SaleRepositoryTest, LineAmountsAreRoundedAsStored) {
@@ -121,7 +108,7 @@ TEST_F(SaleRepositoryTest, LineAmountsAreRoundedAsStored) {
     ASSERT_EQ(line.size(), 1u);
     EXPECT_EQ(line[0].at("venta_detalle_cantidad").to_string(), "0.333");
     EXPECT_EQ(line[0].at("venta_detalle_total").to_string(), "2.59");
-    EXPECT_EQ(stock(id), "9.667");
+    EXPECT_EQ(db.product_stock(id), "9.667");
     EXPECT_EQ(db.scalar("SELECT tasa_cambio FROM venta").to_string(), "36.12345678");
 }
 
@@ -150,13 +137,13 @@ TEST_F(SaleRepositoryTest, ListFiltersByDateOnlyWhenBothDatesAreGiven) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> got;
-        for (const auto& row : dm.get_sales(c.desde, c.hasta)) {
+        for (const auto& row : manager.get_sales(c.desde, c.hasta)) {
             got.push_back(row.at("venta_codigo").to_string());
         }
         EXPECT_EQ(got, c.expected) << c.desde.value_or("-") << " .. " << c.hasta.value_or("-");
     }
 
-    const auto rows = dm.get_sales();
+    const auto rows = manager.get_sales();
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::string> labels;
     for (const auto& [label, value] : rows[0]) labels.push_back(label);
@@ -178,20 +165,20 @@ TEST_F(SaleRepositoryTest, DeletedUserKeepsTheirSalesWithAnEmptyName) {
     const std::string code = sell({{id, "Aceite", qty("1"), money("4")}}, "4.00", "Contado", gone);
     db.exec("DELETE FROM usuario WHERE usuario_id = ?", {gone});
 
-    const auto list = dm.get_sales();
+    const auto list = manager.get_sales();
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].at("venta_codigo").to_string(), code);
     EXPECT_EQ(list[0].at("usuario_nombre").to_string(), "");
-    EXPECT_EQ(dm.get_sales("2025-01-31", "2025-01-31").size(), 1u);
+    EXPECT_EQ(manager.get_sales("2025-01-31", "2025-01-31").size(), 1u);
 
-    const auto header = dm.get_sale_by_code(code);
+    const auto header = manager.get_sale_by_code(code);
     ASSERT_TRUE(header.has_value());
     EXPECT_EQ(header->at("usuario_nombre").to_string(), "");
 
-    const Result voided = dm.delete_sale(sale_id(code));
+    const Result voided = manager.delete_sale(sale_id(code));
     EXPECT_EQ(voided, (Result{true, "Venta " + code + " anulada. Saldo reintegrado: 4.00"}));
-    EXPECT_EQ(stock(id), "10.000");
-    EXPECT_EQ(cash(), "10.00");
+    EXPECT_EQ(db.product_stock(id), "10.000");
+    EXPECT_EQ(db.register_cash(), "10.00");
 }
 
 TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
@@ -206,7 +193,7 @@ TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
     clock.advance(std::chrono::seconds(5));
     const std::string other = sell({{a, "Uvas", qty("1"), money("2.00")}}, "2.00");
 
-    const auto h = dm.get_sale_by_code(code);
+    const auto h = manager.get_sale_by_code(code);
     ASSERT_TRUE(h.has_value());
     std::vector<std::string> labels;
     for (const auto& [label, value] : *h) labels.push_back(label);
@@ -221,7 +208,7 @@ TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
     EXPECT_EQ(h->at("cliente_nombre").to_string(), "Eva");
     EXPECT_EQ(h->at("cliente_telefono").to_string(), "0414");
 
-    const auto lines = dm.get_sale_items(sale_id(code));
+    const auto lines = manager.get_sale_items(sale_id(code));
     ASSERT_EQ(lines.size(), 2u);
     const std::vector<std::vector<std::string>> expected = {{"Uvas", "1.250", "2.00", "Unidad"},
                                                             {"Peras", "3.000", "0.50", "Unidad"}};
@@ -232,16 +219,16 @@ TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
             EXPECT_EQ(lines[i].at(keys[k]).to_string(), expected[i][k]) << i << " " << keys[k];
         }
     }
-    EXPECT_EQ(dm.get_sale_items(sale_id(other)).size(), 1u);
-    EXPECT_TRUE(dm.get_sale_items(987654).empty());
+    EXPECT_EQ(manager.get_sale_items(sale_id(other)).size(), 1u);
+    EXPECT_TRUE(manager.get_sale_items(987654).empty());
 
     // The client left: the sale stays, without client data.
     db.exec("DELETE FROM cliente WHERE cliente_id = ?", {client});
-    const auto after = dm.get_sale_by_code(code);
+    const auto after = manager.get_sale_by_code(code);
     ASSERT_TRUE(after.has_value());
     EXPECT_TRUE(after->at("cliente_nombre").is_null());
     EXPECT_TRUE(after->at("cliente_telefono").is_null());
-    EXPECT_FALSE(dm.get_sale_by_code("V-NO-EXISTE").has_value());
+    EXPECT_FALSE(manager.get_sale_by_code("V-NO-EXISTE").has_value());
 }
 
 TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
@@ -280,13 +267,13 @@ TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
             "venta_codigo) VALUES (1, ?, 1, 'V-OTRA')",
             {a});
 
-        const Result r = dm.delete_sale(sale_id(code));
+        const Result r = manager.delete_sale(sale_id(code));
         EXPECT_EQ(r,
                   (Result{true, "Venta " + code + " anulada. Saldo reintegrado: " + c.taken_back}))
             << c.what;
-        EXPECT_EQ(cash(), c.cash_after) << c.what;
-        EXPECT_EQ(stock(a), "20.000") << c.what;
-        EXPECT_EQ(stock(b), "8.000") << c.what;
+        EXPECT_EQ(db.register_cash(), c.cash_after) << c.what;
+        EXPECT_EQ(db.product_stock(a), "20.000") << c.what;
+        EXPECT_EQ(db.product_stock(b), "8.000") << c.what;
         for (const char* table :
              {"venta", "venta_detalle", "cuenta_por_cobrar", "cuenta_por_cobrar_pago"}) {
             EXPECT_EQ(count(std::string("SELECT COUNT(*) FROM ") + table), 0)
@@ -300,16 +287,16 @@ TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
         clock.advance(std::chrono::seconds(1));
     }
 
-    EXPECT_EQ(dm.delete_sale(987654), (Result{false, "No se encontró la venta"}));
+    EXPECT_EQ(manager.delete_sale(987654), (Result{false, "No se encontró la venta"}));
 }
 
 TEST_F(SaleRepositoryTest, VoidingMayTakeTheRegisterBelowZeroAndIgnoresItsState) {
     const auto a = add_product("Cerveza", "10.000");
     const std::string code = sell({{a, "Cerveza", qty("5"), money("2")}}, "10.00");
     db.exec("UPDATE caja SET caja_estado = 'cerrada', caja_efectivo = 3 WHERE caja_id = 1");
-    EXPECT_TRUE(dm.delete_sale(sale_id(code)).ok);
-    EXPECT_EQ(cash(), "-7.00");
-    EXPECT_EQ(stock(a), "10.000");
+    EXPECT_TRUE(manager.delete_sale(sale_id(code)).ok);
+    EXPECT_EQ(db.register_cash(), "-7.00");
+    EXPECT_EQ(db.product_stock(a), "10.000");
 }
 
 }  // namespace

@@ -8,25 +8,18 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "support/manager_fixture.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
 
 using test::FixedClock;
-using test::LogCapture;
-using test::MemoryCredentialStore;
-using test::TestDatabase;
 
 // A fresh database and a manager whose clock stands at 31 Jan 2025 09:15:02.
-class SaleServiceTest : public ::testing::Test {
+class SaleServiceTest : public test::ManagerFixture {
   protected:
-    TestDatabase db;
-    LogCapture log;
-    MemoryCredentialStore creds;
-    FixedClock clock{FixedClock::local(2025, 1, 31, 9, 15, 2)};
-    DatabaseManager dm{db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(), creds,
-                       clock};
+    SaleServiceTest() : ManagerFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {}
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock,
                              const std::string& precio, const std::string& unidad = "Unidad") {
@@ -43,13 +36,6 @@ class SaleServiceTest : public ::testing::Test {
                     "cliente_limite_credito) VALUES (?, 'V-1', ?)",
                     {nombre, Value::decimal(limite)})
                 .lastrowid);
-    }
-    std::string stock(std::int64_t id) {
-        return db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {id})
-            .to_string();
-    }
-    std::string cash() {
-        return db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string();
     }
     std::int64_t count(const std::string& table) {
         return db.scalar("SELECT COUNT(*) FROM " + table).to_int();
@@ -80,7 +66,7 @@ TEST_F(SaleServiceTest, CashSaleWritesExactLinesStockAndRegister) {
 
     SaleRecord r = record({{soda, "Refresco", 2, 1.5}, {cheese, "Queso", "0.750", "4.00"}}, 6.0);
     r.tasa = 36.5;
-    ASSERT_EQ(dm.process_sale(r), (Result{true, "V-20250131091502"}));
+    ASSERT_EQ(manager.process_sale(r), (Result{true, "V-20250131091502"}));
 
     const auto sale = db.records(
         "SELECT venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, venta_cambio, "
@@ -119,9 +105,9 @@ TEST_F(SaleServiceTest, CashSaleWritesExactLinesStockAndRegister) {
         }
     }
 
-    EXPECT_EQ(stock(soda), "8.000");
-    EXPECT_EQ(stock(cheese), "4.250");
-    EXPECT_EQ(cash(), "106.00");
+    EXPECT_EQ(db.product_stock(soda), "8.000");
+    EXPECT_EQ(db.product_stock(cheese), "4.250");
+    EXPECT_EQ(db.register_cash(), "106.00");
     EXPECT_EQ(count("cuenta_por_cobrar"), 0);
     EXPECT_TRUE(
         log.contains(spdlog::level::info, "Venta procesada exitosamente: V-20250131091502"));
@@ -146,7 +132,7 @@ TEST_F(SaleServiceTest, CreditSaleOwesTheTotalFifteenDaysLater) {
         SaleRecord r = record({{item, "Ron", 4, 10.0}}, 40.0);
         r.tipo_pago = "Crédito";
         r.cliente_id = client;
-        const Result res = dm.process_sale(r);
+        const Result res = manager.process_sale(r);
         ASSERT_TRUE(res.ok) << res.message;
 
         const auto cxc = db.records(
@@ -160,9 +146,9 @@ TEST_F(SaleServiceTest, CreditSaleOwesTheTotalFifteenDaysLater) {
         EXPECT_EQ(cxc[0].at("cuenta_fecha_vencimiento").to_string(), c.due);
         EXPECT_EQ(cxc[0].at("cuenta_estado").to_string(), "pendiente");
         EXPECT_EQ(db.scalar("SELECT venta_tipo FROM venta").to_string(), "Crédito");
-        EXPECT_EQ(cash(), "50.00") << "a credit sale must not touch the register";
+        EXPECT_EQ(db.register_cash(), "50.00") << "a credit sale must not touch the register";
     }
-    EXPECT_EQ(stock(item), "88.000");
+    EXPECT_EQ(db.product_stock(item), "88.000");
 }
 
 TEST_F(SaleServiceTest, CreditLimitIsComparedWithTheOneSale) {
@@ -185,12 +171,12 @@ TEST_F(SaleServiceTest, CreditLimitIsComparedWithTheOneSale) {
         SaleRecord r = record({{item, "Arroz", 1, 0.01}}, c.total);
         r.tipo_pago = "Crédito";
         r.cliente_id = client;
-        const Result res = dm.process_sale(r);
+        const Result res = manager.process_sale(r);
         EXPECT_EQ(res.ok, c.ok) << c.total << ": " << res.message;
         if (!c.ok) {
             EXPECT_TRUE(res.message.starts_with("Límite de crédito excedido: ")) << res.message;
             EXPECT_EQ(count("venta"), 1) << "the refused sale left a row";
-            EXPECT_EQ(stock(item), "1000.000");
+            EXPECT_EQ(db.product_stock(item), "1000.000");
         }
     }
     EXPECT_EQ(count("cuenta_por_cobrar"), 2);
@@ -211,19 +197,19 @@ TEST_F(SaleServiceTest, ShortStockIsRefusedAndNothingIsWritten) {
         const auto id = add_product("Pan", c.stock, "1.00");
         const auto ok_line = add_product("Agua", "50.000", "1.00");
         // The short line comes second: the line before it must not be written either.
-        const Result res =
-            dm.process_sale(record({{ok_line, "Agua", 1, 1.0}, {id, "Pan", c.wanted, 1.0}}, 4.0));
+        const Result res = manager.process_sale(
+            record({{ok_line, "Agua", 1, 1.0}, {id, "Pan", c.wanted, 1.0}}, 4.0));
         EXPECT_EQ(
             res, (Result{false, std::string("Stock insuficiente para Pan: Disponible ") + c.shown}))
             << c.stock;
-        EXPECT_EQ(stock(id), c.stock);
-        EXPECT_EQ(stock(ok_line), "50.000");
+        EXPECT_EQ(db.product_stock(id), c.stock);
+        EXPECT_EQ(db.product_stock(ok_line), "50.000");
     }
     // A product that no longer exists has no stock at all.
-    EXPECT_EQ(dm.process_sale(record({{987654, "Fantasma", 1, 1.0}}, 1.0)),
+    EXPECT_EQ(manager.process_sale(record({{987654, "Fantasma", 1, 1.0}}, 1.0)),
               (Result{false, "Stock insuficiente para Fantasma: Disponible 0.0"}));
     expect_nothing_written();
-    EXPECT_EQ(cash(), "10.00");
+    EXPECT_EQ(db.register_cash(), "10.00");
     EXPECT_EQ(log.count(spdlog::level::err), 0u) << "stock refusals are not logged as errors";
 }
 
@@ -256,18 +242,18 @@ TEST_F(SaleServiceTest, NumbersTypedOnTheScreenAreCheckedBeforeAnyWrite) {
     for (const auto& c : cases) {
         SaleRecord r = record({{id, "Leche", c.cantidad, c.precio}}, c.total);
         r.tasa = c.tasa;
-        EXPECT_EQ(dm.process_sale(r), (Result{false, c.message})) << c.what;
+        EXPECT_EQ(manager.process_sale(r), (Result{false, c.message})) << c.what;
     }
     expect_nothing_written();
-    EXPECT_EQ(stock(id), "20.000");
-    EXPECT_EQ(cash(), "10.00");
+    EXPECT_EQ(db.product_stock(id), "20.000");
+    EXPECT_EQ(db.register_cash(), "10.00");
 
     // The same values typed correctly go through.
     SaleRecord r = record({{id, "Leche", " 1.5 ", "2.00"}}, "3.00");
     r.tasa = "40.25";
-    ASSERT_TRUE(dm.process_sale(r).ok);
-    EXPECT_EQ(stock(id), "18.500");
-    EXPECT_EQ(cash(), "13.00");
+    ASSERT_TRUE(manager.process_sale(r).ok);
+    EXPECT_EQ(db.product_stock(id), "18.500");
+    EXPECT_EQ(db.register_cash(), "13.00");
     EXPECT_EQ(db.scalar("SELECT tasa_cambio FROM venta").to_string(), "40.25000000");
 }
 
@@ -291,7 +277,7 @@ TEST_F(SaleServiceTest, WalkInClientIsThePlainPublicoInAnyCase) {
         std::vector<std::int64_t> ids;
         for (const char* name : c.clients) ids.push_back(add_client(name, "0"));
 
-        ASSERT_TRUE(dm.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok) << c.what;
+        ASSERT_TRUE(manager.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok) << c.what;
         const std::int64_t used = db.scalar("SELECT cliente_id FROM venta").to_int();
         if (c.chosen) {
             EXPECT_EQ(used, ids[*c.chosen]) << c.what;
@@ -303,7 +289,7 @@ TEST_F(SaleServiceTest, WalkInClientIsThePlainPublicoInAnyCase) {
                 << c.what;
             EXPECT_EQ(count("cliente"), static_cast<std::int64_t>(c.clients.size()) + 1) << c.what;
             // The next walk-in sale finds the one just created.
-            ASSERT_TRUE(dm.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok);
+            ASSERT_TRUE(manager.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok);
             EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT cliente_id) FROM venta").to_int(), 1)
                 << c.what;
         }
@@ -315,7 +301,7 @@ TEST_F(SaleServiceTest, ChosenClientIsKeptOnACashSale) {
     const auto id = add_product("Café", "10.000", "3.00");
     SaleRecord r = record({{id, "Café", 1, 3.0}}, 3.0);
     r.cliente_id = client;
-    ASSERT_TRUE(dm.process_sale(r).ok);
+    ASSERT_TRUE(manager.process_sale(r).ok);
     EXPECT_EQ(db.scalar("SELECT cliente_id FROM venta").to_int(), client);
 }
 
@@ -340,7 +326,7 @@ TEST_F(SaleServiceTest, PayingARestaurantOrderFreesItsTable) {
 
     SaleRecord r = record({{id, "Pasta", 2, 8.0}}, 16.0);
     r.restaurante_orden_id = static_cast<std::int64_t>(order);
-    ASSERT_TRUE(dm.process_sale(r).ok);
+    ASSERT_TRUE(manager.process_sale(r).ok);
 
     auto state = [&](const char* sql, std::uint64_t id) {
         return db.scalar(sql, {static_cast<std::int64_t>(id)}).to_string();
@@ -364,14 +350,14 @@ TEST_F(SaleServiceTest, FailedRegistrationRollsEverythingBackAndIsLogged) {
     SaleRecord r = record({{id, "Harina", 4, 1.25}}, 5.0);
     r.tipo_pago = "Crédito";
     r.cliente_id = client;
-    const Result res = dm.process_sale(r);
+    const Result res = manager.process_sale(r);
     db.exec("RENAME TABLE cuenta_por_cobrar_fuera TO cuenta_por_cobrar");
 
     EXPECT_FALSE(res.ok);
     EXPECT_NE(res.message.find("cuenta_por_cobrar"), std::string::npos) << res.message;
     expect_nothing_written();
-    EXPECT_EQ(stock(id), "10.000");
-    EXPECT_EQ(cash(), "30.00");
+    EXPECT_EQ(db.product_stock(id), "10.000");
+    EXPECT_EQ(db.register_cash(), "30.00");
     EXPECT_TRUE(log.contains(spdlog::level::err, "Error al procesar venta: " + res.message));
 }
 

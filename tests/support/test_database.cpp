@@ -259,6 +259,16 @@ Value TestDatabase::scalar(std::string_view sql, const Params& params) {
     return row->front();
 }
 
+std::string TestDatabase::register_cash() {
+    return scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string();
+}
+
+std::string TestDatabase::product_stock(std::int64_t producto_id) {
+    return scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?",
+                  {static_cast<long long>(producto_id)})
+        .to_string();
+}
+
 // ---------------------------------------------------------------------------
 
 std::optional<std::string> MemoryCredentialStore::read(const std::string& entry) {

@@ -118,6 +118,10 @@ class TestDatabase {
     std::vector<RowRecord> records(std::string_view sql, const Params& params = {});
     // First column of the first row; NULL when there is no row.
     Value scalar(std::string_view sql, const Params& params = {});
+    // The register's cash and a product's stock as the server writes them
+    // ("12.50", "3.000").
+    std::string register_cash();
+    std::string product_stock(std::int64_t producto_id);
 
     // The fixture's own connection, e.g. for SchemaInitializer.
     DriverConnection& connection() { return *conn_; }

@@ -22,34 +22,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "qt_support/colour_checks.h"
+
 namespace pos {
 namespace {
 
-QColor hex(const char* value) { return QColor(QLatin1String(value)); }
+using namespace test;  // colour checks
 
 QColor pixel(QWidget* widget, int x, int y) { return widget->grab().toImage().pixelColor(x, y); }
-
-// Colour equality allowing for the rounding of anti-aliased edges.
-bool near(const QColor& a, const QColor& b, int tolerance = 6) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-bool image_has_colour(const QImage& image, const QColor& colour, int tolerance = 24) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (near(image.pixelColor(x, y), colour, tolerance)) return true;
-        }
-    }
-    return false;
-}
-
-::testing::AssertionResult colour_is(const QColor& actual, const char* expected) {
-    if (near(actual, hex(expected))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "colour " << actual.name().toStdString() << ", wanted " << expected;
-}
 
 // Away from every window, so a window shown next is not under the pointer
 // from the start (the toolkit would then never tell it the pointer left).
@@ -102,7 +82,7 @@ TEST_F(ThemeTest, ButtonStylesDrawTheirKindsColours) {
         const QImage normal = host.grab().toImage();
         EXPECT_TRUE(colour_is(normal.pixelColor(10 + 6, 30), fill));
         EXPECT_TRUE(colour_is(normal.pixelColor(10, 30), c.frame ? c.frame : fill));
-        EXPECT_TRUE(image_has_colour(normal.copy(40, 15, 120, 30), hex(c.text)))
+        EXPECT_TRUE(image_has_colour(normal.copy(40, 15, 120, 30), hex(c.text), 24))
             << "text colour " << c.text << " not drawn";
 
         QTest::mouseMove(button, QPoint(90, 20));
@@ -215,7 +195,7 @@ TEST_F(ThemeTest, TableColoursForRowsHeadingsAndSelection) {
 
     QHeaderView* heading = table->horizontalHeader();
     EXPECT_TRUE(colour_is(pixel(heading, 3, 3), Theme::PRIMARY));
-    EXPECT_TRUE(image_has_colour(heading->grab().toImage(), QColor(Qt::white)));
+    EXPECT_TRUE(image_has_colour(heading->grab().toImage(), QColor(Qt::white), 24));
     EXPECT_GE(heading->height(), 11 + 2 * 10) << "10 pixels of space around the heading text";
     QTest::mouseMove(heading, QPoint(3, 3));
     QCoreApplication::processEvents();

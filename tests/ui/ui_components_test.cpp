@@ -16,34 +16,14 @@
 
 #include <cstdlib>
 
+#include "qt_support/colour_checks.h"
 #include "ui/icon_renderer.h"
 #include "ui/theme.h"
 
 namespace pos {
 namespace {
 
-QColor hex(const char* value) { return QColor(QLatin1String(value)); }
-
-bool near(const QColor& a, const QColor& b, int tolerance = 6) {
-    return std::abs(a.red() - b.red()) <= tolerance &&
-           std::abs(a.green() - b.green()) <= tolerance &&
-           std::abs(a.blue() - b.blue()) <= tolerance;
-}
-
-bool image_has_colour(const QImage& image, const QColor& colour, int tolerance = 20) {
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
-            if (near(image.pixelColor(x, y), colour, tolerance)) return true;
-        }
-    }
-    return false;
-}
-
-::testing::AssertionResult colour_is(const QColor& actual, const char* expected) {
-    if (near(actual, hex(expected))) return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << "colour " << actual.name().toStdString() << ", wanted " << expected;
-}
+using namespace test;  // colour checks
 
 // ---- toasts ---------------------------------------------------------------
 
@@ -81,7 +61,7 @@ TEST_F(ToastTest, ColoursFollowTheKindAndUnknownKindsLookLikeInfo) {
         EXPECT_TRUE(colour_is(image.pixelColor(0, mid), c.frame));
         EXPECT_TRUE(colour_is(image.pixelColor(image.width() - 1, mid), c.frame));
         EXPECT_TRUE(colour_is(image.pixelColor(5, mid), c.fill));
-        EXPECT_TRUE(image_has_colour(image, hex(c.text))) << "message not in " << c.text;
+        EXPECT_TRUE(image_has_colour(image, hex(c.text), 20)) << "message not in " << c.text;
         delete toast;
     }
 }
