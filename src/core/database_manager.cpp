@@ -20,22 +20,13 @@
 #include <nlohmann/json.hpp>
 
 #include "core/driver_connection.h"
-#include "core/repositories/sql_helpers.h"
-#include "core/repositories/product_repository.h"
-#include "core/services/inventory_service.h"
-// @includes products
-#include "core/repositories/client_repository.h"
-// @includes clients
-// @includes sales
-// @includes caja
-#include "core/repositories/restaurant_repository.h"
-// @includes restaurant
 #include "core/repositories/bakery_repository.h"
-// @includes bakery
+#include "core/repositories/client_repository.h"
 #include "core/repositories/liquor_repository.h"
-// @includes liquor
-// @includes stats
-// @includes maintenance
+#include "core/repositories/product_repository.h"
+#include "core/repositories/restaurant_repository.h"
+#include "core/repositories/sql_helpers.h"
+#include "core/services/inventory_service.h"
 
 extern char** environ;
 
@@ -302,31 +293,20 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
     products_ = std::make_unique<ProductRepository>(*pool_, logger_, cache_.get());
     // Needs only the product repository, built just above.
     inventory_service_ = std::make_unique<InventoryService>(*this, logger_);
-    // @construct products
     clients_ = std::make_unique<ClientRepository>(*pool_, logger_, cache_.get(), clock_);
-    // @construct clients
     sales_ = std::make_unique<SaleRepository>(*pool_, logger_, cache_.get(), clock_);
     sale_service_ = std::make_unique<SaleService>(*this, logger_);
-    // @construct sales
     caja_ = std::make_unique<CajaRepository>(*pool_, logger_, cache_.get());
-    // @construct caja
     restaurant_ = std::make_unique<RestaurantRepository>(*pool_, logger_, cache_.get());
-    // @construct restaurant
     bakery_ = std::make_unique<BakeryRepository>(*pool_, logger_, cache_.get());
-    // @construct bakery
     liquor_ = std::make_unique<LiquorRepository>(*pool_, logger_, cache_.get(), clock_);
-    // @construct liquor
     stats_ = std::make_unique<StatsRepository>(*pool_, logger_, cache_.get(), clock_);
-    // @construct stats
     maintenance_ = std::make_unique<Maintenance>(*pool_, logger_, data_dir_, clock_, *stats_);
-    // @construct maintenance
 }
 
 DatabaseManager::~DatabaseManager() = default;
 
-MySQLConnection DatabaseManager::_get_connection() {
-    return acquire_logged(*pool_, logger_.get());
-}
+MySQLConnection DatabaseManager::_get_connection() { return acquire_logged(*pool_, logger_.get()); }
 
 // ---------------------------------------------------------------------------
 // Facade
@@ -578,7 +558,6 @@ Result DatabaseManager::adjust_stock(std::int64_t producto_id, const Value& cant
     return inventory_service_->adjust_stock(producto_id, cantidad, razon);
 }
 
-// @forwarders products
 std::vector<ClientRow> DatabaseManager::get_clients(const std::string& search) {
     return clients_->get_clients(search);
 }
@@ -611,68 +590,152 @@ Result DatabaseManager::verificar_cupo_credito(std::int64_t cliente_id, const Va
 
 Result DatabaseManager::registrar_abono(std::int64_t cuenta_id, const Value& monto,
                                         std::int64_t usuario_id,
-                                        const std::string& metodo_pago_nombre,
-                                        std::int64_t caja_id, std::int64_t metodo_pago_id) {
+                                        const std::string& metodo_pago_nombre, std::int64_t caja_id,
+                                        std::int64_t metodo_pago_id) {
     return clients_->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago_nombre, caja_id,
                                      metodo_pago_id);
 }
 
-// @forwarders clients
-Result DatabaseManager::process_sale(const SaleRecord& venta) { return sale_service_->process_sale(venta); }
-Result DatabaseManager::registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items, std::int64_t cliente_id, const std::string& tipo, double tasa, std::optional<std::int64_t> caja_id, std::optional<std::int64_t> metodo_pago_id, std::optional<std::int64_t> restaurante_orden_id, std::optional<std::string> codigo) { return sales_->registrar_venta(usuario_id, total, items, cliente_id, tipo, tasa, caja_id, metodo_pago_id, restaurante_orden_id, std::move(codigo)); }
-std::vector<RowRecord> DatabaseManager::get_sales(const std::optional<std::string>& desde, const std::optional<std::string>& hasta) { return sales_->get_sales(desde, hasta); }
-std::optional<RowRecord> DatabaseManager::get_sale_by_code(const std::string& codigo) { return sales_->get_sale_by_code(codigo); }
-std::vector<RowRecord> DatabaseManager::get_sale_items(std::int64_t venta_id) { return sales_->get_sale_items(venta_id); }
+Result DatabaseManager::process_sale(const SaleRecord& venta) {
+    return sale_service_->process_sale(venta);
+}
+Result DatabaseManager::registrar_venta(std::int64_t usuario_id, Money total,
+                                        const std::vector<SaleLine>& items, std::int64_t cliente_id,
+                                        const std::string& tipo, double tasa,
+                                        std::optional<std::int64_t> caja_id,
+                                        std::optional<std::int64_t> metodo_pago_id,
+                                        std::optional<std::int64_t> restaurante_orden_id,
+                                        std::optional<std::string> codigo) {
+    return sales_->registrar_venta(usuario_id, total, items, cliente_id, tipo, tasa, caja_id,
+                                   metodo_pago_id, restaurante_orden_id, std::move(codigo));
+}
+std::vector<RowRecord> DatabaseManager::get_sales(const std::optional<std::string>& desde,
+                                                  const std::optional<std::string>& hasta) {
+    return sales_->get_sales(desde, hasta);
+}
+std::optional<RowRecord> DatabaseManager::get_sale_by_code(const std::string& codigo) {
+    return sales_->get_sale_by_code(codigo);
+}
+std::vector<RowRecord> DatabaseManager::get_sale_items(std::int64_t venta_id) {
+    return sales_->get_sale_items(venta_id);
+}
 Result DatabaseManager::delete_sale(std::int64_t venta_id) { return sales_->delete_sale(venta_id); }
-// @forwarders sales
-std::optional<CajaAbiertaRow> DatabaseManager::get_caja_abierta(std::int64_t usuario_id) { return caja_->get_caja_abierta(usuario_id); }
-Result DatabaseManager::abrir_caja(std::int64_t usuario_id, const Value& monto) { return caja_->abrir_caja(usuario_id, monto); }
-Result DatabaseManager::cerrar_caja(std::int64_t caja_id, const Value& monto) { return caja_->cerrar_caja(caja_id, monto); }
-Money DatabaseManager::get_caja_total(std::int64_t caja_id) { return caja_->get_caja_total(caja_id); }
-// @forwarders caja
-std::vector<MesaRow> DatabaseManager::get_mesas(const std::string& search) { return restaurant_->get_mesas(search); }
-Result DatabaseManager::add_mesa(const std::string& numero, const std::string& ubicacion, const std::optional<std::string>& reserva_nombre) { return restaurant_->add_mesa(numero, ubicacion, reserva_nombre); }
-Result DatabaseManager::update_mesa(std::int64_t mesa_id, const std::string& numero, const std::string& ubicacion, const std::string& estado, const std::optional<std::string>& reserva_nombre) { return restaurant_->update_mesa(mesa_id, numero, ubicacion, estado, reserva_nombre); }
-Result DatabaseManager::delete_mesa(std::int64_t mesa_id) { return restaurant_->delete_mesa(mesa_id); }
-std::optional<RowRecord> DatabaseManager::get_mesa_orden_activa(std::int64_t mesa_id) { return restaurant_->get_mesa_orden_activa(mesa_id); }
-CrearOrdenResult DatabaseManager::crear_orden_mesa(std::int64_t mesa_id, std::int64_t usuario_id, std::int64_t cliente_id) { return restaurant_->crear_orden_mesa(mesa_id, usuario_id, cliente_id); }
-Result DatabaseManager::save_orden_detalle(std::int64_t orden_id, const std::vector<RowRecord>& items) { return restaurant_->save_orden_detalle(orden_id, items); }
-std::vector<OrdenDetalleRow> DatabaseManager::get_orden_detalle(std::int64_t orden_id) { return restaurant_->get_orden_detalle(orden_id); }
-std::vector<RowRecord> DatabaseManager::get_ordenes_por_estado(const std::vector<std::string>& estados) { return restaurant_->get_ordenes_por_estado(estados); }
-Result DatabaseManager::liberar_mesa(std::int64_t mesa_id) { return restaurant_->liberar_mesa(mesa_id); }
-Result DatabaseManager::update_mesa_reserva(std::int64_t mesa_id, const std::optional<std::string>& reserva_nombre) { return restaurant_->update_mesa_reserva(mesa_id, reserva_nombre); }
-Result DatabaseManager::actualizar_estado_orden(std::int64_t orden_id, const std::string& estado) { return restaurant_->actualizar_estado_orden(orden_id, estado); }
-// @forwarders restaurant
-Result DatabaseManager::save_receta(std::int64_t producto_id, const std::string& nombre, const std::vector<RowRecord>& ingredientes) { return bakery_->save_receta(producto_id, nombre, ingredientes); }
-std::vector<RecetaIngrediente> DatabaseManager::get_receta(std::int64_t producto_id) { return bakery_->get_receta(producto_id); }
+std::optional<CajaAbiertaRow> DatabaseManager::get_caja_abierta(std::int64_t usuario_id) {
+    return caja_->get_caja_abierta(usuario_id);
+}
+Result DatabaseManager::abrir_caja(std::int64_t usuario_id, const Value& monto) {
+    return caja_->abrir_caja(usuario_id, monto);
+}
+Result DatabaseManager::cerrar_caja(std::int64_t caja_id, const Value& monto) {
+    return caja_->cerrar_caja(caja_id, monto);
+}
+Money DatabaseManager::get_caja_total(std::int64_t caja_id) {
+    return caja_->get_caja_total(caja_id);
+}
+std::vector<MesaRow> DatabaseManager::get_mesas(const std::string& search) {
+    return restaurant_->get_mesas(search);
+}
+Result DatabaseManager::add_mesa(const std::string& numero, const std::string& ubicacion,
+                                 const std::optional<std::string>& reserva_nombre) {
+    return restaurant_->add_mesa(numero, ubicacion, reserva_nombre);
+}
+Result DatabaseManager::update_mesa(std::int64_t mesa_id, const std::string& numero,
+                                    const std::string& ubicacion, const std::string& estado,
+                                    const std::optional<std::string>& reserva_nombre) {
+    return restaurant_->update_mesa(mesa_id, numero, ubicacion, estado, reserva_nombre);
+}
+Result DatabaseManager::delete_mesa(std::int64_t mesa_id) {
+    return restaurant_->delete_mesa(mesa_id);
+}
+std::optional<RowRecord> DatabaseManager::get_mesa_orden_activa(std::int64_t mesa_id) {
+    return restaurant_->get_mesa_orden_activa(mesa_id);
+}
+CrearOrdenResult DatabaseManager::crear_orden_mesa(std::int64_t mesa_id, std::int64_t usuario_id,
+                                                   std::int64_t cliente_id) {
+    return restaurant_->crear_orden_mesa(mesa_id, usuario_id, cliente_id);
+}
+Result DatabaseManager::save_orden_detalle(std::int64_t orden_id,
+                                           const std::vector<RowRecord>& items) {
+    return restaurant_->save_orden_detalle(orden_id, items);
+}
+std::vector<OrdenDetalleRow> DatabaseManager::get_orden_detalle(std::int64_t orden_id) {
+    return restaurant_->get_orden_detalle(orden_id);
+}
+std::vector<RowRecord> DatabaseManager::get_ordenes_por_estado(
+    const std::vector<std::string>& estados) {
+    return restaurant_->get_ordenes_por_estado(estados);
+}
+Result DatabaseManager::liberar_mesa(std::int64_t mesa_id) {
+    return restaurant_->liberar_mesa(mesa_id);
+}
+Result DatabaseManager::update_mesa_reserva(std::int64_t mesa_id,
+                                            const std::optional<std::string>& reserva_nombre) {
+    return restaurant_->update_mesa_reserva(mesa_id, reserva_nombre);
+}
+Result DatabaseManager::actualizar_estado_orden(std::int64_t orden_id, const std::string& estado) {
+    return restaurant_->actualizar_estado_orden(orden_id, estado);
+}
+Result DatabaseManager::save_receta(std::int64_t producto_id, const std::string& nombre,
+                                    const std::vector<RowRecord>& ingredientes) {
+    return bakery_->save_receta(producto_id, nombre, ingredientes);
+}
+std::vector<RecetaIngrediente> DatabaseManager::get_receta(std::int64_t producto_id) {
+    return bakery_->get_receta(producto_id);
+}
 std::vector<RecetaResumen> DatabaseManager::get_all_recetas() { return bakery_->get_all_recetas(); }
-Result DatabaseManager::producir_producto(std::int64_t producto_id, const Value& cantidad) { return bakery_->producir_producto(producto_id, cantidad); }
-Result DatabaseManager::delete_receta(std::int64_t receta_id) { return bakery_->delete_receta(receta_id); }
-// @forwarders bakery
-Result DatabaseManager::add_liquor_deposit(std::int64_t cliente_id, std::int64_t producto_id, const Value& cantidad_total, const std::optional<std::string>& venta_codigo, const std::string& notas) { return liquor_->add_liquor_deposit(cliente_id, producto_id, cantidad_total, venta_codigo, notas); }
-std::vector<DepositoRow> DatabaseManager::get_liquor_deposits(const std::string& search) { return liquor_->get_liquor_deposits(search); }
-Result DatabaseManager::dispatch_liquor(std::int64_t deposito_id, const Value& cantidad) { return liquor_->dispatch_liquor(deposito_id, cantidad); }
-std::vector<CompraRecienteRow> DatabaseManager::get_client_recent_purchases(std::int64_t cliente_id) { return liquor_->get_client_recent_purchases(cliente_id); }
-// @forwarders liquor
+Result DatabaseManager::producir_producto(std::int64_t producto_id, const Value& cantidad) {
+    return bakery_->producir_producto(producto_id, cantidad);
+}
+Result DatabaseManager::delete_receta(std::int64_t receta_id) {
+    return bakery_->delete_receta(receta_id);
+}
+Result DatabaseManager::add_liquor_deposit(std::int64_t cliente_id, std::int64_t producto_id,
+                                           const Value& cantidad_total,
+                                           const std::optional<std::string>& venta_codigo,
+                                           const std::string& notas) {
+    return liquor_->add_liquor_deposit(cliente_id, producto_id, cantidad_total, venta_codigo,
+                                       notas);
+}
+std::vector<DepositoRow> DatabaseManager::get_liquor_deposits(const std::string& search) {
+    return liquor_->get_liquor_deposits(search);
+}
+Result DatabaseManager::dispatch_liquor(std::int64_t deposito_id, const Value& cantidad) {
+    return liquor_->dispatch_liquor(deposito_id, cantidad);
+}
+std::vector<CompraRecienteRow> DatabaseManager::get_client_recent_purchases(
+    std::int64_t cliente_id) {
+    return liquor_->get_client_recent_purchases(cliente_id);
+}
 DailyStats DatabaseManager::get_daily_stats() { return stats_->get_daily_stats(get_tasa_dolar()); }
 
-std::vector<DaySalesRow> DatabaseManager::get_sales_last_7_days() { return stats_->get_sales_last_7_days(); }
+std::vector<DaySalesRow> DatabaseManager::get_sales_last_7_days() {
+    return stats_->get_sales_last_7_days();
+}
 
-std::vector<SaleTypeCountRow> DatabaseManager::get_payment_methods_dist() { return stats_->get_payment_methods_dist(); }
+std::vector<SaleTypeCountRow> DatabaseManager::get_payment_methods_dist() {
+    return stats_->get_payment_methods_dist();
+}
 
-// @forwarders stats
-std::vector<RowRecord> DatabaseManager::get_raw_data(const std::string& query, const Params& params) { return maintenance_->get_raw_data(query, params); }
+std::vector<RowRecord> DatabaseManager::get_raw_data(const std::string& query,
+                                                     const Params& params) {
+    return maintenance_->get_raw_data(query, params);
+}
 
-Result DatabaseManager::export_query_to_csv(const std::string& query, const std::filesystem::path& file) { return maintenance_->export_query_to_csv(query, file); }
+Result DatabaseManager::export_query_to_csv(const std::string& query,
+                                            const std::filesystem::path& file) {
+    return maintenance_->export_query_to_csv(query, file);
+}
 
-Result DatabaseManager::migrate_to_remote(const nlohmann::json& settings) { return maintenance_->migrate_to_remote(settings); }
+Result DatabaseManager::migrate_to_remote(const nlohmann::json& settings) {
+    return maintenance_->migrate_to_remote(settings);
+}
 
 Result DatabaseManager::factory_reset() { return maintenance_->factory_reset(); }
 
-bool DatabaseManager::schedule_table_optimization() { return maintenance_->schedule_table_optimization(); }
+bool DatabaseManager::schedule_table_optimization() {
+    return maintenance_->schedule_table_optimization();
+}
 
 void DatabaseManager::wait_for_table_optimization() { maintenance_->wait_for_table_optimization(); }
-
-// @forwarders maintenance
 
 }  // namespace pos

@@ -13,29 +13,20 @@
 #include "core/clock.h"
 #include "core/connection_pool.h"
 #include "core/database_connection.h"
+#include "core/maintenance.h"
+#include "core/repositories/bakery_repository.h"
+#include "core/repositories/caja_repository.h"
+#include "core/repositories/client_repository.h"
 #include "core/repositories/config_repository.h"
+#include "core/repositories/liquor_repository.h"
+#include "core/repositories/product_repository.h"
+#include "core/repositories/restaurant_repository.h"
+#include "core/repositories/sale_repository.h"
+#include "core/repositories/stats_repository.h"
 #include "core/repositories/user_repository.h"
 #include "core/result.h"
-#include "core/repositories/product_repository.h"
 #include "core/services/inventory_service.h"
-// @includes products
-#include "core/repositories/client_repository.h"
-// @includes clients
-#include "core/repositories/sale_repository.h"
 #include "core/services/sale_service.h"
-// @includes sales
-#include "core/repositories/caja_repository.h"
-// @includes caja
-#include "core/repositories/restaurant_repository.h"
-// @includes restaurant
-#include "core/repositories/bakery_repository.h"
-// @includes bakery
-#include "core/repositories/liquor_repository.h"
-// @includes liquor
-#include "core/repositories/stats_repository.h"
-// @includes stats
-#include "core/maintenance.h"
-// @includes maintenance
 
 namespace spdlog {
 class logger;
@@ -53,7 +44,7 @@ struct TempCartRow {
 
 // The one facade through which the whole system reaches the server.
 class DatabaseManager {
-public:
+  public:
     // Normalises the settings, creates the database when missing and opens
     // the pool. Throws DbError (the driver's text) when the server cannot be
     // reached, refuses the credentials or cannot create the database.
@@ -98,8 +89,8 @@ public:
                        const std::string& unidad, std::int64_t categoria_id = 1);
     Result update_product(std::int64_t producto_id, const std::string& codigo,
                           const std::string& nombre, const Value& precio_compra,
-                          const Value& precio_venta, const Value& stock,
-                          const std::string& unidad, std::int64_t categoria_id = 1);
+                          const Value& precio_venta, const Value& stock, const std::string& unidad,
+                          std::int64_t categoria_id = 1);
     Result update_product_stock_only(std::int64_t producto_id, const Value& stock);
     Result update_selling_price(std::int64_t producto_id, const Value& precio);
     Result delete_product(std::int64_t producto_id);
@@ -112,7 +103,6 @@ public:
     InventoryKpis get_inventory_kpis();
     Result adjust_stock(std::int64_t producto_id, const Value& cantidad,
                         const std::string& razon = "Ajuste manual");
-    // @end products
 
     // --- clients and credit (ClientRepository) ---
     std::vector<ClientRow> get_clients(const std::string& search = "");
@@ -129,14 +119,12 @@ public:
     Result registrar_abono(std::int64_t cuenta_id, const Value& monto, std::int64_t usuario_id,
                            const std::string& metodo_pago_nombre, std::int64_t caja_id,
                            std::int64_t metodo_pago_id);
-    // @end clients
 
     // --- sales (SaleService, SaleRepository) ---
     Result process_sale(const SaleRecord& venta);
-    Result registrar_venta(std::int64_t usuario_id, Money total,
-                           const std::vector<SaleLine>& items, std::int64_t cliente_id,
-                           const std::string& tipo = "Contado", double tasa = 1.0,
-                           std::optional<std::int64_t> caja_id = std::nullopt,
+    Result registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
+                           std::int64_t cliente_id, const std::string& tipo = "Contado",
+                           double tasa = 1.0, std::optional<std::int64_t> caja_id = std::nullopt,
                            std::optional<std::int64_t> metodo_pago_id = std::nullopt,
                            std::optional<std::int64_t> restaurante_orden_id = std::nullopt,
                            std::optional<std::string> codigo = std::nullopt);
@@ -145,14 +133,12 @@ public:
     std::optional<RowRecord> get_sale_by_code(const std::string& codigo);
     std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
     Result delete_sale(std::int64_t venta_id);
-    // @end sales
 
     // --- cash register (CajaRepository) ---
     std::optional<CajaAbiertaRow> get_caja_abierta(std::int64_t usuario_id);
     Result abrir_caja(std::int64_t usuario_id, const Value& monto);
     Result cerrar_caja(std::int64_t caja_id, const Value& monto);
     Money get_caja_total(std::int64_t caja_id = 1);
-    // @end caja
 
     // --- restaurant (RestaurantRepository) ---
     std::vector<MesaRow> get_mesas(const std::string& search = "");
@@ -172,7 +158,6 @@ public:
     Result update_mesa_reserva(std::int64_t mesa_id,
                                const std::optional<std::string>& reserva_nombre);
     Result actualizar_estado_orden(std::int64_t orden_id, const std::string& estado);
-    // @end restaurant
 
     // --- bakery (BakeryRepository) ---
     Result save_receta(std::int64_t producto_id, const std::string& nombre,
@@ -181,7 +166,6 @@ public:
     std::vector<RecetaResumen> get_all_recetas();
     Result producir_producto(std::int64_t producto_id, const Value& cantidad);
     Result delete_receta(std::int64_t receta_id);
-    // @end bakery
 
     // --- liquor store (LiquorRepository) ---
     Result add_liquor_deposit(std::int64_t cliente_id, std::int64_t producto_id,
@@ -191,14 +175,12 @@ public:
     std::vector<DepositoRow> get_liquor_deposits(const std::string& search = "");
     Result dispatch_liquor(std::int64_t deposito_id, const Value& cantidad);
     std::vector<CompraRecienteRow> get_client_recent_purchases(std::int64_t cliente_id);
-    // @end liquor
 
     // --- statistics (StatsRepository) ---
     // Today's figures at the current stored rate.
     DailyStats get_daily_stats();
     std::vector<DaySalesRow> get_sales_last_7_days();
     std::vector<SaleTypeCountRow> get_payment_methods_dist();
-    // @end stats
 
     // --- maintenance ---
     // One read-only SELECT with bound parameters; empty list when refused or failed.
@@ -211,7 +193,6 @@ public:
     // after the first screen shows. True when a run was started.
     bool schedule_table_optimization();
     void wait_for_table_optimization();
-    // @end maintenance
 
     // --- the manager's own operations ---
     bool save_temp_cart(std::int64_t user_id, std::int64_t tab_id, const std::string& data);
@@ -234,26 +215,17 @@ public:
     ConfigRepository& config() { return *config_; }
     ProductRepository& products() { return *products_; }
     InventoryService& inventory_service() { return *inventory_service_; }
-    // @accessors products
     ClientRepository& clients() { return *clients_; }
-    // @accessors clients
     SaleRepository& sales() { return *sales_; }
     SaleService& sale_service() { return *sale_service_; }
-    // @accessors sales
     CajaRepository& caja() { return *caja_; }
-    // @accessors caja
     RestaurantRepository& restaurant() { return *restaurant_; }
-    // @accessors restaurant
     BakeryRepository& bakery() { return *bakery_; }
-    // @accessors bakery
     LiquorRepository& liquor() { return *liquor_; }
-    // @accessors liquor
     StatsRepository& stats() { return *stats_; }
-    // @accessors stats
     Maintenance& maintenance() { return *maintenance_; }
-    // @accessors maintenance
 
-private:
+  private:
     std::shared_ptr<spdlog::logger> logger_;
     ConnectionSettings db_config_;
     std::string db_path_;
@@ -266,26 +238,17 @@ private:
     std::unique_ptr<ConfigRepository> config_;
     std::unique_ptr<ProductRepository> products_;
     std::unique_ptr<InventoryService> inventory_service_;
-    // @members products
     std::unique_ptr<ClientRepository> clients_;
-    // @members clients
     std::unique_ptr<SaleRepository> sales_;
     std::unique_ptr<SaleService> sale_service_;
-    // @members sales
     std::unique_ptr<CajaRepository> caja_;
-    // @members caja
     std::unique_ptr<RestaurantRepository> restaurant_;
-    // @members restaurant
     std::unique_ptr<BakeryRepository> bakery_;
-    // @members bakery
     std::unique_ptr<LiquorRepository> liquor_;
-    // @members liquor
     std::unique_ptr<StatsRepository> stats_;
-    // @members stats
     // Declared after the repositories: destroyed first, so its thread is
     // joined while they still exist.
     std::unique_ptr<Maintenance> maintenance_;
-    // @members maintenance
 };
 
 }  // namespace pos

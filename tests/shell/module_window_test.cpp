@@ -109,7 +109,9 @@ TEST_F(ModuleWindowTest, OnePerKindRaisedOnTheSecondRequestAndFreshAfterClosing)
                   QString::fromStdString("👤 " + admin_name + " | ") + w.suffix);
         EXPECT_EQ(first->header()->minimumHeight(), 45);
         EXPECT_EQ(first->content()->objectName(), "test_screen");
-        if (!w.active.isEmpty()) EXPECT_EQ(app_->sidebar()->active_entry(), w.active);
+        if (!w.active.isEmpty()) {
+            EXPECT_EQ(app_->sidebar()->active_entry(), w.active);
+        }
 
         (app_.get()->*w.open)();  // second request
         EXPECT_EQ((app_.get()->*w.member)(), first);
