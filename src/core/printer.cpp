@@ -39,6 +39,17 @@ Jobs& jobs() {
     return j;
 }
 
+// One reading of the clock per document, so the time printed on it and the
+// one in its file name never straddle a second.
+class FrozenClock final : public Clock {
+  public:
+    explicit FrozenClock(std::chrono::system_clock::time_point t) : t_(t) {}
+    std::chrono::system_clock::time_point now() const override { return t_; }
+
+  private:
+    std::chrono::system_clock::time_point t_;
+};
+
 wide_int div_half_away(wide_int n, wide_int d) {
     const wide_int q = n / d;
     const wide_int r = n % d;
@@ -124,8 +135,8 @@ std::future<PrintResult> launch(Build build, std::string ok_prefix, std::string 
                      clock, promise]() mutable {
             PrintResult result;
             try {
-                const Clock& c = clock ? *clock : Clock::system();
-                result.path = build(c);
+                const FrozenClock now((clock ? *clock : Clock::system()).now());
+                result.path = build(now);
                 result.ok = true;
                 result.message = ok_prefix + result.path.string();
             } catch (const std::exception& e) {

@@ -6,6 +6,7 @@
 #include <exception>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 #include "core/http_client.h"
 #include "core/service_endpoints.h"
@@ -40,7 +41,11 @@ std::optional<double> first_usdt_price(const std::vector<MonitorRecord>& monitor
         if (!(contains(key, "binance") || contains(title, "binance") || contains(key, "usdt"))) {
             continue;
         }
-        if (const auto v = price_value(m.price); v && *v > 0.0) return v;
+        if (m.price.empty()) continue;
+        const auto v = price_value(m.price);
+        // A price that is no number spoils the whole page, not just this monitor.
+        if (!v) throw std::invalid_argument("precio no numérico: " + m.price);
+        if (*v > 0.0) return v;
     }
     return std::nullopt;
 }

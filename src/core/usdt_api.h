@@ -50,7 +50,9 @@ class USDTService {
 
 // The monitor walk of get_usdt on one page's monitors: the first matching
 // monitor (key or title mentions "binance", or key mentions "usdt") whose
-// price is above 0.
+// price is above 0; an empty price is passed over. Throws
+// std::invalid_argument when a matching monitor reached on the way has a
+// price that is not a number (get_usdt then tries the next publisher).
 std::optional<double> first_usdt_price(const std::vector<MonitorRecord>& monitors);
 
 }  // namespace pos

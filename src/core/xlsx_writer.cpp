@@ -4,6 +4,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <system_error>
 
 namespace pos {
 
@@ -23,7 +24,12 @@ XlsxWriter::XlsxWriter(const std::filesystem::path& path, std::string_view sheet
 }
 
 XlsxWriter::~XlsxWriter() {
-    if (workbook_) workbook_close(workbook_);
+    if (!workbook_) return;
+    // libxlsxwriter can only free a workbook by writing it; a book given up
+    // half way must not be left behind looking like a finished export.
+    workbook_close(workbook_);
+    std::error_code ec;
+    std::filesystem::remove(path_, ec);
 }
 
 void XlsxWriter::check(int error, const char* what) const {
@@ -56,11 +62,6 @@ void XlsxWriter::write_value(std::uint32_t row, std::uint16_t col, const Value& 
         default:
             write_text(row, col, value.to_string());
     }
-}
-
-void XlsxWriter::write_row(std::uint32_t row, const std::vector<Value>& values) {
-    for (std::size_t c = 0; c < values.size(); ++c)
-        write_value(row, static_cast<std::uint16_t>(c), values[c]);
 }
 
 void XlsxWriter::set_column_width(std::uint16_t first, std::uint16_t last, double width) {

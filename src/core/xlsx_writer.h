@@ -7,7 +7,6 @@
 #include <filesystem>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "core/db_value.h"
 
@@ -21,7 +20,7 @@ class XlsxWriter {
   public:
     // Throws std::runtime_error when the workbook cannot be started.
     explicit XlsxWriter(const std::filesystem::path& path, std::string_view sheet_name = {});
-    // Closes a workbook that was not closed, ignoring what that reports.
+    // A workbook that was not closed is dropped: no file is left behind.
     ~XlsxWriter();
     XlsxWriter(const XlsxWriter&) = delete;
     XlsxWriter& operator=(const XlsxWriter&) = delete;
@@ -31,7 +30,6 @@ class XlsxWriter {
     // Numbers (also exact decimals) as numbers, texts as texts, NULL as an
     // empty cell.
     void write_value(std::uint32_t row, std::uint16_t col, const Value& value);
-    void write_row(std::uint32_t row, const std::vector<Value>& values);
     void set_column_width(std::uint16_t first, std::uint16_t last, double width);
 
     // Writes the file. Throws std::runtime_error with libxlsxwriter's reason.

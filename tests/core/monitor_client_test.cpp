@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -199,8 +200,11 @@ TEST(FirstUsdtPrice, MatchesBinanceInKeyOrTitleAndUsdtInKeyOnly) {
         {"usdt only in title", {{"tether", "Precio USDT", "43.5"}}, std::nullopt},
         {"zero price skipped", {{"binance", "Binance", "0"}, {"usdt", "USDT", "46"}}, 46.0},
         {"empty and negative skipped",
-         {{"binance", "Binance", ""}, {"usdt", "x", "-3"}, {"binance2", "y", "nope"}},
+         {{"binance", "Binance", ""}, {"usdt", "x", "-3"}, {"binance2", "y", "0.00"}},
          std::nullopt},
+        {"non-numeric price of a monitor that does not match is ignored",
+         {{"dolar", "Dólar", "n/d"}, {"binance", "Binance", "45"}},
+         45.0},
         {"first match wins", {{"usdt", "a", "47"}, {"binance", "b", "48"}}, 47.0},
         {"none", {}, std::nullopt},
     };
@@ -211,6 +215,18 @@ TEST(FirstUsdtPrice, MatchesBinanceInKeyOrTitleAndUsdtInKeyOnly) {
             EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
         }
     }
+}
+
+TEST(FirstUsdtPrice, ANonNumericPriceOfAMatchingMonitorFailsThePage) {
+    const std::vector<std::vector<MonitorRecord>> pages = {
+        {{"binance", "Binance", "nope"}, {"usdt", "USDT", "46"}},
+        {{"usdt", "USDT", "0"}, {"binance", "Binance", "45,10"}, {"usdt2", "USDT", "46"}},
+    };
+    for (const auto& monitors : pages)
+        EXPECT_THROW(first_usdt_price(monitors), std::invalid_argument) << monitors[0].price;
+    // A price found before the broken one still wins.
+    EXPECT_EQ(first_usdt_price({{"usdt", "USDT", "44"}, {"binance", "Binance", "nope"}}),
+              std::optional<double>(44.0));
 }
 
 // A fake monitor service: each page's answer, by page (and monitor).
@@ -249,6 +265,24 @@ TEST_F(RateServicesTest, UsdtWalksThePublishersInOrderUntilOneHasAPrice) {
     EXPECT_DOUBLE_EQ(*usdt, 45.75);
     EXPECT_EQ(pages_asked(),
               (std::vector<std::string>{"criptodolar", "exchangemonitor", "alcambio"}));
+    EXPECT_TRUE(dolar_api.seen().empty());
+}
+
+TEST_F(RateServicesTest, UsdtLeavesAPublisherWhosePriceIsNoNumber) {
+    monitors.handle([](const SeenRequest& r) -> Reply {
+        const std::string page = page_of(r);
+        if (page == "criptodolar")  // the later USDT monitor of this page is not used
+            return {200, R"({"monitors": {"binance": {"title": "Binance", "price": "n/d"},
+                                          "usdt": {"title": "USDT", "price": 46}}})"};
+        if (page == "exchangemonitor")
+            return {200, R"({"monitors": {"usdt": {"title": "USDT", "price": "47.25"}}})"};
+        return {404, "{}"};
+    });
+    dolar_api.always({200, R"({"promedio": 12.0})"});
+    const auto usdt = service.get_usdt();
+    ASSERT_TRUE(usdt);
+    EXPECT_DOUBLE_EQ(*usdt, 47.25);
+    EXPECT_EQ(pages_asked(), (std::vector<std::string>{"criptodolar", "exchangemonitor"}));
     EXPECT_TRUE(dolar_api.seen().empty());
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -566,6 +567,49 @@ TEST_F(PrintServiceTest, SpreadsheetRowsWithoutExactlySevenValuesWriteNoFile) {
         EXPECT_TRUE(log_.contains(spdlog::level::err, c.message)) << c.what;
         EXPECT_TRUE(files_in("Reportes_Excel").empty()) << c.what;
     }
+}
+
+TEST_F(PrintServiceTest, SpreadsheetThatFailsHalfWayLeavesNoFile) {
+    // A cell text past the 32767 characters a worksheet cell holds fails the
+    // third row, after the header and a good row were already written.
+    RowRecord huge = sale_record("V-2", "1", "1", "1");
+    huge.set("cajero", Value(std::string(40000, 'x')));
+    const auto r =
+        wait(PrintService::export_sales_to_excel({sale_record("V-1", "1", "1", "1"), huge}));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.message.rfind("Error exportando Excel: ", 0), 0u) << r.message;
+    EXPECT_TRUE(log_.contains(spdlog::level::err, r.message));
+    EXPECT_TRUE(files_in("Reportes_Excel").empty());
+}
+
+// A clock one second later at every reading.
+class TickingClock final : public Clock {
+  public:
+    explicit TickingClock(std::chrono::system_clock::time_point start) : start_(start) {}
+    std::chrono::system_clock::time_point now() const override {
+        return start_ + seconds(readings_++);
+    }
+
+  private:
+    std::chrono::system_clock::time_point start_;
+    mutable std::atomic<int> readings_{0};
+};
+
+TEST_F(PrintServiceTest, PrintedTimeAndFileNameComeFromOneReadingOfTheClock) {
+    // One second before midnight: a second reading would move the date too.
+    PrintService::set_clock(std::make_shared<TickingClock>(
+        test::FixedClock::to_time_point(test::FixedClock::local(2025, 3, 3, 23, 59, 59))));
+    const auto report = wait(PrintService::generate_sales_report({}));
+    ASSERT_TRUE(report.ok) << report.message;
+    EXPECT_EQ(report.path.filename(), "Reporte_Ventas_20250303_235959.pdf");
+    EXPECT_TRUE(test::read_pdf(report.path).has_line("Generado el: 03/03/2025 23:59:59"));
+
+    PrintService::set_clock(std::make_shared<TickingClock>(
+        test::FixedClock::to_time_point(test::FixedClock::local(2025, 3, 3, 23, 59, 59))));
+    const auto slip = wait(PrintService::generate_precuenta("Mesa 1", {}, Money{}));
+    ASSERT_TRUE(slip.ok) << slip.message;
+    EXPECT_EQ(slip.path.filename(), "Precuenta_Mesa_1_235959.pdf");
+    EXPECT_TRUE(test::read_pdf(slip.path).has_line("FECHA: 03/03/25 23:59"));
 }
 
 // ---- threads ------------------------------------------------------------------
