@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <stdexcept>
 
 namespace pos {
 namespace {
@@ -58,19 +59,22 @@ std::optional<std::int64_t> parse_fixed(std::string_view text, int decimals) {
 }
 
 std::int64_t fixed_from_double(double value, int decimals) {
-    if (!std::isfinite(value)) return 0;
+    // A value the exact types cannot hold is refused, never taken for 0.
+    if (!std::isfinite(value)) throw std::invalid_argument("número no finito");
     // Nine decimals are well past what a double holds for shop-sized values,
     // so 1.005 rounds as the decimal it was meant to be.
-    char buf[64];
+    char buf[400];
     std::snprintf(buf, sizeof buf, "%.9f", value);
-    return parse_fixed(buf, decimals).value_or(0);
+    const auto units = parse_fixed(buf, decimals);
+    if (!units) throw std::invalid_argument("número fuera de rango");
+    return *units;
 }
 
 std::string fixed_to_string(std::int64_t units, int decimals) {
     const std::int64_t scale = pow10(decimals);
     const bool negative = units < 0;
-    const std::uint64_t mag = negative ? 0 - static_cast<std::uint64_t>(units)
-                                       : static_cast<std::uint64_t>(units);
+    const std::uint64_t mag =
+        negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
     char buf[48];
     std::snprintf(buf, sizeof buf, "%s%llu.%0*llu", negative ? "-" : "",
                   static_cast<unsigned long long>(mag / scale), decimals,
@@ -111,8 +115,12 @@ Money operator*(Quantity q, Money unit_price) {
 
 double round_half_away(double value, int decimals) {
     if (!std::isfinite(value)) return value;
-    const std::int64_t units = fixed_from_double(value, decimals);
-    return static_cast<double>(units) / static_cast<double>(pow10(decimals));
+    try {
+        const std::int64_t units = fixed_from_double(value, decimals);
+        return static_cast<double>(units) / static_cast<double>(pow10(decimals));
+    } catch (const std::invalid_argument&) {
+        return value;  // beyond the exact range: nothing left to round
+    }
 }
 
 }  // namespace pos

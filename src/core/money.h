@@ -11,13 +11,15 @@ namespace pos {
 // Dollars as a whole number of cents. Rounding is half away from zero, as
 // MariaDB's ROUND does on DECIMAL, so sums here match sums on the server.
 class Money {
-public:
+  public:
     constexpr Money() = default;
     static constexpr Money from_cents(std::int64_t cents) { return Money(cents); }
     // Accepts "12", "12.3", "-0.005", "1,234.50" is NOT accepted (no
     // separators). Extra decimals are rounded half away from zero.
     static std::optional<Money> parse(std::string_view text);
-    static Money from_double(double value);  // for rates times amounts only
+    // For rates times amounts only; throws std::invalid_argument for a value
+    // that is not finite or beyond the exact range.
+    static Money from_double(double value);
 
     constexpr std::int64_t cents() const { return cents_; }
     double to_double() const { return static_cast<double>(cents_) / 100.0; }
@@ -26,21 +28,28 @@ public:
     constexpr Money operator+(Money o) const { return Money(cents_ + o.cents_); }
     constexpr Money operator-(Money o) const { return Money(cents_ - o.cents_); }
     constexpr Money operator-() const { return Money(-cents_); }
-    Money& operator+=(Money o) { cents_ += o.cents_; return *this; }
-    Money& operator-=(Money o) { cents_ -= o.cents_; return *this; }
+    Money& operator+=(Money o) {
+        cents_ += o.cents_;
+        return *this;
+    }
+    Money& operator-=(Money o) {
+        cents_ -= o.cents_;
+        return *this;
+    }
     constexpr auto operator<=>(const Money&) const = default;
 
-private:
+  private:
     constexpr explicit Money(std::int64_t c) : cents_(c) {}
     std::int64_t cents_ = 0;
 };
 
 // Quantities and stock in thousandths (goods sold by weight).
 class Quantity {
-public:
+  public:
     constexpr Quantity() = default;
     static constexpr Quantity from_thousandths(std::int64_t t) { return Quantity(t); }
     static std::optional<Quantity> parse(std::string_view text);
+    // Throws std::invalid_argument like Money::from_double.
     static Quantity from_double(double value);
 
     constexpr std::int64_t thousandths() const { return t_; }
@@ -49,11 +58,17 @@ public:
 
     constexpr Quantity operator+(Quantity o) const { return Quantity(t_ + o.t_); }
     constexpr Quantity operator-(Quantity o) const { return Quantity(t_ - o.t_); }
-    Quantity& operator+=(Quantity o) { t_ += o.t_; return *this; }
-    Quantity& operator-=(Quantity o) { t_ -= o.t_; return *this; }
+    Quantity& operator+=(Quantity o) {
+        t_ += o.t_;
+        return *this;
+    }
+    Quantity& operator-=(Quantity o) {
+        t_ -= o.t_;
+        return *this;
+    }
     constexpr auto operator<=>(const Quantity&) const = default;
 
-private:
+  private:
     constexpr explicit Quantity(std::int64_t t) : t_(t) {}
     std::int64_t t_ = 0;
 };

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+#include <stdexcept>
+
 #include "core/db_value.h"
 #include "core/money.h"
 
@@ -12,9 +15,9 @@ TEST(Money, ParsesAndRoundsHalfAwayFromZero) {
         std::int64_t cents;
     };
     const Case cases[] = {
-        {"0", 0},        {"12", 1200},     {"12.3", 1230},    {"12.345", 1235},
-        {"12.344", 1234}, {"-0.005", -1},  {"-12.345", -1235}, {".5", 50},
-        {" 7.10 ", 710},  {"+3", 300},     {"999.995", 100000}, {"0.0049999", 0},
+        {"0", 0},         {"12", 1200},   {"12.3", 1230},      {"12.345", 1235},
+        {"12.344", 1234}, {"-0.005", -1}, {"-12.345", -1235},  {".5", 50},
+        {" 7.10 ", 710},  {"+3", 300},    {"999.995", 100000}, {"0.0049999", 0},
     };
     for (const auto& c : cases) {
         auto m = Money::parse(c.text);
@@ -37,6 +40,12 @@ TEST(Money, TextFormAndDoubles) {
     EXPECT_EQ(Money::from_double(1.005).cents(), 101);
     EXPECT_EQ(Money::from_double(-1.005).cents(), -101);
     EXPECT_EQ(Money::from_double(0.1 + 0.2).cents(), 30);
+    // Beyond the exact range or not a number: refused, never taken for 0.
+    for (double bad : {1e20, -1e300, std::numeric_limits<double>::infinity(),
+                       std::numeric_limits<double>::quiet_NaN()}) {
+        EXPECT_THROW(Money::from_double(bad), std::invalid_argument) << bad;
+        EXPECT_THROW(Quantity::from_double(bad), std::invalid_argument) << bad;
+    }
 }
 
 TEST(Money, LineTotalRoundsToCents) {
@@ -46,12 +55,10 @@ TEST(Money, LineTotalRoundsToCents) {
         const char* total;
     };
     const Case cases[] = {
-        {"2", "1.50", "3.00"},
-        {"0.333", "10.00", "3.33"},
-        {"1.255", "2.00", "2.51"},    // 2.510
-        {"0.125", "0.10", "0.01"},    // 0.0125 -> half away
-        {"0.005", "1.00", "0.01"},    // 0.005 exactly half
-        {"-1.5", "3.33", "-5.00"},    // -4.995 away from zero
+        {"2", "1.50", "3.00"},     {"0.333", "10.00", "3.33"}, {"1.255", "2.00", "2.51"},  // 2.510
+        {"0.125", "0.10", "0.01"},  // 0.0125 -> half away
+        {"0.005", "1.00", "0.01"},  // 0.005 exactly half
+        {"-1.5", "3.33", "-5.00"},  // -4.995 away from zero
     };
     for (const auto& c : cases) {
         const Money total = *Quantity::parse(c.qty) * *Money::parse(c.price);

@@ -61,8 +61,10 @@ TEST_F(CajaRepositoryTest, OpenAndCloseStoreTheCountedAmount) {
 }
 
 TEST_F(CajaRepositoryTest, AmountsThatAreNotNumbersChangeNothing) {
-    const std::vector<Value> bad = {"abc", "",      "1,5",
-                                    "$10", Value(), std::numeric_limits<double>::quiet_NaN()};
+    const std::vector<Value> bad = {"abc", "", "1,5", "$10", Value(),
+                                    std::numeric_limits<double>::quiet_NaN(),
+                                    // Too large to hold exactly: refused, never stored as 0.
+                                    1e20, "100000000000000000000"};
     for (const auto& amount : bad) {
         set_register("cerrada", "12.00");
         EXPECT_EQ(manager.abrir_caja(1, amount), (Result{false, "Monto inicial inválido"}))
@@ -136,6 +138,14 @@ TEST_F(CajaRepositoryTest, MissingRegisterRowFailsTheTotal) {
     db.exec("DELETE FROM caja");
     EXPECT_THROW(manager.get_caja_total(1), std::exception);
     EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
+}
+
+// Opening or closing a register that is not there must not answer success.
+TEST_F(CajaRepositoryTest, MissingRegisterRowFailsOpeningAndClosing) {
+    db.exec("DELETE FROM caja");
+    EXPECT_EQ(manager.abrir_caja(1, "10"), (Result{false, "No existe la caja 1"}));
+    EXPECT_EQ(manager.cerrar_caja(1, "10"), (Result{false, "No existe la caja 1"}));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caja").to_int(), 0);
 }
 
 TEST_F(CajaRepositoryTest, DatabaseFailureIsReportedAsAFailurePair) {

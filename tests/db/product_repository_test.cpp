@@ -177,6 +177,9 @@ TEST_F(ProductRepositoryTest, NonNumericInputIsRefusedAndWritesNothing) {
         {Value("1"), Value(std::numeric_limits<double>::quiet_NaN()), Value("1"),
          "Precio de venta inválido"},
         {Value("1"), Value("1"), Value(std::numeric_limits<double>::infinity()), "Stock inválido"},
+        // Beyond what the exact types hold: refused, never written as 0.
+        {Value(1e20), Value("1"), Value("1"), "Precio de compra inválido"},
+        {Value("1"), Value("1"), Value(-1e18), "Stock inválido"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(repo.add_product("NEW", "Nuevo", c.compra, c.venta, c.stock, "Unidad"),
@@ -192,6 +195,22 @@ TEST_F(ProductRepositoryTest, NonNumericInputIsRefusedAndWritesNothing) {
     EXPECT_EQ(repo.update_selling_price(id, "precio"), (Result{false, "Precio de venta inválido"}));
     EXPECT_EQ(column(id, "producto_stock_total"), "7.500");
     EXPECT_EQ(column(id, "producto_precio_venta_1"), "2.00");
+}
+
+// Several products may share a code (brands relabelled by the shop, empty
+// codes): neither adding nor editing refuses it.
+TEST_F(ProductRepositoryTest, CodesNeedNotBeUnique) {
+    const auto first = product("775001", "Harina");
+    ASSERT_EQ(repo.add_product("775001", "Harina Integral", "1", "2", "3", "Unidad"),
+              (Result{true, "Ok"}));
+    ASSERT_EQ(repo.add_product("", "Sin código", "1", "2", "3", "Unidad"), (Result{true, "Ok"}));
+    ASSERT_EQ(repo.add_product("", "Sin código 2", "1", "2", "3", "Unidad"), (Result{true, "Ok"}));
+    const auto other = product("X", "Otro");
+    EXPECT_EQ(repo.update_product(other, "775001", "Otro", "1", "2", "3", "Unidad"),
+              (Result{true, "Ok"}));
+    EXPECT_EQ(names(repo.get_products("775001")),
+              (std::vector<std::string>{"Harina", "Harina Integral", "Otro"}));
+    EXPECT_EQ(column(first, "producto_nombre"), "Harina");
 }
 
 TEST_F(ProductRepositoryTest, DatabaseRefusalIsReturnedAsItsText) {

@@ -212,5 +212,55 @@ TEST_F(SaleConcurrencyTest, VoidsAndSalesAtOnceKeepStockAndCashExact) {
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta").to_int(), TILLS / 2 * PER_TILL);
 }
 
+// A payment and the voiding of the same credit sale at once: whichever comes
+// first, the register ends where it started (a voiding takes back what was
+// paid) and neither side fails for any other reason.
+TEST_F(SaleConcurrencyTest, PaymentsAndVoidsOfTheSameCreditSalesLeaveTheRegisterExact) {
+    constexpr int PER_TILL = 4;
+    const auto pan = add_product("Pan", "100");
+    const auto cliente = static_cast<std::int64_t>(
+        db.exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento, "
+                "cliente_limite_credito) VALUES ('Ana', 'V-1', 1000)")
+            .lastrowid);
+    std::vector<std::int64_t> ventas;
+    std::vector<std::int64_t> cuentas;
+    for (int i = 0; i < TILLS / 2 * PER_TILL; ++i) {
+        SaleRecord r = one_unit(pan, "Pan", "5");
+        r.tipo_pago = "Crédito";
+        r.cliente_id = cliente;
+        const Result sold = tills[0].process_sale(r);
+        ASSERT_TRUE(sold.ok) << sold.message;
+        ventas.push_back(db.scalar("SELECT MAX(venta_id) FROM venta").to_int());
+        cuentas.push_back(db.scalar("SELECT MAX(cuenta_id) FROM cuenta_por_cobrar").to_int());
+    }
+
+    std::mutex mutex;
+    std::vector<std::string> failures;
+    std::atomic<int> paid{0};
+    test::run_together(TILLS, [&](std::size_t t) {
+        for (int i = 0; i < PER_TILL; ++i) {
+            const std::size_t k = t / 2 * PER_TILL + static_cast<std::size_t>(i);
+            const Result res =
+                t % 2 ? tills[t].delete_sale(ventas[k])
+                      : tills[t].registrar_abono(cuentas[k], "2.00", 1, "Efectivo", 1, 1);
+            if (res.ok && t % 2 == 0) ++paid;
+            if (!res.ok && res.message != "Cuenta por cobrar no encontrada") {
+                std::lock_guard lock(mutex);
+                failures.push_back(res.message);
+            }
+        }
+    });
+    std::cout << "[concurrency] payments-and-voids pairs=" << ventas.size()
+              << " paid-before-void=" << paid.load() << " failures=" << failures.size() << "\n";
+
+    EXPECT_TRUE(failures.empty()) << failures.front();
+    EXPECT_EQ(db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string(), "0.00");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta").to_int(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM cuenta_por_cobrar_pago").to_int(), 0);
+    EXPECT_EQ(db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {pan})
+                  .to_string(),
+              "100.000");
+}
+
 }  // namespace
 }  // namespace pos

@@ -1,24 +1,11 @@
 #include "core/repositories/caja_repository.h"
 
-#include <cmath>
 #include <exception>
 #include <stdexcept>
 
+#include "core/repositories/sql_helpers.h"
+
 namespace pos {
-namespace {
-
-std::optional<Money> read_amount(const Value& monto) {
-    if (monto.kind() == Value::Kind::Double && !std::isfinite(monto.to_double())) {
-        return std::nullopt;
-    }
-    try {
-        return monto.to_money();
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
-
-}  // namespace
 
 std::optional<CajaAbiertaRow> CajaRepository::get_caja_abierta(std::int64_t usuario_id) {
     auto conn = get_connection();
@@ -45,11 +32,15 @@ Result CajaRepository::cerrar_caja(std::int64_t /*caja_id*/, const Value& monto)
 
 Result CajaRepository::set_state(const char* estado, const Value& monto,
                                  const char* invalid_message, const char* ok_message) {
-    const auto amount = read_amount(monto);
+    const auto amount = sql::read_money(monto);
     if (!amount) return {false, invalid_message};
     try {
         auto conn = get_connection();
         Transaction tx(conn);
+        // An update of no row would otherwise look like success.
+        if (!sql::lock_row(conn, "SELECT caja_id FROM caja WHERE caja_id = ? FOR UPDATE", 1)) {
+            return {false, "No existe la caja 1"};
+        }
         conn.execute("UPDATE caja SET caja_estado = ?, caja_efectivo = ? WHERE caja_id = 1",
                      {estado, *amount});
         tx.commit();

@@ -178,6 +178,12 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
         return sql::run_with_retry(MAX_ATTEMPTS, [&]() -> Result {
             auto conn = get_connection();
             Transaction tx(conn);
+            // The register first, as a sale or a voiding takes it: a voiding
+            // locks the register and then deletes this receivable.
+            auto caja = conn.execute("SELECT caja_estado FROM caja WHERE caja_id = ? FOR UPDATE",
+                                     {id_value(REGISTER_ID)})
+                            .fetchone();
+            if (!caja || caja->at(0).to_string() != "abierta") return {false, MSG_CAJA_CERRADA};
             // The receivable's lock makes a second till wait here and then see
             // the balance this payment leaves.
             auto cuenta = conn.execute(
@@ -192,19 +198,16 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
             }
             if (*amount > saldo) return {false, MSG_MONTO_INVALIDO};
 
-            auto caja = conn.execute("SELECT caja_estado FROM caja WHERE caja_id = ? FOR UPDATE",
-                                     {id_value(REGISTER_ID)})
-                            .fetchone();
-            if (!caja || caja->at(0).to_string() != "abierta") return {false, MSG_CAJA_CERRADA};
-
             const Money nuevo_saldo = saldo - *amount;
+            // One reading of the clock, so date and time never straddle midnight.
+            const std::string ahora = clock_.format_now("%Y-%m-%d %H:%M:%S");
             conn.execute(
                 "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, "
                 "pago_hora, usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id) "
                 "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                {id_value(cuenta_id), *amount, clock_.format_now("%Y-%m-%d"),
-                 clock_.format_now("%H:%M:%S"), id_value(usuario_id), id_value(metodo_pago_id),
-                 metodo_pago_nombre, id_value(REGISTER_ID)});
+                {id_value(cuenta_id), *amount, ahora.substr(0, 10), ahora.substr(11),
+                 id_value(usuario_id), id_value(metodo_pago_id), metodo_pago_nombre,
+                 id_value(REGISTER_ID)});
             conn.execute(
                 "UPDATE cuenta_por_cobrar SET cuenta_saldo = ?, cuenta_estado = ? "
                 "WHERE cuenta_id = ?",

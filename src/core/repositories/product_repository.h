@@ -54,8 +54,7 @@ class ProductRepository final : public BaseRepository {
                                          std::optional<std::int64_t> limit = std::nullopt);
 
     // Prices and stock may be typed text; anything that is not a number is
-    // refused before the database is touched. A non-empty code already used
-    // by another product is refused.
+    // refused before the database is touched. Codes need not be unique.
     Result add_product(const std::string& codigo, const std::string& nombre,
                        const Value& precio_compra, const Value& precio_venta, const Value& stock,
                        const std::string& unidad, std::int64_t categoria_id = 1);

@@ -8,8 +8,12 @@
 namespace pos::sql {
 namespace {
 
+// A double that is not finite, or too large for the exact types (whose
+// conversion would otherwise give 0 instead of a refusal).
 bool non_finite(const Value& value) {
-    return value.kind() == Value::Kind::Double && !std::isfinite(value.to_double());
+    if (value.kind() != Value::Kind::Double) return false;
+    const double d = value.to_double();
+    return !std::isfinite(d) || std::fabs(d) >= 1e15;
 }
 
 }  // namespace

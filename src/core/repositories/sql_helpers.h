@@ -12,7 +12,7 @@
 namespace pos::sql {
 
 // Exact readings of values typed on a screen: nothing for a missing value,
-// NULL, a text that is not a number, or a non-finite double.
+// NULL, a text that is not a number, or a non-finite or out-of-range double.
 std::optional<Money> read_money(const Value& value);
 std::optional<Quantity> read_quantity(const Value& value);
 std::optional<Money> read_money(const Value* value);
