@@ -11,13 +11,19 @@ OUT="$(mkdir -p "${1:?usage: screenshots.sh OUT_DIR}" && cd "$1" && pwd)"
 
 bash "$ROOT/scripts/setup.sh"
 cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$BUILD" -j"$(nproc)" --target shell_tests
+cmake --build "$BUILD" -j"${VELMORA_BUILD_JOBS:-$(nproc)}" --target shell_tests
 
 WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-shots.XXXXXX")"
 . "$ROOT/scripts/test_server.sh"
 start_test_server "$WORK"
 
-VELMORA_SCREENSHOT_DIR="$OUT" \
+# A desktop-sized screen: the default offscreen one (800 x 800) is smaller
+# than the main window's minimum size.
+cat >"$WORK/screen.json" <<'JSON'
+{"screens": [{"name": "shots", "x": 0, "y": 0, "width": 1920, "height": 1080,
+              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
+JSON
+QT_QPA_PLATFORM="offscreen:configfile=$WORK/screen.json" VELMORA_SCREENSHOT_DIR="$OUT" \
   "$BUILD/bin/shell_tests" --gtest_filter='Screenshots.*' --gtest_color=no
 echo "screenshots: $OUT"
 ls -1 "$OUT"/*.png

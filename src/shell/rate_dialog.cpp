@@ -80,6 +80,10 @@ RateDialog::RateDialog(AppPOS& app) : QDialog(&app), app_(app) {
     entry_->setObjectName("entry_tasa");
     entry_->setAccessibleName(QStringLiteral("Tasa del Día (Bs/$)"));
     Theme::apply_input_style(entry_);
+    // Taller than the usual entry: the sheet's content height must follow.
+    entry_->setStyleSheet(entry_->styleSheet() +
+                          QStringLiteral(" QLineEdit { min-height: %1px; max-height: %1px; }")
+                              .arg(45 - 2 * Theme::INPUT_BORDER_WIDTH));
     entry_->setFixedSize(280, 45);
     entry_->setAlignment(Qt::AlignCenter);
     entry_->setFont(dialog_font(16));

@@ -148,34 +148,34 @@ QString Theme::get_button_style(const QString& kind) {
     }
     const QString frame = c.frame ? QStringLiteral("%1px solid %2").arg(BORDER_WIDTH).arg(c.frame)
                                   : QStringLiteral("none");
+    // No font here: a sheet's font would override the size and weight each
+    // button is given with setFont (the program font is FONT_FAMILY 13).
     return QStringLiteral(
                "QPushButton { background-color: %1; color: %3; border: %4; border-radius: %5px;"
-               " padding: 6px 14px; font-family: \"%6\"; font-size: %7pt; }"
+               " padding: 6px 14px; }"
                " QPushButton:hover, QPushButton:pressed { background-color: %2; }"
-               " QPushButton:disabled { background-color: %8; color: %9; }")
+               " QPushButton:disabled { background-color: %6; color: %7; }")
         .arg(QLatin1String(c.fill), QLatin1String(c.hover), QLatin1String(c.text), frame)
         .arg(CORNER_RADIUS)
-        .arg(QLatin1String(FONT_FAMILY))
-        .arg(FONT_SIZE_NORMAL)
         .arg(QLatin1String(c.frame ? "transparent" : BORDER), QLatin1String(TEXT_MUTED));
 }
 
 QString Theme::get_input_style() {
     // min/max-height are the content box: the frame adds the rest of
-    // INPUT_HEIGHT.
+    // INPUT_HEIGHT. The font comes from apply_input_style (setFont), so an
+    // entry that wants another size keeps it.
     const int content = INPUT_HEIGHT - 2 * INPUT_BORDER_WIDTH;
     return QStringLiteral(
                "QLineEdit { background-color: %1; color: %2; border: %3px solid %4;"
                " border-radius: %5px; padding: 0px 10px; min-height: %6px; max-height: %6px;"
-               " font-family: \"%7\"; font-size: 13pt; selection-background-color: %8;"
-               " selection-color: #ffffff; }"
-               " QLineEdit:hover, QLineEdit:focus { border-color: %9; }")
+               " selection-background-color: %7; selection-color: #ffffff; }"
+               " QLineEdit:hover, QLineEdit:focus { border-color: %8; }")
         .arg(QLatin1String(INPUT_FG_COLOR), QLatin1String(TEXT_PRIMARY))
         .arg(INPUT_BORDER_WIDTH)
         .arg(QLatin1String(INPUT_BORDER_COLOR))
         .arg(INPUT_CORNER_RADIUS)
         .arg(content)
-        .arg(QLatin1String(FONT_FAMILY), QLatin1String(ACCENT), QLatin1String(INPUT_BORDER_HOVER));
+        .arg(QLatin1String(ACCENT), QLatin1String(INPUT_BORDER_HOVER));
 }
 
 QString Theme::get_combo_style() {
@@ -189,8 +189,7 @@ QString Theme::get_combo_style() {
                                          .arg(arrow);
     return QStringLiteral(
                "QComboBox { background-color: %1; color: %2; border: %3px solid %4;"
-               " border-radius: %5px; padding: 0px 10px; min-height: %6px; max-height: %6px;"
-               " font-family: \"%7\"; font-size: 12pt; }"
+               " border-radius: %5px; padding: 0px 10px; min-height: %6px; max-height: %6px; }"
                " QComboBox:hover { border-color: %10; }"
                " QComboBox::drop-down { subcontrol-origin: border; subcontrol-position: top right;"
                " width: 30px; border: none; background-color: %8;"
@@ -297,6 +296,10 @@ void Theme::apply_table_style(QApplication& app) {
                  QLatin1String(PRIMARY_HOVER));
     app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kTableSheetMarker) +
                       QLatin1Char('\n') + table + QLatin1Char(' ') + get_scrollbar_style());
+
+    // Every text is FONT_FAMILY; a widget that names no size shows the
+    // normal one. (The style sheets leave fonts alone, so setFont counts.)
+    QApplication::setFont(font(FONT_SIZE_NORMAL));
 
     // A style sheet cannot give hint texts their colour.
     QPalette palette = QApplication::palette();

@@ -68,21 +68,24 @@ struct Theme {
 
     // Style sheets for a QPushButton of a kind ("primary", "accent",
     // "success", "danger", "warning", "secondary", "outline"; any other kind
-    // gives "primary").
+    // gives "primary"). Colours and shape only: the button keeps the font it
+    // is given with setFont.
     static QString get_button_style(const QString& kind = QStringLiteral("primary"));
     // Style sheet for a QLineEdit (get_input_params) and a QComboBox
     // (get_combo_params).
     static QString get_input_style();
     static QString get_combo_style();
-    // The style sheets above plus what a style sheet cannot say (the fixed
-    // INPUT_HEIGHT, the hint colour TEXT_MUTED, the list font).
+    // The style sheets above plus the font (FONT_FAMILY 13, resp. 12; set
+    // with setFont so a caller may change the size afterwards), the fixed
+    // INPUT_HEIGHT and the hint colour TEXT_MUTED.
     static void apply_input_style(QLineEdit* entry);
     static void apply_combo_style(QComboBox* combo);
     // Style sheet of the classic scroll bars: arrow buttons at both ends of
     // the trough, the thumb between them.
     static QString get_scrollbar_style();
 
-    // Program-wide styles set once at start: tables, headings, scroll bars.
+    // Program-wide styles set once at start: the program font (FONT_FAMILY,
+    // FONT_SIZE_NORMAL), tables, headings, scroll bars.
     // Besides the style sheet it sets the row height of every QTableView
     // that is polished afterwards (an application event filter), unless the
     // screen already chose one; the hint colour of entries goes into the

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QStyle>
 #include <QSystemTrayIcon>
 #include <QTest>
 
@@ -326,6 +327,54 @@ TEST_F(ShellTest, ThePasswordEyeTogglesTheMask) {
     EXPECT_EQ(entry->echoMode(), QLineEdit::Normal);
     eye->click();
     EXPECT_EQ(entry->echoMode(), QLineEdit::Password);
+}
+
+TEST_F(ShellTest, TheLoginCardKeepsItsSizesAndFonts) {
+    start();
+    app_->show_login();
+    LoginScreen* screen = app_->login_screen();
+    ASSERT_NE(screen, nullptr);
+    QTest::qWait(0);
+    struct Control {
+        const char* name;
+        QSize size;  // an empty dimension is not checked
+        int font_size;
+        bool bold;
+    };
+    const Control controls[] = {
+        {"login_card", {400, 580}, 0, false},
+        {"login_icon", {60, 60}, 0, false},
+        {"lbl_login_title", {}, 28, true},
+        {"lbl_login_subtitle", {}, 12, false},
+        {"entry_usuario", {300, 0}, 0, false},
+        {"entry_password", {300, 0}, 0, false},
+        {"btn_toggle_password", {30, 30}, 0, false},
+        {"chk_recordar", {}, 12, false},
+        {"btn_ingresar", {300, 50}, 14, true},
+        {"link_manual", {}, 11, false},
+        {"link_catalogo", {}, 11, false},
+        {"link_soporte", {}, 11, false},
+    };
+    for (const Control& c : controls) {
+        SCOPED_TRACE(c.name);
+        auto* w = screen->findChild<QWidget*>(c.name);
+        ASSERT_NE(w, nullptr);
+        if (c.size.width() > 0) {
+            EXPECT_EQ(w->width(), c.size.width());
+        }
+        if (c.size.height() > 0) {
+            EXPECT_EQ(w->height(), c.size.height());
+        }
+        if (c.font_size > 0) {
+            EXPECT_EQ(w->font().pointSize(), c.font_size);
+            EXPECT_EQ(w->font().bold(), c.bold);
+        }
+    }
+    // The box is 18 x 18 with its frame.
+    auto* box = screen->findChild<QWidget*>("chk_recordar");
+    EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box), 18);
+    EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box), 18);
+    EXPECT_TRUE(screen->findChild<QWidget*>("link_manual")->font().underline());
 }
 
 TEST_F(ShellTest, AnAdministratorRoleShowsInCapitals) {

@@ -83,6 +83,23 @@ TEST_F(RateDialogTest, KeepsTheUsdtRateAndWaitsForTheExpandedSidebar) {
     EXPECT_EQ(app_->sidebar()->findChild<QLabel*>("lbl_tasa_euro")->text(), "EURO: 43.00 Bs/€");
 }
 
+// The style sheets of entries and buttons must not undo the sizes the
+// dialog gives its texts.
+TEST_F(RateDialogTest, TheEntryAndButtonKeepTheirOwnSizes) {
+    RateDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    QTest::qWait(0);
+    const QFont entry = d->findChild<QLineEdit*>("entry_tasa")->font();
+    EXPECT_EQ(entry.pointSize(), 16);
+    const QFont button = d->findChild<QPushButton*>("btn_guardar_tasa")->font();
+    EXPECT_EQ(button.pointSize(), 14);
+    EXPECT_TRUE(button.bold());
+    EXPECT_EQ(d->findChild<QLineEdit*>("entry_tasa")->alignment() & Qt::AlignHCenter,
+              Qt::AlignHCenter);
+    EXPECT_EQ(d->findChild<QLineEdit*>("entry_tasa")->size(), QSize(280, 45));
+    EXPECT_EQ(d->findChild<QPushButton*>("btn_guardar_tasa")->size(), QSize(280, 45));
+}
+
 TEST(RateDialogText, WritesTheRateAsAPlainDecimal) {
     const std::vector<std::pair<double, QString>> cases = {
         {36.5, "36.5"}, {1.0, "1.0"}, {40.0, "40.0"}, {36.504, "36.504"}, {1234.56, "1234.56"}};

@@ -142,6 +142,43 @@ TEST_F(ThemeTest, ApplyInputStyleFixesHeightFontAndHintColour) {
     EXPECT_EQ(entry.palette().color(QPalette::PlaceholderText), hex(Theme::TEXT_MUTED));
 }
 
+// The styles give colours and shape; a control keeps the size and weight
+// its screen sets (the login button's bold 14, the rate entry's 16), and one
+// that names none shows the program's FONT_FAMILY 13.
+TEST_F(ThemeTest, StyledControlsKeepTheFontTheirScreenGives) {
+    QWidget host;
+    auto* layout = new QVBoxLayout(&host);
+    auto* plain_button = new QPushButton(QStringLiteral("Plain"), &host);
+    plain_button->setStyleSheet(Theme::get_button_style(QStringLiteral("accent")));
+    auto* big_button = new QPushButton(QStringLiteral("Big"), &host);
+    big_button->setFont(Theme::font(14, true));
+    big_button->setStyleSheet(Theme::get_button_style(QStringLiteral("warning")));
+    auto* entry = new QLineEdit(&host);
+    Theme::apply_input_style(entry);
+    entry->setFont(Theme::font(16));
+    auto* combo = new QComboBox(&host);
+    Theme::apply_combo_style(combo);
+    combo->setFont(Theme::font(15, true));
+    for (QWidget* w : std::initializer_list<QWidget*>{plain_button, big_button, entry, combo})
+        layout->addWidget(w);
+    host.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&host));
+
+    struct Expected {
+        QWidget* widget;
+        int size;
+        bool bold;
+    };
+    for (const Expected& e :
+         {Expected{plain_button, Theme::FONT_SIZE_NORMAL, false}, Expected{big_button, 14, true},
+          Expected{entry, 16, false}, Expected{combo, 15, true}}) {
+        SCOPED_TRACE(e.widget->metaObject()->className());
+        EXPECT_EQ(e.widget->font().family(), QLatin1String(Theme::FONT_FAMILY));
+        EXPECT_EQ(e.widget->font().pointSize(), e.size);
+        EXPECT_EQ(e.widget->font().bold(), e.bold);
+    }
+}
+
 QTableView* make_table(QWidget* parent, int rows) {
     auto* model = new QStandardItemModel(rows, 2, parent);
     model->setHorizontalHeaderLabels({QStringLiteral("Código"), QStringLiteral("Nombre")});
