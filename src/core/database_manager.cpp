@@ -500,6 +500,10 @@ std::vector<ProductRow> DatabaseManager::get_products(const std::string& search,
     return products_->get_products(search, categoria_id, limit);
 }
 
+std::vector<ProductRow> DatabaseManager::get_products_by_code(const std::string& codigo) {
+    return products_->get_products_by_code(codigo);
+}
+
 Result DatabaseManager::add_product(const std::string& codigo, const std::string& nombre,
                                     const Value& precio_compra, const Value& precio_venta,
                                     const Value& stock, const std::string& unidad,

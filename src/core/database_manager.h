@@ -84,6 +84,7 @@ class DatabaseManager {
     std::vector<ProductRow> get_products(const std::string& search = "",
                                          std::optional<std::int64_t> categoria_id = std::nullopt,
                                          std::optional<std::int64_t> limit = std::nullopt);
+    std::vector<ProductRow> get_products_by_code(const std::string& codigo);
     Result add_product(const std::string& codigo, const std::string& nombre,
                        const Value& precio_compra, const Value& precio_venta, const Value& stock,
                        const std::string& unidad, std::int64_t categoria_id = 1);
@@ -209,6 +210,8 @@ class DatabaseManager {
     ConnectionPool& pool() { return *pool_; }
     SimpleCache& cache() { return *cache_; }
     const Clock& clock() const { return clock_; }
+    // The program's log ("POS_App"): where screens write their console lines.
+    const std::shared_ptr<spdlog::logger>& logger() const { return logger_; }
 
     // Repositories, for the services.
     UserRepository& users() { return *users_; }

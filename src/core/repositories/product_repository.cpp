@@ -79,6 +79,16 @@ std::vector<ProductRow> ProductRepository::get_products(const std::string& searc
     return out;
 }
 
+std::vector<ProductRow> ProductRepository::get_products_by_code(const std::string& codigo) {
+    const std::string sql = std::string(PRODUCT_COLUMNS) +
+                            " WHERE p.producto_codigo = ? ORDER BY p.producto_nombre ASC, "
+                            "p.producto_id ASC";
+    auto conn = get_connection();
+    std::vector<ProductRow> out;
+    for (const Row& r : conn.execute(sql, {Value(codigo)}).fetchall()) out.push_back(to_product(r));
+    return out;
+}
+
 Result ProductRepository::add_product(const std::string& codigo, const std::string& nombre,
                                       const Value& precio_compra, const Value& precio_venta,
                                       const Value& stock, const std::string& unidad,

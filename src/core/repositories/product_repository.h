@@ -52,6 +52,10 @@ class ProductRepository final : public BaseRepository {
     std::vector<ProductRow> get_products(const std::string& search = "",
                                          std::optional<std::int64_t> categoria_id = std::nullopt,
                                          std::optional<std::int64_t> limit = std::nullopt);
+    // The products whose code equals `codigo` under the column's collation (so
+    // also "ABC " for "abc"), by name: an index look-up for the scanner, which
+    // keeps the byte-exact matches.
+    std::vector<ProductRow> get_products_by_code(const std::string& codigo);
 
     // Prices and stock may be typed text; anything that is not a number is
     // refused before the database is touched. Codes need not be unique.

@@ -1,0 +1,175 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QWidget>
+#include <nlohmann/json.hpp>
+
+#include "core/rate_sync.h"
+#include "core/repositories/caja_repository.h"
+#include "core/repositories/config_repository.h"
+#include "core/repositories/product_repository.h"
+#include "core/repositories/restaurant_repository.h"
+#include "ui/icon_renderer.h"
+
+class QButtonGroup;
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QVBoxLayout;
+class QHBoxLayout;
+
+namespace pos {
+
+class AuthSystem;
+class CreditSaleModal;
+class DatabaseManager;
+class ProductGrid;
+class WeighingDialog;
+
+// The live rates the shell holds (0 while none was fetched).
+struct LiveRates {
+    double usdt = 0.0;
+    double euro = 0.0;
+};
+using LiveRatesProvider = std::function<LiveRates()>;
+
+// The sales terminal: up to eight open sales in tabs, each parked in the
+// database on every change; product grid, scanner, weighing, cart, checkout
+// and the link of a tab to a restaurant table.
+//
+// Object names of its controls (tests and tools find them by these):
+//   tab bar "tab_bar"; per tab i: "tab_<i>" (name button), "tab_close_<i>" (only
+//   with more than one tab); "btn_nueva_venta";
+//   "entry_scanner", "entry_search", "combo_categoria", "product_grid";
+//   "lbl_cart_title", "cart_list" (lines "cart_line_<i>", remove buttons
+//   "btn_quitar_<i>"), "lbl_total_usd", "lbl_total_bs";
+//   "btn_contado", "btn_credito" (the two segments), "combo_metodo",
+//   "btn_refresh_metodos"; "btn_cliente", "btn_buscar_cliente",
+//   "btn_limpiar_cliente"; "combo_mesa" (only when tables exist);
+//   "lbl_caja_cerrada" (only when no register session was open);
+//   "btn_finalizar", "btn_vaciar".
+class POSModule final : public QWidget {
+    Q_OBJECT
+  public:
+    POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
+              LiveRatesProvider live_rates = {});
+    ~POSModule() override;
+
+    // --- tabs, cart and product entry ---
+    static nlohmann::json _crear_nueva_venta_dict(int id, const std::string& metodo_pago);
+    void nueva_venta();
+    void cambiar_venta(int index);
+    void cerrar_venta_tab(int index);
+    void render_tabs();
+    void refresh_products();
+    void agregar_al_carrito(const ProductRow& product);
+    void procesar_lector();
+    // Shows the modal weighing window (not blocking) and returns it.
+    WeighingDialog* abrir_ventana_pesaje(const ProductRow& product);
+    void update_cart_ui();
+    void quitar_del_carrito(int index);
+    void vaciar_carrito();
+    void refresh_payment_methods();
+    void _save_current_settings();
+    std::vector<nlohmann::json> _load_parked_sales();
+    void _persist_active_sale(const nlohmann::json& tab);
+    void setup_shortcuts();
+    // The sale rate by the preference and the live rates.
+    SaleRate current_rate();
+
+    // --- checkout ---
+    void on_pay_type_change(const QString& tipo);
+    // Shows the client picker (modal, not blocking) and returns it.
+    CreditSaleModal* abrir_modal_credito();
+    void set_client_from_modal(const QStringList& row);
+    void limpiar_cliente();
+    void finalizar_venta();
+
+    // --- table orders ---
+    void on_mesa_change(const QString& text);
+    void cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mesa_id,
+                                  const QString& text);
+    // Called by the shell for an order sent from the restaurant.
+    Q_INVOKABLE void load_order_from_restaurant(const QVariant& orden_id,
+                                                const QVariant& mesa_id);
+
+    // --- state ---
+    const std::vector<nlohmann::json>& ventas_activas() const { return ventas_activas_; }
+    int current_index() const { return current_index_; }
+    // The current tab's record and its cart (the very list the tab holds).
+    nlohmann::json& current_tab();
+    nlohmann::json& carrito();
+    const std::optional<CajaAbiertaRow>& sesion_caja() const { return sesion_caja_; }
+    ProductGrid* product_grid() const { return grid_; }
+    QLineEdit* scanner_entry() const { return entry_scanner_; }
+
+  private:
+    // Layout pieces.
+    void build_ui();
+    QWidget* build_tab_bar();
+    QWidget* build_product_panel();
+    QWidget* build_cart_panel();
+    QWidget* build_pay_type_switch();
+    QWidget* build_client_row();
+    void build_table_selector(QVBoxLayout* into);
+    void focus_scanner();
+    void show_pay_type(const QString& tipo);
+    void show_table_of_tab();
+    bool client_chosen() const;
+    std::optional<std::int64_t> metodo_pago_id_for(const std::string& nombre) const;
+    std::optional<MesaRow> mesa_by_text(const QString& text) const;
+    QString tab_name(const nlohmann::json& tab) const;
+    void sync_cart_to_order();
+
+    DatabaseManager& db_;
+    AuthSystem& auth_;
+    LiveRatesProvider live_rates_;
+    std::int64_t user_id_ = 0;
+    std::string user_name_;
+
+    // Read once when the terminal opens (the methods again on "↻").
+    std::vector<CategoryRow> categorias_;
+    std::vector<MetodoPagoRow> metodos_pago_;
+    std::optional<CajaAbiertaRow> sesion_caja_;
+    std::vector<MesaRow> mesas_;
+
+    std::vector<nlohmann::json> ventas_activas_;
+    int current_index_ = 0;
+    bool loading_tab_ = false;  // widgets being filled from a tab: no saving back
+
+    IconRenderer icon_factory_;
+    QFrame* tab_bar_ = nullptr;
+    QHBoxLayout* tabs_layout_ = nullptr;
+    QLineEdit* entry_scanner_ = nullptr;
+    QLineEdit* entry_search_ = nullptr;
+    QComboBox* combo_categoria_ = nullptr;
+    ProductGrid* grid_ = nullptr;
+    QLabel* lbl_cart_title_ = nullptr;
+    QWidget* cart_list_ = nullptr;
+    QVBoxLayout* cart_layout_ = nullptr;
+    QLabel* lbl_total_usd_ = nullptr;
+    QLabel* lbl_total_bs_ = nullptr;
+    QButtonGroup* pay_type_group_ = nullptr;
+    QPushButton* btn_contado_ = nullptr;
+    QPushButton* btn_credito_ = nullptr;
+    QComboBox* combo_metodo_ = nullptr;
+    QWidget* client_row_ = nullptr;
+    QPushButton* btn_cliente_ = nullptr;
+    QComboBox* combo_mesa_ = nullptr;
+    QPushButton* btn_finalizar_ = nullptr;
+    QPointer<WeighingDialog> pesaje_;
+    QPointer<CreditSaleModal> modal_credito_;
+};
+
+}  // namespace pos

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include <QListView>
+
+#include "core/repositories/product_repository.h"
+
+namespace pos {
+
+class DatabaseManager;
+
+// The terminal's product cards: one virtualised view over the products in
+// stock that match the search and the category, three equal columns, in name
+// order. Typing redraws at once from the catalogue read last; the store's own
+// answer for the same filter follows from a background thread and replaces
+// what is shown, so stocks and prices are the database's.
+class ProductGrid final : public QListView {
+    Q_OBJECT
+  public:
+    explicit ProductGrid(DatabaseManager& db, QWidget* parent = nullptr);
+    ~ProductGrid() override;
+
+    // Reads every product (when the terminal opens).
+    void load_catalogue();
+    // Shows the matches of `search` (inside the name or the code) within the
+    // category (none: all), leaving out products with stock 0 or less.
+    void show_matches(const std::string& search, std::optional<std::int64_t> categoria_id);
+    // Reads every product again off the GUI thread (after a sale).
+    void reload_catalogue_in_background();
+
+    int shown_count() const;
+    const ProductRow& shown(int row) const;
+    // True while a store answer for the shown filter is still awaited.
+    bool settling() const;
+
+  signals:
+    // A card was clicked (or activated with the keyboard).
+    void product_activated(const pos::ProductRow& product);
+    // The store's answer for the filter shown is on the screen.
+    void settled();
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> d_;
+};
+
+}  // namespace pos

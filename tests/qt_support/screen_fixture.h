@@ -1,0 +1,88 @@
+#pragma once
+
+// A screen on a fresh test database: one DatabaseManager as the program holds
+// it, the administrator logged in, scripted boxes, and temporary folders for
+// the data folder and the desktop (tickets land there).
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <QCoreApplication>
+#include <QTest>
+
+#include "core/auth.h"
+#include "core/database_manager.h"
+#include "core/printer.h"
+#include "qt_support/scripted_dialogs.h"
+#include "support/test_database.h"
+
+namespace pos::test {
+
+class ScreenTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        home_ = std::filesystem::temp_directory_path() /
+                ("velmora-screen-" + unique_suffix() + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(home_);
+        std::filesystem::create_directories(home_ / "Desktop");
+        ::setenv("LOCALAPPDATA", home_.c_str(), 1);
+        ::setenv("USERPROFILE", home_.c_str(), 1);
+        ASSERT_NO_THROW(db_ = std::make_unique<TestDatabase>());
+        manager_ = std::make_unique<DatabaseManager>(db_->mysql_json(), log_.logger(),
+                                                     home_ / "data", credentials_, clock_);
+        auth_ = std::make_unique<AuthSystem>(*manager_);
+        const Result r =
+            auth_->authenticate(TestDatabase::admin_login(), TestDatabase::admin_password());
+        ASSERT_TRUE(r.ok) << r.message;
+    }
+
+    void TearDown() override {
+        QTest::qWait(0);  // deferred deletions of closed windows
+        PrintService::wait_idle();
+        manager_.reset();
+        db_.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(home_, ec);
+    }
+
+    DatabaseManager& db() { return *manager_; }
+    AuthSystem& auth() { return *auth_; }
+    TestDatabase& server() { return *db_; }
+    std::int64_t user_id() const { return auth_->current_user()->id; }
+
+    // A product in category `categoria_id` (0: none); its id.
+    std::int64_t add_product(const std::string& codigo, const std::string& nombre,
+                             double precio, double stock, const std::string& unidad = "Unidad",
+                             std::int64_t categoria_id = 0) {
+        const Result r =
+            manager_->add_product(codigo, nombre, Value(precio / 2), Value(precio), Value(stock),
+                                  unidad, categoria_id);
+        EXPECT_TRUE(r.ok) << r.message;
+        return db_->scalar("SELECT MAX(producto_id) FROM producto").to_int();
+    }
+
+    void open_register(double amount = 0.0) {
+        const Result r = manager_->abrir_caja(user_id(), Value(amount));
+        ASSERT_TRUE(r.ok) << r.message;
+    }
+    void close_register(double amount = 0.0) {
+        const Result r = manager_->cerrar_caja(1, Value(amount));
+        ASSERT_TRUE(r.ok) << r.message;
+    }
+
+    std::filesystem::path home_;
+    std::unique_ptr<TestDatabase> db_;
+    LogCapture log_;
+    MemoryCredentialStore credentials_;
+    FixedClock clock_;
+    std::unique_ptr<DatabaseManager> manager_;
+    std::unique_ptr<AuthSystem> auth_;
+    ScopedDialogs dialogs_;
+};
+
+}  // namespace pos::test
