@@ -1,13 +1,257 @@
 #include "components/client_manager.h"
 
-// Scaffolding until the client manager is written.
+#include <exception>
+#include <utility>
+
+#include <spdlog/logger.h>
+
+#include <QEvent>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QIcon>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "components/client_form.h"
+#include "components/client_table_model.h"
+#include "core/database_manager.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
 namespace pos {
-struct ClientManager::Impl {};
-ClientManager::ClientManager(QWidget* parent, DatabaseManager&, Mode mode, SelectionCallback)
-    : QWidget(parent), d_(std::make_unique<Impl>()), mode_(mode) {}
+namespace {
+
+constexpr int kHeaderHeight = 40;
+
+QPushButton* icon_button(const QString& text, const char* name, const QString& kind,
+                         const QPixmap& icon, QWidget* parent) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    // Less inner space than the house default: icon and text must fit the
+    // fixed widths.
+    button->setStyleSheet(Theme::get_button_style(kind) +
+                          QStringLiteral(" QPushButton { padding: 0px 4px; }"));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    if (!icon.isNull()) {
+        button->setIcon(QIcon(icon));
+        button->setIconSize(icon.size());
+    }
+    return button;
+}
+
+// Selected rows are drawn whole: no lighter cell where the keyboard focus is.
+class RowDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->state &= ~QStyle::State_HasFocus;
+    }
+};
+
+}  // namespace
+
+ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
+                             SelectionCallback on_select)
+    : QWidget(parent),
+      db_(db),
+      mode_(mode),
+      on_select_(std::move(on_select)),
+      icon_factory_(20, QColor(Qt::white)) {
+    setObjectName("client_manager");
+    set_icon_factory(this, &icon_factory_);
+    build_ui();
+    refresh_clients();
+}
+
 ClientManager::~ClientManager() = default;
-void ClientManager::refresh_clients() {}
-void ClientManager::_confirm_selection() {}
-void ClientManager::_delete_client() {}
-QWidget* ClientManager::_open_client_form(bool) { return nullptr; }
+
+void ClientManager::build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(10);
+
+    // Header: search box, then the buttons at the right.
+    auto* header = new QHBoxLayout();
+    header->setSpacing(10);
+    auto* search = new QFrame(this);
+    search->setObjectName("search_box");
+    search->setFixedHeight(kHeaderHeight);
+    search->setStyleSheet(QStringLiteral("#search_box { background: %1; border-radius: %2px; }")
+                              .arg(QLatin1String(Theme::BG_ACCENT))
+                              .arg(Theme::CORNER_RADIUS));
+    auto* search_layout = new QHBoxLayout(search);
+    search_layout->setContentsMargins(12, 0, 10, 0);
+    search_layout->setSpacing(8);
+    auto* search_icon = new QLabel(search);
+    search_icon->setObjectName("icon_buscar");
+    search_icon->setPixmap(
+        icon_factory_.get_icon(QStringLiteral("search"), 18, QColor(Theme::TEXT_MUTED)));
+    search_icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    search_layout->addWidget(search_icon);
+    entry_buscar_ = new QLineEdit(search);
+    entry_buscar_->setObjectName("entry_buscar_cliente");
+    const QString hint = QStringLiteral("Buscar cliente por nombre o documento...");
+    entry_buscar_->setPlaceholderText(hint);
+    entry_buscar_->setAccessibleName(hint);
+    entry_buscar_->setFont(Theme::font(Theme::FONT_SIZE_NORMAL));
+    entry_buscar_->setFrame(false);
+    entry_buscar_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+            .arg(QLatin1String(Theme::TEXT_PRIMARY)));
+    QPalette palette = entry_buscar_->palette();
+    palette.setColor(QPalette::PlaceholderText, QColor(Theme::TEXT_MUTED));
+    entry_buscar_->setPalette(palette);
+    entry_buscar_->installEventFilter(this);
+    search_layout->addWidget(entry_buscar_, 1);
+    header->addWidget(search, 1);
+
+    auto* nuevo = icon_button(
+        QStringLiteral("Nuevo Cliente"), "btn_nuevo_cliente", QStringLiteral("primary"),
+        icon_factory_.get_icon(QStringLiteral("user-plus"), 16, QColor(Qt::white)), this);
+    nuevo->setFont(Theme::font(12));
+    nuevo->setFixedSize(140, kHeaderHeight);
+    connect(nuevo, &QPushButton::clicked, this, [this] { _open_client_form(false); });
+    header->addWidget(nuevo);
+
+    if (mode_ == Mode::management) {
+        auto* eliminar = icon_button(
+            QStringLiteral("Eliminar"), "btn_eliminar", QStringLiteral("danger"),
+            icon_factory_.get_icon(QStringLiteral("trash-2"), 16, QColor(Qt::white)), this);
+        eliminar->setFont(Theme::font(12));
+        eliminar->setFixedSize(100, kHeaderHeight);
+        connect(eliminar, &QPushButton::clicked, this, &ClientManager::_delete_client);
+        header->addWidget(eliminar);
+    }
+    layout->addLayout(header);
+
+    // The list, in a card.
+    auto* card = new QFrame(this);
+    card->setObjectName("clientes_card");
+    Theme::apply_card_style(card);
+    auto* card_layout = new QVBoxLayout(card);
+    card_layout->setContentsMargins(2, 2, 2, 2);
+    model_ = new ClientTableModel(this);
+    table_ = new QTableView(card);
+    table_->setObjectName("tabla_clientes");
+    table_->setAccessibleName(QStringLiteral("Clientes"));
+    table_->setModel(model_);
+    table_->setItemDelegate(new RowDelegate(table_));
+    Theme::configure_table(table_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->setShowGrid(false);
+    table_->setWordWrap(false);
+    table_->verticalHeader()->hide();
+    QHeaderView* columns = table_->horizontalHeader();
+    columns->setStretchLastSection(false);
+    columns->setHighlightSections(false);
+    for (int c = 0; c < ClientTableModel::COLUMN_COUNT; ++c)
+        table_->setColumnWidth(c, ClientTableModel::column_width(c));
+    connect(table_, &QTableView::doubleClicked, this, &ClientManager::on_double_click);
+    card_layout->addWidget(table_);
+    layout->addWidget(card, 1);
+
+    if (mode_ == Mode::select) {
+        auto* footer = new QHBoxLayout();
+        footer->addStretch(1);
+        auto* confirmar = icon_button(
+            QStringLiteral("CONFIRMAR SELECCIÓN"), "btn_confirmar", QStringLiteral("success"),
+            icon_factory_.get_icon(QStringLiteral("circle-check"), 18, QColor(Qt::white)), this);
+        confirmar->setFont(Theme::font(14, true));
+        confirmar->setFixedSize(280, 50);
+        connect(confirmar, &QPushButton::clicked, this, &ClientManager::_confirm_selection);
+        footer->addWidget(confirmar);
+        layout->addLayout(footer);
+    }
+}
+
+bool ClientManager::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == entry_buscar_ && event->type() == QEvent::KeyRelease) refresh_clients();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ClientManager::refresh_clients() {
+    model_->set_rows({});
+    try {
+        model_->set_rows(db_.get_clients(entry_buscar_->text().toStdString()));
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error cargando clientes: {}", e.what());
+    }
+}
+
+std::optional<int> ClientManager::selected_row() const {
+    const QModelIndexList rows = table_->selectionModel()->selectedRows();
+    if (rows.isEmpty()) return std::nullopt;
+    return rows.front().row();
+}
+
+void ClientManager::_confirm_selection() {
+    const auto row = selected_row();
+    if (!row) {
+        Dialogs::instance().warning(this, QStringLiteral("Atención"),
+                                    QStringLiteral("Seleccione un cliente de la lista."));
+        return;
+    }
+    if (on_select_) on_select_(model_->shown_values(*row));
+}
+
+void ClientManager::_delete_client() {
+    const auto row = selected_row();
+    if (!row) {
+        Dialogs::instance().warning(this, QStringLiteral("Atención"),
+                                    QStringLiteral("Seleccione un cliente para eliminar."));
+        return;
+    }
+    const ClientRow client = model_->rows().at(static_cast<std::size_t>(*row));
+    const QString question =
+        QStringLiteral("¿Eliminar al cliente '%1'?\nEsta acción es permanente.")
+            .arg(QString::fromStdString(client.cliente_nombre));
+    if (!Dialogs::instance().ask_yes_no(this, QStringLiteral("Confirmar"), question)) return;
+    Result result;
+    try {
+        result = db_.delete_client(client.cliente_id);
+    } catch (const std::exception& e) {
+        result = {false, e.what()};
+    }
+    if (!result.ok) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QString::fromStdString(result.message));
+        return;
+    }
+    Dialogs::instance().info(this, QStringLiteral("Éxito"), QStringLiteral("Cliente eliminado"));
+    refresh_clients();
+}
+
+QWidget* ClientManager::_open_client_form(bool edit) {
+    std::optional<std::int64_t> id;
+    if (edit) {
+        const auto row = selected_row();
+        if (!row) return nullptr;
+        id = model_->rows().at(static_cast<std::size_t>(*row)).cliente_id;
+    }
+    auto* form = new ClientForm(this, db_, id, [this] { refresh_clients(); });
+    form->show();
+    form->activateWindow();
+    return form;
+}
+
+void ClientManager::on_double_click() {
+    if (mode_ == Mode::select)
+        _confirm_selection();
+    else
+        _open_client_form(true);
+}
+
 }  // namespace pos

@@ -1,20 +1,30 @@
 #pragma once
 
 #include <functional>
-#include <memory>
+#include <optional>
 
 #include <QStringList>
 #include <QWidget>
 
+#include "ui/icon_renderer.h"
+
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
 namespace pos {
 
+class ClientTableModel;
 class DatabaseManager;
 
 // The one widget through which clients are listed, searched, created,
 // edited, deleted ("management") and picked ("select").
 //
 // Object names: "entry_buscar_cliente", "btn_nuevo_cliente", "btn_eliminar"
-// (management only), "tabla_clientes", "btn_confirmar" (select only).
+// (management only), "tabla_clientes", "btn_confirmar" (select only). The
+// client form (ClientForm) names its controls "entry_nombre",
+// "combo_tipo_documento", "entry_documento", "entry_telefono",
+// "entry_limite", "combo_estado" and "btn_guardar".
 class ClientManager final : public QWidget {
     Q_OBJECT
   public:
@@ -34,10 +44,22 @@ class ClientManager final : public QWidget {
 
     Mode mode() const { return mode_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
-    struct Impl;
-    std::unique_ptr<Impl> d_;
+    void build_ui();
+    // The selected row of the list, if any.
+    std::optional<int> selected_row() const;
+    void on_double_click();
+
+    DatabaseManager& db_;
     Mode mode_;
+    SelectionCallback on_select_;
+    IconRenderer icon_factory_;
+    ClientTableModel* model_ = nullptr;
+    QLineEdit* entry_buscar_ = nullptr;
+    QTableView* table_ = nullptr;
 };
 
 }  // namespace pos

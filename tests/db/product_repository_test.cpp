@@ -213,6 +213,31 @@ TEST_F(ProductRepositoryTest, CodesNeedNotBeUnique) {
     EXPECT_EQ(column(first, "producto_nombre"), "Harina");
 }
 
+TEST_F(ProductRepositoryTest, CodeLookUpFindsWholeCodesOnlyByName) {
+    product("1234", "Zanahoria");
+    product("123", "Tomate");
+    product("123", "Ajo");
+    product("0123", "Cebolla");
+    product("ABC", "Mayúsculas");
+
+    struct Case {
+        std::string codigo;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"123", {"Ajo", "Tomate"}},  // not the longer or shorter codes around it
+        {"1234", {"Zanahoria"}},
+        {"12", {}},
+        {"abc", {"Mayúsculas"}},  // the column's collation: callers keep the exact ones
+        {"", {}},
+        {"%", {}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(names(repo.get_products_by_code(c.codigo)), c.expected)
+            << "code '" << c.codigo << "'";
+    }
+}
+
 TEST_F(ProductRepositoryTest, DatabaseRefusalIsReturnedAsItsText) {
     const std::string huge(300, 'n');  // longer than the column
     const Result r = repo.add_product("BIG", huge, "1", "1", "1", "Unidad");

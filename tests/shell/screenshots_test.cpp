@@ -1,6 +1,8 @@
 // Pictures of the shell for a person to look at: written into
 // $VELMORA_SCREENSHOT_DIR (scripts/screenshots.sh), else a temporary folder.
+#include <QApplication>
 #include <QImage>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
@@ -8,6 +10,7 @@
 
 #include "core/demo_shop.h"
 #include "core/updater.h"
+#include "modules/pos/pos_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
@@ -104,6 +107,66 @@ TEST_F(Screenshots, LoginShellWindowsAndDialogs) {
     prompt.setStyleSheet("background: white;");
     prompt.adjustSize();
     shoot(&prompt, "09_update_prompt");
+}
+
+// The first window of the program with this title (modal windows are top-level).
+QWidget* window_titled(const QString& title) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->isVisible() && w->windowTitle() == title) return w;
+    return nullptr;
+}
+
+TEST_F(Screenshots, TerminalClientsAndRegister) {
+    login_admin();
+    app_->resize(1280, 800);
+
+    ASSERT_TRUE(app_->db().cerrar_caja(1, Value(0)).ok);
+    app_->show_caja();
+    shoot(app_.get(), "10_caja_cerrada");
+    auto* amount = app_->current_module()->findChild<QLineEdit*>("entry_monto_inicial");
+    ASSERT_NE(amount, nullptr);
+    amount->setText("150");
+    app_->current_module()->findChild<QPushButton*>("btn_abrir_caja")->click();
+    QTest::qWait(0);
+    shoot(app_.get(), "11_caja_abierta");
+
+    app_->show_clients();
+    shoot(app_.get(), "12_clientes");
+
+    app_->show_pos();
+    ModuleWindow* window = app_->pos_window();
+    ASSERT_NE(window, nullptr);
+    window->showNormal();
+    window->resize(1366, 768);
+    auto* terminal = qobject_cast<POSModule*>(app_->pos_instance());
+    ASSERT_NE(terminal, nullptr);
+    const std::vector<ProductRow> products = app_->db().get_products();
+    int scanned = 0;
+    for (const ProductRow& p : products) {
+        if (p.stock.thousandths() <= 0 || p.unidad != "Unidad" || p.codigo.empty()) continue;
+        terminal->scanner_entry()->setText(QString::fromStdString(p.codigo));
+        QTest::keyClick(terminal->scanner_entry(), Qt::Key_Return);
+        if (++scanned == 4) break;
+    }
+    terminal->set_client_from_modal({"2", "Distribuidora El Sol", "J-1", "", "", "", "Activo"});
+    shoot(window, "13_terminal");
+
+    for (const ProductRow& p : products) {
+        if (p.unidad != "Kilogramo" || p.stock.thousandths() <= 0) continue;
+        terminal->abrir_ventana_pesaje(p);
+        QTest::qWait(0);
+        shoot(window_titled(QString::fromStdString("Venta por Kilogramo: " + p.nombre)),
+              "14_pesaje");
+        window_titled(QString::fromStdString("Venta por Kilogramo: " + p.nombre))->close();
+        break;
+    }
+
+    terminal->abrir_modal_credito();
+    QTest::qWait(0);
+    QWidget* picker = window_titled("Selección de Cliente - Velmora POS");
+    shoot(picker, "15_selector_cliente");
+    if (picker) picker->close();
+    QTest::qWait(0);
 }
 
 }  // namespace

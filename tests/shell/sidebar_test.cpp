@@ -96,6 +96,7 @@ TEST(ConfigFlag, CountsOnlyTrueLikeValuesAsSet) {
 
 TEST_F(ShellTest, EntriesWithoutAScreenAreDisabledAndKeepTheirText) {
     start();
+    for (const auto& entry : built_screens()) app_->set_screen_factory(entry.first, {});
     int built = 0;
     app_->set_screen_factory(ScreenKind::Reports, [&built](QWidget* p, const ScreenContext&) {
         ++built;

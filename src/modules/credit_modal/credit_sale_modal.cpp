@@ -1,7 +1,61 @@
 #include "modules/credit_modal/credit_sale_modal.h"
 
-// Scaffolding until the picker is written.
+#include <utility>
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+#include "components/client_manager.h"
+#include "ui/theme.h"
+
 namespace pos {
-CreditSaleModal::CreditSaleModal(QWidget* parent, DatabaseManager&, Callback callback)
-    : QWidget(parent), callback_(std::move(callback)) {}
+
+CreditSaleModal::CreditSaleModal(QWidget* parent, DatabaseManager& db, Callback callback)
+    : QWidget(parent, Qt::Window), callback_(std::move(callback)) {
+    setObjectName("credit_sale_modal");
+    setWindowTitle(QStringLiteral("Selección de Cliente - Velmora POS"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#credit_sale_modal { background: %1; }")
+                      .arg(QLatin1String(Theme::BG_SECONDARY)));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    auto* band = new QFrame(this);
+    band->setObjectName("modal_header");
+    band->setFixedHeight(70);
+    band->setStyleSheet(QStringLiteral("#modal_header { background: %1; border: %2px solid %3; }")
+                            .arg(QLatin1String(Theme::BG_PRIMARY))
+                            .arg(Theme::BORDER_WIDTH)
+                            .arg(QLatin1String(Theme::BORDER)));
+    auto* band_layout = new QHBoxLayout(band);
+    band_layout->setContentsMargins(20, 0, 20, 0);
+    auto* title = new QLabel(QStringLiteral("Asignar Cliente a la Venta"), band);
+    title->setObjectName("lbl_asignar_cliente");
+    title->setFont(Theme::font(Theme::FONT_SIZE_XL, true));
+    title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
+                             .arg(QLatin1String(Theme::PRIMARY)));
+    band_layout->addWidget(title, 0, Qt::AlignVCenter | Qt::AlignLeft);
+    layout->addWidget(band);
+
+    auto* body = new QVBoxLayout();
+    body->setContentsMargins(20, 20, 20, 20);
+    manager_ =
+        new ClientManager(this, db, ClientManager::Mode::select, [this](const QStringList& row) {
+            if (callback_) callback_(row);
+            close();
+        });
+    body->addWidget(manager_);
+    layout->addLayout(body, 1);
+
+    Theme::center_window(this, 900, 650);
+    show();
+    activateWindow();
+}
+
 }  // namespace pos

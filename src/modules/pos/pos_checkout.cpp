@@ -1,10 +1,444 @@
-#include "modules/pos/pos_module.h"
+#include <exception>
+#include <string>
 
-// Scaffolding until the checkout is written.
+#include <spdlog/logger.h>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTimer>
+
+#include "core/auth.h"
+#include "core/constants.h"
+#include "core/database_manager.h"
+#include "core/printer.h"
+#include "core/services/sale_service.h"
+#include "modules/credit_modal/credit_sale_modal.h"
+#include "modules/pos/pos_module.h"
+#include "modules/pos/product_grid.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
 namespace pos {
-void POSModule::on_pay_type_change(const QString&) {}
-CreditSaleModal* POSModule::abrir_modal_credito() { return nullptr; }
-void POSModule::set_client_from_modal(const QStringList&) {}
-void POSModule::limpiar_cliente() {}
-void POSModule::finalizar_venta() {}
+
+namespace {
+
+const QString kContado = QStringLiteral("Contado");
+const QString kCredito = QStringLiteral("Crédito");
+const std::string kSinCliente = "Seleccionar Cliente...";
+
+std::string text_of(const nlohmann::json& tab, const char* key, const std::string& fallback) {
+    const auto it = tab.find(key);
+    return it != tab.end() && it->is_string() ? it->get<std::string>() : fallback;
+}
+
+// An amount in 1/100000 dollar: a sum of quantity (1/1000) x price (cents)
+// kept exact until it is shown or stored.
+struct ExactAmount {
+    std::int64_t e5 = 0;
+    Money to_money() const;
+    std::string to_string() const;
+};
+
+bool client_text_chosen(const std::string& cliente) {
+    return !cliente.empty() && cliente != kSinCliente && cliente != "Sin Clientes";
+}
+
+std::optional<std::int64_t> client_id_of(const std::string& cliente) {
+    const auto sep = cliente.find(" - ");
+    const std::string head = cliente.substr(0, sep);
+    if (head.empty()) return std::nullopt;
+    std::int64_t id = 0;
+    for (const char c : head) {
+        if (c < '0' || c > '9') return std::nullopt;
+        if (id > (INT64_MAX - 9) / 10) return std::nullopt;
+        id = id * 10 + (c - '0');
+    }
+    return id;
+}
+
+Value value_of(const nlohmann::json& v) {
+    if (v.is_number_integer()) return Value(static_cast<long long>(v.get<std::int64_t>()));
+    if (v.is_number()) return Value(v.get<double>());
+    if (v.is_string()) return Value(v.get<std::string>());
+    if (v.is_boolean()) return Value(v.get<bool>());
+    return Value();
+}
+
+std::string written(const nlohmann::json& v) {
+    return v.is_string() ? v.get<std::string>() : v.dump();
+}
+
+std::optional<Quantity> quantity_of(const nlohmann::json& v) {
+    if (!v.is_number() && !v.is_string()) return std::nullopt;
+    return Quantity::parse(written(v));
+}
+
+std::optional<Money> price_of(const nlohmann::json& v) {
+    if (!v.is_number() && !v.is_string()) return std::nullopt;
+    return Money::parse(written(v));
+}
+
+std::optional<ExactAmount> cart_total(const nlohmann::json& carrito) {
+    ExactAmount total;
+    for (const auto& line : carrito) {
+        const auto q = quantity_of(line.value("cantidad", nlohmann::json()));
+        const auto p = price_of(line.value("precio", nlohmann::json()));
+        if (!q || !p) return std::nullopt;
+        total.e5 += static_cast<std::int64_t>(q->thousandths()) * p->cents();
+    }
+    return total;
+}
+
+Money ExactAmount::to_money() const {
+    // Half away from zero, as the server rounds.
+    const std::int64_t half = e5 >= 0 ? 500 : -500;
+    return Money::from_cents((e5 + half) / 1000);
+}
+
+std::string ExactAmount::to_string() const {
+    const std::int64_t mag = e5 < 0 ? -e5 : e5;
+    std::string frac = std::to_string(mag % 100000);
+    frac.insert(0, 5 - frac.size(), '0');
+    return (e5 < 0 ? "-" : "") + std::to_string(mag / 100000) + "." + frac;
+}
+
+QString sale_summary(const nlohmann::json& carrito, const ExactAmount& total, bool credito,
+                     const QString& mesa_text) {
+    const QString rule(30, QLatin1Char('='));
+    QString s = QStringLiteral("Resumen de Venta\n") + rule + QLatin1Char('\n');
+    for (const auto& line : carrito) {
+        const QString nombre = QString::fromStdString(text_of(line, "nombre", "")).left(20);
+        const nlohmann::json cantidad = line.value("cantidad", nlohmann::json());
+        const auto q = quantity_of(cantidad);
+        const auto p = price_of(line.value("precio", nlohmann::json()));
+        const Money subtotal = q && p ? *q * *p : Money();
+        s += nombre + QStringLiteral(" x ") + QString::fromStdString(written(cantidad)) +
+             QStringLiteral(" : ") + QString::fromStdString(format_currency(subtotal)) +
+             QLatin1Char('\n');
+    }
+    s += rule + QStringLiteral("\nTOTAL A PAGAR: ") +
+         QString::fromStdString(format_currency(total.to_money())) + QLatin1Char('\n');
+    if (credito) s += QStringLiteral("TIPO: VENTA A CRÉDITO\n");
+    if (!mesa_text.isEmpty()) {
+        QString numero = mesa_text;
+        if (numero.startsWith(QStringLiteral("Mesa "))) numero = numero.mid(5);
+        s += QStringLiteral("UBICACIÓN: Mesa ") + numero + QLatin1Char('\n');
+    }
+    return s;
+}
+
+}  // namespace
+
+// --- the payment-type switch and the client row -----------------------------
+
+QWidget* POSModule::build_pay_type_switch() {
+    auto* frame = new QFrame(this);
+    frame->setObjectName("pay_type_switch");
+    frame->setStyleSheet(QStringLiteral("#pay_type_switch { background: %1; border: %2px solid %3; "
+                                        "border-radius: %4px; }")
+                             .arg(Theme::BG_ACCENT)
+                             .arg(Theme::BORDER_WIDTH)
+                             .arg(Theme::BORDER)
+                             .arg(Theme::CORNER_RADIUS));
+    auto* row = new QHBoxLayout(frame);
+    row->setContentsMargins(3, 3, 3, 3);
+    row->setSpacing(3);
+
+    pay_type_group_ = new QButtonGroup(frame);
+    pay_type_group_->setExclusive(true);
+    const QString segment = QStringLiteral(
+                                "QPushButton { background: transparent; color: %1; border: none; "
+                                "border-radius: %2px; padding: 6px; }"
+                                "QPushButton:hover { background: %3; }"
+                                "QPushButton:checked { background: %4; color: %5; }")
+                                .arg(Theme::TEXT_SECONDARY)
+                                .arg(Theme::INPUT_CORNER_RADIUS)
+                                .arg(Theme::BORDER)
+                                .arg(Theme::ACCENT)
+                                .arg(Theme::BG_SECONDARY);
+    auto make = [&](const QString& text, const char* name) {
+        auto* b = new QPushButton(text, frame);
+        b->setObjectName(name);
+        b->setCheckable(true);
+        b->setFont(Theme::font(12, true));
+        b->setMinimumHeight(34);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setStyleSheet(segment);
+        pay_type_group_->addButton(b);
+        row->addWidget(b, 1);
+        // Only a click changes the tab; show_pay_type checks silently.
+        connect(b, &QPushButton::clicked, this, [this, text] { on_pay_type_change(text); });
+        return b;
+    };
+    btn_contado_ = make(kContado, "btn_contado");
+    btn_credito_ = make(kCredito, "btn_credito");
+    btn_contado_->setChecked(true);
+    return frame;
+}
+
+QWidget* POSModule::build_client_row() {
+    client_row_ = new QWidget(this);
+    client_row_->setObjectName("client_row");
+    auto* row = new QHBoxLayout(client_row_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+
+    btn_cliente_ = new QPushButton(QString::fromStdString(kSinCliente), client_row_);
+    btn_cliente_->setObjectName("btn_cliente");
+    btn_cliente_->setFont(Theme::font(12));
+    btn_cliente_->setMinimumHeight(38);
+    btn_cliente_->setCursor(Qt::PointingHandCursor);
+    btn_cliente_->setStyleSheet(Theme::get_button_style(QStringLiteral("secondary")));
+    connect(btn_cliente_, &QPushButton::clicked, this, [this] { abrir_modal_credito(); });
+    row->addWidget(btn_cliente_, 1);
+
+    auto icon_button = [&](const char* name, const QString& icon, const QString& tip,
+                           const QString& kind, const char* colour) {
+        auto* b = new QPushButton(client_row_);
+        b->setObjectName(name);
+        b->setFixedSize(38, 38);
+        b->setCursor(Qt::PointingHandCursor);
+        b->setToolTip(tip);
+        b->setAccessibleName(tip);
+        b->setStyleSheet(Theme::get_button_style(kind));
+        const QPixmap pm = icon_factory_.get_icon(icon, 18, QColor(colour));
+        if (!pm.isNull()) {
+            b->setIcon(QIcon(pm));
+            b->setIconSize(QSize(18, 18));
+        } else {
+            b->setText(icon == QLatin1String("x") ? QStringLiteral("✕") : QStringLiteral("…"));
+        }
+        row->addWidget(b);
+        return b;
+    };
+    auto* buscar = icon_button("btn_buscar_cliente", QStringLiteral("search"),
+                               QStringLiteral("Buscar cliente"), QStringLiteral("accent"),
+                               Theme::BG_SECONDARY);
+    connect(buscar, &QPushButton::clicked, this, [this] { abrir_modal_credito(); });
+    auto* limpiar =
+        icon_button("btn_limpiar_cliente", QStringLiteral("x"), QStringLiteral("Quitar cliente"),
+                    QStringLiteral("secondary"), Theme::TEXT_SECONDARY);
+    connect(limpiar, &QPushButton::clicked, this, [this] { limpiar_cliente(); });
+
+    // Shown by the first on_pay_type_change (when the terminal opens).
+    client_row_->hide();
+    return client_row_;
+}
+
+void POSModule::show_pay_type(const QString& tipo) {
+    if (!btn_contado_ || !btn_credito_) return;
+    const QSignalBlocker b1(btn_contado_);
+    const QSignalBlocker b2(btn_credito_);
+    (tipo == kCredito ? btn_credito_ : btn_contado_)->setChecked(true);
+}
+
+void POSModule::on_pay_type_change(const QString& tipo) {
+    show_pay_type(tipo);
+    _save_current_settings();
+    if (client_row_) client_row_->show();
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    if (tipo == kCredito && text_of(current_tab(), "cliente", kSinCliente) == kSinCliente)
+        abrir_modal_credito();
+}
+
+CreditSaleModal* POSModule::abrir_modal_credito() {
+    if (modal_credito_) {
+        modal_credito_->raise();
+        modal_credito_->activateWindow();
+        return modal_credito_;
+    }
+    QPointer<POSModule> self(this);
+    modal_credito_ = new CreditSaleModal(window(), db_, [self](const QStringList& row) {
+        if (self) self->set_client_from_modal(row);
+    });
+    return modal_credito_;
+}
+
+void POSModule::set_client_from_modal(const QStringList& row) {
+    if (row.size() < 2) return;
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    const QString text = row.at(0) + QStringLiteral(" - ") + row.at(1);
+    current_tab()["cliente"] = text.toStdString();
+    if (btn_cliente_) btn_cliente_->setText(text);
+    _save_current_settings();
+    render_tabs();
+}
+
+void POSModule::limpiar_cliente() {
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    current_tab()["cliente"] = kSinCliente;
+    if (btn_cliente_) btn_cliente_->setText(QString::fromStdString(kSinCliente));
+    _save_current_settings();
+    render_tabs();
+}
+
+std::optional<std::int64_t> POSModule::metodo_pago_id_for(const std::string& nombre) const {
+    for (const auto& m : metodos_pago_)
+        if (m.metodo_pago_nombre == nombre) return m.metodo_pago_id;
+    return std::nullopt;
+}
+
+// --- the checkout -------------------------------------------------------------
+
+QString POSModule::table_text_of_tab(const nlohmann::json& tab) {
+    const auto it = tab.find("mesa_id");
+    if (it == tab.end() || !it->is_number_integer()) return {};
+    const std::int64_t mesa_id = it->get<std::int64_t>();
+    if (combo_mesa_ && combo_mesa_->currentText().startsWith(QStringLiteral("Mesa "))) {
+        if (const auto m = mesa_by_text(combo_mesa_->currentText()); m && m->mesa_id == mesa_id)
+            return combo_mesa_->currentText();
+    }
+    for (const auto& m : mesas_)
+        if (m.mesa_id == mesa_id)
+            return QStringLiteral("Mesa ") + QString::fromStdString(m.mesa_numero);
+    // A table created after the terminal opened (its order came from the floor).
+    try {
+        for (const auto& m : db_.get_mesas())
+            if (m.mesa_id == mesa_id)
+                return QStringLiteral("Mesa ") + QString::fromStdString(m.mesa_numero);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error leyendo mesas: {}", e.what());
+    }
+    return QStringLiteral("Mesa ") + QString::number(mesa_id);
+}
+
+SaleRecord POSModule::build_sale_record(const nlohmann::json& tab,
+                                        std::optional<std::int64_t> cliente_id,
+                                        const SaleRate& rate) {
+    SaleRecord venta;
+    const auto& user = auth_.current_user();
+    venta.usuario_id = user ? user->id : user_id_;
+    const auto total = cart_total(tab.value("carrito", nlohmann::json::array()));
+    venta.total = Value::decimal(total ? total->to_string() : "0");
+    for (const auto& line : tab.value("carrito", nlohmann::json::array())) {
+        SaleItem item;
+        const auto id = line.value("id", nlohmann::json());
+        item.id = id.is_number_integer() ? id.get<std::int64_t>() : 0;
+        item.nombre = text_of(line, "nombre", "");
+        item.cantidad = value_of(line.value("cantidad", nlohmann::json()));
+        item.precio = value_of(line.value("precio", nlohmann::json()));
+        venta.items.push_back(std::move(item));
+    }
+    venta.cliente_id = cliente_id;
+    venta.tipo_pago = text_of(tab, "tipo_pago", "Contado");
+    venta.tasa = rate.rate;
+    if (const auto it = tab.find("orden_id"); it != tab.end() && it->is_number_integer())
+        venta.restaurante_orden_id = it->get<std::int64_t>();
+    if (sesion_caja_) venta.sesion_caja_id = sesion_caja_->caja_id;
+    venta.metodo_pago_id = metodo_pago_id_for(text_of(tab, "metodo_pago", ""));
+    return venta;
+}
+
+void POSModule::finalizar_venta() {
+    Dialogs& dialogs = Dialogs::instance();
+    QWidget* parent = window();
+    // The register comes first: F5 reaches here even with the button disabled.
+    if (!sesion_caja_) {
+        dialogs.error(parent, QStringLiteral("Error"),
+                      QStringLiteral("Debe abrir caja antes de realizar ventas."));
+        return;
+    }
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size()) ||
+        carrito().empty()) {
+        dialogs.warning(parent, QStringLiteral("Carrito Vacío"),
+                        QStringLiteral("No hay productos para vender."));
+        return;
+    }
+    const nlohmann::json tab = current_tab();  // a copy: nothing here changes the tab
+    const nlohmann::json& lines = tab.at("carrito");
+    const auto total = cart_total(lines);
+    if (!total) {
+        dialogs.error(parent, QStringLiteral("Error"),
+                      QStringLiteral("No se pudo completar la venta: Cantidad inválida"));
+        return;
+    }
+
+    const std::string tipo = text_of(tab, "tipo_pago", "Contado");
+    const std::string cliente = text_of(tab, "cliente", kSinCliente);
+    const bool chosen = client_text_chosen(cliente);
+    const bool credito = QString::fromStdString(tipo) == kCredito;
+    std::optional<std::int64_t> cliente_id;
+    if (credito) {
+        if (!chosen) {
+            dialogs.error(parent, QStringLiteral("Error"),
+                          QStringLiteral("Debe seleccionar un cliente para ventas a crédito"));
+            return;
+        }
+        cliente_id = client_id_of(cliente);
+        std::optional<Result> cupo;
+        if (cliente_id) {
+            try {
+                cupo = db_.verificar_cupo_credito(*cliente_id, Value::decimal(total->to_string()));
+            } catch (const std::exception& e) {
+                db_.logger()->error("Error verificando crédito: {}", e.what());
+            }
+        }
+        if (!cupo) {
+            dialogs.error(parent, QStringLiteral("Error"),
+                          QStringLiteral("Selección de cliente inválida"));
+            return;
+        }
+        if (!cupo->ok) {
+            dialogs.error(parent, QStringLiteral("Crédito Denegado"),
+                          QString::fromStdString(cupo->message));
+            return;
+        }
+    } else if (chosen) {
+        cliente_id = client_id_of(cliente);
+    }
+
+    const QString summary = sale_summary(lines, *total, credito, table_text_of_tab(tab));
+    if (!dialogs.ask_yes_no(parent, QStringLiteral("Confirmar Finalización"),
+                            summary + QStringLiteral("\n¿Proceder con el registro del pago?")))
+        return;
+
+    const SaleRate rate = current_rate();
+    const SaleRecord venta = build_sale_record(tab, cliente_id, rate);
+    Result result;
+    try {
+        result = db_.process_sale(venta);
+    } catch (const std::exception& e) {
+        result = {false, e.what()};
+    }
+    if (!result.ok) {
+        dialogs.error(parent, QStringLiteral("Error"),
+                      QStringLiteral("No se pudo completar la venta: ") +
+                          QString::fromStdString(result.message));
+        return;
+    }
+
+    const std::string& codigo = result.message;
+    try {
+        std::vector<RowRecord> items;
+        for (const auto& line : lines)
+            items.emplace_back(std::vector<std::pair<std::string, Value>>{
+                {"nombre", Value(text_of(line, "nombre", ""))},
+                {"cantidad", value_of(line.value("cantidad", nlohmann::json()))},
+                {"precio", value_of(line.value("precio", nlohmann::json()))}});
+        const auto& user = auth_.current_user();
+        const std::string cajero = user ? user->nombre : user_name_;
+        // Written in the background; the sale stands whatever becomes of it.
+        (void)PrintService::generate_ticket(codigo, std::move(items), total->to_money(), cajero,
+                                            rate.rate, db_.get_config());
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error al imprimir PDF: {}", e.what());
+    }
+
+    dialogs.info(parent, QStringLiteral("Éxito"),
+                 QStringLiteral("Venta %1 registrada: %2")
+                     .arg(QString::fromStdString(tipo), QString::fromStdString(codigo)));
+    cerrar_venta_tab(current_index_);
+    refresh_products();
+    if (grid_) grid_->reload_catalogue_in_background();
+    QTimer::singleShot(100, this, [this] {
+        if (!entry_scanner_) return;
+        entry_scanner_->window()->activateWindow();
+        entry_scanner_->setFocus(Qt::OtherFocusReason);
+    });
+}
+
 }  // namespace pos

@@ -1,30 +1,945 @@
 #include "modules/pos/pos_module.h"
 
-#include "modules/pos/product_grid.h"
+#include <algorithm>
+#include <exception>
+#include <stdexcept>
 
-// Scaffolding until the terminal is written.
+#include <spdlog/spdlog.h>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QFontMetrics>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "core/auth.h"
+#include "core/constants.h"
+#include "core/database_manager.h"
+#include "modules/pos/product_grid.h"
+#include "modules/pos/weighing_dialog.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+#include "ui/ui_components.h"
+
 namespace pos {
-POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth, LiveRatesProvider live_rates)
-    : QWidget(parent), db_(db), auth_(auth), live_rates_(std::move(live_rates)) {}
+namespace {
+
+using json = nlohmann::json;
+// Products of a price and a quantity in their smallest units need more than 64 bits.
+__extension__ typedef __int128 int128;
+
+const QString kSinCliente = QStringLiteral("Seleccionar Cliente...");
+const QString kSinClientes = QStringLiteral("Sin Clientes");
+const QString kTodas = QStringLiteral("Todas las Categorías");
+constexpr std::size_t kMaxTabs = 8;
+constexpr int kNombreTab = 12;
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+std::string text_of(const json& obj, const char* key, const std::string& fallback = {}) {
+    const auto it = obj.find(key);
+    if (it == obj.end() || !it->is_string()) return fallback;
+    return it->get<std::string>();
+}
+
+bool sold_by_weight(const std::string& unidad) {
+    return unidad == "Kilogramo" || unidad == "Libra";
+}
+
+bool cliente_elegido(const std::string& cliente) {
+    const QString c = qs(cliente);
+    return !c.isEmpty() && c != kSinCliente && c != kSinClientes;
+}
+
+// A decimal written as text ("0.335", "12", "1e-3") as a whole number of
+// 10^-scale units, rounded half away from zero; nothing for anything else.
+std::optional<int128> scaled_decimal(const std::string& text, int scale) {
+    std::size_t i = 0;
+    const std::size_t n = text.size();
+    bool negative = false;
+    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
+    std::string digits;
+    int exp10 = 0;
+    bool any = false;
+    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, any = true) digits += text[i];
+    if (i < n && text[i] == '.') {
+        for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i, any = true) {
+            digits += text[i];
+            --exp10;
+        }
+    }
+    if (!any) return std::nullopt;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool eneg = false;
+        if (i < n && (text[i] == '-' || text[i] == '+')) eneg = text[i++] == '-';
+        int e = 0;
+        bool edigits = false;
+        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, edigits = true) {
+            if (e > 1000) return std::nullopt;
+            e = e * 10 + (text[i] - '0');
+        }
+        if (!edigits) return std::nullopt;
+        exp10 += eneg ? -e : e;
+    }
+    if (i != n) return std::nullopt;
+    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+    int shift = exp10 + scale;
+    bool round_up = false;
+    if (shift < 0) {
+        const int cut = -shift;
+        if (cut > static_cast<int>(digits.size())) {
+            digits.clear();
+        } else {
+            round_up = digits[digits.size() - cut] >= '5';
+            digits.resize(digits.size() - cut);
+        }
+        shift = 0;
+    }
+    if (digits.size() + static_cast<std::size_t>(shift) > 30) return std::nullopt;
+    int128 value = 0;
+    for (char d : digits) value = value * 10 + (d - '0');
+    for (int k = 0; k < shift; ++k) value *= 10;
+    if (round_up) ++value;
+    return negative ? -value : value;
+}
+
+std::string number_text(const json& v) {
+    if (v.is_string()) return v.get<std::string>();
+    if (v.is_number()) return v.dump();  // shortest form that reads back: "0.335"
+    return {};
+}
+
+// Quantity of a line (thousandths); 0 when unreadable.
+Quantity line_cantidad(const json& line) {
+    const auto it = line.find("cantidad");
+    if (it == line.end()) return {};
+    const auto v = scaled_decimal(number_text(*it), 3);
+    return v ? Quantity::from_thousandths(static_cast<std::int64_t>(*v)) : Quantity();
+}
+
+// quantity x price rounded half away from zero to cents, from the exact
+// decimals the line holds (a price may carry more than two decimals).
+Money line_subtotal(const json& line) {
+    const auto q = line.find("cantidad");
+    const auto p = line.find("precio");
+    if (q == line.end() || p == line.end()) return {};
+    const auto milli = scaled_decimal(number_text(*q), 3);
+    const auto micro = scaled_decimal(number_text(*p), 6);
+    if (!milli || !micro) return {};
+    const int128 nano = *milli * *micro;  // 10^-9 dollars
+    constexpr int128 kUnit = 10'000'000;  // 10^-9 -> 10^-2
+    const int128 mag = nano < 0 ? -nano : nano;
+    int128 cents = mag / kUnit + ((mag % kUnit) * 2 >= kUnit ? 1 : 0);
+    if (nano < 0) cents = -cents;
+    return Money::from_cents(static_cast<std::int64_t>(cents));
+}
+
+// Whole units stay JSON integers (1, 2); weighed amounts are decimals.
+json quantity_json(Quantity q) {
+    if (q.thousandths() % 1000 == 0) return q.thousandths() / 1000;
+    return q.to_double();
+}
+
+json price_json(Money m) { return static_cast<double>(m.cents()) / 100.0; }
+
+std::int64_t tab_id_of(const json& tab) {
+    const auto it = tab.find("id");
+    if (it == tab.end() || !it->is_number()) return 0;
+    return it->get<std::int64_t>();
+}
+
+QLabel* plain_label(const QString& text, QWidget* parent, const QFont& font, const char* colour) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font);
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(colour));
+    return label;
+}
+
+// Takes a holder out of the widget tree at once (so nothing finds it any
+// more) and deletes it once the event that may be running inside it is over.
+void retire(QWidget* w) {
+    if (w == nullptr) return;
+    w->hide();
+    w->setParent(nullptr);
+    w->deleteLater();
+}
+
+}  // namespace
+
+// --- construction -------------------------------------------------------------
+
+POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
+                     LiveRatesProvider live_rates)
+    : QWidget(parent), db_(db), auth_(auth), live_rates_(std::move(live_rates)) {
+    setObjectName(QStringLiteral("pos_module"));
+    set_icon_factory(this, &icon_factory_);
+    if (const auto& user = auth_.current_user()) {
+        user_id_ = user->id;
+        user_name_ = user->nombre;
+    }
+
+    // Read once per opening: a later change is seen after reopening.
+    try {
+        categorias_ = db_.get_categories();
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error cargando categorías: {}", e.what());
+    }
+    try {
+        metodos_pago_ = db_.get_metodos_pago(true);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error al refrescar métodos: {}", e.what());
+    }
+    try {
+        sesion_caja_ = db_.get_caja_abierta(user_id_);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error consultando caja: {}", e.what());
+    }
+
+    trash_icon_ = QIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 16,
+                                               QColor(QLatin1String(Theme::DANGER))));
+    build_ui();
+    grid_->load_catalogue();
+    refresh_products();
+    QTimer::singleShot(100, this, &POSModule::setup_shortcuts);
+    focus_scanner();
+
+    ventas_activas_ = _load_parked_sales();
+    if (ventas_activas_.empty())
+        ventas_activas_.push_back(_crear_nueva_venta_dict(1, first_metodo_nombre()));
+    building_ = false;
+    cambiar_venta(0);
+}
+
 POSModule::~POSModule() = default;
-nlohmann::json POSModule::_crear_nueva_venta_dict(int, const std::string&) { return {}; }
-void POSModule::nueva_venta() {}
-void POSModule::cambiar_venta(int) {}
-void POSModule::cerrar_venta_tab(int) {}
-void POSModule::render_tabs() {}
-void POSModule::refresh_products() {}
-void POSModule::agregar_al_carrito(const ProductRow&) {}
-void POSModule::procesar_lector() {}
-WeighingDialog* POSModule::abrir_ventana_pesaje(const ProductRow&) { return nullptr; }
-void POSModule::update_cart_ui() {}
-void POSModule::quitar_del_carrito(int) {}
-void POSModule::vaciar_carrito() {}
-void POSModule::refresh_payment_methods() {}
-void POSModule::_save_current_settings() {}
-std::vector<nlohmann::json> POSModule::_load_parked_sales() { return {}; }
-void POSModule::_persist_active_sale(const nlohmann::json&) {}
-void POSModule::setup_shortcuts() {}
-SaleRate POSModule::current_rate() { return {}; }
+
+std::string POSModule::first_metodo_nombre() const {
+    return metodos_pago_.empty() ? std::string("Efectivo")
+                                 : metodos_pago_.front().metodo_pago_nombre;
+}
+
+void POSModule::build_ui() {
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(QStringLiteral("#pos_module { background-color: %1; }").arg(Theme::BG_ACCENT));
+
+    auto* root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->setSpacing(0);
+    root->addWidget(build_tab_bar());
+
+    auto* body = new QHBoxLayout;
+    body->setContentsMargins(10, 10, 10, 10);
+    body->setSpacing(10);
+    body->addWidget(build_product_panel(), 3);
+    body->addWidget(build_cart_panel(), 2);
+    root->addLayout(body, 1);
+}
+
+QWidget* POSModule::build_tab_bar() {
+    tab_bar_ = new QFrame(this);
+    tab_bar_->setObjectName(QStringLiteral("tab_bar"));
+    tab_bar_->setFixedHeight(45);
+    tab_bar_->setAttribute(Qt::WA_StyledBackground, true);
+    tab_bar_->setStyleSheet(
+        QStringLiteral("#tab_bar { background-color: %1; border-bottom: 1px solid %2; }")
+            .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    tabs_layout_ = new QHBoxLayout(tab_bar_);
+    tabs_layout_->setContentsMargins(10, 4, 10, 4);
+    tabs_layout_->setSpacing(6);
+    tabs_holder_ = new QWidget(tab_bar_);
+    tabs_layout_->addWidget(tabs_holder_);
+    tabs_layout_->addStretch(1);
+
+    auto* nueva = new QPushButton(QStringLiteral("+ Nueva Venta (F2)"), tab_bar_);
+    nueva->setObjectName(QStringLiteral("btn_nueva_venta"));
+    nueva->setFixedSize(140, 35);
+    // The size is fixed; the face in use (Montserrat or the toolkit's
+    // substitute) decides how large the text can be.
+    for (int size = 11; size >= 7; --size) {
+        nueva->setFont(Theme::font(size, true));
+        if (QFontMetrics(nueva->font()).horizontalAdvance(nueva->text()) <= 140 - 10) break;
+    }
+    nueva->setCursor(Qt::PointingHandCursor);
+    nueva->setFocusPolicy(Qt::NoFocus);
+    // The button's fixed width holds the whole text only with a slim padding.
+    nueva->setStyleSheet(Theme::get_button_style(QStringLiteral("primary")) +
+                         QStringLiteral(" QPushButton { padding: 0px 4px; }"));
+    connect(nueva, &QPushButton::clicked, this, &POSModule::nueva_venta);
+    tabs_layout_->addWidget(nueva);
+    return tab_bar_;
+}
+
+QWidget* POSModule::build_product_panel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("product_panel"));
+    Theme::apply_card_style(panel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(10);
+
+    auto* header = new QWidget(panel);
+    auto* header_layout = new QHBoxLayout(header);
+    header_layout->setContentsMargins(0, 0, 0, 0);
+    auto* heading = new QLabel(QStringLiteral("Punto de Venta"), header);
+    heading->setObjectName(QStringLiteral("lbl_heading"));
+    header_layout->addWidget(heading);
+    header_layout->addStretch(1);
+    Theme::apply_header_style(header);
+    layout->addWidget(header);
+
+    auto* strip = new QFrame(panel);
+    strip->setObjectName(QStringLiteral("scanner_strip"));
+    strip->setFixedHeight(50);
+    strip->setAttribute(Qt::WA_StyledBackground, true);
+    strip->setStyleSheet(
+        QStringLiteral("#scanner_strip { background-color: %1; border-radius: %2px; }")
+            .arg(Theme::BG_ACCENT)
+            .arg(Theme::CORNER_RADIUS));
+    auto* strip_layout = new QHBoxLayout(strip);
+    strip_layout->setContentsMargins(12, 0, 12, 0);
+    strip_layout->setSpacing(10);
+    strip_layout->addWidget(
+        plain_label(QStringLiteral(" [ BARCODE ] "), strip, Theme::font(10, true), Theme::PRIMARY));
+    entry_scanner_ = new QLineEdit(strip);
+    entry_scanner_->setObjectName(QStringLiteral("entry_scanner"));
+    entry_scanner_->setPlaceholderText(QStringLiteral("Escanee código de barras..."));
+    entry_scanner_->setAccessibleName(QStringLiteral("Escanee código de barras..."));
+    entry_scanner_->setFont(Theme::font(14, true));
+    entry_scanner_->setFrame(false);
+    entry_scanner_->setStyleSheet(
+        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
+            .arg(Theme::TEXT_PRIMARY));
+    connect(entry_scanner_, &QLineEdit::returnPressed, this, &POSModule::procesar_lector);
+    strip_layout->addWidget(entry_scanner_, 1);
+    layout->addWidget(strip);
+
+    auto* search_row = new QHBoxLayout;
+    search_row->setSpacing(10);
+    entry_search_ = new QLineEdit(panel);
+    entry_search_->setObjectName(QStringLiteral("entry_search"));
+    entry_search_->setPlaceholderText(QStringLiteral("Búsqueda manual (F1)..."));
+    entry_search_->setAccessibleName(QStringLiteral("Búsqueda manual (F1)..."));
+    Theme::apply_input_style(entry_search_);
+    connect(entry_search_, &QLineEdit::textEdited, this, [this] { refresh_products(); });
+    search_row->addWidget(entry_search_, 1);
+
+    combo_categoria_ = new QComboBox(panel);
+    combo_categoria_->setObjectName(QStringLiteral("combo_categoria"));
+    combo_categoria_->setAccessibleName(QStringLiteral("Categoría"));
+    Theme::apply_combo_style(combo_categoria_);
+    combo_categoria_->setFixedWidth(200);
+    combo_categoria_->addItem(kTodas);
+    for (const CategoryRow& c : categorias_) combo_categoria_->addItem(qs(c.categoria_nombre));
+    connect(combo_categoria_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!building_) refresh_products();
+    });
+    search_row->addWidget(combo_categoria_);
+    layout->addLayout(search_row);
+
+    grid_ = new ProductGrid(db_, panel);
+    grid_->setObjectName(QStringLiteral("product_grid"));
+    grid_->setAccessibleName(QStringLiteral("Productos"));
+    connect(grid_, &ProductGrid::product_activated, this,
+            [this](const ProductRow& p) { agregar_al_carrito(p); });
+    layout->addWidget(grid_, 1);
+    return panel;
+}
+
+QWidget* POSModule::build_cart_panel() {
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QStringLiteral("cart_panel"));
+    Theme::apply_card_style(panel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(8);
+
+    lbl_cart_title_ = plain_label(QString(), panel, Theme::font(18, true), Theme::TEXT_PRIMARY);
+    lbl_cart_title_->setObjectName(QStringLiteral("lbl_cart_title"));
+    layout->addWidget(lbl_cart_title_);
+
+    auto* list = new NativeScrollableFrame(panel, QLatin1String(Theme::BG_SECONDARY));
+    list->setObjectName(QStringLiteral("cart_list"));
+    cart_list_ = list;
+    cart_inner_ = list->inner;
+    set_icon_factory(cart_inner_, &icon_factory_);  // the empty placeholder draws with it
+    cart_layout_ = new QVBoxLayout(cart_inner_);
+    cart_layout_->setContentsMargins(0, 0, 6, 0);
+    cart_layout_->setSpacing(0);
+    layout->addWidget(list, 1);
+
+    auto* summary = new QFrame(panel);
+    summary->setObjectName(QStringLiteral("summary_card"));
+    summary->setAttribute(Qt::WA_StyledBackground, true);
+    summary->setStyleSheet(
+        QStringLiteral("#summary_card { background-color: %1; border-radius: %2px; }")
+            .arg(Theme::BG_ACCENT)
+            .arg(Theme::CORNER_RADIUS));
+    auto* summary_layout = new QVBoxLayout(summary);
+    summary_layout->setContentsMargins(15, 10, 15, 10);
+    summary_layout->setSpacing(2);
+    lbl_total_usd_ = plain_label(QString(), summary, Theme::font(28, true), Theme::SUCCESS);
+    lbl_total_usd_->setObjectName(QStringLiteral("lbl_total_usd"));
+    lbl_total_usd_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbl_total_bs_ = plain_label(QString(), summary, Theme::font(14, true), Theme::WARNING);
+    lbl_total_bs_->setObjectName(QStringLiteral("lbl_total_bs"));
+    lbl_total_bs_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    summary_layout->addWidget(lbl_total_usd_);
+    summary_layout->addWidget(lbl_total_bs_);
+    layout->addWidget(summary);
+
+    layout->addWidget(build_pay_type_switch());
+
+    auto* method_row = new QHBoxLayout;
+    method_row->setSpacing(6);
+    combo_metodo_ = new QComboBox(panel);
+    combo_metodo_->setObjectName(QStringLiteral("combo_metodo"));
+    combo_metodo_->setAccessibleName(QStringLiteral("Método de pago"));
+    Theme::apply_combo_style(combo_metodo_);
+    if (metodos_pago_.empty()) combo_metodo_->addItem(QStringLiteral("Efectivo"));
+    for (const MetodoPagoRow& m : metodos_pago_) combo_metodo_->addItem(qs(m.metodo_pago_nombre));
+    connect(combo_metodo_, &QComboBox::currentIndexChanged, this, [this] {
+        if (!building_) _save_current_settings();
+    });
+    method_row->addWidget(combo_metodo_, 1);
+    auto* refresh = new QPushButton(QStringLiteral("↻"), panel);
+    refresh->setObjectName(QStringLiteral("btn_refresh_metodos"));
+    refresh->setAccessibleName(QStringLiteral("Actualizar métodos de pago"));
+    refresh->setToolTip(QStringLiteral("Actualizar métodos de pago"));
+    refresh->setFixedSize(Theme::INPUT_HEIGHT, Theme::INPUT_HEIGHT);
+    refresh->setFont(Theme::font(16, true));
+    refresh->setCursor(Qt::PointingHandCursor);
+    refresh->setStyleSheet(Theme::get_button_style(QStringLiteral("secondary")));
+    connect(refresh, &QPushButton::clicked, this, &POSModule::refresh_payment_methods);
+    method_row->addWidget(refresh);
+    layout->addLayout(method_row);
+
+    layout->addWidget(build_client_row());
+    build_table_selector(layout);
+
+    if (!sesion_caja_) {
+        lbl_caja_cerrada_ =
+            plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."), panel,
+                        Theme::font(11, true), Theme::DANGER);
+        lbl_caja_cerrada_->setObjectName(QStringLiteral("lbl_caja_cerrada"));
+        lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
+        layout->addWidget(lbl_caja_cerrada_);
+    }
+
+    btn_finalizar_ = new QPushButton(QStringLiteral(" FINALIZAR (F5)"), panel);
+    btn_finalizar_->setObjectName(QStringLiteral("btn_finalizar"));
+    btn_finalizar_->setIcon(QIcon(icon_factory_.get_icon(
+        QStringLiteral("shopping-cart"), 22, QColor(QLatin1String(Theme::BG_SECONDARY)))));
+    btn_finalizar_->setIconSize(QSize(22, 22));
+    btn_finalizar_->setFixedHeight(55);
+    btn_finalizar_->setFont(Theme::font(16, true));
+    btn_finalizar_->setCursor(Qt::PointingHandCursor);
+    btn_finalizar_->setStyleSheet(Theme::get_button_style(QStringLiteral("success")));
+    btn_finalizar_->setEnabled(sesion_caja_.has_value());
+    connect(btn_finalizar_, &QPushButton::clicked, this, &POSModule::finalizar_venta);
+    layout->addWidget(btn_finalizar_);
+
+    btn_vaciar_ = new QPushButton(QStringLiteral(" Vaciar Carrito (F12)"), panel);
+    btn_vaciar_->setObjectName(QStringLiteral("btn_vaciar"));
+    btn_vaciar_->setIcon(QIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 16,
+                                                      QColor(QLatin1String(Theme::TEXT_MUTED)))));
+    btn_vaciar_->setFixedHeight(32);
+    btn_vaciar_->setFont(Theme::font(12));
+    btn_vaciar_->setCursor(Qt::PointingHandCursor);
+    btn_vaciar_->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; }"
+                       " QPushButton:hover { color: %2; }")
+            .arg(Theme::TEXT_MUTED, Theme::DANGER));
+    connect(btn_vaciar_, &QPushButton::clicked, this, &POSModule::vaciar_carrito);
+    layout->addWidget(btn_vaciar_);
+    return panel;
+}
+
+void POSModule::focus_scanner() {
+    if (entry_scanner_) entry_scanner_->setFocus(Qt::OtherFocusReason);
+}
+
+void POSModule::setup_shortcuts() {
+    if (shortcuts_bound_) return;  // a second set would make every key ambiguous
+    shortcuts_bound_ = true;
+    // Window-wide: they act whatever widget of the terminal's window has the focus.
+    auto bind = [this](int key, auto action) {
+        auto* sc = new QShortcut(QKeySequence(key), this);
+        sc->setContext(Qt::WindowShortcut);
+        connect(sc, &QShortcut::activated, this, action);
+    };
+    bind(Qt::Key_F1, [this] { focus_scanner(); });
+    bind(Qt::Key_F2, [this] { nueva_venta(); });
+    bind(Qt::Key_F5, [this] { finalizar_venta(); });
+    bind(Qt::Key_F12, [this] { vaciar_carrito(); });
+    bind(Qt::Key_Escape, [this] {
+        if (QWidget* w = window()) w->close();
+    });
+}
+
+// --- tabs ---------------------------------------------------------------------
+
+nlohmann::json POSModule::_crear_nueva_venta_dict(int id, const std::string& metodo_pago) {
+    return json{{"id", id},
+                {"carrito", json::array()},
+                {"tipo_pago", "Contado"},
+                {"metodo_pago", metodo_pago},
+                {"cliente", kSinCliente.toStdString()},
+                {"mesa_id", nullptr},
+                {"orden_id", nullptr}};
+}
+
 nlohmann::json& POSModule::current_tab() { return ventas_activas_.at(current_index_); }
-nlohmann::json& POSModule::carrito() { return current_tab()["carrito"]; }
+
+nlohmann::json& POSModule::carrito() {
+    json& tab = current_tab();
+    if (!tab["carrito"].is_array()) tab["carrito"] = json::array();
+    return tab["carrito"];
+}
+
+bool POSModule::client_chosen() const {
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size()))
+        return false;
+    return cliente_elegido(text_of(ventas_activas_[current_index_], "cliente"));
+}
+
+QString POSModule::tab_name(const nlohmann::json& tab) const {
+    const std::string cliente = text_of(tab, "cliente");
+    if (!cliente_elegido(cliente)) return QStringLiteral("Venta #%1").arg(tab_id_of(tab));
+    QString name = qs(cliente);
+    const int sep = name.lastIndexOf(QStringLiteral(" - "));
+    if (sep >= 0) name = name.mid(sep + 3);
+    if (name.size() > kNombreTab) name = name.left(kNombreTab) + QStringLiteral("..");
+    return name;
+}
+
+void POSModule::nueva_venta() {
+    if (ventas_activas_.size() >= kMaxTabs) {
+        Dialogs::instance().warning(this, QStringLiteral("Límite Alcanzado"),
+                                    QStringLiteral("No puede tener más de 8 ventas simultáneas."));
+        return;
+    }
+    std::int64_t max_id = 0;
+    for (const json& t : ventas_activas_) max_id = std::max(max_id, tab_id_of(t));
+    ventas_activas_.push_back(
+        _crear_nueva_venta_dict(static_cast<int>(max_id + 1), first_metodo_nombre()));
+    cambiar_venta(static_cast<int>(ventas_activas_.size()) - 1);
+}
+
+void POSModule::cambiar_venta(int index) {
+    if (index < 0 || index >= static_cast<int>(ventas_activas_.size())) return;
+    current_index_ = index;
+    json& tab = current_tab();
+    carrito();  // a restored record without a list gets one
+    lbl_cart_title_->setText(QStringLiteral("Carrito de Compras #%1").arg(tab_id_of(tab)));
+
+    const QString tipo = qs(text_of(tab, "tipo_pago", "Contado"));
+    loading_tab_ = true;
+    show_pay_type(tipo);
+    const int metodo = combo_metodo_->findText(qs(text_of(tab, "metodo_pago")));
+    if (metodo >= 0) combo_metodo_->setCurrentIndex(metodo);
+    if (btn_cliente_) btn_cliente_->setText(qs(text_of(tab, "cliente", kSinCliente.toStdString())));
+    show_table_of_tab();
+    loading_tab_ = false;
+
+    on_pay_type_change(tipo);
+    render_tabs();
+    update_cart_ui();
+    focus_scanner();
+}
+
+void POSModule::cerrar_venta_tab(int index) {
+    if (index < 0 || index >= static_cast<int>(ventas_activas_.size())) return;
+    const std::int64_t id = tab_id_of(ventas_activas_[index]);
+    if (!db_.delete_temp_cart(user_id_, id))
+        db_.logger()->error("Error persistiendo venta: no se pudo borrar la venta #{}", id);
+    ventas_activas_.erase(ventas_activas_.begin() + index);
+    if (ventas_activas_.empty()) {
+        ventas_activas_.push_back(_crear_nueva_venta_dict(1, first_metodo_nombre()));
+        current_index_ = 0;
+    } else if (current_index_ >= static_cast<int>(ventas_activas_.size())) {
+        current_index_ = static_cast<int>(ventas_activas_.size()) - 1;
+    }
+    cambiar_venta(current_index_);
+}
+
+void POSModule::render_tabs() {
+    retire(tabs_holder_);
+    tabs_holder_ = new QWidget(tab_bar_);
+    auto* row = new QHBoxLayout(tabs_holder_);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    const bool closable = ventas_activas_.size() > 1;
+    for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i) {
+        const bool current = i == current_index_;
+        auto* box = new QFrame(tabs_holder_);
+        box->setObjectName(QStringLiteral("tab_box_%1").arg(i));
+        box->setAttribute(Qt::WA_StyledBackground, true);
+        box->setStyleSheet(
+            QStringLiteral("#tab_box_%1 { background-color: %2; border: 1px solid %3;"
+                           " border-radius: %4px; }")
+                .arg(i)
+                .arg(current ? Theme::PRIMARY : Theme::BG_ACCENT)
+                .arg(current ? Theme::PRIMARY : Theme::BORDER)
+                .arg(Theme::CORNER_RADIUS));
+        auto* box_layout = new QHBoxLayout(box);
+        box_layout->setContentsMargins(4, 2, 4, 2);
+        box_layout->setSpacing(0);
+
+        auto* name = new QPushButton(tab_name(ventas_activas_[i]), box);
+        name->setObjectName(QStringLiteral("tab_%1").arg(i));
+        name->setFixedSize(110, 30);
+        name->setFont(Theme::font(11, current));
+        name->setCursor(Qt::PointingHandCursor);
+        name->setFocusPolicy(Qt::NoFocus);
+        name->setStyleSheet(
+            QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
+                .arg(current ? Theme::BG_SECONDARY : Theme::TEXT_SECONDARY));
+        connect(name, &QPushButton::clicked, this, [this, i] { cambiar_venta(i); });
+        box_layout->addWidget(name);
+
+        if (closable) {
+            auto* close = new QPushButton(QStringLiteral("✕"), box);
+            close->setObjectName(QStringLiteral("tab_close_%1").arg(i));
+            close->setAccessibleName(QStringLiteral("Cerrar %1").arg(tab_name(ventas_activas_[i])));
+            close->setToolTip(QStringLiteral("Cerrar venta"));
+            close->setFixedSize(24, 30);
+            close->setFont(Theme::font(11, true));
+            close->setCursor(Qt::PointingHandCursor);
+            close->setFocusPolicy(Qt::NoFocus);
+            close->setStyleSheet(
+                QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
+                    .arg(current ? Theme::BG_SECONDARY : Theme::TEXT_MUTED));
+            connect(close, &QPushButton::clicked, this, [this, i] { cerrar_venta_tab(i); });
+            box_layout->addWidget(close);
+        }
+        row->addWidget(box);
+    }
+    tabs_layout_->insertWidget(0, tabs_holder_);
+}
+
+// --- products -----------------------------------------------------------------
+
+std::optional<std::int64_t> POSModule::categoria_seleccionada() const {
+    if (combo_categoria_ == nullptr || combo_categoria_->currentIndex() <= 0) return std::nullopt;
+    const std::string name = combo_categoria_->currentText().toStdString();
+    for (const CategoryRow& c : categorias_)
+        if (c.categoria_nombre == name) return c.categoria_id;
+    return std::nullopt;
+}
+
+void POSModule::refresh_products() {
+    if (grid_ == nullptr) return;
+    grid_->show_matches(entry_search_->text().toStdString(), categoria_seleccionada());
+}
+
+void POSModule::agregar_al_carrito(const ProductRow& product) {
+    if (sold_by_weight(product.unidad)) {
+        abrir_ventana_pesaje(product);
+        focus_scanner();
+        return;
+    }
+    json& cart = carrito();
+    for (json& line : cart) {
+        if (!line.is_object() || line.value("id", json()) != json(product.id)) continue;
+        const Quantity held = line_cantidad(line);
+        if (held < product.stock) {
+            line["cantidad"] = quantity_json(held + Quantity::from_thousandths(1000));
+            update_cart_ui();
+        } else {
+            Dialogs::instance().warning(
+                this, QStringLiteral("Sin Stock"),
+                QStringLiteral("No hay más existencias de %1.").arg(qs(product.nombre)));
+        }
+        return;
+    }
+    cart.push_back(json{{"id", product.id},
+                        {"nombre", product.nombre},
+                        {"precio", price_json(product.precio_venta)},
+                        {"cantidad", 1},
+                        {"max_stock", product.stock.to_double()},
+                        {"unidad", product.unidad}});
+    update_cart_ui();
+    focus_scanner();
+}
+
+void POSModule::procesar_lector() {
+    const QString code = entry_scanner_->text().trimmed();
+    if (code.isEmpty()) return;
+    const std::string wanted = code.toStdString();
+    std::optional<ProductRow> found;
+    try {
+        // The index look-up matches under the column's collation; only the
+        // byte-exact code counts.
+        for (ProductRow& p : db_.get_products_by_code(wanted)) {
+            if (p.codigo == wanted) {
+                found = std::move(p);
+                break;
+            }
+        }
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error buscando código {}: {}", wanted, e.what());
+        return;
+    }
+    if (found) {
+        agregar_al_carrito(*found);
+        entry_scanner_->clear();
+        show_toast(this, QStringLiteral("Agregado: %1").arg(qs(found->nombre)),
+                   QStringLiteral("success"));
+        return;
+    }
+    show_toast(this, QStringLiteral("Código '%1' no encontrado. Buscando...").arg(code),
+               QStringLiteral("info"));
+    entry_search_->setText(code);
+    refresh_products();
+    entry_scanner_->clear();
+}
+
+WeighingDialog* POSModule::abrir_ventana_pesaje(const ProductRow& product) {
+    QPointer<POSModule> self(this);
+    auto* dialog =
+        new WeighingDialog(window(), product, current_rate(), [self, product](Quantity cantidad) {
+            return self ? self->agregar_peso(product, cantidad) : true;
+        });
+    pesaje_ = dialog;
+    dialog->show();
+    dialog->raise();
+    dialog->activateWindow();
+    return dialog;
+}
+
+bool POSModule::agregar_peso(const ProductRow& product, Quantity cantidad) {
+    json& cart = carrito();
+    for (json& line : cart) {
+        if (!line.is_object() || line.value("id", json()) != json(product.id)) continue;
+        const Quantity total = line_cantidad(line) + cantidad;
+        if (total > product.stock) return false;
+        line["cantidad"] = quantity_json(total);
+        update_cart_ui();
+        return true;
+    }
+    cart.push_back(json{{"id", product.id},
+                        {"nombre", product.nombre},
+                        {"precio", price_json(product.precio_venta)},
+                        {"cantidad", quantity_json(cantidad)},
+                        {"max_stock", product.stock.to_double()},
+                        {"unidad", product.unidad}});
+    update_cart_ui();
+    return true;
+}
+
+// --- cart ---------------------------------------------------------------------
+
+void POSModule::clear_cart_lines() {
+    retire(cart_lines_);
+    cart_lines_ = new QWidget(cart_inner_);
+    cart_lines_->setObjectName(QStringLiteral("cart_lines"));
+    set_icon_factory(cart_lines_, &icon_factory_);
+    auto* layout = new QVBoxLayout(cart_lines_);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(6);
+    cart_layout_->addWidget(cart_lines_);
+}
+
+QWidget* POSModule::build_cart_line(int index, const nlohmann::json& line, Money subtotal) {
+    auto* card = new QFrame(cart_lines_);
+    card->setObjectName(QStringLiteral("cart_line_%1").arg(index));
+    Theme::apply_card_style(card);
+    auto* layout = new QHBoxLayout(card);
+    layout->setContentsMargins(10, 6, 6, 6);
+    layout->setSpacing(8);
+
+    auto* texts = new QVBoxLayout;
+    texts->setSpacing(2);
+    auto* name =
+        plain_label(qs(text_of(line, "nombre")), card, Theme::font(12, true), Theme::TEXT_PRIMARY);
+    name->setObjectName(QStringLiteral("lbl_line_nombre"));
+    name->setWordWrap(true);
+    const std::string unidad = text_of(line, "unidad", "Unidad");
+    const QString qty = quantity_text(line_cantidad(line));
+    auto* cantidad = plain_label(unidad == "Unidad" ? qty + QStringLiteral("x")
+                                                    : QStringLiteral("%1 %2").arg(qty, qs(unidad)),
+                                 card, Theme::font(11), Theme::TEXT_SECONDARY);
+    cantidad->setObjectName(QStringLiteral("lbl_line_cantidad"));
+    texts->addWidget(name);
+    texts->addWidget(cantidad);
+    layout->addLayout(texts, 1);
+
+    auto* amount =
+        plain_label(qs(format_currency(subtotal)), card, Theme::font(13, true), Theme::PRIMARY);
+    amount->setObjectName(QStringLiteral("lbl_line_subtotal"));
+    layout->addWidget(amount);
+
+    auto* quitar = new QPushButton(card);
+    quitar->setObjectName(QStringLiteral("btn_quitar_%1").arg(index));
+    quitar->setIcon(trash_icon_);
+    quitar->setIconSize(QSize(16, 16));
+    quitar->setFixedSize(30, 30);
+    quitar->setAccessibleName(QStringLiteral("Quitar %1").arg(qs(text_of(line, "nombre"))));
+    quitar->setToolTip(QStringLiteral("Quitar del carrito"));
+    quitar->setCursor(Qt::PointingHandCursor);
+    quitar->setFocusPolicy(Qt::NoFocus);
+    quitar->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; }"
+                       " QPushButton:hover { background-color: %1; border-radius: %2px; }")
+            .arg(Theme::ALERT_DANGER_BG)
+            .arg(Theme::INPUT_CORNER_RADIUS));
+    connect(quitar, &QPushButton::clicked, this, [this, index] { quitar_del_carrito(index); });
+    layout->addWidget(quitar);
+    return card;
+}
+
+void POSModule::update_cart_ui() {
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    clear_cart_lines();
+    auto* lines_layout = static_cast<QVBoxLayout*>(cart_lines_->layout());
+    const json& cart = carrito();
+
+    if (cart.empty()) {
+        lines_layout->addSpacing(30);
+        auto* empty =
+            new EmptyState(cart_lines_, QStringLiteral("Carrito de compras vacío"),
+                           QStringLiteral("Busca productos a la izquierda para comenzar la venta."),
+                           QStringLiteral("shopping-cart"));
+        // The cart column is narrower than the subtitle's line.
+        if (auto* subtitle = empty->findChild<QLabel*>(QStringLiteral("empty_subtitle")))
+            subtitle->setWordWrap(true);
+        lines_layout->addWidget(empty);
+        lbl_total_usd_->setText(QStringLiteral("TOTAL: %1").arg(qs(format_currency(Money()))));
+        lbl_total_bs_->setText(QStringLiteral("TOTAL Bs: 0,00"));
+        _save_current_settings();
+        return;
+    }
+
+    Money total;
+    int index = 0;
+    for (const json& line : cart) {
+        const Money subtotal = line.is_object() ? line_subtotal(line) : Money();
+        total += subtotal;
+        if (line.is_object()) lines_layout->addWidget(build_cart_line(index, line, subtotal));
+        ++index;
+    }
+    lbl_total_usd_->setText(QStringLiteral("TOTAL: %1").arg(qs(format_currency(total))));
+
+    const SaleRate rate = current_rate();
+    Money bs;
+    try {
+        bs = Money::from_double(total.to_double() * rate.rate);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error calculando total Bs: {}", e.what());
+    }
+    lbl_total_bs_->setText(
+        QStringLiteral("TOTAL Bs (%1): %2").arg(qs(rate.name), qs(format_currency(bs, false))));
+
+    _save_current_settings();
+    sync_cart_to_order();
+}
+
+void POSModule::quitar_del_carrito(int index) {
+    json& cart = carrito();
+    if (index < 0 || index >= static_cast<int>(cart.size())) return;
+    cart.erase(cart.begin() + index);
+    update_cart_ui();
+}
+
+void POSModule::vaciar_carrito() {
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    carrito().clear();
+    update_cart_ui();
+}
+
+SaleRate POSModule::current_rate() {
+    std::string preferencia;
+    double stored = 1.0;
+    try {
+        const RowRecord config = db_.get_config();
+        if (const Value* v = config.find("preferencia_tasa")) preferencia = v->to_string();
+        stored = db_.get_tasa_dolar();
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error leyendo tasa: {}", e.what());
+    }
+    LiveRates live;
+    if (live_rates_) live = live_rates_();
+    return choose_sale_rate(preferencia, stored, static_cast<bool>(live_rates_), live.usdt,
+                            live.euro);
+}
+
+// --- payment methods and parked copies ------------------------------------------
+
+void POSModule::refresh_payment_methods() {
+    std::vector<MetodoPagoRow> metodos;
+    try {
+        metodos = db_.get_metodos_pago(true);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error al refrescar métodos: {}", e.what());
+        return;
+    }
+    metodos_pago_ = std::move(metodos);
+    const QString shown = combo_metodo_->currentText();
+    const bool was_building = building_;
+    building_ = true;  // refilling is no choice of the cashier
+    combo_metodo_->clear();
+    if (metodos_pago_.empty()) combo_metodo_->addItem(QStringLiteral("Efectivo"));
+    for (const MetodoPagoRow& m : metodos_pago_) combo_metodo_->addItem(qs(m.metodo_pago_nombre));
+    const int again = combo_metodo_->findText(shown);
+    combo_metodo_->setCurrentIndex(again >= 0 ? again : 0);
+    building_ = was_building;
+    if (combo_metodo_->currentText() != shown) _save_current_settings();
+}
+
+void POSModule::_save_current_settings() {
+    if (loading_tab_ || building_) return;
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    json& tab = current_tab();
+    if (btn_credito_) tab["tipo_pago"] = btn_credito_->isChecked() ? "Crédito" : "Contado";
+    if (combo_metodo_ && combo_metodo_->currentIndex() >= 0)
+        tab["metodo_pago"] = combo_metodo_->currentText().toStdString();
+    if (btn_cliente_) {
+        const std::string cliente = btn_cliente_->text().toStdString();
+        if (text_of(tab, "cliente") != cliente) {
+            tab["cliente"] = cliente;
+            render_tabs();
+        }
+    }
+    _persist_active_sale(tab);
+}
+
+std::vector<nlohmann::json> POSModule::_load_parked_sales() {
+    std::vector<json> tabs;
+    try {
+        for (const TempCartRow& row : db_.get_temp_carts(user_id_)) {
+            json tab = json::parse(row.carrito_data);
+            if (!tab.is_object()) throw std::runtime_error("venta guardada sin formato de objeto");
+            tabs.push_back(std::move(tab));
+        }
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error cargando ventas recuperadas: {}", e.what());
+        return {};
+    }
+    return tabs;
+}
+
+void POSModule::_persist_active_sale(const nlohmann::json& tab) {
+    const std::int64_t id = tab_id_of(tab);
+    try {
+        const auto cart = tab.find("carrito");
+        const bool has_lines = cart != tab.end() && cart->is_array() && !cart->empty();
+        if (has_lines || cliente_elegido(text_of(tab, "cliente"))) {
+            // Invalid text bytes are replaced rather than losing the sale.
+            if (!db_.save_temp_cart(user_id_, id,
+                                    tab.dump(-1, ' ', false, json::error_handler_t::replace)))
+                throw std::runtime_error("no se pudo guardar la venta #" + std::to_string(id));
+        } else if (!db_.delete_temp_cart(user_id_, id)) {
+            throw std::runtime_error("no se pudo borrar la venta #" + std::to_string(id));
+        }
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error persistiendo venta: {}", e.what());
+    }
+}
+
 }  // namespace pos

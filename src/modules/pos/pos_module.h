@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <QIcon>
 #include <QPointer>
 #include <QString>
 #include <QStringList>
@@ -131,6 +132,16 @@ class POSModule final : public QWidget {
     std::optional<MesaRow> mesa_by_text(const QString& text) const;
     QString tab_name(const nlohmann::json& tab) const;
     void sync_cart_to_order();
+    // Checkout pieces: the sale record of a tab, and the selector text of the
+    // table a tab is linked to (empty when none).
+    struct SaleRecord build_sale_record(const nlohmann::json& tab,
+                                        std::optional<std::int64_t> cliente_id,
+                                        const SaleRate& rate);
+    QString table_text_of_tab(const nlohmann::json& tab);
+    std::int64_t current_user_id() const;
+    std::string default_metodo_pago() const;
+    // Tests read the sale record the checkout would send.
+    friend struct CheckoutProbe;
 
     DatabaseManager& db_;
     AuthSystem& auth_;
@@ -170,6 +181,22 @@ class POSModule final : public QWidget {
     QPushButton* btn_finalizar_ = nullptr;
     QPointer<WeighingDialog> pesaje_;
     QPointer<CreditSaleModal> modal_credito_;
+
+    // --- terminal internals ---
+    // The weighed amount into the cart; false when the line would exceed the stock.
+    bool agregar_peso(const ProductRow& product, Quantity cantidad);
+    void clear_cart_lines();
+    QWidget* build_cart_line(int index, const nlohmann::json& line, Money subtotal);
+    std::string first_metodo_nombre() const;
+    std::optional<std::int64_t> categoria_seleccionada() const;
+    QWidget* tabs_holder_ = nullptr;
+    QWidget* cart_inner_ = nullptr;
+    QWidget* cart_lines_ = nullptr;
+    QLabel* lbl_caja_cerrada_ = nullptr;
+    QPushButton* btn_vaciar_ = nullptr;
+    QIcon trash_icon_;
+    bool building_ = true;  // signals of widgets being filled are not choices
+    bool shortcuts_bound_ = false;
 };
 
 }  // namespace pos

@@ -1,8 +1,290 @@
-#include "modules/pos/pos_module.h"
+#include <exception>
 
-// Scaffolding until the table tabs are written.
+#include <spdlog/logger.h>
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QVBoxLayout>
+
+#include "core/auth.h"
+#include "core/database_manager.h"
+#include "modules/pos/pos_module.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
 namespace pos {
-void POSModule::on_mesa_change(const QString&) {}
-void POSModule::cargar_orden_restaurante(std::int64_t, std::int64_t, const QString&) {}
-void POSModule::load_order_from_restaurant(const QVariant&, const QVariant&) {}
+
+namespace {
+
+const QString kVentaDirecta = QStringLiteral("Venta Directa");
+const QString kMesaPrefix = QStringLiteral("Mesa ");
+
+std::optional<std::int64_t> id_of(const nlohmann::json& tab, const char* key) {
+    const auto it = tab.find(key);
+    if (it == tab.end() || !it->is_number_integer()) return std::nullopt;
+    return it->get<std::int64_t>();
+}
+
+// Whole quantities stay integers, so the cart and the summary show "2", not "2.0".
+nlohmann::json quantity_json(Quantity q) {
+    if (q.thousandths() % 1000 == 0) return q.thousandths() / 1000;
+    return q.to_double();
+}
+
+nlohmann::json written_value(const Value& v) {
+    switch (v.kind()) {
+        case Value::Kind::Null:
+            return nullptr;
+        case Value::Kind::Int:
+            return v.to_int();
+        case Value::Kind::Double:
+        case Value::Kind::Decimal:
+            return v.to_double();
+        default:
+            return v.to_string();
+    }
+}
+
+}  // namespace
+
+std::int64_t POSModule::current_user_id() const {
+    const auto& user = auth_.current_user();
+    return user ? user->id : user_id_;
+}
+
+std::string POSModule::default_metodo_pago() const {
+    return metodos_pago_.empty() ? std::string("Efectivo")
+                                 : metodos_pago_.front().metodo_pago_nombre;
+}
+
+void POSModule::build_table_selector(QVBoxLayout* into) {
+    try {
+        mesas_ = db_.get_mesas();
+    } catch (const std::exception& e) {
+        mesas_.clear();
+        db_.logger()->error("Error cargando mesas: {}", e.what());
+    }
+    // Without tables there is nothing to link a tab to by hand.
+    if (mesas_.empty()) return;
+
+    combo_mesa_ = new QComboBox(this);
+    combo_mesa_->setObjectName("combo_mesa");
+    combo_mesa_->setAccessibleName(QStringLiteral("Mesa"));
+    combo_mesa_->addItem(kVentaDirecta);
+    for (const auto& m : mesas_)
+        combo_mesa_->addItem(kMesaPrefix + QString::fromStdString(m.mesa_numero));
+    Theme::apply_combo_style(combo_mesa_);
+    // Only the cashier's choice links; show_table_of_tab sets it silently.
+    connect(combo_mesa_, &QComboBox::activated, this,
+            [this](int index) { on_mesa_change(combo_mesa_->itemText(index)); });
+    if (into) into->addWidget(combo_mesa_);
+}
+
+std::optional<MesaRow> POSModule::mesa_by_text(const QString& text) const {
+    if (!text.startsWith(kMesaPrefix)) return std::nullopt;
+    const std::string numero = text.mid(kMesaPrefix.size()).toStdString();
+    for (const auto& m : mesas_)
+        if (m.mesa_numero == numero) return m;
+    return std::nullopt;
+}
+
+void POSModule::show_table_of_tab() {
+    if (!combo_mesa_) return;
+    QString text = kVentaDirecta;
+    if (current_index_ >= 0 && current_index_ < static_cast<int>(ventas_activas_.size())) {
+        if (const auto mesa_id = id_of(current_tab(), "mesa_id")) {
+            for (const auto& m : mesas_)
+                if (m.mesa_id == *mesa_id)
+                    text = kMesaPrefix + QString::fromStdString(m.mesa_numero);
+        }
+    }
+    const QSignalBlocker block(combo_mesa_);
+    combo_mesa_->setCurrentText(text);
+}
+
+void POSModule::on_mesa_change(const QString& text) {
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    auto reset_selector = [this] {
+        if (!combo_mesa_) return;
+        const QSignalBlocker block(combo_mesa_);
+        combo_mesa_->setCurrentText(kVentaDirecta);
+    };
+
+    if (text == kVentaDirecta) {
+        current_tab()["mesa_id"] = nullptr;
+        current_tab()["orden_id"] = nullptr;
+        _save_current_settings();
+        return;
+    }
+    const auto mesa = mesa_by_text(text);
+    if (!mesa) {
+        _save_current_settings();
+        return;
+    }
+
+    std::optional<RowRecord> activa;
+    try {
+        activa = db_.get_mesa_orden_activa(mesa->mesa_id);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error consultando mesa: {}", e.what());
+        Dialogs::instance().error(window(), QStringLiteral("Error"),
+                                  QStringLiteral("No se pudo asignar la mesa."));
+        reset_selector();
+        return;
+    }
+
+    if (activa) {
+        const Value* orden = activa->find("orden_id");
+        const bool cargar = Dialogs::instance().ask_yes_no(
+            window(), QStringLiteral("Mesa Ocupada"),
+            QStringLiteral("La %1 ya tiene una orden abierta. ¿Desea cargar los productos "
+                           "actuales de esa mesa?")
+                .arg(text));
+        if (!cargar || !orden || orden->is_null()) {
+            // The tab keeps whatever link it had; nothing is saved.
+            reset_selector();
+            return;
+        }
+        cargar_orden_restaurante(orden->to_int(), mesa->mesa_id, text);
+    } else {
+        CrearOrdenResult creada;
+        try {
+            creada = db_.crear_orden_mesa(mesa->mesa_id, current_user_id());
+        } catch (const std::exception& e) {
+            creada = {false, 0, e.what()};
+        }
+        if (!creada.ok) {
+            db_.logger()->error("Error creando orden: {}", creada.message);
+            Dialogs::instance().error(window(), QStringLiteral("Error"),
+                                      QStringLiteral("No se pudo asignar la mesa."));
+            reset_selector();
+            return;
+        }
+        current_tab()["mesa_id"] = mesa->mesa_id;
+        current_tab()["orden_id"] = creada.orden_id;
+    }
+    _save_current_settings();
+}
+
+void POSModule::cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mesa_id,
+                                         const QString& text) {
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    std::vector<OrdenDetalleRow> detalle;
+    try {
+        detalle = db_.get_orden_detalle(orden_id);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error cargando orden: {}", e.what());
+    }
+    nlohmann::json& tab = current_tab();
+    tab["mesa_id"] = mesa_id;
+    tab["orden_id"] = orden_id;
+    if (combo_mesa_) {
+        const QSignalBlocker block(combo_mesa_);
+        combo_mesa_->setCurrentText(text);
+    }
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto& d : detalle) {
+        lines.push_back({{"id", d.id},
+                         {"nombre", d.nombre},
+                         {"precio", d.precio.to_double()},
+                         {"cantidad", quantity_json(d.cantidad)},
+                         {"max_stock", 9999},
+                         {"unidad", d.unidad}});
+    }
+    // The cart is the tab's own list, so carrito() now answers the order's lines.
+    tab["carrito"] = std::move(lines);
+    update_cart_ui();
+}
+
+void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVariant& mesa_var) {
+    bool ok_orden = false;
+    bool ok_mesa = false;
+    const std::int64_t orden_id = orden_var.toLongLong(&ok_orden);
+    const std::int64_t mesa_id = mesa_var.toLongLong(&ok_mesa);
+    if (!ok_orden) return;
+
+    for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i) {
+        if (id_of(ventas_activas_[i], "orden_id") == orden_id) {
+            cambiar_venta(i);
+            return;
+        }
+    }
+
+    std::int64_t max_id = 0;
+    for (const auto& t : ventas_activas_)
+        if (const auto id = id_of(t, "id")) max_id = std::max(max_id, *id);
+    nlohmann::json tab =
+        _crear_nueva_venta_dict(static_cast<int>(max_id + 1), default_metodo_pago());
+    tab["orden_id"] = orden_id;
+    tab["mesa_id"] = ok_mesa ? nlohmann::json(mesa_id) : nlohmann::json(nullptr);
+
+    std::vector<OrdenDetalleRow> detalle;
+    try {
+        detalle = db_.get_orden_detalle(orden_id);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error cargando orden: {}", e.what());
+    }
+    nlohmann::json lines = nlohmann::json::array();
+    for (const auto& d : detalle) {
+        std::optional<RowRecord> producto;
+        try {
+            producto = db_.get_product_by_id(d.id);
+        } catch (const std::exception& e) {
+            db_.logger()->error("Error buscando producto {}: {}", d.id, e.what());
+        }
+        if (!producto) continue;  // the product is gone: its line is dropped
+        auto field = [&](const char* key) {
+            const Value* v = producto->find(key);
+            return v ? written_value(*v) : nlohmann::json(nullptr);
+        };
+        lines.push_back({{"id", d.id},
+                         {"codigo", field("codigo")},
+                         {"nombre", field("nombre")},
+                         {"precio", d.precio.to_double()},
+                         {"cantidad", quantity_json(d.cantidad)},
+                         {"stock", field("stock")},
+                         {"impuesto", 0},
+                         {"subtotal", (d.cantidad * d.precio).to_double()},
+                         {"unidad", d.unidad}});
+    }
+    tab["carrito"] = std::move(lines);
+
+    // Orders from the floor always get their tab, past the eight-tab limit.
+    ventas_activas_.push_back(std::move(tab));
+    cambiar_venta(static_cast<int>(ventas_activas_.size()) - 1);
+    Dialogs::instance().info(window(), QStringLiteral("Carga Exitosa"),
+                             QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden_id));
+}
+
+void POSModule::sync_cart_to_order() {
+    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
+    const nlohmann::json& tab = current_tab();
+    const auto orden_id = id_of(tab, "orden_id");
+    if (!orden_id) return;
+    std::vector<RowRecord> items;
+    for (const auto& line : tab.value("carrito", nlohmann::json::array())) {
+        auto value = [&](const char* key) -> Value {
+            const auto it = line.find(key);
+            if (it == line.end()) return Value();
+            if (it->is_number_integer())
+                return Value(static_cast<long long>(it->get<std::int64_t>()));
+            if (it->is_number()) return Value(it->get<double>());
+            if (it->is_string()) return Value(it->get<std::string>());
+            return Value();
+        };
+        items.emplace_back(
+            std::vector<std::pair<std::string, Value>>{{"id", value("id")},
+                                                       {"nombre", value("nombre")},
+                                                       {"cantidad", value("cantidad")},
+                                                       {"precio", value("precio")},
+                                                       {"unidad", value("unidad")}});
+    }
+    // The cashier is not told: the order catches up on the next change.
+    try {
+        const Result r = db_.save_orden_detalle(*orden_id, items);
+        if (!r.ok) db_.logger()->error("Error sincronizando orden: {}", r.message);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error sincronizando orden: {}", e.what());
+    }
+}
+
 }  // namespace pos

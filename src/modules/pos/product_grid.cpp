@@ -1,15 +1,411 @@
 #include "modules/pos/product_grid.h"
 
-// Scaffolding until the grid is written.
+#include <condition_variable>
+#include <exception>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+#include <QAbstractListModel>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QResizeEvent>
+#include <QScrollBar>
+
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
+#include "core/constants.h"
+#include "core/database_manager.h"
+#include "modules/pos/product_card_delegate.h"
+#include "modules/pos/product_catalogue.h"
+#include "platform/gui_post.h"
+#include "ui/theme.h"
+
 namespace pos {
-struct ProductGrid::Impl {};
-ProductGrid::ProductGrid(DatabaseManager&, QWidget* parent) : QListView(parent), d_(std::make_unique<Impl>()) {}
-ProductGrid::~ProductGrid() = default;
-void ProductGrid::load_catalogue() {}
-void ProductGrid::show_matches(const std::string&, std::optional<std::int64_t>) {}
-void ProductGrid::reload_catalogue_in_background() {}
-int ProductGrid::shown_count() const { return 0; }
-const ProductRow& ProductGrid::shown(int) const { static ProductRow none; return none; }
-bool ProductGrid::settling() const { return false; }
-void ProductGrid::resizeEvent(QResizeEvent* e) { QListView::resizeEvent(e); }
+namespace {
+
+// The cards shown: pointers into the catalogue (the preview) or into the
+// store's last answer, which the grid keeps alive.
+class CardModel final : public QAbstractListModel {
+  public:
+    using QAbstractListModel::QAbstractListModel;
+
+    int rowCount(const QModelIndex& parent = {}) const override {
+        return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+    }
+
+    QVariant data(const QModelIndex& index, int role) const override {
+        if (!index.isValid() || index.row() < 0 || index.row() >= rowCount()) return {};
+        const ProductRow& p = *rows_[static_cast<std::size_t>(index.row())];
+        switch (role) {
+            case Qt::DisplayRole:
+            case Qt::AccessibleTextRole:
+                return QString::fromStdString(p.nombre) + QStringLiteral("\n\n") + details(p);
+            case Qt::ToolTipRole:
+            case ProductGrid::NameRole:
+                return QString::fromStdString(p.nombre);
+            case ProductGrid::DetailsRole:
+                return details(p);
+            case ProductGrid::CategoryRole:
+                return p.categoria ? QString::fromStdString(*p.categoria).toUpper()
+                                   : QStringLiteral("---");
+            case ProductGrid::UnitRole:
+                return QString::fromStdString(p.unidad);
+            default:
+                return {};
+        }
+    }
+
+    Qt::ItemFlags flags(const QModelIndex& index) const override {
+        return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemNeverHasChildren
+                               : Qt::NoItemFlags;
+    }
+
+    const ProductRow& row(int i) const { return *rows_[static_cast<std::size_t>(i)]; }
+
+    // `change` may free what the old rows point to: the view hears of the
+    // reset before and after.
+    template <class F>
+    void reset_with(F&& change) {
+        beginResetModel();
+        rows_ = change();
+        endResetModel();
+    }
+
+  private:
+    static QString details(const ProductRow& p) {
+        return QString::fromStdString(format_currency(p.precio_venta)) +
+               QStringLiteral("\nStock: ") + QString::fromStdString(card_stock_text(p.stock));
+    }
+
+    std::vector<const ProductRow*> rows_;
+};
+
+// A full read of the products passes through several hundred MB of
+// short-lived buffers (driver rows, values, product rows); the allocator keeps
+// them mapped unless asked, which would leave the terminal far above its
+// memory budget.
+void release_free_memory() {
+#if defined(__GLIBC__)
+    malloc_trim(0);
+#endif
+}
+
+struct Query {
+    std::uint64_t generation = 0;
+    std::string search;
+    std::optional<std::int64_t> categoria_id;
+};
+
+}  // namespace
+
+struct ProductGrid::Impl {
+    explicit Impl(DatabaseManager& d) : db(d) {}
+
+    DatabaseManager& db;
+    CardModel* model = nullptr;
+    ProductCardDelegate* delegate = nullptr;
+
+    // GUI thread only.
+    ProductCatalogue catalogue;
+    std::vector<std::int64_t> answer_ids;  // the store's rows in stock, while shown
+    bool showing_preview = true;
+    std::string search;
+    std::optional<std::int64_t> categoria_id;
+    std::uint64_t generation = 0;
+    std::uint64_t reload_generation = 0;
+    bool settling = false;
+
+    // The worker: one store request at a time; a newer request replaces the
+    // one still waiting, so typing fast asks only for the latest filter.
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::optional<Query> pending_query;
+    std::optional<std::uint64_t> pending_reload;
+    // Spent answers, freed (and the memory handed back) off the GUI thread.
+    std::vector<std::shared_ptr<std::vector<ProductRow>>> spent;
+    bool stopping = false;
+    std::thread worker;
+
+    void log_error(const std::string& error) const {
+        if (db.logger()) db.logger()->error("Error cargando productos: {}", error);
+    }
+
+    std::vector<const ProductRow*> preview_rows() const {
+        return catalogue.matches(search, categoria_id);
+    }
+
+    void start(QPointer<ProductGrid> grid) {
+        worker = std::thread([this, grid] { run(grid); });
+    }
+
+    void stop() {
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        // A query in flight still uses the manager: wait for it rather than
+        // leave it running against a manager that may go next.
+        if (worker.joinable()) worker.join();
+    }
+
+    void ask(Query q) {
+        {
+            std::lock_guard lock(mutex);
+            pending_query = std::move(q);
+        }
+        wake.notify_one();
+    }
+
+    void discard(std::shared_ptr<std::vector<ProductRow>> rows) {
+        {
+            std::lock_guard lock(mutex);
+            spent.push_back(std::move(rows));
+        }
+        wake.notify_one();
+    }
+
+    void ask_reload(std::uint64_t generation_of_reload) {
+        {
+            std::lock_guard lock(mutex);
+            pending_reload = generation_of_reload;
+        }
+        wake.notify_one();
+    }
+
+    void run(const QPointer<ProductGrid>& grid) {
+        for (;;) {
+            std::optional<Query> q;
+            std::optional<std::uint64_t> reload;
+            {
+                std::unique_lock lock(mutex);
+                wake.wait(lock, [this] {
+                    return stopping || pending_query || pending_reload || !spent.empty();
+                });
+                if (stopping) return;
+                if (!spent.empty()) {
+                    auto garbage = std::move(spent);
+                    spent.clear();
+                    lock.unlock();
+                    garbage.clear();
+                    release_free_memory();
+                    continue;
+                }
+                // Queries first: the cashier waits for those.
+                if (pending_query) {
+                    q = std::move(pending_query);
+                    pending_query.reset();
+                } else {
+                    reload = pending_reload;
+                    pending_reload.reset();
+                }
+            }
+            if (q) {
+                run_query(grid, std::move(*q));
+            } else {
+                run_reload(grid, *reload);
+            }
+            release_free_memory();
+        }
+    }
+
+    void run_query(const QPointer<ProductGrid>& grid, Query q) {
+        auto rows = std::make_shared<std::vector<ProductRow>>();
+        std::string error;
+        bool ok = true;
+        try {
+            *rows = db.get_products(q.search, q.categoria_id);
+        } catch (const std::exception& e) {
+            ok = false;
+            error = e.what();
+        }
+        post_to_gui([grid, generation = q.generation, rows, ok, error]() mutable {
+            if (!grid) return;
+            grid->d_->take_answer(*grid, generation, ok, *rows, error);
+            grid->d_->discard(std::move(rows));
+        });
+    }
+
+    void run_reload(const QPointer<ProductGrid>& grid, std::uint64_t generation_of_reload) {
+        std::shared_ptr<ProductCatalogue> fresh;
+        std::string error;
+        try {
+            auto rows = db.get_products("", std::nullopt);
+            const auto categorias = db.get_categories();
+            // Folding 100,000 names is work too: done here, not on the GUI thread.
+            fresh = std::make_shared<ProductCatalogue>(std::move(rows), categorias);
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        post_to_gui([grid, generation_of_reload, fresh, error] {
+            if (!grid) return;
+            Impl& d = *grid->d_;
+            if (!fresh) {
+                d.log_error(error);
+                return;
+            }
+            if (generation_of_reload != d.reload_generation) return;
+            d.swap_catalogue(std::move(*fresh));
+        });
+    }
+
+    // The shown rows of the store's answer, found again in the catalogue,
+    // which holds each of them as the answer gave it; ids it lacks are left
+    // out.
+    std::vector<const ProductRow*> answer_rows() const {
+        std::vector<const ProductRow*> rows;
+        rows.reserve(answer_ids.size());
+        for (const std::int64_t id : answer_ids) {
+            if (const ProductRow* r = catalogue.find(id)) rows.push_back(r);
+        }
+        return rows;
+    }
+
+    void swap_catalogue(ProductCatalogue fresh) {
+        model->reset_with([&] {
+            catalogue = std::move(fresh);
+            // The store's answer stays shown, with the newer read's values.
+            return showing_preview ? preview_rows() : answer_rows();
+        });
+    }
+
+    void take_answer(ProductGrid& grid, std::uint64_t answer_generation, bool ok,
+                     const std::vector<ProductRow>& rows, const std::string& error) {
+        if (answer_generation != generation) return;  // a newer filter is shown
+        settling = false;
+        if (!ok) {
+            log_error(error);  // the preview stays
+            return;
+        }
+        model->reset_with([&] {
+            catalogue.apply_answer(search, categoria_id, rows);
+            // No copy of the answer: the catalogue now holds every row of it.
+            answer_ids.clear();
+            constexpr Quantity zero;
+            for (const ProductRow& r : rows) {
+                if (r.stock > zero) answer_ids.push_back(r.id);
+            }
+            showing_preview = false;
+            return answer_rows();
+        });
+        emit grid.settled();
+    }
+};
+
+ProductGrid::ProductGrid(DatabaseManager& db, QWidget* parent)
+    : QListView(parent), d_(std::make_unique<Impl>(db)) {
+    d_->model = new CardModel(this);
+    d_->delegate = new ProductCardDelegate(this);
+    setModel(d_->model);
+    setItemDelegate(d_->delegate);
+
+    setViewMode(QListView::IconMode);
+    setMovement(QListView::Static);
+    setFlow(QListView::LeftToRight);
+    setWrapping(true);
+    setResizeMode(QListView::Adjust);
+    setUniformItemSizes(true);
+    setSpacing(0);
+    setSelectionMode(QAbstractItemView::NoSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setDragEnabled(false);
+    setFrameShape(QFrame::NoFrame);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalScrollBar()->setSingleStep(ProductCardDelegate::CELL_HEIGHT / 4);
+    // Always there, so the columns do not jump when the list outgrows the
+    // panel.
+    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setMouseTracking(true);
+    viewport()->setAttribute(Qt::WA_Hover, true);
+    setStyleSheet(QStringLiteral("QListView { background-color: %1; border: none; }")
+                      .arg(QLatin1String(Theme::BG_SECONDARY)));
+    setAccessibleName(QStringLiteral("Productos"));
+    update_cell_size();
+
+    connect(this, &QAbstractItemView::clicked, this, [this](const QModelIndex& index) {
+        if (!index.isValid()) return;
+        // A copy: a receiver may redraw the grid while the signal runs.
+        const ProductRow product = d_->model->row(index.row());
+        emit product_activated(product);
+    });
+
+    d_->start(QPointer<ProductGrid>(this));
+}
+
+ProductGrid::~ProductGrid() {
+    d_->stop();
+    // The rows point into d_, which goes before the view and its model.
+    d_->model->reset_with([] { return std::vector<const ProductRow*>{}; });
+}
+
+void ProductGrid::load_catalogue() {
+    std::vector<ProductRow> rows;
+    std::vector<CategoryRow> categorias;
+    try {
+        rows = d_->db.get_products("", std::nullopt);
+        categorias = d_->db.get_categories();
+    } catch (const std::exception& e) {
+        d_->log_error(e.what());
+        return;
+    }
+    ++d_->reload_generation;  // an older background read must not win
+    d_->swap_catalogue(ProductCatalogue(std::move(rows), categorias));
+    d_->discard(nullptr);  // the worker hands the read's buffers back
+}
+
+void ProductGrid::show_matches(const std::string& search,
+                               std::optional<std::int64_t> categoria_id) {
+    d_->search = search;
+    d_->categoria_id = categoria_id;
+    d_->settling = true;
+    const std::uint64_t generation = ++d_->generation;
+    d_->model->reset_with([&] {
+        d_->showing_preview = true;
+        d_->answer_ids.clear();
+        return d_->preview_rows();
+    });
+    scrollToTop();
+    d_->ask({generation, search, categoria_id});
+}
+
+void ProductGrid::reload_catalogue_in_background() { d_->ask_reload(++d_->reload_generation); }
+
+int ProductGrid::shown_count() const { return d_->model->rowCount(); }
+
+const ProductRow& ProductGrid::shown(int row) const { return d_->model->row(row); }
+
+bool ProductGrid::settling() const { return d_->settling; }
+
+void ProductGrid::update_cell_size() {
+    // Three equal columns over the width the cards can use. The icon layout
+    // wraps a row that reaches the last pixel, hence the one pixel less.
+    const int width = std::max(viewport()->width() - 1, 3 * 60);
+    const QSize cell(width / 3, ProductCardDelegate::CELL_HEIGHT);
+    if (cell == gridSize()) return;
+    d_->delegate->set_cell_size(cell);
+    setGridSize(cell);
+}
+
+void ProductGrid::resizeEvent(QResizeEvent* event) {
+    QListView::resizeEvent(event);
+    update_cell_size();
+}
+
+void ProductGrid::keyPressEvent(QKeyEvent* event) {
+    const int key = event->key();
+    if ((key == Qt::Key_Return || key == Qt::Key_Enter) && currentIndex().isValid()) {
+        const ProductRow product = d_->model->row(currentIndex().row());
+        emit product_activated(product);
+        event->accept();
+        return;
+    }
+    QListView::keyPressEvent(event);
+}
+
 }  // namespace pos

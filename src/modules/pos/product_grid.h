@@ -21,6 +21,15 @@ class DatabaseManager;
 class ProductGrid final : public QListView {
     Q_OBJECT
   public:
+    // What a card's index offers besides its text (Qt::DisplayRole, also
+    // Qt::AccessibleTextRole): "{name}\n\n{price}\nStock: {stock}".
+    enum CardRole {
+        NameRole = Qt::UserRole + 1,
+        DetailsRole,   // "{price}\nStock: {stock}"
+        CategoryRole,  // upper case, "---" when none
+        UnitRole,
+    };
+
     explicit ProductGrid(DatabaseManager& db, QWidget* parent = nullptr);
     ~ProductGrid() override;
 
@@ -45,10 +54,15 @@ class ProductGrid final : public QListView {
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     struct Impl;
+    void update_cell_size();
     std::unique_ptr<Impl> d_;
 };
 
 }  // namespace pos
+
+// Lets QSignalSpy and queued connections carry a product.
+Q_DECLARE_METATYPE(pos::ProductRow)

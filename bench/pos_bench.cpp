@@ -1,0 +1,304 @@
+// The sales terminal with 100,000 products: how long typing, opening the
+// terminal and scanning take, and how much memory the program holds.
+// Needs the VELMORA_TEST_DB_* server (scripts/bench.sh starts one).
+//
+// Figures, one per line: "<name> median=<ms> p90=<ms> n=<samples> goal=<...>".
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTimer>
+
+#include "core/auth.h"
+#include "core/database_manager.h"
+#include "modules/pos/pos_module.h"
+#include "modules/pos/product_grid.h"
+#include "support/test_database.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pos::test::TestDatabase;
+
+constexpr int kProducts = 100000;
+constexpr int kSamples = 40;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+// Nearest-rank percentile.
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+void report(const std::string& name, const std::vector<double>& samples, const std::string& goal) {
+    if (samples.empty()) {
+        std::printf("%s n=0 (not measured) goal=%s\n", name.c_str(), goal.c_str());
+        return;
+    }
+    std::printf("%s median=%.2f p90=%.2f n=%zu goal=%s\n", name.c_str(), percentile(samples, 50),
+                percentile(samples, 90), samples.size(), goal.c_str());
+    std::fflush(stdout);
+}
+
+// VmRSS of this process in MB.
+double resident_mb() {
+    std::ifstream status("/proc/self/status");
+    std::string key;
+    while (status >> key) {
+        if (key == "VmRSS:") {
+            double kb = 0;
+            status >> kb;
+            return kb / 1024.0;
+        }
+        std::getline(status, key);
+    }
+    return -1;
+}
+
+// Boxes must not block an unattended run; any that shows is counted.
+class CountingDialogs final : public pos::Dialogs {
+  public:
+    int shown = 0;
+    void info(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    void warning(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    void error(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    bool ask_yes_no(QWidget*, const QString& t, const QString& x) override {
+        note(t, x);
+        return false;
+    }
+    std::optional<QString> ask_text(QWidget*, const QString& t, const QString& x,
+                                    const QString&) override {
+        note(t, x);
+        return std::nullopt;
+    }
+    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
+        note(t, {});
+        return std::nullopt;
+    }
+
+  private:
+    void note(const QString& t, const QString& x) {
+        ++shown;
+        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
+    }
+};
+
+void fill_products(TestDatabase& db) {
+    db.exec(
+        "INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES "
+        "('Víveres','A'),('Bebidas','B'),('Lácteos','C'),('Limpieza','D'),('Charcutería','E'),"
+        "('Panadería','F')");
+    // One statement from the sequence engine: names from 20 words times 8
+    // qualities, a numbered code each, every tenth product sold out, a few
+    // with a category that no longer exists.
+    db.exec(
+        "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+        "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id) "
+        "SELECT CONCAT('759', LPAD(seq, 9, '0')), "
+        "CONCAT(ELT(1 + seq MOD 20, 'Arroz','Café','Leche','Queso','Harina','Azúcar','Aceite',"
+        "'Jabón','Galleta','Refresco','Jugo','Pasta','Atún','Sardina','Mantequilla','Yogur',"
+        "'Cereal','Chocolate','Detergente','Papel'), ' ', "
+        "ELT(1 + (seq DIV 20) MOD 8, 'Premium','Clásico','Light','Familiar','Integral','Extra',"
+        "'Natural','Económico'), ' ', seq), "
+        "ROUND(0.5 + (seq MOD 400) / 10, 2), ROUND(1 + (seq MOD 400) / 8, 2), "
+        "IF(seq MOD 10 = 0, 0, (seq MOD 250) + IF(seq MOD 7 = 0, 0.5, 0)), "
+        "ELT(1 + seq MOD 6, 'Unidad','Unidad','Kilogramo','Caja','Botella','Paquete'), "
+        "IF(seq MOD 50 = 0, 99, 1 + seq MOD 6) "
+        "FROM seq_1_to_" +
+        std::to_string(kProducts));
+}
+
+bool wait_settled(QSignalSpy& spy, int before) {
+    if (spy.count() > before) return true;
+    return spy.wait(60000) && spy.count() > before;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    pos::Theme::register_fonts();
+    pos::Theme::apply_table_style(app);
+    auto dialogs = std::make_unique<CountingDialogs>();
+    CountingDialogs* boxes = dialogs.get();
+    pos::Dialogs::install(std::move(dialogs));
+
+    const auto home =
+        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
+    std::filesystem::create_directories(home / "Desktop");
+    ::setenv("LOCALAPPDATA", home.c_str(), 1);
+    ::setenv("USERPROFILE", home.c_str(), 1);
+
+    try {
+        TestDatabase db;
+        auto t0 = Clock::now();
+        fill_products(db);
+        std::printf("fill_products_ms %.0f products=%lld\n", ms_since(t0),
+                    static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()));
+
+        pos::test::LogCapture log;
+        pos::test::MemoryCredentialStore credentials;
+        pos::test::FixedClock clock;
+        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
+                                     clock);
+        pos::AuthSystem auth(manager);
+        const pos::Result login =
+            auth.authenticate(TestDatabase::admin_login(), TestDatabase::admin_password());
+        if (!login.ok) throw std::runtime_error("login: " + login.message);
+        const double rss_start = resident_mb();
+
+        // (a) the grid alone.
+        {
+            t0 = Clock::now();
+            const auto all = manager.get_products("", std::nullopt);
+            report("store_read_all_ms", {ms_since(t0)}, "(the store's own time for every product)");
+            pos::ProductGrid grid(manager);
+            grid.resize(900, 700);
+            grid.show();
+            QTest::qWait(0);
+            t0 = Clock::now();
+            grid.load_catalogue();
+            report("catalogue_load_ms", {ms_since(t0)}, "(once, when the terminal opens)");
+
+            QSignalSpy settled(&grid, &pos::ProductGrid::settled);
+            grid.show_matches("", std::nullopt);
+            wait_settled(settled, 0);
+
+            const std::string letters = "aeiouclmnprstbdg";
+            std::vector<double> redraw, settle, stall;
+            // The longest the event loop went without turning while an
+            // answer was taken in: what a keystroke then would wait.
+            double longest_gap = 0;
+            auto last_turn = Clock::now();
+            QTimer ticker;
+            QObject::connect(&ticker, &QTimer::timeout, [&] {
+                longest_gap = std::max(longest_gap, ms_since(last_turn));
+                last_turn = Clock::now();
+            });
+            ticker.start(0);
+            for (int i = 0; i < kSamples; ++i) {
+                const std::string search(1, letters[static_cast<std::size_t>(i) % letters.size()]);
+                const int before = settled.count();
+                t0 = Clock::now();
+                grid.show_matches(search, std::nullopt);
+                grid.repaint();
+                redraw.push_back(ms_since(t0));
+                last_turn = Clock::now();
+                longest_gap = 0;
+                if (!wait_settled(settled, before)) throw std::runtime_error("no answer");
+                settle.push_back(ms_since(t0));
+                QTest::qWait(20);
+                stall.push_back(longest_gap);
+            }
+            ticker.stop();
+            report("search_redraw_ms", redraw, "median<50");
+            report("search_settled_ms", settle, "(store answer on screen; informational)");
+            report("settle_gui_stall_ms", stall,
+                   "(longest event-loop pause while an answer lands)");
+        }
+
+        // (b)-(e) the terminal: register open, as a cashier finds it.
+        const pos::Result opened = manager.abrir_caja(auth.current_user()->id, pos::Value(0.0));
+        if (!opened.ok) throw std::runtime_error("abrir_caja: " + opened.message);
+        std::vector<double> open_ms;
+        for (int i = 0; i < 5; ++i) {
+            t0 = Clock::now();
+            auto module = std::make_unique<pos::POSModule>(nullptr, manager, auth);
+            module->resize(1280, 800);
+            module->show();
+            module->repaint();
+            open_ms.push_back(ms_since(t0));
+            QTest::qWait(150);  // shortcuts, first answers
+        }
+        report("terminal_open_ms", open_ms, "(informational)");
+
+        auto module = std::make_unique<pos::POSModule>(nullptr, manager, auth);
+        module->resize(1280, 800);
+        module->show();
+        QTest::qWait(200);
+        report("rss_after_open_mb", {resident_mb()}, "<200");
+
+        auto* search = module->findChild<QLineEdit*>("entry_search");
+        auto* grid = module->product_grid();
+        std::vector<double> keystroke;
+        if (search != nullptr && grid != nullptr) {
+            QSignalSpy settled(grid, &pos::ProductGrid::settled);
+            const QString letters = QStringLiteral("aeiouclmnprstbdg");
+            for (int i = 0; i < kSamples; ++i) {
+                search->clear();
+                const int before = settled.count();
+                t0 = Clock::now();
+                QTest::keyClick(search, letters[i % letters.size()].toLatin1());
+                module->repaint();
+                keystroke.push_back(ms_since(t0));
+                wait_settled(settled, before);
+            }
+        }
+        report("terminal_keystroke_redraw_ms", keystroke, "median<50");
+
+        std::vector<double> scan;
+        int scan_missed = 0;
+        QLineEdit* scanner = module->scanner_entry();
+        if (scanner != nullptr) {
+            for (int i = 0; i < kSamples; ++i) {
+                const int seq = 1201 + 6 * i;  // sold by the unit, in stock
+                char code[16];
+                std::snprintf(code, sizeof code, "759%09d", seq);
+                const std::size_t lines = module->carrito().size();
+                scanner->setText(QString::fromLatin1(code));
+                t0 = Clock::now();
+                QTest::keyClick(scanner, Qt::Key_Return);
+                module->repaint();
+                const double took = ms_since(t0);
+                if (module->carrito().size() == lines + 1) {
+                    scan.push_back(took);
+                } else {
+                    ++scan_missed;
+                }
+            }
+        }
+        report("scan_ms", scan, "(informational)");
+        if (scan_missed > 0)
+            std::printf("scan_missed %d (the cart did not get the line)\n", scan_missed);
+
+        for (int i = 0; i < 100; ++i) {
+            if (search == nullptr) break;
+            search->clear();
+            QTest::keyClick(search, "aeiou"[i % 5]);
+            QTest::qWait(5);
+        }
+        QTest::qWait(1500);
+        report("rss_after_100_searches_mb", {resident_mb()}, "<200");
+        std::printf("rss_before_grid_mb %.1f\n", rss_start);
+        module.reset();
+        QTest::qWait(0);
+        if (boxes->shown > 0) std::printf("boxes_shown %d\n", boxes->shown);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        std::filesystem::remove_all(home);
+        return 1;
+    }
+    std::filesystem::remove_all(home);
+    return 0;
+}

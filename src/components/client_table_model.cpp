@@ -1,0 +1,97 @@
+#include "components/client_table_model.h"
+
+#include <array>
+
+#include "core/constants.h"
+
+namespace pos {
+namespace {
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+    Qt::Alignment alignment;
+};
+
+const std::array<ColumnSpec, ClientTableModel::COLUMN_COUNT> kColumns = {{
+    {"ID", 50, Qt::AlignCenter},
+    {"Nombre del Cliente", 200, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Documento", 110, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Teléfono", 110, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Límite", 100, Qt::AlignRight | Qt::AlignVCenter},
+    {"Saldo", 100, Qt::AlignRight | Qt::AlignVCenter},
+    {"Estado", 90, Qt::AlignCenter},
+}};
+
+bool valid_column(int column) { return column >= 0 && column < ClientTableModel::COLUMN_COUNT; }
+
+}  // namespace
+
+ClientTableModel::ClientTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString ClientTableModel::column_title(int column) {
+    return valid_column(column) ? QString::fromUtf8(kColumns[column].title) : QString();
+}
+
+int ClientTableModel::column_width(int column) {
+    return valid_column(column) ? kColumns[column].width : 0;
+}
+
+void ClientTableModel::set_rows(std::vector<ClientRow> rows) {
+    beginResetModel();
+    rows_ = std::move(rows);
+    endResetModel();
+}
+
+QString ClientTableModel::text(const ClientRow& row, int column) const {
+    switch (column) {
+        case ID:
+            return QString::number(row.cliente_id);
+        case NOMBRE:
+            return QString::fromStdString(row.cliente_nombre);
+        case DOCUMENTO:
+            return QString::fromStdString(row.cliente_numero_documento);
+        case TELEFONO:
+            return QString::fromStdString(row.cliente_telefono);
+        case LIMITE:
+            return QString::fromStdString(format_currency(row.cliente_limite_credito));
+        case SALDO:
+            return QString::fromStdString(format_currency(row.saldo));
+        case ESTADO:
+            return QString::fromStdString(row.cliente_estado);
+        default:
+            return QString();
+    }
+}
+
+QStringList ClientTableModel::shown_values(int row) const {
+    QStringList out;
+    if (row < 0 || row >= rowCount()) return out;
+    for (int c = 0; c < COLUMN_COUNT; ++c) out << text(rows_[static_cast<std::size_t>(row)], c);
+    return out;
+}
+
+int ClientTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int ClientTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant ClientTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
+    if (role == Qt::DisplayRole)
+        return text(rows_[static_cast<std::size_t>(index.row())], index.column());
+    if (role == Qt::TextAlignmentRole) return static_cast<int>(kColumns[index.column()].alignment);
+    return {};
+}
+
+QVariant ClientTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
+    if (role == Qt::DisplayRole) return column_title(section);
+    if (role == Qt::TextAlignmentRole) return static_cast<int>(kColumns[section].alignment);
+    return {};
+}
+
+}  // namespace pos

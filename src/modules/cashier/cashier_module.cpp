@@ -1,0 +1,374 @@
+#include "modules/cashier/cashier_module.h"
+
+#include <exception>
+
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <spdlog/spdlog.h>
+
+#include "core/auth.h"
+#include "core/constants.h"
+#include "core/database_manager.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+namespace pos {
+namespace {
+
+QString currency(Money value) { return QString::fromStdString(format_currency(value)); }
+
+QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, const char* color) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(Theme::font(size, bold));
+    label->setStyleSheet(
+        QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
+    return label;
+}
+
+QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
+                  const char* color) {
+    auto* icon = new QLabel(parent);
+    icon->setFixedSize(size, size);
+    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(color))));
+    return icon;
+}
+
+// The amount entries: the house entry, a fixed width, a larger centred font.
+QLineEdit* make_amount_entry(QWidget* parent, const char* name, const QString& accessible,
+                             const QString& text, int font_size) {
+    auto* entry = new QLineEdit(text, parent);
+    entry->setObjectName(name);
+    entry->setAccessibleName(accessible);
+    Theme::apply_input_style(entry);
+    entry->setFont(Theme::font(font_size));
+    entry->setFixedWidth(200);
+    entry->setAlignment(Qt::AlignCenter);
+    return entry;
+}
+
+QPushButton* make_action_button(QWidget* parent, IconRenderer& icons, const char* name,
+                                const QString& text, const QString& icon_name, const char* kind,
+                                int height) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFont(Theme::font(14, true));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(Theme::get_button_style(QLatin1String(kind)));
+    button->setIcon(QIcon(icons.get_icon(icon_name, 20, QColor(Qt::white))));
+    button->setIconSize(QSize(20, 20));
+    button->setFixedHeight(height);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QFrame* make_card(QWidget* parent, const char* name) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(name);
+    Theme::apply_card_style(card);
+    return card;
+}
+
+}  // namespace
+
+CashierModule::CashierModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth)
+    : QFrame(parent), db_(db), auth_(auth) {
+    setObjectName("cashier_module");
+    set_icon_factory(this, &icon_factory_);
+    build_ui();
+    refresh();
+}
+
+void CashierModule::build_ui() {
+    setAttribute(Qt::WA_StyledBackground, true);
+    setStyleSheet(
+        QStringLiteral("#cashier_module { background-color: %1; }").arg(Theme::BG_PRIMARY));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 25, 30, 25);
+    layout->setSpacing(20);
+
+    auto* header =
+        make_label(this, QStringLiteral("Mi Caja Virtual"), 26, true, Theme::TEXT_PRIMARY);
+    header->setObjectName("lbl_titulo_caja");
+    layout->addWidget(header, 0, Qt::AlignLeft);
+
+    auto* content = new QWidget(this);
+    content->setObjectName("caja_content");
+    content_layout_ = new QVBoxLayout(content);
+    content_layout_->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(content, 1);
+}
+
+std::int64_t CashierModule::user_id() const {
+    const auto& user = auth_.current_user();
+    return user ? user->id : 0;
+}
+
+QString CashierModule::user_name() const {
+    const auto& user = auth_.current_user();
+    return user ? QString::fromStdString(user->nombre) : QString();
+}
+
+void CashierModule::show_error(const std::string& message) {
+    Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(message));
+}
+
+void CashierModule::refresh() {
+    // The old view may hold the button whose click led here: detach it now
+    // (so lookups no longer find it) and delete it once the click is done.
+    if (view_ != nullptr) {
+        content_layout_->removeWidget(view_);
+        view_->hide();
+        view_->setParent(nullptr);
+        view_->deleteLater();
+        view_ = nullptr;
+    }
+    entry_monto_inicial_ = nullptr;
+    entry_monto_real_ = nullptr;
+    caja_.reset();
+
+    std::optional<CajaAbiertaRow> caja;
+    try {
+        caja = db_.get_caja_abierta(user_id());
+        if (caja) total_efectivo_ = db_.get_caja_total(caja->caja_id);
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error al consultar la caja: {}", e.what());
+        show_error(e.what());
+        return;
+    }
+    view_ = caja ? build_open_view(*caja) : build_closed_view();
+    caja_ = std::move(caja);
+    content_layout_->addWidget(view_);
+    view_->show();
+}
+
+QWidget* CashierModule::build_closed_view() {
+    auto* view = new QWidget(this);
+    view->setObjectName("vista_cerrada");
+    auto* outer = new QVBoxLayout(view);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setAlignment(Qt::AlignCenter);
+
+    QFrame* card = make_card(view, "card_caja_cerrada");
+    card->setMinimumWidth(460);
+    outer->addWidget(card, 0, Qt::AlignCenter);
+
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(50, 40, 50, 40);
+    cl->setSpacing(12);
+    cl->setAlignment(Qt::AlignHCenter);
+
+    auto* icon = make_icon(card, icon_factory_, QStringLiteral("lock"), 50, Theme::WARNING);
+    icon->setObjectName("icon_caja_cerrada");
+    cl->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* title =
+        make_label(card, QStringLiteral("La caja está cerrada"), 20, true, Theme::TEXT_PRIMARY);
+    title->setObjectName("lbl_caja_cerrada");
+    cl->addWidget(title, 0, Qt::AlignHCenter);
+
+    auto* subtitle = make_label(
+        card, QStringLiteral("Para comenzar a vender, primero debes abrir tu caja del día."), 12,
+        false, Theme::TEXT_SECONDARY);
+    subtitle->setObjectName("lbl_caja_cerrada_hint");
+    cl->addWidget(subtitle, 0, Qt::AlignHCenter);
+    cl->addSpacing(15);
+
+    auto* caption =
+        make_label(card, QStringLiteral("Monto Inicial ($):"), 14, true, Theme::TEXT_PRIMARY);
+    caption->setObjectName("lbl_monto_inicial_caption");
+    cl->addWidget(caption, 0, Qt::AlignHCenter);
+
+    entry_monto_inicial_ =
+        make_amount_entry(card, "entry_monto_inicial", QStringLiteral("Monto Inicial ($)"),
+                          QStringLiteral("0.00"), 16);
+    cl->addWidget(entry_monto_inicial_, 0, Qt::AlignHCenter);
+    cl->addSpacing(10);
+
+    auto* button = make_action_button(card, icon_factory_, "btn_abrir_caja",
+                                      QStringLiteral(" ABRIR CAJA AHORA"), QStringLiteral("key"),
+                                      "success", 45);
+    button->setMinimumWidth(260);
+    connect(button, &QPushButton::clicked, this, &CashierModule::abrir_caja);
+    cl->addWidget(button, 0, Qt::AlignHCenter);
+    return view;
+}
+
+QWidget* CashierModule::build_open_view(const CajaAbiertaRow& caja) {
+    auto* view = new QWidget(this);
+    view->setObjectName("vista_abierta");
+    auto* grid = new QGridLayout(view);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(20);
+    // Equal columns whatever the cards hold.
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    grid->addWidget(build_status_card(view, caja), 0, 0);
+    grid->addWidget(build_closing_card(view), 0, 1);
+    grid->setRowStretch(1, 1);
+    return view;
+}
+
+QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow& caja) {
+    QFrame* card = make_card(parent, "card_estado_caja");
+    // Ignored: the grid's equal stretch decides the width, not the content.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    card->setMinimumWidth(320);
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(30, 25, 30, 25);
+    cl->setSpacing(14);
+
+    auto* title = make_label(card, QStringLiteral("ESTADO DE CAJA"), 14, true, Theme::SUCCESS);
+    title->setObjectName("lbl_estado_caja");
+    cl->addWidget(title, 0, Qt::AlignLeft);
+    cl->addSpacing(6);
+
+    struct Line {
+        const char* icon;
+        QString label;
+        QString value;
+        const char* name;
+    };
+    const Line lines[] = {
+        {"calendar", QStringLiteral("Fecha Apertura:"), QString::fromStdString(caja.fecha_apertura),
+         "lbl_fecha_apertura"},
+        {"user", QStringLiteral("Usuario:"), user_name(), "lbl_usuario"},
+        // The register keeps no separate opening amount: this is its cash now.
+        {"banknote", QStringLiteral("Monto Inicial:"), currency(caja.monto_inicial),
+         "lbl_monto_inicial"},
+    };
+    for (const Line& line : lines) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(10);
+        row->addWidget(
+            make_icon(card, icon_factory_, QLatin1String(line.icon), 16, Theme::TEXT_MUTED));
+        row->addWidget(make_label(card, line.label, 12, true, Theme::TEXT_SECONDARY));
+        row->addStretch(1);
+        auto* value = make_label(card, line.value, 12, false, Theme::TEXT_PRIMARY);
+        value->setObjectName(line.name);
+        row->addWidget(value);
+        cl->addLayout(row);
+    }
+
+    cl->addSpacing(6);
+    auto* separator = new QFrame(card);
+    separator->setObjectName("separador_caja");
+    separator->setFixedHeight(1);
+    separator->setStyleSheet(
+        QStringLiteral("background-color: %1; border: none;").arg(Theme::BORDER));
+    cl->addWidget(separator);
+    cl->addSpacing(6);
+
+    auto* caption =
+        make_label(card, QStringLiteral("TOTAL EN EFECTIVO ACTUAL"), 12, true, Theme::TEXT_MUTED);
+    caption->setObjectName("lbl_total_caption");
+    cl->addWidget(caption, 0, Qt::AlignHCenter);
+    auto* total = make_label(card, currency(total_efectivo_), 36, true, Theme::SUCCESS);
+    total->setObjectName("lbl_total_efectivo");
+    cl->addWidget(total, 0, Qt::AlignHCenter);
+    cl->addStretch(1);
+    return card;
+}
+
+QWidget* CashierModule::build_closing_card(QWidget* parent) {
+    QFrame* card = make_card(parent, "card_cierre_caja");
+    // Ignored: the grid's equal stretch decides the width, not the content.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    card->setMinimumWidth(320);
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(30, 25, 30, 25);
+    cl->setSpacing(12);
+
+    auto* title = make_label(card, QStringLiteral("CIERRE DE CAJA"), 14, true, Theme::TEXT_PRIMARY);
+    title->setObjectName("lbl_cierre_caja");
+    cl->addWidget(title, 0, Qt::AlignLeft);
+    cl->addSpacing(6);
+
+    auto* caption = make_label(card, QStringLiteral("Monto Real en Caja ($):"), 12, false,
+                               Theme::TEXT_SECONDARY);
+    caption->setObjectName("lbl_monto_real_caption");
+    cl->addWidget(caption, 0, Qt::AlignHCenter);
+
+    // Plain two decimals, no thousands separator: the text reads back as a number.
+    entry_monto_real_ =
+        make_amount_entry(card, "entry_monto_real", QStringLiteral("Monto Real en Caja ($)"),
+                          QString::fromStdString(total_efectivo_.to_string()), 18);
+    cl->addWidget(entry_monto_real_, 0, Qt::AlignHCenter);
+
+    auto* note = make_label(card, QStringLiteral("Contabilice el efectivo físico antes de cerrar."),
+                            10, false, Theme::TEXT_MUTED);
+    note->setObjectName("lbl_nota_cierre");
+    cl->addWidget(note, 0, Qt::AlignHCenter);
+    cl->addSpacing(10);
+
+    auto* button = make_action_button(card, icon_factory_, "btn_cerrar_caja",
+                                      QStringLiteral(" CERRAR CAJA Y TURNO"),
+                                      QStringLiteral("lock"), "danger", 50);
+    button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    connect(button, &QPushButton::clicked, this, &CashierModule::cerrar_caja);
+    cl->addWidget(button);
+    cl->addStretch(1);
+    return card;
+}
+
+void CashierModule::abrir_caja() {
+    if (entry_monto_inicial_ == nullptr) return;
+    const auto monto = Money::parse(entry_monto_inicial_->text().toStdString());
+    if (!monto) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("Monto inicial inválido"));
+        return;
+    }
+    Result r;
+    try {
+        r = db_.abrir_caja(user_id(), Value(*monto));
+    } catch (const std::exception& e) {
+        r = {false, e.what()};
+    }
+    if (!r.ok) {
+        show_error(r.message);
+        return;
+    }
+    Dialogs::instance().info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));
+    refresh();
+}
+
+void CashierModule::cerrar_caja() {
+    if (entry_monto_real_ == nullptr || !caja_) return;
+    const auto contado = Money::parse(entry_monto_real_->text().toStdString());
+    if (!contado) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("Monto real inválido"));
+        return;
+    }
+    const Money diferencia = *contado - total_efectivo_;
+    QString question = QStringLiteral("¿Cerrar caja ahora?\n\nEsperado: %1\nReal: %2")
+                           .arg(currency(total_efectivo_), currency(*contado));
+    if (diferencia != Money{}) {
+        question += QStringLiteral("\n\nDiferencia: %1").arg(currency(diferencia));
+    }
+    if (!Dialogs::instance().ask_yes_no(this, QStringLiteral("Confirmar Cierre"), question)) {
+        return;
+    }
+    Result r;
+    try {
+        r = db_.cerrar_caja(caja_->caja_id, Value(*contado));
+    } catch (const std::exception& e) {
+        r = {false, e.what()};
+    }
+    if (!r.ok) {
+        show_error(r.message);
+        return;
+    }
+    Dialogs::instance().info(this, QStringLiteral("Caja Cerrada"),
+                             QString::fromStdString(r.message));
+    refresh();
+}
+
+}  // namespace pos

@@ -1,0 +1,21 @@
+#include "modules/clients/clients_module.h"
+
+#include <QVBoxLayout>
+
+#include "components/client_manager.h"
+#include "ui/theme.h"
+
+namespace pos {
+
+ClientsModule::ClientsModule(QWidget* parent, DatabaseManager& db) : QWidget(parent) {
+    setObjectName("clients_module");
+    setAttribute(Qt::WA_StyledBackground);
+    setStyleSheet(QStringLiteral("#clients_module { background: %1; }")
+                      .arg(QLatin1String(Theme::BG_PRIMARY)));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    manager_ = new ClientManager(this, db, ClientManager::Mode::management);
+    layout->addWidget(manager_);
+}
+
+}  // namespace pos

@@ -1,0 +1,187 @@
+#include "modules/pos/product_catalogue.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include <QString>
+
+namespace pos {
+
+std::string fold_search_key(std::string_view text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        // Nearly every name and code: no decoding needed.
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    // Compatibility decomposition splits "é" into "e" and a combining accent,
+    // which is then dropped.
+    const QString decomposed = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+                                   .normalized(QString::NormalizationForm_KD);
+    QString bare;
+    bare.reserve(decomposed.size());
+    for (const QChar c : decomposed) {
+        if (c.category() != QChar::Mark_NonSpacing) bare.append(c);
+    }
+    return bare.toCaseFolded().toStdString();
+}
+
+std::string card_stock_text(Quantity stock) {
+    std::string text = stock.to_string();  // three decimals
+    while (!text.empty() && text.back() == '0') text.pop_back();
+    if (!text.empty() && text.back() == '.') text.pop_back();
+    if (text == "-0") text = "0";
+    return text;
+}
+
+namespace {
+
+std::string make_key(const ProductRow& row) {
+    return fold_search_key(row.nombre) + '\n' + fold_search_key(row.codigo);
+}
+
+}  // namespace
+
+ProductCatalogue::ProductCatalogue(std::vector<ProductRow> rows,
+                                   const std::vector<CategoryRow>& categorias)
+    : rows_(std::move(rows)) {
+    keys_.reserve(rows_.size());
+    for (const ProductRow& r : rows_) keys_.push_back(make_key(r));
+    for (const CategoryRow& c : categorias) categorias_.emplace(c.categoria_id, c.categoria_nombre);
+    rebuild_index();
+}
+
+void ProductCatalogue::rebuild_index() {
+    by_id_.clear();
+    by_id_.reserve(rows_.size());
+    for (std::size_t i = 0; i < rows_.size(); ++i) by_id_.emplace(rows_[i].id, i);
+}
+
+const ProductRow* ProductCatalogue::find(std::int64_t id) const {
+    const auto it = by_id_.find(id);
+    return it == by_id_.end() ? nullptr : &rows_[it->second];
+}
+
+ProductCatalogue::Filter ProductCatalogue::make_filter(
+    const std::string& search, std::optional<std::int64_t> categoria_id) const {
+    Filter f;
+    f.folded = fold_search_key(search);
+    if (categoria_id && *categoria_id != 0) {
+        f.by_category = true;
+        const auto it = categorias_.find(*categoria_id);
+        if (it != categorias_.end()) f.categoria = it->second;
+    }
+    return f;
+}
+
+bool ProductCatalogue::filter_matches(const Filter& f, std::size_t i) const {
+    if (f.by_category) {
+        // By name: the rows carry no category id. Two categories of the same
+        // name both match here; the store's answer then corrects the view.
+        const auto& c = rows_[i].categoria;
+        if (!f.categoria || !c || *c != *f.categoria) return false;
+    }
+    return f.folded.empty() || keys_[i].find(f.folded) != std::string::npos;
+}
+
+std::vector<const ProductRow*> ProductCatalogue::matches(
+    const std::string& search, std::optional<std::int64_t> categoria_id) const {
+    const Filter f = make_filter(search, categoria_id);
+    std::vector<const ProductRow*> out;
+    constexpr Quantity zero;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (rows_[i].stock > zero && filter_matches(f, i)) out.push_back(&rows_[i]);
+    }
+    return out;
+}
+
+void ProductCatalogue::apply_answer(const std::string& search,
+                                    std::optional<std::int64_t> categoria_id,
+                                    const std::vector<ProductRow>& answer) {
+    const Filter f = make_filter(search, categoria_id);
+
+    // Known products are updated in place; new ones wait with the position
+    // (in the present order) they go before.
+    std::unordered_set<std::int64_t> listed;
+    listed.reserve(answer.size());
+    struct Insert {
+        std::size_t before;
+        std::size_t seq;
+        const ProductRow* row;
+    };
+    std::vector<Insert> inserts;
+    std::optional<std::size_t> last_known;
+    std::vector<std::size_t> waiting;  // new rows (answer positions) before any known one
+    for (std::size_t a = 0; a < answer.size(); ++a) {
+        const ProductRow& row = answer[a];
+        listed.insert(row.id);
+        const auto it = by_id_.find(row.id);
+        if (it == by_id_.end()) {
+            if (last_known) {
+                inserts.push_back({*last_known + 1, a, &row});
+            } else {
+                waiting.push_back(a);
+            }
+            continue;
+        }
+        const std::size_t i = it->second;
+        if (!(rows_[i] == row)) {
+            const bool rekey = rows_[i].nombre != row.nombre || rows_[i].codigo != row.codigo;
+            rows_[i] = row;
+            if (rekey) keys_[i] = make_key(row);
+        }
+        if (!last_known) {
+            for (std::size_t w : waiting) inserts.push_back({i, w, &answer[w]});
+            waiting.clear();
+        }
+        last_known = i;
+    }
+    if (!waiting.empty()) {
+        // Nothing of the answer is known here: place by the folded name.
+        for (std::size_t w : waiting) {
+            const std::string key = fold_search_key(answer[w].nombre);
+            std::size_t pos = 0;
+            while (pos < rows_.size() && fold_search_key(rows_[pos].nombre) < key) ++pos;
+            inserts.push_back({pos, w, &answer[w]});
+        }
+    }
+
+    // Products this filter matched here that the store did not list.
+    std::vector<bool> drop(rows_.size(), false);
+    bool any_drop = false;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!listed.contains(rows_[i].id) && filter_matches(f, i)) {
+            drop[i] = true;
+            any_drop = true;
+        }
+    }
+    if (inserts.empty() && !any_drop) return;
+
+    std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& x, const Insert& y) {
+        return x.before != y.before ? x.before < y.before : x.seq < y.seq;
+    });
+    std::vector<ProductRow> rows;
+    std::vector<std::string> keys;
+    rows.reserve(rows_.size() + inserts.size());
+    keys.reserve(rows_.size() + inserts.size());
+    std::size_t next = 0;
+    for (std::size_t i = 0; i <= rows_.size(); ++i) {
+        for (; next < inserts.size() && inserts[next].before == i; ++next) {
+            rows.push_back(*inserts[next].row);
+            keys.push_back(make_key(*inserts[next].row));
+        }
+        if (i < rows_.size() && !drop[i]) {
+            rows.push_back(std::move(rows_[i]));
+            keys.push_back(std::move(keys_[i]));
+        }
+    }
+    rows_ = std::move(rows);
+    keys_ = std::move(keys);
+    rebuild_index();
+}
+
+}  // namespace pos

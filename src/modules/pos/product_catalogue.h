@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "core/repositories/product_repository.h"
+
+namespace pos {
+
+// Lower case with the accents of Latin letters taken off ("Café" -> "cafe"),
+// close to how the name column's utf8mb4_unicode_ci collation compares, so a
+// search typed without accents finds what the store would find.
+std::string fold_search_key(std::string_view text);
+
+// Stock as a card shows it: no trailing zeros, no point for whole numbers
+// ("12", "2.5", "0.125", "-3").
+std::string card_stock_text(Quantity stock);
+
+// Every product in the store's name order with a folded search key each: the
+// instant preview of what a search will show while the store is asked.
+// Plain data; the grid keeps it on the GUI thread and builds replacements on
+// its worker.
+class ProductCatalogue {
+  public:
+    ProductCatalogue() = default;
+    // `rows` in the store's order; `categorias` names the category ids a
+    // filter may ask for.
+    ProductCatalogue(std::vector<ProductRow> rows, const std::vector<CategoryRow>& categorias);
+
+    std::size_t size() const { return rows_.size(); }
+    const ProductRow& at(std::size_t i) const { return rows_[i]; }
+    const ProductRow* find(std::int64_t id) const;
+
+    // The products in stock (> 0) whose name or code contains `search`
+    // (folded), within the category (none or 0: all), in catalogue order.
+    // The pointers stay valid until the catalogue is changed.
+    std::vector<const ProductRow*> matches(const std::string& search,
+                                           std::optional<std::int64_t> categoria_id) const;
+
+    // Takes the store's answer for that filter as the truth: changed products
+    // are updated, new ones inserted beside their neighbours in the answer
+    // (so the name order holds), and products the filter matched here but the
+    // store no longer lists (deleted, renamed, moved) are dropped.
+    void apply_answer(const std::string& search, std::optional<std::int64_t> categoria_id,
+                      const std::vector<ProductRow>& answer);
+
+  private:
+    struct Filter {
+        std::string folded;
+        bool by_category = false;
+        // The category's name; none when the id is unknown here.
+        std::optional<std::string> categoria;
+    };
+    Filter make_filter(const std::string& search, std::optional<std::int64_t> categoria_id) const;
+    bool filter_matches(const Filter& f, std::size_t i) const;
+    void rebuild_index();
+
+    std::vector<ProductRow> rows_;
+    // fold(name) + '\n' + fold(code): one scan per product, and no search
+    // text holds a line break, so a match never spans both.
+    std::vector<std::string> keys_;
+    std::unordered_map<std::int64_t, std::size_t> by_id_;
+    std::unordered_map<std::int64_t, std::string> categorias_;
+};
+
+}  // namespace pos

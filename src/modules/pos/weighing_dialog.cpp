@@ -1,0 +1,153 @@
+#include "modules/pos/weighing_dialog.h"
+
+#include <stdexcept>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/constants.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+namespace pos {
+namespace {
+
+QString qs(const std::string& s) { return QString::fromStdString(s); }
+
+QLabel* add_label(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& text,
+                  const QFont& font, const char* colour) {
+    auto* label = new QLabel(text, parent);
+    label->setObjectName(QLatin1String(name));
+    label->setFont(font);
+    label->setAlignment(Qt::AlignCenter);
+    label->setWordWrap(true);
+    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    layout->addWidget(label);
+    return label;
+}
+
+}  // namespace
+
+QString quantity_text(Quantity q) {
+    QString text = QString::fromStdString(q.to_string());  // always three decimals
+    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
+    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
+    return text;
+}
+
+QString WeighingDialog::abbreviation(const std::string& unidad) {
+    return unidad == "Libra" ? QStringLiteral("Lb") : QStringLiteral("Kg");
+}
+
+std::optional<Quantity> WeighingDialog::parse_cantidad(const QString& text) {
+    return Quantity::parse(text.trimmed().toStdString());
+}
+
+WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleRate rate,
+                               AddWeight agregar)
+    : QDialog(parent),
+      product_(product),
+      rate_(std::move(rate)),
+      agregar_(std::move(agregar)),
+      unidad_(qs(product.unidad)),
+      abrev_(abbreviation(product.unidad)) {
+    setObjectName(QStringLiteral("weighing_dialog"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Venta por %1: %2").arg(unidad_, qs(product.nombre)));
+    setStyleSheet(QStringLiteral("#weighing_dialog { background: %1; }").arg(Theme::BG_SECONDARY));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 25, 30, 25);
+    layout->setSpacing(8);
+
+    add_label(this, layout, "lbl_pesaje_titulo", QStringLiteral("Venta por %1").arg(unidad_),
+              Theme::font(20, true), Theme::TEXT_PRIMARY);
+    add_label(this, layout, "lbl_pesaje_producto",
+              QStringLiteral("Producto: %1").arg(qs(product.nombre)), Theme::font(13),
+              Theme::TEXT_SECONDARY);
+    add_label(
+        this, layout, "lbl_pesaje_precio",
+        QStringLiteral("Precio por %1: %2").arg(abrev_, qs(format_currency(product.precio_venta))),
+        Theme::font(13, true), Theme::ACCENT);
+    layout->addSpacing(8);
+    add_label(this, layout, "lbl_pesaje_pide", QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_),
+              Theme::font(13), Theme::TEXT_PRIMARY);
+
+    entry_ = new QLineEdit(this);
+    entry_->setObjectName(QStringLiteral("entry_peso"));
+    entry_->setAccessibleName(QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_));
+    Theme::apply_input_style(entry_);
+    entry_->setFont(Theme::font(18));
+    entry_->setAlignment(Qt::AlignCenter);
+    entry_->setFixedWidth(250);
+    layout->addWidget(entry_, 0, Qt::AlignHCenter);
+    layout->addSpacing(8);
+
+    lbl_subtotal_ =
+        add_label(this, layout, "lbl_subtotal", QString(), Theme::font(16, true), Theme::SUCCESS);
+    lbl_subtotal_bs_ =
+        add_label(this, layout, "lbl_subtotal_bs", QString(), Theme::font(13), Theme::WARNING);
+    layout->addStretch(1);
+
+    auto* button = new QPushButton(QStringLiteral("AGREGAR AL CARRITO"), this);
+    button->setObjectName(QStringLiteral("btn_agregar_peso"));
+    button->setFixedSize(280, 45);
+    button->setFont(Theme::font(14, true));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setStyleSheet(Theme::get_button_style(QStringLiteral("success")));
+    button->setAutoDefault(false);
+    button->setDefault(false);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+
+    connect(button, &QPushButton::clicked, this, &WeighingDialog::confirmar);
+    connect(entry_, &QLineEdit::returnPressed, this, &WeighingDialog::confirmar);
+    connect(entry_, &QLineEdit::textChanged, this, &WeighingDialog::update_subtotal);
+    update_subtotal();
+
+    Theme::center_window(this, 400, 450);
+    entry_->setFocus();
+}
+
+void WeighingDialog::update_subtotal() {
+    const auto cantidad = parse_cantidad(entry_->text());
+    Money dolares;
+    Money bolivares;
+    if (cantidad && *cantidad >= Quantity()) {
+        try {
+            dolares = *cantidad * product_.precio_venta;
+            bolivares = Money::from_double(dolares.to_double() * rate_.rate);
+        } catch (const std::exception&) {  // beyond any amount: show the zero lines
+            dolares = bolivares = Money();
+        }
+    }
+    lbl_subtotal_->setText(QStringLiteral("Subtotal: %1").arg(qs(format_currency(dolares))));
+    lbl_subtotal_bs_->setText(QStringLiteral("Subtotal Bs (%1): %2")
+                                  .arg(qs(rate_.name), qs(format_currency(bolivares, false))));
+}
+
+void WeighingDialog::confirmar() {
+    const auto cantidad = parse_cantidad(entry_->text());
+    Dialogs& dialogs = Dialogs::instance();
+    if (!cantidad || *cantidad <= Quantity()) {
+        dialogs.error(this, QStringLiteral("Error"),
+                      QStringLiteral("Ingrese una cantidad de %1 válida.").arg(unidad_));
+        return;
+    }
+    if (*cantidad > product_.stock) {
+        dialogs.error(this, QStringLiteral("Stock Insuficiente"),
+                      QStringLiteral("Solo hay %1 %2 disponibles.")
+                          .arg(quantity_text(product_.stock), abrev_));
+        return;
+    }
+    if (agregar_ && !agregar_(*cantidad)) {
+        dialogs.error(this, QStringLiteral("Stock Insuficiente"),
+                      QStringLiteral("La suma del carrito excede el stock."));
+        return;
+    }
+    close();
+}
+
+}  // namespace pos

@@ -1,0 +1,512 @@
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <spdlog/spdlog.h>
+#include <QFont>
+#include <QImage>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/auth.h"
+#include "modules/cashier/cashier_module.h"
+#include "qt_support/colour_checks.h"
+#include "qt_support/screen_fixture.h"
+#include "ui/theme.h"
+
+namespace pos::test {
+namespace {
+
+struct RegisterState {
+    std::string estado;
+    std::string efectivo;
+    bool operator==(const RegisterState&) const = default;
+};
+
+void PrintTo(const RegisterState& s, std::ostream* out) {
+    *out << "{" << s.estado << ", " << s.efectivo << "}";
+}
+
+class CashierTest : public ScreenTest {
+  protected:
+    void TearDown() override {
+        screen_.reset();
+        ScreenTest::TearDown();
+    }
+
+    CashierModule* build(AuthSystem* as = nullptr) {
+        screen_ = std::make_unique<CashierModule>(nullptr, db(), as ? *as : auth());
+        screen_->resize(1100, 700);
+        screen_->show();
+        QTest::qWait(0);
+        return screen_.get();
+    }
+
+    template <class T>
+    T* find(const char* name) const {
+        return screen_->findChild<T*>(QLatin1String(name));
+    }
+    QString text(const char* label) const {
+        const auto* l = find<QLabel>(label);
+        EXPECT_NE(l, nullptr) << label;
+        return l ? l->text() : QString();
+    }
+    // Name of the view on show; "" when there is none.
+    std::string view() const {
+        const bool closed = find<QWidget>("vista_cerrada") != nullptr;
+        const bool open = find<QWidget>("vista_abierta") != nullptr;
+        EXPECT_FALSE(closed && open) << "both views are present";
+        return closed ? "vista_cerrada" : open ? "vista_abierta" : "";
+    }
+    void type_and_click(const char* entry, const QString& value, const char* button) {
+        auto* e = find<QLineEdit>(entry);
+        ASSERT_NE(e, nullptr) << entry;
+        e->setText(value);
+        auto* b = find<QPushButton>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::qWait(0);
+    }
+    void click(const char* button) {
+        auto* b = find<QPushButton>(button);
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+        QTest::qWait(0);
+    }
+
+    RegisterState state() {
+        const auto rows =
+            server().query("SELECT caja_estado, caja_efectivo FROM caja WHERE caja_id = 1");
+        if (rows.size() != 1) return {};
+        return {rows[0][0].to_string(), rows[0][1].to_string()};
+    }
+
+    // A sale of one item at `price`; each sale a second later (the code is the time).
+    Result sell(const std::string& price, const std::string& tipo = "Contado",
+                std::optional<std::int64_t> cliente = std::nullopt) {
+        const auto id = add_product("P" + std::to_string(++products_), "Producto", 1.0, 100.0);
+        clock_.advance(std::chrono::seconds(1));
+        SaleRecord r;
+        r.usuario_id = user_id();
+        r.total = Value::decimal(price);
+        r.items = {SaleItem{id, "Producto", Value(1), Value::decimal(price)}};
+        r.tipo_pago = tipo;
+        r.cliente_id = cliente;
+        return db().process_sale(r);
+    }
+
+    std::unique_ptr<CashierModule> screen_;
+    int products_ = 0;
+};
+
+TEST_F(CashierTest, ClosedViewOpensWithTheTypedAmountWhateverTheRegisterHeld) {
+    struct Case {
+        const char* typed;
+        const char* stored;
+        const char* shown;    // "Monto Inicial" and the total
+        const char* prefill;  // the closing entry
+    };
+    const std::vector<Case> cases = {
+        {"150", "150.00", "$ 150.00", "150.00"}, {" 1234.5 ", "1234.50", "$ 1,234.50", "1234.50"},
+        {"7.255", "7.26", "$ 7.26", "7.26"},  // half away from zero
+        {"-20", "-20.00", "$ -20.00", "-20.00"}, {"0.00", "0.00", "$ 0.00", "0.00"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        close_register(42.0);
+        dialogs_->clear_calls();
+        build();
+        ASSERT_EQ(view(), "vista_cerrada");
+        EXPECT_EQ(find<QLineEdit>("entry_monto_inicial")->text(), "0.00");
+
+        type_and_click("entry_monto_inicial", QString::fromUtf8(c.typed), "btn_abrir_caja");
+        EXPECT_EQ(
+            dialogs_->calls(),
+            (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Caja abierta correctamente"}}));
+        EXPECT_EQ(state(), (RegisterState{"abierta", c.stored}));
+        ASSERT_EQ(view(), "vista_abierta");
+        EXPECT_EQ(text("lbl_monto_inicial"), c.shown);
+        EXPECT_EQ(text("lbl_total_efectivo"), c.shown);
+        EXPECT_EQ(text("lbl_fecha_apertura"), "Hoy");
+        EXPECT_EQ(text("lbl_usuario"), QString::fromStdString(auth().current_user()->nombre));
+        EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), c.prefill);
+    }
+}
+
+TEST_F(CashierTest, CashSalesAddUpAndClosingWithAShortfallAsksWithTheDifference) {
+    close_register(0.0);
+    build();
+    type_and_click("entry_monto_inicial", "150", "btn_abrir_caja");
+    ASSERT_EQ(view(), "vista_abierta");
+
+    ASSERT_TRUE(sell("20.00").ok);
+    ASSERT_TRUE(sell("5.50").ok);
+    EXPECT_EQ(text("lbl_total_efectivo"), "$ 150.00") << "read once when the view is built";
+    screen_->refresh();
+    EXPECT_EQ(text("lbl_total_efectivo"), "$ 175.50");
+    EXPECT_EQ(text("lbl_monto_inicial"), "$ 175.50");
+    EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), "175.50");
+
+    dialogs_->clear_calls();
+    dialogs_->answer_yes_no(true);
+    type_and_click("entry_monto_real", "170", "btn_cerrar_caja");
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{
+                  {DialogKind::question, "Confirmar Cierre",
+                   "¿Cerrar caja ahora?\n\nEsperado: $ 175.50\nReal: $ 170.00\n\n"
+                   "Diferencia: $ -5.50"},
+                  {DialogKind::info, "Caja Cerrada", "Caja cerrada correctamente"}}));
+    EXPECT_EQ(state(), (RegisterState{"cerrada", "170.00"}));
+    ASSERT_EQ(view(), "vista_cerrada");
+    EXPECT_EQ(find<QLineEdit>("entry_monto_inicial")->text(), "0.00");
+}
+
+TEST_F(CashierTest, ClosingQuestionAndAnswer) {
+    struct Case {
+        std::optional<QString> typed;  // none: the pre-filled amount
+        bool yes;
+        QString question;
+        RegisterState after;
+        const char* view;
+    };
+    const QString head = QStringLiteral("¿Cerrar caja ahora?\n\nEsperado: $ 100.00\nReal: ");
+    const std::vector<Case> cases = {
+        {std::nullopt, true, head + "$ 100.00", {"cerrada", "100.00"}, "vista_cerrada"},
+        {"100.004", true, head + "$ 100.00", {"cerrada", "100.00"}, "vista_cerrada"},
+        {"1250.75",
+         true,
+         head + "$ 1,250.75\n\nDiferencia: $ 1,150.75",
+         {"cerrada", "1250.75"},
+         "vista_cerrada"},
+        {"99.99",
+         true,
+         head + "$ 99.99\n\nDiferencia: $ -0.01",
+         {"cerrada", "99.99"},
+         "vista_cerrada"},
+        {"90",
+         false,
+         head + "$ 90.00\n\nDiferencia: $ -10.00",
+         {"abierta", "100.00"},
+         "vista_abierta"},
+        {std::nullopt, false, head + "$ 100.00", {"abierta", "100.00"}, "vista_abierta"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.question.toStdString() + (c.yes ? " / yes" : " / no"));
+        open_register(100.0);
+        build();
+        ASSERT_EQ(view(), "vista_abierta");
+        dialogs_->clear_calls();
+        dialogs_->answer_yes_no(c.yes);
+        if (c.typed) find<QLineEdit>("entry_monto_real")->setText(*c.typed);
+        click("btn_cerrar_caja");
+        std::vector<DialogCall> expected = {{DialogKind::question, "Confirmar Cierre", c.question}};
+        if (c.yes)
+            expected.push_back({DialogKind::info, "Caja Cerrada", "Caja cerrada correctamente"});
+        EXPECT_EQ(dialogs_->calls(), expected);
+        EXPECT_EQ(state(), c.after);
+        EXPECT_EQ(view(), c.view);
+    }
+}
+
+TEST_F(CashierTest, AnEntryThatIsNotANumberIsRefusedAndNothingIsSent) {
+    const std::vector<QString> bad = {"abc", "1,5", "", "  ", "12abc", "1e3", "$5", "-", "."};
+    struct ViewCase {
+        bool open;
+        const char* entry;
+        const char* button;
+        const char* message;
+        RegisterState held;
+        const char* view;
+    };
+    const std::vector<ViewCase> views = {
+        {false,
+         "entry_monto_inicial",
+         "btn_abrir_caja",
+         "Monto inicial inválido",
+         {"cerrada", "42.00"},
+         "vista_cerrada"},
+        {true,
+         "entry_monto_real",
+         "btn_cerrar_caja",
+         "Monto real inválido",
+         {"abierta", "60.00"},
+         "vista_abierta"},
+    };
+    for (const ViewCase& v : views) {
+        if (v.open) {
+            open_register(60.0);
+        } else {
+            close_register(42.0);
+        }
+        build();
+        ASSERT_EQ(view(), v.view);
+        for (const QString& text : bad) {
+            SCOPED_TRACE(std::string(v.view) + ": \"" + text.toStdString() + "\"");
+            dialogs_->clear_calls();
+            // A question here would fail the test: none is scripted.
+            type_and_click(v.entry, text, v.button);
+            EXPECT_EQ(dialogs_->calls(),
+                      (std::vector<DialogCall>{{DialogKind::error, "Error", v.message}}));
+            EXPECT_EQ(state(), v.held);
+            EXPECT_EQ(view(), v.view);
+        }
+    }
+}
+
+TEST_F(CashierTest, AnotherUserSeesTheOpenRegisterUnderTheirOwnName) {
+    const Result added =
+        db().add_user("vendedora", "pw-vendedora", "Carla", "Rojas", "carla@x.com", "Vendedor");
+    ASSERT_TRUE(added.ok) << added.message;
+    AuthSystem seller(db());
+    ASSERT_TRUE(seller.authenticate("vendedora", "pw-vendedora").ok);
+    ASSERT_NE(auth().current_user()->nombre, "Carla");
+
+    close_register(0.0);
+    build();
+    type_and_click("entry_monto_inicial", "150", "btn_abrir_caja");
+    ASSERT_EQ(view(), "vista_abierta");
+    EXPECT_EQ(text("lbl_usuario"), QString::fromStdString(auth().current_user()->nombre));
+
+    build(&seller);
+    ASSERT_EQ(view(), "vista_abierta");
+    EXPECT_EQ(text("lbl_usuario"), "Carla");
+    EXPECT_EQ(text("lbl_total_efectivo"), "$ 150.00");
+
+    // The seller closes what the administrator opened.
+    dialogs_->clear_calls();
+    dialogs_->answer_yes_no(true);
+    click("btn_cerrar_caja");
+    EXPECT_EQ(state(), (RegisterState{"cerrada", "150.00"}));
+    EXPECT_EQ(view(), "vista_cerrada");
+}
+
+TEST_F(CashierTest, ACreditSaleLeavesTheCashAsItWas) {
+    const Result client = db().add_client("Ana Pérez", "V-123", "0414", Value(100.0));
+    ASSERT_TRUE(client.ok) << client.message;
+    const auto cliente_id =
+        server()
+            .scalar("SELECT cliente_id FROM cliente WHERE cliente_nombre = 'Ana Pérez'")
+            .to_int();
+    open_register(50.0);
+    build();
+    const Result credit = sell("30.00", "Crédito", cliente_id);
+    ASSERT_TRUE(credit.ok) << credit.message;
+    screen_->refresh();
+    EXPECT_EQ(text("lbl_total_efectivo"), "$ 50.00");
+    EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), "50.00");
+    EXPECT_EQ(state(), (RegisterState{"abierta", "50.00"}));
+
+    ASSERT_TRUE(sell("30.00").ok);  // the same amount paid in cash does count
+    screen_->refresh();
+    EXPECT_EQ(text("lbl_total_efectivo"), "$ 80.00");
+}
+
+TEST_F(CashierTest, AStoreRefusalIsShownAndTheViewStays) {
+    server().exec(
+        "CREATE TRIGGER caja_bloqueada BEFORE UPDATE ON caja FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'caja bloqueada'");
+    struct Case {
+        const char* view;
+        const char* entry;
+        const char* button;
+        bool asks;
+    };
+    // The seed row is closed; the second case opens it behind the trigger's back.
+    for (const Case& c : {Case{"vista_cerrada", "entry_monto_inicial", "btn_abrir_caja", false},
+                          Case{"vista_abierta", "entry_monto_real", "btn_cerrar_caja", true}}) {
+        SCOPED_TRACE(c.view);
+        if (c.asks) {
+            server().exec("DROP TRIGGER caja_bloqueada");
+            open_register(10.0);
+            server().exec(
+                "CREATE TRIGGER caja_bloqueada BEFORE UPDATE ON caja FOR EACH ROW "
+                "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'caja bloqueada'");
+        }
+        const RegisterState before = state();
+        build();
+        ASSERT_EQ(view(), c.view);
+        dialogs_->clear_calls();
+        if (c.asks) dialogs_->answer_yes_no(true);
+        type_and_click(c.entry, "25", c.button);
+        const auto errors = dialogs_->calls_of(DialogKind::error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_EQ(errors[0].title, "Error");
+        EXPECT_TRUE(errors[0].text.contains("caja bloqueada")) << errors[0].text.toStdString();
+        EXPECT_TRUE(dialogs_->calls_of(DialogKind::info).empty());
+        EXPECT_EQ(state(), before);
+        EXPECT_EQ(view(), c.view);
+        EXPECT_EQ(find<QLineEdit>(c.entry)->text(), "25") << "the view was rebuilt";
+    }
+}
+
+TEST_F(CashierTest, AnUnreadableRegisterIsReportedAndNoViewIsShown) {
+    server().exec("DROP TABLE caja");
+    build();
+    EXPECT_EQ(view(), "");
+    EXPECT_EQ(screen_->current_view(), nullptr);
+    const auto errors = dialogs_->calls_of(DialogKind::error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0].title, "Error");
+    EXPECT_TRUE(errors[0].text.contains("caja")) << errors[0].text.toStdString();
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "caja"));
+    EXPECT_EQ(text("lbl_titulo_caja"), "Mi Caja Virtual");
+}
+
+// Sizes, fonts and colours a person sees, and pictures of both views.
+class CashierLookTest : public CashierTest {
+  protected:
+    void SetUp() override {
+        CashierTest::SetUp();
+        if (HasFatalFailure()) return;
+        Theme::register_fonts();
+        const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR");
+        out_ = dir && *dir ? std::filesystem::path(dir) : home_ / "screenshots";
+        std::filesystem::create_directories(out_);
+    }
+    QImage shoot(const std::string& name) {
+        QTest::qWait(20);
+        const QPixmap pixmap = screen_->grab();
+        EXPECT_EQ(pixmap.size(), QSize(1100, 700));
+        const auto file = out_ / (name + ".png");
+        EXPECT_TRUE(pixmap.save(QString::fromStdString(file.string()))) << file;
+        return pixmap.toImage();
+    }
+    QImage grab(const char* name) const {
+        auto* w = find<QWidget>(name);
+        EXPECT_NE(w, nullptr) << name;
+        return w ? w->grab().toImage() : QImage();
+    }
+    struct FontCase {
+        const char* name;
+        int size;
+        bool bold;
+    };
+    void check_fonts(const std::vector<FontCase>& cases) {
+        for (const FontCase& c : cases) {
+            auto* w = find<QWidget>(c.name);
+            ASSERT_NE(w, nullptr) << c.name;
+            EXPECT_EQ(w->font().pointSize(), c.size) << c.name;
+            EXPECT_EQ(w->font().bold(), c.bold) << c.name;
+            EXPECT_EQ(w->font().family(), Theme::FONT_FAMILY) << c.name;
+        }
+    }
+    std::filesystem::path out_;
+};
+
+TEST_F(CashierLookTest, ClosedView) {
+    close_register(0.0);
+    build();
+    const QImage picture = shoot("cashier_closed");
+
+    check_fonts({{"lbl_titulo_caja", 26, true},
+                 {"lbl_caja_cerrada", 20, true},
+                 {"lbl_caja_cerrada_hint", 12, false},
+                 {"lbl_monto_inicial_caption", 14, true},
+                 {"entry_monto_inicial", 16, false}});
+    EXPECT_EQ(text("lbl_caja_cerrada"), "La caja está cerrada");
+    EXPECT_EQ(text("lbl_caja_cerrada_hint"),
+              "Para comenzar a vender, primero debes abrir tu caja del día.");
+    EXPECT_EQ(text("lbl_monto_inicial_caption"), "Monto Inicial ($):");
+
+    auto* entry = find<QLineEdit>("entry_monto_inicial");
+    EXPECT_EQ(entry->width(), 200);
+    EXPECT_EQ(entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(entry->accessibleName(), "Monto Inicial ($)");
+    auto* open = find<QPushButton>("btn_abrir_caja");
+    EXPECT_EQ(open->text(), " ABRIR CAJA AHORA");
+    EXPECT_EQ(open->height(), 45);
+    EXPECT_FALSE(open->icon().isNull());
+    EXPECT_EQ(open->iconSize(), QSize(20, 20));
+
+    // The card sits in the middle of the content area.
+    auto* card = find<QWidget>("card_caja_cerrada");
+    auto* area = find<QWidget>("vista_cerrada");
+    const QPoint centre = card->mapTo(area, card->rect().center());
+    EXPECT_NEAR(centre.x(), area->width() / 2, 2);
+    EXPECT_NEAR(centre.y(), area->height() / 2, 2);
+
+    const auto* lock = find<QLabel>("icon_caja_cerrada");
+    EXPECT_EQ(lock->pixmap().size(), QSize(50, 50));
+    EXPECT_TRUE(image_has_colour(lock->pixmap().toImage(), hex(Theme::WARNING), 8));
+    EXPECT_TRUE(image_has_colour(grab("btn_abrir_caja"), hex(Theme::SUCCESS), 2));
+    EXPECT_TRUE(image_has_colour(picture, hex(Theme::BG_PRIMARY), 0));
+}
+
+TEST_F(CashierLookTest, OpenView) {
+    open_register(1234.5);
+    build();
+    const QImage picture = shoot("cashier_open");
+
+    check_fonts({{"lbl_estado_caja", 14, true},
+                 {"lbl_total_caption", 12, true},
+                 {"lbl_total_efectivo", 36, true},
+                 {"lbl_cierre_caja", 14, true},
+                 {"lbl_monto_real_caption", 12, false},
+                 {"lbl_nota_cierre", 10, false},
+                 {"entry_monto_real", 18, false}});
+    EXPECT_EQ(text("lbl_estado_caja"), "ESTADO DE CAJA");
+    EXPECT_EQ(text("lbl_total_caption"), "TOTAL EN EFECTIVO ACTUAL");
+    EXPECT_EQ(text("lbl_cierre_caja"), "CIERRE DE CAJA");
+    EXPECT_EQ(text("lbl_monto_real_caption"), "Monto Real en Caja ($):");
+    EXPECT_EQ(text("lbl_nota_cierre"), "Contabilice el efectivo físico antes de cerrar.");
+
+    // Each status line: icon, bold caption with a colon, the value.
+    for (const char* value : {"lbl_fecha_apertura", "lbl_usuario", "lbl_monto_inicial"}) {
+        SCOPED_TRACE(value);
+        auto* card = find<QWidget>("card_estado_caja");
+        const QLabel* v = find<QLabel>(value);
+        ASSERT_NE(v, nullptr);
+        const QLabel* caption = nullptr;
+        const QLabel* icon = nullptr;
+        for (const QLabel* l : card->findChildren<QLabel*>()) {
+            if (l == v || std::abs(l->geometry().center().y() - v->geometry().center().y()) > 4)
+                continue;
+            if (!l->pixmap().isNull()) {
+                icon = l;
+            } else {
+                caption = l;
+            }
+        }
+        ASSERT_NE(caption, nullptr);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(caption->text().endsWith(':')) << caption->text().toStdString();
+        EXPECT_TRUE(caption->font().bold());
+        EXPECT_EQ(icon->pixmap().size(), QSize(16, 16));
+        EXPECT_TRUE(image_has_colour(icon->pixmap().toImage(), hex(Theme::TEXT_MUTED), 8));
+        EXPECT_LT(icon->x(), caption->x());
+        EXPECT_LT(caption->x(), v->x());
+    }
+
+    auto* left = find<QWidget>("card_estado_caja");
+    auto* right = find<QWidget>("card_cierre_caja");
+    EXPECT_NEAR(left->width(), right->width(), 1) << "the columns are not equal";
+    EXPECT_EQ(left->y(), right->y());
+    EXPECT_LT(left->x(), right->x());
+
+    auto* entry = find<QLineEdit>("entry_monto_real");
+    EXPECT_EQ(entry->width(), 200);
+    EXPECT_EQ(entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+    EXPECT_EQ(entry->text(), "1234.50");
+    EXPECT_EQ(entry->accessibleName(), "Monto Real en Caja ($)");
+    auto* close = find<QPushButton>("btn_cerrar_caja");
+    EXPECT_EQ(close->text(), " CERRAR CAJA Y TURNO");
+    EXPECT_EQ(close->height(), 50);
+    EXPECT_EQ(close->iconSize(), QSize(20, 20));
+    EXPECT_FALSE(close->icon().isNull());
+    EXPECT_EQ(close->width(), right->layout()->contentsRect().width()) << "not the card's width";
+    EXPECT_TRUE(image_has_colour(grab("btn_cerrar_caja"), hex(Theme::DANGER), 2));
+    EXPECT_TRUE(image_has_colour(grab("lbl_total_efectivo"), hex(Theme::SUCCESS), 10));
+    EXPECT_EQ(text("lbl_total_efectivo"), "$ 1,234.50");
+    EXPECT_TRUE(image_has_colour(picture, hex(Theme::BG_PRIMARY), 0));
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,145 @@
+#pragma once
+
+// The client screens on a fresh database: helpers to add clients, drive the
+// list with the mouse and the keyboard, and read what it shows.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QAbstractItemModel>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTest>
+
+#include "components/client_form.h"
+#include "components/client_manager.h"
+#include "modules/clients/clients_module.h"
+#include "modules/credit_modal/credit_sale_modal.h"
+#include "qt_support/screen_fixture.h"
+#include "ui/theme.h"
+
+namespace pos::test {
+
+class ClientsTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        Theme::register_fonts();  // as the program does at start
+    }
+    void TearDown() override {
+        // Widgets hold the manager: they go first.
+        if (picker_) delete picker_.data();
+        module_.reset();
+        ScreenTest::TearDown();
+    }
+
+    // Adds a client through the store; its id.
+    std::int64_t add_client(const std::string& nombre, const std::string& documento,
+                            const std::string& telefono = "0412-5550000", double limite = 0) {
+        const Result r = db().add_client(nombre, documento, telefono, Value(limite));
+        EXPECT_TRUE(r.ok) << r.message;
+        return server().scalar("SELECT MAX(cliente_id) FROM cliente").to_int();
+    }
+
+    ClientManager* open_management() {
+        module_ = std::make_unique<ClientsModule>(nullptr, db());
+        module_->resize(1000, 700);
+        module_->show();
+        QTest::qWait(0);
+        return module_->manager();
+    }
+
+    CreditSaleModal* open_picker() {
+        picker_ = new CreditSaleModal(nullptr, db(),
+                                      [this](const QStringList& row) { handed_.push_back(row); });
+        QTest::qWait(0);
+        return picker_;
+    }
+
+    static QTableView* table(QWidget* w) { return w->findChild<QTableView*>("tabla_clientes"); }
+
+    // Column 1 (name) of every row shown.
+    static std::vector<std::string> names(QWidget* w) {
+        std::vector<std::string> out;
+        const QAbstractItemModel* m = table(w)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            out.push_back(m->index(r, 1).data().toString().toStdString());
+        return out;
+    }
+
+    // The row whose name column is `name`; -1 when not shown.
+    static int row_of(QWidget* w, const QString& name) {
+        const QAbstractItemModel* m = table(w)->model();
+        for (int r = 0; r < m->rowCount(); ++r)
+            if (m->index(r, 1).data().toString() == name) return r;
+        return -1;
+    }
+
+    static QPoint cell_centre(QWidget* w, int row) {
+        QTableView* t = table(w);
+        return t->visualRect(t->model()->index(row, 1)).center();
+    }
+    static void click_row(QWidget* w, int row) {
+        QTest::mouseClick(table(w)->viewport(), Qt::LeftButton, {}, cell_centre(w, row));
+    }
+    // The sequence a real double click sends: press, release, double click,
+    // release (QTest's widget double click alone skips the first press).
+    static void double_click_row(QWidget* w, int row) {
+        QWidget* viewport = table(w)->viewport();
+        const QPoint at = cell_centre(w, row);
+        QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseDClick(viewport, Qt::LeftButton, {}, at);
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, at);
+        QTest::qWait(0);
+    }
+
+    // Replaces the search text key by key, as a person types it.
+    static void type_search(QWidget* w, const QString& text) {
+        auto* entry = w->findChild<QLineEdit*>("entry_buscar_cliente");
+        entry->selectAll();
+        QTest::keyClick(entry, Qt::Key_Backspace);
+        QTest::keyClicks(entry, text);
+    }
+
+    static QPushButton* button(QWidget* w, const char* name) {
+        return w->findChild<QPushButton*>(name);
+    }
+
+    // The form's controls.
+    static QLineEdit* entry(QWidget* form, const char* name) {
+        return form->findChild<QLineEdit*>(name);
+    }
+    static QComboBox* combo(QWidget* form, const char* name) {
+        return form->findChild<QComboBox*>(name);
+    }
+    static void fill(QWidget* form, const char* name, const QString& text) {
+        entry(form, name)->setText(text);
+    }
+    static void save(QWidget* form) {
+        button(form, "btn_guardar")->click();
+        QTest::qWait(0);
+    }
+
+    std::size_t client_count() {
+        return static_cast<std::size_t>(server().scalar("SELECT COUNT(*) FROM cliente").to_int());
+    }
+    RowRecord stored(std::int64_t id) {
+        const auto rows = server().records("SELECT * FROM cliente WHERE cliente_id = ?",
+                                           {Value(static_cast<long long>(id))});
+        return rows.empty() ? RowRecord{} : rows.front();
+    }
+    std::string stored_text(std::int64_t id, const char* column) {
+        const RowRecord r = stored(id);
+        return r.contains(column) ? r.at(column).to_string() : std::string("<no row>");
+    }
+
+    std::unique_ptr<ClientsModule> module_;
+    QPointer<CreditSaleModal> picker_;
+    std::vector<QStringList> handed_;
+};
+
+}  // namespace pos::test

@@ -1,0 +1,329 @@
+#include "terminal_fixture.h"
+
+namespace pos::test {
+namespace {
+
+using nlohmann::json;
+
+// --- tabs ---------------------------------------------------------------------
+
+TEST_F(TerminalTest, OpensWithOneEmptyTabWithoutCloseButton) {
+    open_terminal();
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(term().current_index(), 0);
+    EXPECT_EQ(text("tab_0"), "Venta #1");
+    EXPECT_EQ(child<QPushButton>("tab_close_0"), nullptr);
+    EXPECT_EQ(text("lbl_cart_title"), "Carrito de Compras #1");
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 0.00");
+    EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs: 0,00");
+    EXPECT_NE(child("empty_state"), nullptr);
+    const json& tab = term().current_tab();
+    EXPECT_EQ(tab, POSModule::_crear_nueva_venta_dict(1, "Efectivo"));
+    EXPECT_EQ(tab.size(), 7u);
+    EXPECT_TRUE(tab.at("mesa_id").is_null());
+    EXPECT_TRUE(parked(user_id()).empty());
+}
+
+TEST_F(TerminalTest, EightTabsAtMostAndNewIdsAreLargestPlusOne) {
+    open_terminal();
+    for (int i = 0; i < 7; ++i) child<QPushButton>("btn_nueva_venta")->click();
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(term().current_index(), 7);
+    EXPECT_EQ(text("lbl_cart_title"), "Carrito de Compras #8");
+
+    dialogs_->clear_calls();
+    term().nueva_venta();
+    EXPECT_EQ(term().ventas_activas().size(), 8u);
+    EXPECT_TRUE(dialogs_->saw(DialogKind::warning, "Límite Alcanzado",
+                              "No puede tener más de 8 ventas simultáneas."));
+
+    struct Case {
+        int close_index;
+        std::vector<std::int64_t> after_new;
+    };
+    // Closing a middle tab leaves a gap; closing the highest makes its id free.
+    const std::vector<Case> cases = {
+        {2, {1, 2, 4, 5, 6, 7, 8, 9}},
+        {7, {1, 2, 4, 5, 6, 7, 8, 9}},  // 9 closed: largest open is 8
+        {0, {2, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.close_index);
+        term().cerrar_venta_tab(c.close_index);
+        EXPECT_EQ(term().ventas_activas().size(), 7u);
+        term().nueva_venta();
+        EXPECT_EQ(tab_ids(), c.after_new);
+        EXPECT_EQ(text("tab_7"), QStringLiteral("Venta #%1").arg(c.after_new.back()));
+    }
+}
+
+TEST_F(TerminalTest, ClosingTabsPicksTheCurrentTabByIndex) {
+    struct Case {
+        const char* name;
+        int tabs;
+        int current;
+        int close;
+        std::int64_t current_id_after;
+    };
+    const std::vector<Case> cases = {
+        {"left of current: right neighbour", 4, 2, 0, 4},
+        {"current in the middle", 4, 1, 1, 3},
+        {"current last", 4, 3, 3, 3},
+        {"right of current", 4, 1, 3, 2},
+    };
+    open_terminal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        while (term().ventas_activas().size() > 1) term().cerrar_venta_tab(0);
+        term().cerrar_venta_tab(0);  // back to the single tab 1
+        for (int i = 1; i < c.tabs; ++i) term().nueva_venta();
+        term().cambiar_venta(c.current);
+        child<QPushButton>(QStringLiteral("tab_close_%1").arg(c.close))->click();
+        QTest::qWait(0);
+        EXPECT_EQ(term().ventas_activas().size(), static_cast<std::size_t>(c.tabs - 1));
+        EXPECT_EQ(term().current_tab().at("id"), c.current_id_after);
+        EXPECT_EQ(text("lbl_cart_title"),
+                  QStringLiteral("Carrito de Compras #%1").arg(c.current_id_after));
+    }
+}
+
+TEST_F(TerminalTest, ClosingTheOnlyTabLeavesAnEmptyTabOneAndDeletesItsCopy) {
+    add_product("P1", "Pan", 1.0, 10);
+    open_terminal();
+    term().nueva_venta();
+    term().nueva_venta();
+    term().cerrar_venta_tab(0);
+    term().cerrar_venta_tab(0);  // tab 3 is the only one now
+    ASSERT_EQ(tab_ids(), (std::vector<std::int64_t>{3}));
+    EXPECT_EQ(child<QPushButton>("tab_close_0"), nullptr);
+    scan("P1");
+    ASSERT_EQ(parked(user_id()).size(), 1u);
+
+    term().cerrar_venta_tab(0);
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(term().carrito().empty());
+    EXPECT_EQ(child<QPushButton>("tab_close_0"), nullptr);
+    EXPECT_EQ(child<QPushButton>("tab_1"), nullptr);
+    EXPECT_TRUE(parked(user_id()).empty());
+}
+
+TEST_F(TerminalTest, TabNamesShowTheClientCutAtTwelve) {
+    struct Case {
+        QStringList row;  // empty: no client
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {{}, "Venta #1"},
+        {{"7", "Ana"}, "Ana"},
+        {{"7", "Exactamente1"}, "Exactamente1"},          // 12: whole
+        {{"7", "Exactamente13"}, "Exactamente1.."},       // 13: 12 + ".."
+        {{"7", "Ñandú Álvarez Ruiz"}, "Ñandú Álvare.."},  // characters, not bytes
+        {{"7", "Pérez - Hijo"}, "Hijo"},                  // after the last " - "
+    };
+    open_terminal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected.toStdString());
+        if (c.row.isEmpty()) {
+            term().limpiar_cliente();
+        } else {
+            term().set_client_from_modal(c.row);
+        }
+        EXPECT_EQ(text("tab_0"), c.expected);
+    }
+    // "Sin Clientes" counts as no client.
+    term().set_client_from_modal({"x", "y"});
+    term().current_tab()["cliente"] = "Sin Clientes";
+    term().render_tabs();
+    EXPECT_EQ(text("tab_0"), "Venta #1");
+}
+
+// --- cart ---------------------------------------------------------------------
+
+TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
+    struct Line {
+        double precio;
+        json cantidad;
+        const char* unidad;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Line> lines;
+        std::vector<QString> subtotals;
+        QString total;
+        QString cantidad_0;
+    };
+    const std::vector<Case> cases = {
+        {"3 x 0.335", {{0.335, 3, "Unidad"}}, {"$ 1.01"}, "TOTAL: $ 1.01", "3x"},
+        {"binary 2.675 rounds up", {{2.675, 1, "Unidad"}}, {"$ 2.68"}, "TOTAL: $ 2.68", "1x"},
+        {"rounded lines are summed",
+         {{0.005, 1, "Unidad"}, {0.005, 1, "Unidad"}, {0.1, 3, "Unidad"}},
+         {"$ 0.01", "$ 0.01", "$ 0.30"},
+         "TOTAL: $ 0.32",
+         "1x"},
+        {"weighed", {{1.99, 1.5, "Kilogramo"}}, {"$ 2.99"}, "TOTAL: $ 2.99", "1.5 Kilogramo"},
+        {"thousands", {{12.5, 1000, "Unidad"}}, {"$ 12,500.00"}, "TOTAL: $ 12,500.00", "1000x"},
+    };
+    ASSERT_TRUE(db().update_tasa_dolar(10.0).ok);
+    open_terminal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        json& cart = term().carrito();
+        cart.clear();
+        int id = 100;
+        for (const Line& l : c.lines)
+            cart.push_back(json{{"id", id++},
+                                {"nombre", "Linea"},
+                                {"precio", l.precio},
+                                {"cantidad", l.cantidad},
+                                {"max_stock", 9999},
+                                {"unidad", l.unidad}});
+        term().update_cart_ui();
+        for (std::size_t i = 0; i < c.subtotals.size(); ++i) {
+            auto* line = child<QFrame>(QStringLiteral("cart_line_%1").arg(i));
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->findChild<QLabel*>("lbl_line_subtotal")->text(), c.subtotals[i]);
+        }
+        EXPECT_EQ(child<QFrame>(QStringLiteral("cart_line_%1").arg(c.subtotals.size())), nullptr);
+        EXPECT_EQ(child<QFrame>("cart_line_0")->findChild<QLabel*>("lbl_line_cantidad")->text(),
+                  c.cantidad_0);
+        EXPECT_EQ(text("lbl_total_usd"), c.total);
+        EXPECT_EQ(child("empty_state"), nullptr);
+    }
+    // The bolivar total is the rounded dollar total times the rate.
+    EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs (BCV): 125,000.00");
+}
+
+TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
+    add_product("A1", "Arroz", 2.0, 10);
+    add_product("B1", "Azúcar", 3.0, 10);
+    open_terminal();
+    scan("A1");
+    scan("B1");
+    scan("A1");
+    ASSERT_EQ(term().carrito().size(), 2u);
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 7.00");
+    ASSERT_EQ(parked(user_id()).size(), 1u);
+    EXPECT_EQ(parked(user_id())[0].second.at("carrito").size(), 2u);
+
+    child<QPushButton>("btn_quitar_0")->click();
+    QTest::qWait(0);
+    ASSERT_EQ(term().carrito().size(), 1u);
+    EXPECT_EQ(term().carrito()[0].at("nombre"), "Azúcar");
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 3.00");
+    EXPECT_EQ(parked(user_id())[0].second.at("carrito").size(), 1u);
+
+    child<QPushButton>("btn_vaciar")->click();
+    EXPECT_TRUE(term().carrito().empty());
+    EXPECT_TRUE(term().current_tab().at("carrito").empty());  // the tab's own list
+    EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs: 0,00");
+    EXPECT_TRUE(parked(user_id()).empty());
+}
+
+TEST_F(TerminalTest, AUnitLineStopsAtTheStockItWasReadWith) {
+    add_product("C1", "Café", 5.0, 2);
+    open_terminal();
+    for (int i = 0; i < 3; ++i) scan("C1");
+    ASSERT_EQ(term().carrito().size(), 1u);
+    EXPECT_EQ(term().carrito()[0].at("cantidad"), 2);
+    EXPECT_TRUE(term().carrito()[0].at("cantidad").is_number_integer());
+    EXPECT_TRUE(dialogs_->saw(DialogKind::warning, "Sin Stock", "No hay más existencias de Café."));
+    EXPECT_EQ(dialogs_->calls_of(DialogKind::warning).size(), 1u);
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 10.00");
+}
+
+// --- parked sales ---------------------------------------------------------------
+
+TEST_F(TerminalTest, ParkedTabsComeBackForTheSameUserOnly) {
+    add_product("A1", "Arroz", 2.5, 10);
+    add_product("Q1", "Queso", 4.0, 5, "Kilogramo");
+    open_terminal();
+    // Tab 1: two lines, one weighed, one with a key of its own; method changed.
+    scan("A1");
+    scan("Q1");
+    WeighingDialog* d = pesaje();
+    ASSERT_NE(d, nullptr);
+    QTest::keyClicks(d->entry(), "1.25");
+    QTest::keyClick(d->entry(), Qt::Key_Return);
+    QTest::qWait(0);
+    ASSERT_EQ(term().carrito().size(), 2u);
+    term().carrito()[0]["nota"] = "sin bolsa";
+    term().carrito()[0]["subtotal"] = 2.5;
+    term().update_cart_ui();
+    child<QComboBox>("combo_metodo")->setCurrentText("Pago Móvil");
+    // Tab 2: a client and no product. Tab 3: nothing. Tab 4: one product.
+    term().nueva_venta();
+    term().set_client_from_modal({"5", "Distribuidora Sol"});
+    term().nueva_venta();
+    term().nueva_venta();
+    scan("A1");
+
+    const std::vector<json> before = term().ventas_activas();
+    const auto copies = parked(user_id());
+    ASSERT_EQ(copies.size(), 3u);
+    // Prices and quantities are JSON numbers, text keys survive as they are.
+    const json& line = copies[0].second.at("carrito").at(1);
+    EXPECT_TRUE(line.at("precio").is_number());
+    EXPECT_TRUE(line.at("cantidad").is_number_float());
+    EXPECT_DOUBLE_EQ(line.at("cantidad").get<double>(), 1.25);
+    EXPECT_EQ(copies[0].second.at("metodo_pago"), "Pago Móvil");
+
+    terminal_.reset();
+    QTest::qWait(0);
+    open_terminal();
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1, 2, 4}));
+    EXPECT_EQ(term().ventas_activas()[0], before[0]);
+    EXPECT_EQ(term().ventas_activas()[1], before[1]);
+    EXPECT_EQ(term().ventas_activas()[2], before[3]);
+    EXPECT_EQ(term().ventas_activas()[0].at("carrito")[0].at("nota"), "sin bolsa");
+    EXPECT_EQ(text("combo_metodo"), "Pago Móvil");
+    EXPECT_EQ(text("tab_1"), "Distribuidor..");
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 7.50");
+    term().cambiar_venta(1);
+    EXPECT_EQ(text("btn_cliente"), "5 - Distribuidora Sol");
+    EXPECT_EQ(text("combo_metodo"), "Efectivo");
+
+    // Another user sees none of them.
+    ASSERT_TRUE(db().add_user("cajero2", "clave-2", "Luis", "Mora", "l@x.com", "Vendedor").ok);
+    AuthSystem other(db());
+    ASSERT_TRUE(other.authenticate("cajero2", "clave-2").ok);
+    terminal_.reset();
+    QTest::qWait(0);
+    open_terminal({}, &other);
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
+    EXPECT_TRUE(term().carrito().empty());
+    EXPECT_EQ(parked(user_id()).size(), 3u);
+}
+
+TEST_F(TerminalTest, UnreadableParkedCopiesRestoreNothingAndAreLogged) {
+    ASSERT_TRUE(db().save_temp_cart(
+        user_id(), 1, json{{"id", 1}, {"carrito", json::array()}, {"cliente", "3 - Ana"}}.dump()));
+    ASSERT_TRUE(db().save_temp_cart(user_id(), 2, "{no es json"));
+    open_terminal();
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(text("tab_0"), "Venta #1");
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando ventas recuperadas: "));
+}
+
+TEST_F(TerminalTest, F12ThenSwitchingTabsKeepsTheCartEmpty) {
+    add_product("A1", "Arroz", 2.0, 10);
+    open_terminal();
+    activate();
+    scan("A1");
+    scan("A1");
+    term().nueva_venta();
+    scan("A1");
+    term().cambiar_venta(0);
+    QTest::keyClick(child<QLineEdit>("entry_search"), Qt::Key_F12);
+    EXPECT_TRUE(term().carrito().empty());
+    term().cambiar_venta(1);
+    EXPECT_EQ(term().carrito().size(), 1u);
+    term().cambiar_venta(0);
+    EXPECT_TRUE(term().carrito().empty());
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 0.00");
+    const auto copies = parked(user_id());
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(copies[0].first, 2);
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,453 @@
+#include <filesystem>
+
+#include <QAbstractItemModel>
+#include <QTableView>
+
+#include "pos_checkout/checkout_fixture.h"
+
+namespace pos::test {
+namespace {
+
+const char* const kHarina = "Harina Precocida Extra Fina";  // 27 characters
+const QString kRule(30, QLatin1Char('='));
+const QString kProceed = QStringLiteral("\n¿Proceder con el registro del pago?");
+const char* const kCode = "V-20250303140509";  // the fixture's clock
+
+class CheckoutTest : public TerminalTest {
+  protected:
+    void SetUp() override {
+        TerminalTest::SetUp();
+        if (HasFatalFailure()) return;
+        harina_ = add_product("750100", kHarina, 1.50, 10);
+        queso_ = add_product("750200", "Queso Blanco", 4.25, 5);
+    }
+
+    // F5 as the cashier presses it (it works with the button disabled too).
+    void press_f5() {
+        QTest::qWait(150);  // the keys are bound 100 ms after the terminal is built
+        terminal_->raise();
+        terminal_->activateWindow();
+        QApplication::setActiveWindow(terminal_.get());
+        ASSERT_TRUE(QTest::qWaitForWindowActive(terminal_.get()));
+        QTest::keyClick(terminal_.get(), Qt::Key_F5);
+    }
+
+    std::int64_t harina_ = 0;
+    std::int64_t queso_ = 0;
+};
+
+// Each refusal, in the order the checkout checks: the first failing check
+// answers, and nothing is written.
+enum class Then { nothing, break_database, stock_below_cart };
+struct Refusal {
+    const char* name;
+    bool register_open;
+    int units;  // of the flour in the cart
+    bool credito;
+    double client_limit;          // < 0: no client chosen
+    std::optional<bool> confirm;  // the answer to the summary, when it is asked
+    Then then;
+    DialogKind kind;
+    const char* title;
+    const char* text;  // empty: the credit store's own words
+};
+void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
+
+const Refusal kRefusals[] = {
+    {"closed register, empty cart",
+     false,
+     0,
+     false,
+     -1,
+     {},
+     Then::break_database,
+     DialogKind::error,
+     "Error",
+     "Debe abrir caja antes de realizar ventas."},
+    {"closed register comes before a credit sale without client",
+     false,
+     2,
+     true,
+     -1,
+     {},
+     Then::break_database,
+     DialogKind::error,
+     "Error",
+     "Debe abrir caja antes de realizar ventas."},
+    {"empty cart",
+     true,
+     0,
+     true,
+     -1,
+     {},
+     Then::break_database,
+     DialogKind::warning,
+     "Carrito Vacío",
+     "No hay productos para vender."},
+    {"credit without client, before any database call",
+     true,
+     2,
+     true,
+     -1,
+     {},
+     Then::break_database,
+     DialogKind::error,
+     "Error",
+     "Debe seleccionar un cliente para ventas a crédito"},
+    {"credit above the limit",
+     true,
+     3,
+     true,
+     4.00,
+     {},
+     Then::nothing,
+     DialogKind::error,
+     "Crédito Denegado",
+     ""},
+    {"no to the confirmation", true, 2, false, -1, false, Then::nothing, DialogKind::question,
+     "Confirmar Finalización", ""},
+    {"stock lowered below the cart meanwhile", true, 3, false, -1, true, Then::stock_below_cart,
+     DialogKind::error, "Error",
+     "No se pudo completar la venta: Stock insuficiente para Harina Precocida Extra Fina: "
+     "Disponible 2.0"},
+};
+
+class CheckoutRefusal : public CheckoutTest, public ::testing::WithParamInterface<Refusal> {};
+
+TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
+    const Refusal& c = GetParam();
+    if (c.register_open) open_register(10.0);
+    std::optional<std::int64_t> cliente;
+    if (c.client_limit >= 0) cliente = add_client("Ana Pérez", c.client_limit);
+
+    open_terminal();
+    add_to_cart("750100", c.units);
+    if (cliente)
+        pos().set_client_from_modal({QString::number(*cliente), QStringLiteral("Ana Pérez")});
+    if (c.credito) {
+        child<QPushButton>("btn_credito")->click();
+        if (CreditSaleModal* m = open_modal()) m->close();  // the picker came up
+        QTest::qWait(0);
+    }
+    ASSERT_EQ(pos().current_tab()["tipo_pago"], c.credito ? "Crédito" : "Contado");
+
+    QString expected = QString::fromUtf8(c.text);
+    if (c.kind == DialogKind::error && expected.isEmpty())
+        expected = QString::fromStdString(
+            db().verificar_cupo_credito(*cliente, Value(1.5 * c.units)).message);
+    if (c.confirm) dialogs_->answer_yes_no(*c.confirm);
+    const auto tabs_before = pos().ventas_activas();
+    const std::string parked_before = c.then == Then::break_database ? "" : parked(1);
+    const std::string cash_before = server().register_cash();
+    if (c.then == Then::stock_below_cart)
+        server().exec("UPDATE producto SET producto_stock_total = 2 WHERE producto_id = ?",
+                      {harina_});
+    // Any database call from here on would fail and say something else.
+    if (c.then == Then::break_database) server().exec("DROP DATABASE `" + server().name() + "`");
+    dialogs_->clear_calls();
+
+    if (c.register_open)
+        finalizar();
+    else
+        press_f5();
+
+    ASSERT_FALSE(dialogs_->calls().empty());
+    const DialogCall last = dialogs_->last();
+    EXPECT_EQ(last.kind, c.kind);
+    EXPECT_EQ(last.title, QString::fromUtf8(c.title));
+    if (c.kind != DialogKind::question) {
+        EXPECT_EQ(last.text, expected);
+    }
+    // Nothing else was said: a refusal is one box (after the summary, if asked).
+    EXPECT_EQ(dialogs_->calls().size(), c.confirm && *c.confirm ? 2u : 1u);
+    EXPECT_EQ(pos().ventas_activas(), tabs_before);
+    if (c.then == Then::break_database) return;
+    EXPECT_FALSE(parked_before.empty());
+    EXPECT_EQ(parked(1), parked_before);
+    EXPECT_EQ(count("venta"), 0);
+    EXPECT_EQ(count("venta_detalle"), 0);
+    EXPECT_EQ(count("cuenta_por_cobrar"), 0);
+    EXPECT_EQ(server().register_cash(), cash_before);
+    EXPECT_EQ(server().product_stock(harina_),
+              c.then == Then::stock_below_cart ? "2.000" : "10.000");
+}
+
+INSTANTIATE_TEST_SUITE_P(F5, CheckoutRefusal, ::testing::ValuesIn(kRefusals));
+
+enum class Client { none, chosen, sin_clientes };
+struct Sale {
+    const char* name;
+    bool credito;
+    Client client;
+    const char* preferencia;
+    LiveRates live;
+    const char* tasa;          // as the sale row holds it
+    const char* summary_tail;  // after the total
+};
+void PrintTo(const Sale& c, std::ostream* out) { *out << c.name; }
+
+const Sale kSales[] = {
+    {"cash, walk-in, stored rate", false, Client::none, "BCV", {60.0, 70.0}, "36.50000000", ""},
+    {"cash with a client, live USDT",
+     false,
+     Client::chosen,
+     "USDT",
+     {52.25, 0.0},
+     "52.25000000",
+     ""},
+    {"cash with 'Sin Clientes', USDT not fetched yet",
+     false,
+     Client::sin_clientes,
+     "USDT",
+     {0.0, 41.0},
+     "36.50000000",
+     ""},
+    {"credit, live euro",
+     true,
+     Client::chosen,
+     "EURO",
+     {52.25, 40.0},
+     "40.00000000",
+     "TIPO: VENTA A CRÉDITO\n"},
+};
+
+class CheckoutSale : public CheckoutTest, public ::testing::WithParamInterface<Sale> {};
+
+TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
+    const Sale& c = GetParam();
+    const QString body = QStringLiteral("Resumen de Venta\n") + kRule +
+                         QStringLiteral(
+                             "\nHarina Precocida Ext x 2 : $ 3.00\n"
+                             "Queso Blanco x 1 : $ 4.25\n") +
+                         kRule + QStringLiteral("\nTOTAL A PAGAR: $ 7.25\n");
+    open_register(10.0);
+    ASSERT_TRUE(db().update_tasa_dolar(36.5).ok);
+    ASSERT_TRUE(db().update_config("preferencia_tasa", Value(c.preferencia)).ok);
+    live_ = c.live;
+    const std::int64_t ana = add_client("Ana María Rodríguez", 100.0);
+    if (c.client == Client::sin_clientes) {
+        const nlohmann::json tab = {{"id", 1},
+                                    {"carrito", nlohmann::json::array()},
+                                    {"tipo_pago", "Contado"},
+                                    {"metodo_pago", "Efectivo"},
+                                    {"cliente", "Sin Clientes"},
+                                    {"mesa_id", nullptr},
+                                    {"orden_id", nullptr}};
+        server().exec(
+            "INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (?, 1, ?)",
+            {user_id(), tab.dump()});
+    }
+
+    open_terminal();
+    if (c.client == Client::sin_clientes) {
+        ASSERT_EQ(pos().current_tab()["cliente"], "Sin Clientes");
+    }
+    if (c.client == Client::chosen)
+        pos().set_client_from_modal({QString::number(ana), QStringLiteral("Ana María Rodríguez")});
+    if (c.credito) child<QPushButton>("btn_credito")->click();
+    EXPECT_EQ(open_modal(), nullptr) << "a chosen client needs no picker";
+    add_to_cart("750100", 2);
+    add_to_cart("750200");
+    dialogs_->answer_yes_no(true);
+    dialogs_->clear_calls();
+
+    finalizar();
+
+    const auto questions = dialogs_->calls_of(DialogKind::question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].title, "Confirmar Finalización");
+    EXPECT_EQ(questions[0].text, body + QString::fromUtf8(c.summary_tail) + kProceed);
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
+                                            QStringLiteral("Venta %1 registrada: %2")
+                                                .arg(c.credito ? "Crédito" : "Contado", kCode)}));
+
+    const auto ventas = server().records(
+        "SELECT venta_codigo, venta_tipo, cliente_id, tasa_cambio, venta_total FROM venta");
+    ASSERT_EQ(ventas.size(), 1u);
+    EXPECT_EQ(ventas[0].at("venta_codigo").to_string(), kCode);
+    EXPECT_EQ(ventas[0].at("venta_tipo").to_string(), c.credito ? "Crédito" : "Contado");
+    EXPECT_EQ(ventas[0].at("cliente_id").to_int(), c.client == Client::chosen ? ana : 1);
+    EXPECT_EQ(ventas[0].at("tasa_cambio").to_string(), c.tasa);
+    EXPECT_EQ(ventas[0].at("venta_total").to_string(), "7.25");
+    EXPECT_EQ(server().register_cash(), c.credito ? "10.00" : "17.25");
+    EXPECT_EQ(count("cuenta_por_cobrar"), c.credito ? 1 : 0);
+    EXPECT_EQ(server().product_stock(harina_), "8.000");
+
+    // The tab is gone with its parked copy; a fresh tab 1 takes its place.
+    ASSERT_EQ(pos().ventas_activas().size(), 1u);
+    EXPECT_EQ(pos().current_tab()["id"], 1);
+    EXPECT_TRUE(pos().carrito().empty());
+    EXPECT_EQ(pos().current_tab()["cliente"], "Seleccionar Cliente...");
+    EXPECT_EQ(count("carrito_temporal"), 0);
+
+    ASSERT_TRUE(PrintService::wait_idle());
+    EXPECT_TRUE(std::filesystem::exists(home_ / "Desktop" / "Sistema_POS_Data" / "Tickets_PDF" /
+                                        (std::string("Ticket_") + kCode + ".pdf")));
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::info, "Ticket PDF generado: "));
+}
+
+INSTANTIATE_TEST_SUITE_P(F5, CheckoutSale, ::testing::ValuesIn(kSales));
+
+TEST_F(CheckoutTest, LastUnitSoldTakesItsCardOffTheGrid) {
+    const std::int64_t ultimo = add_product("750300", "Mantequilla", 3.00, 1);
+    open_register();
+    open_terminal();
+    ProductGrid* grid = pos().product_grid();
+    ASSERT_NE(grid, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->settling(); }, 5000));
+    auto shown = [&](std::int64_t id) {
+        for (int i = 0; i < grid->shown_count(); ++i)
+            if (grid->shown(i).id == id) return true;
+        return false;
+    };
+    ASSERT_TRUE(shown(ultimo));
+    add_to_cart("750300");
+    add_to_cart("750100");
+    dialogs_->answer_yes_no(true);
+
+    finalizar();
+    ASSERT_EQ(dialogs_->last().title, "Éxito");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->settling(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_FALSE(shown(ultimo));
+    EXPECT_TRUE(shown(harina_)) << "a product with stock left keeps its card";
+    // The scanner gets the focus back 100 ms after the sale.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pos().scanner_entry()->hasFocus(); }, 1000));
+}
+
+TEST_F(CheckoutTest, SummaryCutsNamesAndShowsWeightsAsWritten) {
+    open_register();
+    open_terminal();
+    pos().carrito().push_back({{"id", harina_},
+                               {"nombre", "Chorizo Ahumado de la Casa Extra"},
+                               {"precio", 8.4},
+                               {"cantidad", 0.75},
+                               {"max_stock", 10},
+                               {"unidad", "Kilogramo"}});
+    pos().carrito().push_back({{"id", queso_},
+                               {"nombre", "Queso"},
+                               {"precio", 4.25},
+                               {"cantidad", 3},
+                               {"max_stock", 5},
+                               {"unidad", "Unidad"}});
+    pos().update_cart_ui();
+    dialogs_->answer_yes_no(false);
+    finalizar();
+    ASSERT_EQ(dialogs_->calls_of(DialogKind::question).size(), 1u);
+    EXPECT_EQ(dialogs_->last().text, QStringLiteral("Resumen de Venta\n") + kRule +
+                                         QStringLiteral("\nChorizo Ahumado de l x 0.75 : $ 6.30\n"
+                                                        "Queso x 3 : $ 12.75\n") +
+                                         kRule + QStringLiteral("\nTOTAL A PAGAR: $ 19.05\n") +
+                                         kProceed);
+}
+
+TEST_F(CheckoutTest, SaleRecordCarriesTheTabAsTheTerminalReadIt) {
+    // Deactivated before the terminal opened: no longer among its methods.
+    ASSERT_TRUE(db().update_metodo_pago(3, "Transferencia", 1, "Inactivo").ok);
+    open_register();
+    open_terminal();
+    pos().carrito().push_back({{"id", harina_},
+                               {"nombre", kHarina},
+                               {"precio", 1.25},
+                               {"cantidad", 0.333},
+                               {"unidad", "Kilogramo"}});
+    pos().carrito().push_back({{"id", queso_},
+                               {"nombre", "Queso"},
+                               {"precio", 4.25},
+                               {"cantidad", 2},
+                               {"unidad", "Unidad"}});
+
+    struct Case {
+        const char* metodo;
+        std::optional<std::int64_t> id;
+    };
+    for (const Case& c : std::vector<Case>{{"Efectivo", 1},
+                                           {"Pago Móvil", 2},
+                                           {"Transferencia", std::nullopt},
+                                           {"Zelle", std::nullopt}}) {
+        SCOPED_TRACE(c.metodo);
+        pos().current_tab()["metodo_pago"] = c.metodo;
+        const SaleRecord r = CheckoutProbe::record(pos(), 7);
+        EXPECT_EQ(r.metodo_pago_id, c.id);
+        EXPECT_EQ(r.usuario_id, user_id());
+        EXPECT_EQ(r.cliente_id, 7);
+        EXPECT_EQ(r.sesion_caja_id, 1);
+        EXPECT_EQ(r.restaurante_orden_id, std::nullopt);
+        // 0.333 x 1.25 + 2 x 4.25, not rounded.
+        EXPECT_EQ(r.total.to_string(), "8.91625");
+        ASSERT_EQ(r.items.size(), 2u);
+        EXPECT_EQ(r.items[0].id, harina_);
+        EXPECT_EQ(r.items[0].cantidad.to_double(), 0.333);
+        EXPECT_EQ(r.items[1].precio.to_double(), 4.25);
+    }
+}
+
+// --- the client row and its picker ------------------------------------------
+
+TEST_F(CheckoutTest, PickerAssignsTheSelectedClientToTheTab) {
+    const std::int64_t ana = add_client("Ana María Rodríguez", 50.0);
+    open_register();
+    open_terminal();
+    ASSERT_TRUE(child<QWidget>("btn_cliente")->isVisible()) << "the client row shows at opening";
+    add_to_cart("750100");
+
+    child<QPushButton>("btn_buscar_cliente")->click();
+    CreditSaleModal* modal = open_modal();
+    ASSERT_NE(modal, nullptr);
+    auto* table = modal->findChild<QTableView*>("tabla_clientes");
+    ASSERT_NE(table, nullptr);
+    int row = -1;
+    for (int r = 0; r < table->model()->rowCount(); ++r)
+        if (table->model()->index(r, 0).data().toString() == QString::number(ana)) row = r;
+    ASSERT_GE(row, 0);
+    table->selectRow(row);
+    modal->findChild<QPushButton*>("btn_confirmar")->click();
+    QTest::qWait(0);
+
+    const QString text = QString::number(ana) + QStringLiteral(" - Ana María Rodríguez");
+    EXPECT_EQ(open_modal(), nullptr);
+    EXPECT_EQ(pos().current_tab()["cliente"], text.toStdString());
+    EXPECT_EQ(child<QPushButton>("btn_cliente")->text(), text);
+    EXPECT_EQ(child<QPushButton>("tab_0")->text(), "Ana María Ro..");
+    EXPECT_EQ(nlohmann::json::parse(parked(1))["cliente"], text.toStdString());
+
+    child<QPushButton>("btn_limpiar_cliente")->click();
+    EXPECT_EQ(pos().current_tab()["cliente"], "Seleccionar Cliente...");
+    EXPECT_EQ(child<QPushButton>("tab_0")->text(), "Venta #1");
+    EXPECT_EQ(nlohmann::json::parse(parked(1))["cliente"], "Seleccionar Cliente...");
+}
+
+TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
+    const std::int64_t ana = add_client("Ana", 50.0);
+    struct Case {
+        const char* name;
+        bool client;
+        const char* segment;
+        bool picker;
+    };
+    open_register();
+    open_terminal();
+    for (const Case& c : std::vector<Case>{{"credit, no client", false, "btn_credito", true},
+                                           {"cash, no client", false, "btn_contado", false},
+                                           {"credit, client chosen", true, "btn_credito", false}}) {
+        SCOPED_TRACE(c.name);
+        child<QPushButton>("btn_contado")->click();
+        if (c.client)
+            pos().set_client_from_modal({QString::number(ana), QStringLiteral("Ana")});
+        else
+            pos().limpiar_cliente();
+        if (CreditSaleModal* m = open_modal()) m->close();
+        QTest::qWait(0);
+
+        child<QPushButton>(c.segment)->click();
+        EXPECT_EQ(open_modal() != nullptr, c.picker);
+        EXPECT_TRUE(child<QPushButton>(c.segment)->isChecked());
+        EXPECT_EQ(pos().current_tab()["tipo_pago"],
+                  std::string(c.segment) == "btn_credito" ? "Crédito" : "Contado");
+        if (CreditSaleModal* m = open_modal()) m->close();
+        QTest::qWait(0);
+    }
+}
+
+}  // namespace
+}  // namespace pos::test

@@ -1,0 +1,413 @@
+#include <mysql.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <QElapsedTimer>
+#include <QImage>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "core/driver_connection.h"
+#include "modules/pos/product_card_delegate.h"
+#include "modules/pos/product_grid.h"
+#include "qt_support/colour_checks.h"
+#include "qt_support/screen_fixture.h"
+#include "ui/theme.h"
+
+namespace pos::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+bool wait_for(const std::function<bool()>& done, int timeout_ms = 5000) {
+    QElapsedTimer t;
+    t.start();
+    while (!done()) {
+        if (t.elapsed() > timeout_ms) return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+class ProductGridTest : public ScreenTest {
+  protected:
+    void TearDown() override {
+        grid_.reset();
+        ScreenTest::TearDown();
+    }
+
+    ProductGrid& make_grid(int width = 600, int height = 480) {
+        grid_ = std::make_unique<ProductGrid>(db());
+        grid_->resize(width, height);
+        grid_->show();
+        QTest::qWait(0);
+        return *grid_;
+    }
+
+    std::int64_t category(const std::string& nombre) {
+        const Result r = db().add_category(nombre, "");
+        EXPECT_TRUE(r.ok) << r.message;
+        return server().scalar("SELECT MAX(categoria_id) FROM categoria").to_int();
+    }
+
+    void set_stock(std::int64_t id, const std::string& stock) {
+        server().exec("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
+                      {Value::decimal(stock), Value(static_cast<long long>(id))});
+    }
+
+    // Shows the filter and waits for the store's answer.
+    void settle(const std::string& search, std::optional<std::int64_t> categoria = std::nullopt) {
+        QSignalSpy spy(grid_.get(), &ProductGrid::settled);
+        grid_->show_matches(search, categoria);
+        ASSERT_TRUE(spy.wait(5000)) << "no answer for '" << search << "'";
+        EXPECT_FALSE(grid_->settling());
+    }
+
+    Names shown_names() const {
+        Names out;
+        for (int i = 0; i < grid_->shown_count(); ++i) out.push_back(grid_->shown(i).nombre);
+        return out;
+    }
+
+    QModelIndex index(int row) const { return grid_->model()->index(row, 0); }
+
+    // Locks the product table from a connection of its own: the grid's
+    // queries then wait inside the server until release().
+    std::unique_ptr<DriverConnection> hold_products() {
+        auto locker = admin_connection();
+        const std::string lock =
+            "LOCK TABLES " + quote_identifier(server().name()) + ".producto WRITE";
+        EXPECT_EQ(mysql_query(locker->handle(), lock.c_str()), 0) << mysql_error(locker->handle());
+        return locker;
+    }
+    static void release(DriverConnection& locker) { mysql_query(locker.handle(), "UNLOCK TABLES"); }
+    bool wait_until_query_waits() {
+        return wait_for([&] {
+            return server()
+                       .scalar(
+                           "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
+                           "WHERE STATE LIKE '%metadata lock%'")
+                       .to_int() > 0;
+        });
+    }
+
+    std::unique_ptr<ProductGrid> grid_;
+};
+
+TEST_F(ProductGridTest, LeavesOutWhatIsNotInStockAndKeepsTheRestInNameOrderWithoutHoles) {
+    add_product("P5", "Pan", 1, 4);
+    add_product("P1", "Arroz", 1, 10);
+    add_product("P2", "Azúcar", 1, 0);
+    add_product("P3", "Café", 1, -2);
+    add_product("P4", "Harina", 1, 0.5);
+    add_product("P6", "Queso", 1, 1);
+    add_product("P7", "Sal", 1, 0.001);
+    add_product("P8", "Yuca", 1, 0);
+    make_grid(620);
+    grid_->load_catalogue();
+
+    const Names expected = {"Arroz", "Harina", "Pan", "Queso", "Sal"};
+    grid_->show_matches("", std::nullopt);
+    EXPECT_TRUE(grid_->settling());
+    EXPECT_EQ(shown_names(), expected) << "the instant preview";
+    settle("");
+    EXPECT_EQ(shown_names(), expected) << "the store's answer";
+
+    // The n-th card sits in row n div 3, column n mod 3.
+    const QSize cell = grid_->gridSize();
+    for (int n = 0; n < grid_->shown_count(); ++n) {
+        SCOPED_TRACE(n);
+        const QRect r = grid_->visualRect(index(n));
+        EXPECT_EQ(r.x(), (n % 3) * cell.width());
+        EXPECT_EQ(r.y(), (n / 3) * cell.height());
+    }
+}
+
+TEST_F(ProductGridTest, FiltersByNameOrCodeIgnoringCaseAndAccentsAndByCategory) {
+    const std::int64_t bebidas = category("Bebidas");
+    const std::int64_t granos = category("Granos");
+    const std::int64_t vacia = category("Vacía");
+    add_product("7591001", "Café Molido", 5, 3, "Unidad", bebidas);
+    add_product("7591002", "Arroz Blanco", 2, 8, "Unidad", granos);
+    add_product("JG-10", "Jugo de Naranja", 3, 2, "Unidad", bebidas);
+    add_product("CAFE-2", "Té Negro", 4, 6, "Unidad", bebidas);
+    add_product("XX-1", "Maíz", 1, 9);
+    add_product("7591003", "Cafetera", 9, 0, "Unidad", bebidas);
+    make_grid();
+    grid_->load_catalogue();
+
+    const struct {
+        std::string search;
+        std::optional<std::int64_t> categoria;
+        Names expected;
+    } cases[] = {
+        {"", std::nullopt, {"Arroz Blanco", "Café Molido", "Jugo de Naranja", "Maíz", "Té Negro"}},
+        {"mol", std::nullopt, {"Café Molido"}},
+        {"cafe", std::nullopt, {"Café Molido", "Té Negro"}},  // name, and code "CAFE-2"
+        {"CAFÉ", std::nullopt, {"Café Molido", "Té Negro"}},
+        {"maiz", std::nullopt, {"Maíz"}},
+        {"7591", std::nullopt, {"Arroz Blanco", "Café Molido"}},
+        {"g-1", std::nullopt, {"Jugo de Naranja"}},
+        {"", bebidas, {"Café Molido", "Jugo de Naranja", "Té Negro"}},
+        {"a", granos, {"Arroz Blanco"}},
+        {"", vacia, {}},
+        {"", 0, {"Arroz Blanco", "Café Molido", "Jugo de Naranja", "Maíz", "Té Negro"}},
+        {"zzz", std::nullopt, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE("'" + c.search + "' in " +
+                     (c.categoria ? std::to_string(*c.categoria) : std::string("all")));
+        grid_->show_matches(c.search, c.categoria);
+        EXPECT_EQ(shown_names(), c.expected) << "the instant preview";
+        settle(c.search, c.categoria);
+        EXPECT_EQ(shown_names(), c.expected) << "the store's answer";
+    }
+}
+
+TEST_F(ProductGridTest, CardsShowNamePriceStockUnitAndCategory) {
+    const std::int64_t lacteos = category("Lácteos");
+    add_product("A1", "Leche Entera", 1234.5, 12, "Unidad", lacteos);
+    add_product("A2", "Queso Blanco", 7.25, 2.5, "Kilogramo", lacteos);
+    add_product("A3", "Tornillo", 0.1, 0.125, "Caja");
+    make_grid();
+    grid_->load_catalogue();
+    settle("");
+
+    const struct {
+        std::string text, category, unit;
+    } cards[] = {
+        {"Leche Entera\n\n$ 1,234.50\nStock: 12", "LÁCTEOS", "Unidad"},
+        {"Queso Blanco\n\n$ 7.25\nStock: 2.5", "LÁCTEOS", "Kilogramo"},
+        {"Tornillo\n\n$ 0.10\nStock: 0.125", "---", "Caja"},
+    };
+    ASSERT_EQ(grid_->shown_count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(cards[i].text);
+        EXPECT_EQ(index(i).data().toString().toStdString(), cards[i].text);
+        EXPECT_EQ(index(i).data(ProductGrid::CategoryRole).toString().toStdString(),
+                  cards[i].category);
+        EXPECT_EQ(index(i).data(ProductGrid::UnitRole).toString().toStdString(), cards[i].unit);
+    }
+    EXPECT_EQ(grid_->accessibleName(), "Productos");
+}
+
+TEST_F(ProductGridTest, ThreeEqualColumnsFillTheWidthAtEveryWidth) {
+    for (int i = 0; i < 7; ++i)
+        add_product("C" + std::to_string(i), "Prod " + std::to_string(i), 1, 3);
+    make_grid(450, 500);
+    grid_->load_catalogue();
+    settle("");
+    for (const int width : {450, 960, 700}) {
+        SCOPED_TRACE(width);
+        grid_->resize(width, 500);
+        QTest::qWait(0);
+        const int usable = grid_->viewport()->width();
+        const int column = grid_->gridSize().width();
+        for (int n = 0; n < 7; ++n) {
+            SCOPED_TRACE(n);
+            const QRect r = grid_->visualRect(index(n));
+            EXPECT_EQ(r.width(), column);
+            EXPECT_EQ(r.x(), (n % 3) * column);
+            EXPECT_EQ(r.y(), (n / 3) * ProductCardDelegate::CELL_HEIGHT);
+        }
+        EXPECT_LE(3 * column, usable);
+        EXPECT_GE(3 * column, usable - 3) << "the columns leave space at the right";
+    }
+}
+
+TEST_F(ProductGridTest, ClickingOrReturnOnACardEmitsItsProduct) {
+    for (const char* n : {"Ajo", "Berro", "Cebolla", "Durazno", "Espinaca"})
+        add_product(n, n, 2, 5);
+    make_grid();
+    grid_->load_catalogue();
+    settle("");
+    std::vector<ProductRow> got;
+    QObject scope;
+    QObject::connect(grid_.get(), &ProductGrid::product_activated, &scope,
+                     [&](const ProductRow& p) { got.push_back(p); });
+
+    for (const int row : {4, 0, 2}) {
+        SCOPED_TRACE(row);
+        got.clear();
+        QTest::mouseClick(grid_->viewport(), Qt::LeftButton, {},
+                          grid_->visualRect(index(row)).center());
+        ASSERT_EQ(got.size(), 1u);
+        EXPECT_EQ(got[0], grid_->shown(row));
+    }
+
+    got.clear();
+    grid_->setFocus();
+    grid_->setCurrentIndex(index(3));
+    QTest::keyClick(grid_.get(), Qt::Key_Return);
+    ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(got[0].nombre, "Durazno");
+}
+
+TEST_F(ProductGridTest, TheStoresAnswerReplacesAStaleCatalogue) {
+    const std::int64_t cambia = add_product("S1", "Salsa", 3, 10);
+    const std::int64_t agotado = add_product("S2", "Sardina", 2, 4);
+    add_product("S3", "Sopa", 1, 6);
+    make_grid();
+    grid_->load_catalogue();
+
+    // Another till sells while the catalogue is in memory.
+    set_stock(cambia, "3.000");
+    set_stock(agotado, "0.000");
+    add_product("S4", "Sal Marina", 1, 9);
+
+    grid_->show_matches("s", std::nullopt);
+    EXPECT_EQ(shown_names(), (Names{"Salsa", "Sardina", "Sopa"})) << "the preview is the catalogue";
+    EXPECT_EQ(index(0).data().toString().toStdString(), "Salsa\n\n$ 3.00\nStock: 10");
+    settle("s");
+    EXPECT_EQ(shown_names(), (Names{"Sal Marina", "Salsa", "Sopa"}));
+    EXPECT_EQ(index(1).data().toString().toStdString(), "Salsa\n\n$ 3.00\nStock: 3");
+
+    // What the store said is now the preview of the next search too.
+    grid_->show_matches("", std::nullopt);
+    EXPECT_EQ(shown_names(), (Names{"Sal Marina", "Salsa", "Sopa"}));
+    EXPECT_EQ(grid_->shown(1).stock, Quantity::from_thousandths(3000));
+}
+
+TEST_F(ProductGridTest, OnlyTheLatestFilterIsAnswered) {
+    add_product("L1", "Leche Entera", 1, 5);
+    add_product("L2", "Leche Condensada", 1, 5);
+    add_product("P1", "Pan", 1, 5);
+    make_grid();
+    grid_->load_catalogue();
+    // Known only to the store: a wrong answer would show them.
+    add_product("Z1", "Zeta Nueva", 1, 5);
+    add_product("L3", "Leche Soya", 1, 5);
+
+    std::vector<Names> resets;
+    QObject scope;  // ends the connection with this test's locals
+    QObject::connect(grid_->model(), &QAbstractItemModel::modelReset, &scope,
+                     [&] { resets.push_back(shown_names()); });
+    QSignalSpy spy(grid_.get(), &ProductGrid::settled);
+
+    // The first filter's query is held inside the server while the cashier
+    // types on, so its answer comes back after the later filters were asked.
+    auto locker = hold_products();
+    grid_->show_matches("zeta", std::nullopt);
+    ASSERT_TRUE(wait_until_query_waits());
+    grid_->show_matches("pan", std::nullopt);
+    grid_->show_matches("leche", std::nullopt);
+    resets.clear();
+    release(*locker);
+    ASSERT_TRUE(spy.wait(5000));
+    QTest::qWait(300);  // room for a late answer to an older filter
+
+    EXPECT_EQ(spy.count(), 1);
+    EXPECT_EQ(shown_names(), (Names{"Leche Condensada", "Leche Entera", "Leche Soya"}));
+    for (const Names& shown : resets) {
+        for (const std::string& n : shown) {
+            EXPECT_TRUE(n.starts_with("Leche")) << n << " from an older filter was shown";
+        }
+    }
+}
+
+TEST_F(ProductGridTest, AStoreFailureKeepsThePreviewAndIsLogged) {
+    add_product("F1", "Fideos", 1, 5);
+    add_product("F2", "Frijoles", 1, 5);
+    make_grid();
+    grid_->load_catalogue();
+    server().exec("RENAME TABLE producto TO producto_fuera");
+    QSignalSpy spy(grid_.get(), &ProductGrid::settled);
+    grid_->show_matches("f", std::nullopt);
+    ASSERT_TRUE(wait_for([&] { return !grid_->settling(); }));
+    server().exec("RENAME TABLE producto_fuera TO producto");
+
+    EXPECT_EQ(shown_names(), (Names{"Fideos", "Frijoles"}));
+    EXPECT_EQ(spy.count(), 0);
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando productos: "));
+}
+
+TEST_F(ProductGridTest, AFailedFirstReadLeavesAnEmptyGridAndIsLogged) {
+    add_product("F1", "Fideos", 1, 5);
+    make_grid();
+    server().exec("RENAME TABLE producto TO producto_fuera");
+    grid_->load_catalogue();
+    server().exec("RENAME TABLE producto_fuera TO producto");
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando productos: "));
+    grid_->show_matches("", std::nullopt);
+    EXPECT_EQ(grid_->shown_count(), 0);
+    settle("");
+    EXPECT_EQ(shown_names(), (Names{"Fideos"}));
+}
+
+TEST_F(ProductGridTest, ABackgroundReloadRefreshesThePreview) {
+    const std::int64_t vendido = add_product("R1", "Ron", 10, 2);
+    add_product("R2", "Refresco", 1, 8);
+    make_grid();
+    grid_->load_catalogue();
+    set_stock(vendido, "0.000");
+    add_product("R3", "Ravioles", 3, 4);
+
+    QSignalSpy reset(grid_->model(), &QAbstractItemModel::modelReset);
+    grid_->reload_catalogue_in_background();
+    ASSERT_TRUE(reset.wait(5000)) << "the new catalogue never arrived";
+    grid_->show_matches("r", std::nullopt);  // the preview, before any answer
+    EXPECT_EQ(shown_names(), (Names{"Ravioles", "Refresco"}));
+}
+
+TEST_F(ProductGridTest, DestroyingTheGridWhileTheStoreIsAskedIsSafe) {
+    add_product("D1", "Durazno", 1, 5);
+    make_grid();
+    grid_->load_catalogue();
+
+    auto locker = hold_products();
+    grid_->show_matches("d", std::nullopt);
+    ASSERT_TRUE(wait_until_query_waits()) << "the grid's query never reached the server";
+
+    std::thread release_later([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        release(*locker);
+    });
+    grid_.reset();  // waits for the query; its answer then finds no grid
+    release_later.join();
+    QTest::qWait(100);
+    EXPECT_FALSE(log_.contains_fragment(spdlog::level::err, "Error cargando productos"));
+}
+
+// A picture for a person to look at ($VELMORA_SCREENSHOT_DIR, else the test's
+// temporary folder), and the colours a card must show.
+TEST_F(ProductGridTest, CardsAreDrawnWithTheThemesColours) {
+    Theme::register_fonts();
+    const std::int64_t bebidas = category("Bebidas");
+    add_product("7591001", "Café Molido Premium 500 g", 5.5, 12, "Paquete", bebidas);
+    add_product("7591002", "Agua Mineral", 1, 48, "Botella", bebidas);
+    add_product("Q1", "Queso Llanero", 7.25, 2.5, "Kilogramo");
+    add_product("T1", "Tornillos", 0.1, 300, "Caja");
+    make_grid(720, 330);
+    grid_->load_catalogue();
+    settle("");
+    QTest::mouseMove(grid_->viewport(), grid_->visualRect(index(1)).center());
+    QTest::qWait(50);
+    const QImage image = grid_->grab().toImage();
+    const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR");
+    const std::filesystem::path out = dir && *dir ? std::filesystem::path(dir) : home_;
+    std::filesystem::create_directories(out);
+    ASSERT_TRUE(image.save(QString::fromStdString((out / "pos_product_grid.png").string())));
+
+    const QRect first = grid_->visualRect(index(0));
+    EXPECT_TRUE(image_has_colour(image.copy(first), hex(Theme::ACCENT), 8)) << "card frame";
+    EXPECT_TRUE(image_has_colour(image.copy(first), hex(Theme::TEXT_PRIMARY), 40)) << "card text";
+    EXPECT_TRUE(image_has_colour(image.copy(first), hex(Theme::TEXT_MUTED), 30)) << "unit";
+    const QRect hovered = grid_->visualRect(index(1));
+    EXPECT_TRUE(
+        colour_is(image.pixelColor(hovered.center().x(), hovered.top() + 20), Theme::BG_ACCENT))
+        << "hover feedback";
+    EXPECT_TRUE(
+        colour_is(image.pixelColor(first.center().x(), first.top() + 20), Theme::BG_SECONDARY));
+}
+
+}  // namespace
+}  // namespace pos::test
