@@ -221,7 +221,7 @@ int main(int argc, char** argv) {
         // (b)-(e) the terminal: register open, as a cashier finds it.
         const pos::Result opened = manager.abrir_caja(auth.current_user()->id, pos::Value(0.0));
         if (!opened.ok) throw std::runtime_error("abrir_caja: " + opened.message);
-        std::vector<double> open_ms;
+        std::vector<double> open_ms, filled_ms;
         for (int i = 0; i < 5; ++i) {
             t0 = Clock::now();
             auto module = std::make_unique<pos::POSModule>(nullptr, manager, auth);
@@ -229,15 +229,24 @@ int main(int argc, char** argv) {
             module->show();
             module->repaint();
             open_ms.push_back(ms_since(t0));
-            QTest::qWait(150);  // shortcuts, first answers
+            QSignalSpy settled(module->product_grid(), &pos::ProductGrid::settled);
+            if (!wait_settled(settled, 0)) throw std::runtime_error("the grid never filled");
+            module->repaint();
+            filled_ms.push_back(ms_since(t0));
+            QTest::qWait(150);  // shortcuts
         }
-        report("terminal_open_ms", open_ms, "(informational)");
+        report("terminal_open_ms", open_ms, "median<1000 (ready: scanner, cart, tabs)");
+        report("terminal_grid_filled_ms", filled_ms, "(every product's card available)");
 
         auto module = std::make_unique<pos::POSModule>(nullptr, manager, auth);
         module->resize(1280, 800);
         module->show();
+        {
+            QSignalSpy settled(module->product_grid(), &pos::ProductGrid::settled);
+            if (!wait_settled(settled, 0)) throw std::runtime_error("the grid never filled");
+        }
         QTest::qWait(200);
-        report("rss_after_open_mb", {resident_mb()}, "<200");
+        report("rss_after_open_mb", {resident_mb()}, "<200 (catalogue of every product loaded)");
 
         auto* search = module->findChild<QLineEdit*>("entry_search");
         auto* grid = module->product_grid();
@@ -278,7 +287,7 @@ int main(int argc, char** argv) {
                 }
             }
         }
-        report("scan_ms", scan, "(informational)");
+        report("scan_ms", scan, "median<30");
         if (scan_missed > 0)
             std::printf("scan_missed %d (the cart did not get the line)\n", scan_missed);
 

@@ -205,7 +205,8 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
     trash_icon_ = QIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 16,
                                                QColor(QLatin1String(Theme::DANGER))));
     build_ui();
-    grid_->load_catalogue();
+    // The first answer of the grid brings the whole catalogue, off the GUI
+    // thread: the terminal is ready before 100,000 products are read.
     refresh_products();
     QTimer::singleShot(100, this, &POSModule::setup_shortcuts);
     focus_scanner();

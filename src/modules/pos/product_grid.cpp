@@ -218,16 +218,27 @@ struct ProductGrid::Impl {
         auto rows = std::make_shared<std::vector<ProductRow>>();
         std::string error;
         bool ok = true;
+        // The unfiltered answer is the whole catalogue: built here, where the
+        // folding of every name does not hold up the screen (the terminal's
+        // opening asks for it instead of reading everything twice).
+        std::shared_ptr<ProductCatalogue> whole;
         try {
             *rows = db.get_products(q.search, q.categoria_id);
+            if (q.search.empty() && !q.categoria_id)
+                whole = std::make_shared<ProductCatalogue>(*rows, db.get_categories());
         } catch (const std::exception& e) {
             ok = false;
             error = e.what();
         }
-        post_to_gui([grid, generation = q.generation, rows, ok, error]() mutable {
+        post_to_gui([grid, generation = q.generation, rows, whole, ok, error]() mutable {
             if (!grid) return;
-            grid->d_->take_answer(*grid, generation, ok, *rows, error);
-            grid->d_->discard(std::move(rows));
+            Impl& d = *grid->d_;
+            if (whole && generation == d.generation) {
+                ++d.reload_generation;  // an older background read must not win
+                d.swap_catalogue(std::move(*whole));
+            }
+            d.take_answer(*grid, generation, ok, *rows, error);
+            d.discard(std::move(rows));
         });
     }
 
