@@ -358,6 +358,26 @@ TEST_F(ProductGridTest, ABackgroundReloadRefreshesThePreview) {
     EXPECT_EQ(shown_names(), (Names{"Ravioles", "Refresco"}));
 }
 
+TEST_F(ProductGridTest, TheFirstUnfilteredAnswerBecomesTheCatalogue) {
+    // The terminal opens without reading the catalogue itself: the answer to
+    // the empty filter must leave a catalogue that previews later searches,
+    // categories included.
+    const std::int64_t bebidas = category("Bebidas");
+    add_product("B1", "Café Negro", 2, 5, "Unidad", bebidas);
+    add_product("B2", "Cacao", 2, 5);
+    add_product("B3", "Malta", 2, 5, "Unidad", bebidas);
+    make_grid();
+    settle("");
+    ASSERT_EQ(shown_names(), (Names{"Cacao", "Café Negro", "Malta"}));
+
+    grid_->show_matches("ca", std::nullopt);
+    EXPECT_TRUE(grid_->settling());
+    EXPECT_EQ(shown_names(), (Names{"Cacao", "Café Negro"})) << "the preview, before any answer";
+    grid_->show_matches("", bebidas);
+    EXPECT_EQ(shown_names(), (Names{"Café Negro", "Malta"})) << "the category preview";
+    settle("", bebidas);
+}
+
 TEST_F(ProductGridTest, DestroyingTheGridWhileTheStoreIsAskedIsSafe) {
     add_product("D1", "Durazno", 1, 5);
     make_grid();
