@@ -7,11 +7,6 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
 
-bash "$ROOT/scripts/setup.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$BUILD" -j"${VELMORA_BUILD_JOBS:-$(nproc)}" --target pos_bench
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-bench.XXXXXX")"
 . "$ROOT/scripts/test_server.sh"
-start_test_server "$WORK"
+build_with_test_server bench pos_bench
 QT_QPA_PLATFORM=offscreen "$BUILD/bin/pos_bench"

@@ -9,13 +9,9 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
 OUT="$(mkdir -p "${1:?usage: screenshots.sh OUT_DIR}" && cd "$1" && pwd)"
 
-bash "$ROOT/scripts/setup.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$BUILD" -j"${VELMORA_BUILD_JOBS:-$(nproc)}" --target shell_tests
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-shots.XXXXXX")"
 . "$ROOT/scripts/test_server.sh"
-start_test_server "$WORK"
+build_with_test_server shots shell_tests
+WORK="$TEST_SERVER_WORK"
 
 # A desktop-sized screen: the default offscreen one (800 x 800) is smaller
 # than the main window's minimum size.

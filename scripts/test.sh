@@ -7,13 +7,9 @@ set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
 
-bash "$ROOT/scripts/setup.sh"
-cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
-cmake --build "$BUILD" -j"$(nproc)"
-
-WORK="$(mktemp -d "${TMPDIR:-/tmp}/velmora-test.XXXXXX")"
 . "$ROOT/scripts/test_server.sh"
-start_test_server "$WORK"
+build_with_test_server test all
+WORK="$TEST_SERVER_WORK"
 export HOME_FOR_TESTS="$WORK/home"
 mkdir -p "$WORK/home"
 

@@ -1,7 +1,8 @@
-# Sourced by the test and screenshot commands: a private MariaDB server in
-# WORK/db with a test account of a random password, named to the tests
-# through the VELMORA_TEST_DB_* variables; stopped and removed on exit.
+# Sourced by the test, screenshot and bench commands: a private MariaDB
+# server in WORK/db with a test account of a random password, named to the
+# tests through the VELMORA_TEST_DB_* variables; stopped and removed on exit.
 #   . scripts/test_server.sh; start_test_server WORK
+#   . scripts/test_server.sh; build_with_test_server NAME TARGET...
 start_test_server() {
   local work="$1"
   TEST_SERVER_WORK="$work"
@@ -19,4 +20,15 @@ SQL
   export VELMORA_TEST_DB_PASSWORD="$password"
   export VELMORA_TEST_DB_SOCKET="$work/db/mysqld.sock"
   export QT_QPA_PLATFORM=offscreen
+}
+
+# The set-up, a build of TARGETs in $BUILD, and a test server in a fresh
+# temporary folder named after NAME (its path in TEST_SERVER_WORK).
+build_with_test_server() {
+  local name="$1"
+  shift
+  bash "$ROOT/scripts/setup.sh"
+  cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE="${CMAKE_BUILD_TYPE:-RelWithDebInfo}" >/dev/null
+  cmake --build "$BUILD" -j"${VELMORA_BUILD_JOBS:-$(nproc)}" --target "$@"
+  start_test_server "$(mktemp -d "${TMPDIR:-/tmp}/velmora-$name.XXXXXX")"
 }
