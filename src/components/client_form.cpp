@@ -223,19 +223,13 @@ void ClientForm::guardar() {
         return;
     }
 
-    Result result;
-    try {
-        if (is_edit()) {
-            result = db_.update_client(*cliente_id_, nombre.toStdString(), documento.toStdString(),
-                                       telefono.toStdString(), Value(*limite), kDaysOfCredit,
-                                       combo_estado_->currentText().toStdString());
-        } else {
-            result = db_.add_client(nombre.toStdString(), documento.toStdString(),
-                                    telefono.toStdString(), Value(*limite), kDaysOfCredit);
-        }
-    } catch (const std::exception& e) {
-        result = {false, e.what()};
-    }
+    // Both report every store failure in their result.
+    const Result result =
+        is_edit() ? db_.update_client(*cliente_id_, nombre.toStdString(), documento.toStdString(),
+                                      telefono.toStdString(), Value(*limite), kDaysOfCredit,
+                                      combo_estado_->currentText().toStdString())
+                  : db_.add_client(nombre.toStdString(), documento.toStdString(),
+                                   telefono.toStdString(), Value(*limite), kDaysOfCredit);
     if (!result.ok) {
         dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(result.message));
         return;

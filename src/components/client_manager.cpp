@@ -157,8 +157,8 @@ void ClientManager::build_ui() {
     QHeaderView* columns = table_->horizontalHeader();
     columns->setStretchLastSection(false);
     columns->setHighlightSections(false);
-    for (int c = 0; c < ClientTableModel::COLUMN_COUNT; ++c)
-        table_->setColumnWidth(c, ClientTableModel::column_width(c));
+    fit_columns();
+    table_->viewport()->installEventFilter(this);
     connect(table_, &QTableView::doubleClicked, this, &ClientManager::on_double_click);
     card_layout->addWidget(table_);
     layout->addWidget(card, 1);
@@ -179,7 +179,14 @@ void ClientManager::build_ui() {
 
 bool ClientManager::eventFilter(QObject* watched, QEvent* event) {
     if (watched == entry_buscar_ && event->type() == QEvent::KeyRelease) refresh_clients();
+    if (watched == table_->viewport() && event->type() == QEvent::Resize) fit_columns();
     return QWidget::eventFilter(watched, event);
+}
+
+void ClientManager::fit_columns() {
+    const std::vector<int> widths = ClientTableModel::fitted_widths(table_->viewport()->width());
+    for (int c = 0; c < static_cast<int>(widths.size()); ++c)
+        table_->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 void ClientManager::refresh_clients() {
@@ -197,28 +204,27 @@ std::optional<int> ClientManager::selected_row() const {
     return rows.front().row();
 }
 
-void ClientManager::_confirm_selection() {
+std::optional<int> ClientManager::selected_row_or_warn(const QString& warning) {
     const auto row = selected_row();
-    if (!row) {
-        Dialogs::instance().warning(this, QStringLiteral("Atención"),
-                                    QStringLiteral("Seleccione un cliente de la lista."));
-        return;
-    }
-    if (on_select_) on_select_(model_->shown_values(*row));
+    if (!row) Dialogs::instance().warning(this, QStringLiteral("Atención"), warning);
+    return row;
+}
+
+void ClientManager::_confirm_selection() {
+    const auto row = selected_row_or_warn(QStringLiteral("Seleccione un cliente de la lista."));
+    if (row && on_select_) on_select_(model_->shown_values(*row));
 }
 
 void ClientManager::_delete_client() {
-    const auto row = selected_row();
-    if (!row) {
-        Dialogs::instance().warning(this, QStringLiteral("Atención"),
-                                    QStringLiteral("Seleccione un cliente para eliminar."));
-        return;
-    }
+    const auto row = selected_row_or_warn(QStringLiteral("Seleccione un cliente para eliminar."));
+    if (!row) return;
     const ClientRow client = model_->rows().at(static_cast<std::size_t>(*row));
     const QString question =
         QStringLiteral("¿Eliminar al cliente '%1'?\nEsta acción es permanente.")
             .arg(QString::fromStdString(client.cliente_nombre));
     if (!Dialogs::instance().ask_yes_no(this, QStringLiteral("Confirmar"), question)) return;
+    // The store answers only success: a refusal (a client that sales still
+    // refer to) comes as the driver's exception.
     Result result;
     try {
         result = db_.delete_client(client.cliente_id);

@@ -51,6 +51,9 @@ class ClientManager final : public QWidget {
     void build_ui();
     // The selected row of the list, if any.
     std::optional<int> selected_row() const;
+    // The same, after showing the "Atención" box with `warning` when none is.
+    std::optional<int> selected_row_or_warn(const QString& warning);
+    void fit_columns();
     void on_double_click();
 
     DatabaseManager& db_;

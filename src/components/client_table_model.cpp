@@ -37,6 +37,27 @@ int ClientTableModel::column_width(int column) {
     return valid_column(column) ? kColumns[column].width : 0;
 }
 
+std::vector<int> ClientTableModel::fitted_widths(int available) {
+    std::vector<int> widths;
+    int base = 0;
+    for (const ColumnSpec& c : kColumns) {
+        widths.push_back(c.width);
+        base += c.width;
+    }
+    const int extra = available - base;
+    if (extra <= 0) return widths;
+    // Each column takes its share of the room gained so far, so the widths
+    // add up to `available` exactly.
+    int given = 0, so_far = 0;
+    for (std::size_t c = 0; c < widths.size(); ++c) {
+        so_far += kColumns[c].width;
+        const int share = static_cast<int>(static_cast<long long>(extra) * so_far / base) - given;
+        widths[c] += share;
+        given += share;
+    }
+    return widths;
+}
+
 void ClientTableModel::set_rows(std::vector<ClientRow> rows) {
     beginResetModel();
     rows_ = std::move(rows);

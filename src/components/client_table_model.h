@@ -21,6 +21,10 @@ class ClientTableModel final : public QAbstractTableModel {
     // Heading text and width in pixels of a column.
     static QString column_title(int column);
     static int column_width(int column);
+    // The widths for a list `available` pixels wide: the heading widths
+    // above, and any room beyond their sum shared in proportion to them so
+    // the columns fill the list (texts the plain widths clip then fit).
+    static std::vector<int> fitted_widths(int available);
 
     void set_rows(std::vector<ClientRow> rows);
     const std::vector<ClientRow>& rows() const { return rows_; }

@@ -384,19 +384,49 @@ class CashierLookTest : public CashierTest {
         EXPECT_NE(w, nullptr) << name;
         return w ? w->grab().toImage() : QImage();
     }
-    struct FontCase {
+    // A label or entry: its font and, for labels, its text.
+    struct TextCase {
         const char* name;
         int size;
         bool bold;
+        const char* text;  // nullptr: an entry, its text is checked apart
     };
-    void check_fonts(const std::vector<FontCase>& cases) {
-        for (const FontCase& c : cases) {
+    void check_texts(const std::vector<TextCase>& cases) {
+        for (const TextCase& c : cases) {
+            SCOPED_TRACE(c.name);
             auto* w = find<QWidget>(c.name);
-            ASSERT_NE(w, nullptr) << c.name;
-            EXPECT_EQ(w->font().pointSize(), c.size) << c.name;
-            EXPECT_EQ(w->font().bold(), c.bold) << c.name;
-            EXPECT_EQ(w->font().family(), Theme::FONT_FAMILY) << c.name;
+            ASSERT_NE(w, nullptr);
+            EXPECT_EQ(w->font().pointSize(), c.size);
+            EXPECT_EQ(w->font().bold(), c.bold);
+            EXPECT_EQ(w->font().family(), Theme::FONT_FAMILY);
+            if (c.text != nullptr) {
+                EXPECT_EQ(text(c.name), QString::fromUtf8(c.text));
+            }
         }
+    }
+    // The amount entries: 200 wide, centred, named for screen readers.
+    void check_amount_entry(const char* name, const char* accessible, const char* value) {
+        SCOPED_TRACE(name);
+        auto* entry = find<QLineEdit>(name);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->width(), 200);
+        EXPECT_EQ(entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
+        EXPECT_EQ(entry->text(), QString::fromUtf8(value));
+        EXPECT_EQ(entry->accessibleName(), QString::fromUtf8(accessible));
+    }
+    // The two action buttons: text, height, a 20-pixel icon, the fill colour.
+    QPushButton* check_action_button(const char* name, const char* label, int height,
+                                     const char* fill) {
+        SCOPED_TRACE(name);
+        auto* button = find<QPushButton>(name);
+        EXPECT_NE(button, nullptr);
+        if (button == nullptr) return nullptr;
+        EXPECT_EQ(button->text(), QString::fromUtf8(label));
+        EXPECT_EQ(button->height(), height);
+        EXPECT_FALSE(button->icon().isNull());
+        EXPECT_EQ(button->iconSize(), QSize(20, 20));
+        EXPECT_TRUE(image_has_colour(grab(name), hex(fill), 2));
+        return button;
     }
     std::filesystem::path out_;
 };
@@ -406,25 +436,14 @@ TEST_F(CashierLookTest, ClosedView) {
     build();
     const QImage picture = shoot("cashier_closed");
 
-    check_fonts({{"lbl_titulo_caja", 26, true},
-                 {"lbl_caja_cerrada", 20, true},
-                 {"lbl_caja_cerrada_hint", 12, false},
-                 {"lbl_monto_inicial_caption", 14, true},
-                 {"entry_monto_inicial", 16, false}});
-    EXPECT_EQ(text("lbl_caja_cerrada"), "La caja está cerrada");
-    EXPECT_EQ(text("lbl_caja_cerrada_hint"),
-              "Para comenzar a vender, primero debes abrir tu caja del día.");
-    EXPECT_EQ(text("lbl_monto_inicial_caption"), "Monto Inicial ($):");
-
-    auto* entry = find<QLineEdit>("entry_monto_inicial");
-    EXPECT_EQ(entry->width(), 200);
-    EXPECT_EQ(entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_EQ(entry->accessibleName(), "Monto Inicial ($)");
-    auto* open = find<QPushButton>("btn_abrir_caja");
-    EXPECT_EQ(open->text(), " ABRIR CAJA AHORA");
-    EXPECT_EQ(open->height(), 45);
-    EXPECT_FALSE(open->icon().isNull());
-    EXPECT_EQ(open->iconSize(), QSize(20, 20));
+    check_texts({{"lbl_titulo_caja", 26, true, "Mi Caja Virtual"},
+                 {"lbl_caja_cerrada", 20, true, "La caja está cerrada"},
+                 {"lbl_caja_cerrada_hint", 12, false,
+                  "Para comenzar a vender, primero debes abrir tu caja del día."},
+                 {"lbl_monto_inicial_caption", 14, true, "Monto Inicial ($):"},
+                 {"entry_monto_inicial", 16, false, nullptr}});
+    check_amount_entry("entry_monto_inicial", "Monto Inicial ($)", "0.00");
+    check_action_button("btn_abrir_caja", " ABRIR CAJA AHORA", 45, Theme::SUCCESS);
 
     // The card sits in the middle of the content area.
     auto* card = find<QWidget>("card_caja_cerrada");
@@ -436,7 +455,6 @@ TEST_F(CashierLookTest, ClosedView) {
     const auto* lock = find<QLabel>("icon_caja_cerrada");
     EXPECT_EQ(lock->pixmap().size(), QSize(50, 50));
     EXPECT_TRUE(image_has_colour(lock->pixmap().toImage(), hex(Theme::WARNING), 8));
-    EXPECT_TRUE(image_has_colour(grab("btn_abrir_caja"), hex(Theme::SUCCESS), 2));
     EXPECT_TRUE(image_has_colour(picture, hex(Theme::BG_PRIMARY), 0));
 }
 
@@ -445,18 +463,13 @@ TEST_F(CashierLookTest, OpenView) {
     build();
     const QImage picture = shoot("cashier_open");
 
-    check_fonts({{"lbl_estado_caja", 14, true},
-                 {"lbl_total_caption", 12, true},
-                 {"lbl_total_efectivo", 36, true},
-                 {"lbl_cierre_caja", 14, true},
-                 {"lbl_monto_real_caption", 12, false},
-                 {"lbl_nota_cierre", 10, false},
-                 {"entry_monto_real", 18, false}});
-    EXPECT_EQ(text("lbl_estado_caja"), "ESTADO DE CAJA");
-    EXPECT_EQ(text("lbl_total_caption"), "TOTAL EN EFECTIVO ACTUAL");
-    EXPECT_EQ(text("lbl_cierre_caja"), "CIERRE DE CAJA");
-    EXPECT_EQ(text("lbl_monto_real_caption"), "Monto Real en Caja ($):");
-    EXPECT_EQ(text("lbl_nota_cierre"), "Contabilice el efectivo físico antes de cerrar.");
+    check_texts({{"lbl_estado_caja", 14, true, "ESTADO DE CAJA"},
+                 {"lbl_total_caption", 12, true, "TOTAL EN EFECTIVO ACTUAL"},
+                 {"lbl_total_efectivo", 36, true, "$ 1,234.50"},
+                 {"lbl_cierre_caja", 14, true, "CIERRE DE CAJA"},
+                 {"lbl_monto_real_caption", 12, false, "Monto Real en Caja ($):"},
+                 {"lbl_nota_cierre", 10, false, "Contabilice el efectivo físico antes de cerrar."},
+                 {"entry_monto_real", 18, false, nullptr}});
 
     // Each status line: icon, bold caption with a colon, the value.
     for (const char* value : {"lbl_fecha_apertura", "lbl_usuario", "lbl_monto_inicial"}) {
@@ -491,20 +504,12 @@ TEST_F(CashierLookTest, OpenView) {
     EXPECT_EQ(left->y(), right->y());
     EXPECT_LT(left->x(), right->x());
 
-    auto* entry = find<QLineEdit>("entry_monto_real");
-    EXPECT_EQ(entry->width(), 200);
-    EXPECT_EQ(entry->alignment() & Qt::AlignHCenter, Qt::AlignHCenter);
-    EXPECT_EQ(entry->text(), "1234.50");
-    EXPECT_EQ(entry->accessibleName(), "Monto Real en Caja ($)");
-    auto* close = find<QPushButton>("btn_cerrar_caja");
-    EXPECT_EQ(close->text(), " CERRAR CAJA Y TURNO");
-    EXPECT_EQ(close->height(), 50);
-    EXPECT_EQ(close->iconSize(), QSize(20, 20));
-    EXPECT_FALSE(close->icon().isNull());
+    check_amount_entry("entry_monto_real", "Monto Real en Caja ($)", "1234.50");
+    auto* close = check_action_button("btn_cerrar_caja", " CERRAR CAJA Y TURNO", 50, Theme::DANGER);
+    ASSERT_NE(close, nullptr);
     EXPECT_EQ(close->width(), right->layout()->contentsRect().width()) << "not the card's width";
-    EXPECT_TRUE(image_has_colour(grab("btn_cerrar_caja"), hex(Theme::DANGER), 2));
     EXPECT_TRUE(image_has_colour(grab("lbl_total_efectivo"), hex(Theme::SUCCESS), 10));
-    EXPECT_EQ(text("lbl_total_efectivo"), "$ 1,234.50");
+    EXPECT_TRUE(image_has_colour(grab("lbl_estado_caja"), hex(Theme::SUCCESS), 10));
     EXPECT_TRUE(image_has_colour(picture, hex(Theme::BG_PRIMARY), 0));
 }
 

@@ -1,6 +1,5 @@
 #include <QImage>
 #include <QLabel>
-#include <QScreen>
 
 #include "clients_fixture.h"
 #include "core/constants.h"
@@ -33,13 +32,7 @@ TEST_F(ClientFormTest, ANewClientStartsFromDefaultsAndStoresThem) {
     ClientManager* m = open_management();
     ClientForm* form = open_new(m);
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->windowTitle(), "Ficha de Cliente");
-    EXPECT_EQ(form->size(), QSize(480, 650));
-    const QRect screen = form->screen()->geometry();
-    EXPECT_EQ(form->pos(), QPoint(screen.x() + screen.width() / 2 - 240,
-                                  screen.y() + screen.height() / 2 - 325));
-    EXPECT_EQ(form->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(form->testAttribute(Qt::WA_DeleteOnClose));
+    expect_centred_modal(form, "Ficha de Cliente", QSize(480, 650));
 
     QStringList types;
     for (std::string_view t : DOCUMENTOS_USUARIOS) types << QString::fromUtf8(t.data(), t.size());
@@ -94,7 +87,7 @@ TEST_F(ClientFormTest, TheDocumentIsSplitAtTheFirstDashAndSavedBackUnchanged) {
         ClientManager* m = open_management();
         ClientForm* form = open_edit(m, name);
         ASSERT_NE(form, nullptr);
-        EXPECT_EQ(form->windowTitle(), "Editar Cliente");
+        expect_centred_modal(form, "Editar Cliente", QSize(480, 650));
         EXPECT_EQ(combo(form, "combo_tipo_documento")->currentText(), c.type);
         EXPECT_EQ(entry(form, "entry_documento")->text(), c.number);
         EXPECT_EQ(entry(form, "entry_nombre")->text(), name);
@@ -241,8 +234,15 @@ TEST_F(ClientFormTest, LayoutTextsAndTheSaveButtonColour) {
     EXPECT_EQ(save_button->size(), QSize(380, 50));
     EXPECT_EQ(save_button->font().pointSize(), 15);
     EXPECT_TRUE(save_button->font().bold());
-    const QImage face = save_button->grab().toImage();
-    EXPECT_TRUE(colour_is(face.pixelColor(face.width() / 2, 4), "#10b981"));
+    // Grabbed as part of the whole window: the button shows below the body.
+    const QImage window = form->grab().toImage();
+    const QPoint face = save_button->mapTo(form, QPoint(save_button->width() / 2, 4));
+    EXPECT_TRUE(colour_is(window.pixelColor(face), "#10b981"));
+    auto* heading = form->findChild<QLabel*>("lbl_datos_cliente");
+    ASSERT_NE(heading, nullptr);
+    EXPECT_EQ(heading->font().pointSize(), 22);
+    EXPECT_TRUE(heading->font().bold());
+    EXPECT_TRUE(image_has_colour(heading->grab().toImage(), hex(Theme::PRIMARY), 10));
     EXPECT_TRUE(save_button->styleSheet().contains("#059669")) << "hover colour";
 }
 

@@ -1,3 +1,4 @@
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QImage>
 #include <QLabel>
@@ -13,9 +14,10 @@ class ClientListTest : public ClientsTest {
     void SetUp() override {
         ClientsTest::SetUp();
         if (HasFatalFailure()) return;
-        ana_ = add_client("Ana Pérez", "V-12345678", "0412-1112233", 50);
-        bruno_ = add_client("Bruno Díaz", "J-40123456-7", "0414-9998877", 1234.5);
-        carla_ = add_client("Carla Ruiz", "E-8765432", "0424-5556677");
+        const SampleClients added = add_sample_clients();
+        ana_ = added.ana;
+        bruno_ = added.bruno;
+        carla_ = added.carla;
     }
     std::int64_t ana_ = 0, bruno_ = 0, carla_ = 0;
 };
@@ -65,15 +67,37 @@ TEST_F(ClientListTest, ShowsTheColumnsWithMoneyAndAlignment) {
     ASSERT_EQ(t->model()->columnCount(), static_cast<int>(columns.size()));
     const int row = row_of(m, "Bruno Díaz");
     ASSERT_GE(row, 0);
+    // The screen is wider than the columns: they share the room and fill
+    // the list, each at least its own width, so headings and texts fit.
+    const QFontMetrics heading(Theme::font(Theme::FONT_SIZE_SMALL, true));
+    const QFontMetrics cell(Theme::font(Theme::FONT_SIZE_SMALL));
+    int sum = 0;
     for (int c = 0; c < static_cast<int>(columns.size()); ++c) {
         SCOPED_TRACE(columns[c].title.toStdString());
         EXPECT_EQ(t->model()->headerData(c, Qt::Horizontal).toString(), columns[c].title);
-        EXPECT_EQ(t->columnWidth(c), columns[c].width);
+        EXPECT_GE(t->columnWidth(c), columns[c].width);
+        sum += t->columnWidth(c);
+        EXPECT_LE(heading.horizontalAdvance(columns[c].title) + 2 * 10, t->columnWidth(c))
+            << "the heading is clipped";
         const QModelIndex index = t->model()->index(row, c);
         EXPECT_EQ(index.data().toString(), columns[c].bruno);
+        EXPECT_LT(cell.horizontalAdvance(columns[c].bruno), t->columnWidth(c) - 8)
+            << "the text is elided";
         const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
         EXPECT_EQ(align & Qt::AlignHorizontal_Mask, columns[c].horizontal);
     }
+    EXPECT_EQ(sum, t->viewport()->width());
+    // Shares in proportion: the name column stays four times the ID's.
+    EXPECT_NEAR(t->columnWidth(1), 4 * t->columnWidth(0), 4);
+
+    // A list narrower than the columns keeps their own widths (it scrolls).
+    module_->resize(600, 700);
+    QTest::qWait(0);
+    ASSERT_LT(t->viewport()->width(), 760);
+    for (int c = 0; c < static_cast<int>(columns.size()); ++c)
+        EXPECT_EQ(t->columnWidth(c), columns[c].width) << columns[c].title.toStdString();
+    module_->resize(1100, 700);
+    QTest::qWait(0);
     EXPECT_EQ(t->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(t->selectionBehavior(), QAbstractItemView::SelectRows);
 
@@ -122,7 +146,9 @@ TEST_F(ClientListTest, TheModeDecidesTheButtons) {
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->text(), b.text);
         EXPECT_EQ(w->size(), b.size);
-        if (b.point_size) EXPECT_EQ(w->font().pointSize(), b.point_size);
+        if (b.point_size) {
+            EXPECT_EQ(w->font().pointSize(), b.point_size);
+        }
         EXPECT_EQ(w->font().bold(), b.bold);
         // Icon, text and the inner space must fit: nothing is clipped.
         const int needed =

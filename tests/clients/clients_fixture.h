@@ -8,10 +8,12 @@
 #include <vector>
 
 #include <QAbstractItemModel>
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScreen>
 #include <QTableView>
 #include <QTest>
 
@@ -28,7 +30,9 @@ class ClientsTest : public ScreenTest {
   protected:
     void SetUp() override {
         ScreenTest::SetUp();
-        Theme::register_fonts();  // as the program does at start
+        // As the program does at start.
+        Theme::register_fonts();
+        Theme::apply_table_style(*qApp);
     }
     void TearDown() override {
         // Widgets hold the manager: they go first.
@@ -45,9 +49,21 @@ class ClientsTest : public ScreenTest {
         return server().scalar("SELECT MAX(cliente_id) FROM cliente").to_int();
     }
 
+    // Ana (limit 50), Bruno (a "J-" document with a second dash, limit
+    // 1234.50) and Carla (limit 0), after the seeded "Publico".
+    struct SampleClients {
+        std::int64_t ana = 0, bruno = 0, carla = 0;
+    };
+    SampleClients add_sample_clients() {
+        return {add_client("Ana Pérez", "V-12345678", "0412-1112233", 50),
+                add_client("Bruno Díaz", "J-40123456-7", "0414-9998877", 1234.5),
+                add_client("Carla Ruiz", "E-8765432", "0424-5556677")};
+    }
+
+    // The clients screen at the size of the main window's content area.
     ClientManager* open_management() {
         module_ = std::make_unique<ClientsModule>(nullptr, db());
-        module_->resize(1000, 700);
+        module_->resize(1100, 700);
         module_->show();
         QTest::qWait(0);
         return module_->manager();
@@ -58,6 +74,20 @@ class ClientsTest : public ScreenTest {
                                       [this](const QStringList& row) { handed_.push_back(row); });
         QTest::qWait(0);
         return picker_;
+    }
+
+    // A form or picker: shown at once with this title and size, centred on
+    // its screen, application-modal, deleted when closed.
+    static void expect_centred_modal(QWidget* w, const QString& title, QSize size) {
+        ASSERT_NE(w, nullptr);
+        EXPECT_TRUE(w->isVisible());
+        EXPECT_EQ(w->windowTitle(), title);
+        EXPECT_EQ(w->size(), size);
+        const QRect screen = w->screen()->geometry();
+        EXPECT_EQ(w->pos(), QPoint(screen.x() + screen.width() / 2 - size.width() / 2,
+                                   screen.y() + screen.height() / 2 - size.height() / 2));
+        EXPECT_EQ(w->windowModality(), Qt::ApplicationModal);
+        EXPECT_TRUE(w->testAttribute(Qt::WA_DeleteOnClose));
     }
 
     static QTableView* table(QWidget* w) { return w->findChild<QTableView*>("tabla_clientes"); }

@@ -1,7 +1,7 @@
 #include <QLabel>
-#include <QScreen>
 
 #include "clients_fixture.h"
+#include "qt_support/colour_checks.h"
 
 namespace pos::test {
 namespace {
@@ -11,7 +11,7 @@ class PickerTest : public ClientsTest {
     void SetUp() override {
         ClientsTest::SetUp();
         if (HasFatalFailure()) return;
-        bruno_ = add_client("Bruno Díaz", "J-40123456-7", "0414-9998877", 1234.5);
+        bruno_ = add_sample_clients().bruno;
         server().exec("UPDATE cliente SET cliente_estado = 'Bloqueado' WHERE cliente_id = ?",
                       {Value(static_cast<long long>(bruno_))});
     }
@@ -20,14 +20,7 @@ class PickerTest : public ClientsTest {
 
 TEST_F(PickerTest, OpensAsAModalCentredWindow) {
     CreditSaleModal* p = open_picker();
-    EXPECT_TRUE(p->isVisible());
-    EXPECT_EQ(p->windowTitle(), "Selección de Cliente - Velmora POS");
-    EXPECT_EQ(p->size(), QSize(900, 650));
-    const QRect screen = p->screen()->geometry();
-    EXPECT_EQ(p->pos(), QPoint(screen.x() + screen.width() / 2 - 450,
-                               screen.y() + screen.height() / 2 - 325));
-    EXPECT_EQ(p->windowModality(), Qt::ApplicationModal);
-    EXPECT_TRUE(p->testAttribute(Qt::WA_DeleteOnClose));
+    expect_centred_modal(p, "Selección de Cliente - Velmora POS", QSize(900, 650));
     auto* title = p->findChild<QLabel*>("lbl_asignar_cliente");
     ASSERT_NE(title, nullptr);
     EXPECT_EQ(title->text(), "Asignar Cliente a la Venta");
@@ -36,7 +29,11 @@ TEST_F(PickerTest, OpensAsAModalCentredWindow) {
     auto* band = p->findChild<QWidget*>("modal_header");
     ASSERT_NE(band, nullptr);
     EXPECT_EQ(band->height(), 70);
-    EXPECT_EQ(names(p->manager()), (std::vector<std::string>{"Publico", "Bruno Díaz"}));
+    EXPECT_TRUE(
+        colour_is(band->grab().toImage().pixelColor(band->width() / 2, 35), Theme::BG_PRIMARY))
+        << "the header band is not drawn";
+    EXPECT_EQ(names(p->manager()),
+              (std::vector<std::string>{"Publico", "Ana Pérez", "Bruno Díaz", "Carla Ruiz"}));
 }
 
 TEST_F(PickerTest, ConfirmingWithoutASelectionWarnsAndStaysOpen) {

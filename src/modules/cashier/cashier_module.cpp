@@ -75,6 +75,24 @@ QFrame* make_card(QWidget* parent, const char* name) {
     return card;
 }
 
+// A card of the open view: one of two equal columns, its title (bold 14)
+// at the top left of a vertical layout.
+QFrame* make_column_card(QWidget* parent, const char* name, const QString& title,
+                         const char* title_name, const char* title_color) {
+    QFrame* card = make_card(parent, name);
+    // Ignored: the grid's equal stretch decides the width, not the content.
+    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    card->setMinimumWidth(320);
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(30, 25, 30, 25);
+    cl->setSpacing(12);
+    auto* label = make_label(card, title, 14, true, title_color);
+    label->setObjectName(title_name);
+    cl->addWidget(label, 0, Qt::AlignLeft);
+    cl->addSpacing(6);
+    return card;
+}
+
 }  // namespace
 
 CashierModule::CashierModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth)
@@ -216,18 +234,10 @@ QWidget* CashierModule::build_open_view(const CajaAbiertaRow& caja) {
 }
 
 QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow& caja) {
-    QFrame* card = make_card(parent, "card_estado_caja");
-    // Ignored: the grid's equal stretch decides the width, not the content.
-    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    card->setMinimumWidth(320);
-    auto* cl = new QVBoxLayout(card);
-    cl->setContentsMargins(30, 25, 30, 25);
+    QFrame* card = make_column_card(parent, "card_estado_caja", QStringLiteral("ESTADO DE CAJA"),
+                                    "lbl_estado_caja", Theme::SUCCESS);
+    auto* cl = static_cast<QVBoxLayout*>(card->layout());
     cl->setSpacing(14);
-
-    auto* title = make_label(card, QStringLiteral("ESTADO DE CAJA"), 14, true, Theme::SUCCESS);
-    title->setObjectName("lbl_estado_caja");
-    cl->addWidget(title, 0, Qt::AlignLeft);
-    cl->addSpacing(6);
 
     struct Line {
         const char* icon;
@@ -277,18 +287,9 @@ QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow&
 }
 
 QWidget* CashierModule::build_closing_card(QWidget* parent) {
-    QFrame* card = make_card(parent, "card_cierre_caja");
-    // Ignored: the grid's equal stretch decides the width, not the content.
-    card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    card->setMinimumWidth(320);
-    auto* cl = new QVBoxLayout(card);
-    cl->setContentsMargins(30, 25, 30, 25);
-    cl->setSpacing(12);
-
-    auto* title = make_label(card, QStringLiteral("CIERRE DE CAJA"), 14, true, Theme::TEXT_PRIMARY);
-    title->setObjectName("lbl_cierre_caja");
-    cl->addWidget(title, 0, Qt::AlignLeft);
-    cl->addSpacing(6);
+    QFrame* card = make_column_card(parent, "card_cierre_caja", QStringLiteral("CIERRE DE CAJA"),
+                                    "lbl_cierre_caja", Theme::TEXT_PRIMARY);
+    auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
     auto* caption = make_label(card, QStringLiteral("Monto Real en Caja ($):"), 12, false,
                                Theme::TEXT_SECONDARY);
@@ -325,12 +326,8 @@ void CashierModule::abrir_caja() {
                                   QStringLiteral("Monto inicial inválido"));
         return;
     }
-    Result r;
-    try {
-        r = db_.abrir_caja(user_id(), Value(*monto));
-    } catch (const std::exception& e) {
-        r = {false, e.what()};
-    }
+    // The store reports every failure in its result.
+    const Result r = db_.abrir_caja(user_id(), Value(*monto));
     if (!r.ok) {
         show_error(r.message);
         return;
@@ -356,12 +353,8 @@ void CashierModule::cerrar_caja() {
     if (!Dialogs::instance().ask_yes_no(this, QStringLiteral("Confirmar Cierre"), question)) {
         return;
     }
-    Result r;
-    try {
-        r = db_.cerrar_caja(caja_->caja_id, Value(*contado));
-    } catch (const std::exception& e) {
-        r = {false, e.what()};
-    }
+    // The store reports every failure in its result.
+    const Result r = db_.cerrar_caja(caja_->caja_id, Value(*contado));
     if (!r.ok) {
         show_error(r.message);
         return;
