@@ -154,18 +154,21 @@ EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& sub
     }
 
     auto add_text = [this, layout](const QString& name, const QString& text, const QFont& font,
-                                   const char* colour) {
+                                   const char* colour, bool wrap) {
         auto* label = new QLabel(text, this);
         label->setObjectName(name);
         label->setFont(font);
         label->setAlignment(Qt::AlignCenter);
+        label->setWordWrap(wrap);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                                  .arg(QLatin1String(colour)));
         layout->addWidget(label, 0, Qt::AlignHCenter);
     };
-    add_text(QStringLiteral("empty_title"), title, Theme::font(18, true), Theme::TEXT_PRIMARY);
+    add_text(QStringLiteral("empty_title"), title, Theme::font(18, true), Theme::TEXT_PRIMARY,
+             false);
+    // The subtitle is a sentence: in a narrow column it breaks between words.
     add_text(QStringLiteral("empty_subtitle"), subtitle, Theme::font(Theme::FONT_SIZE_NORMAL),
-             Theme::TEXT_SECONDARY);
+             Theme::TEXT_SECONDARY, true);
     layout->addStretch(1);
 }
 

@@ -2,7 +2,7 @@
 #include <QImage>
 
 #include "qt_support/colour_checks.h"
-#include "terminal_fixture.h"
+#include "qt_support/terminal_fixture.h"
 #include "ui/theme.h"
 
 namespace pos::test {
@@ -72,7 +72,7 @@ TEST_F(TerminalTest, AnUnknownCodeGoesToTheSearch) {
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Código '770' no encontrado. Buscando..."),
               shown.end());
     EXPECT_EQ(shown_codes(), (std::vector<std::string>{"770200", "770100"}));
-    EXPECT_TRUE(parked(user_id()).empty());
+    EXPECT_TRUE(parked_copies(user_id()).empty());
 
     scan("   ");  // blanks only: nothing at all
     EXPECT_EQ(text("entry_search"), "770");
@@ -400,8 +400,27 @@ TEST_F(TerminalTest, RefreshingMethodsDropsADeactivatedOne) {
 
 // --- look ---------------------------------------------------------------------------
 
+// The pixel of `image` farthest from `fill`: the ink of a text drawn on it.
+QColor ink(const QImage& image, const QColor& fill) {
+    QColor best = fill;
+    int farthest = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            const int d = std::abs(c.red() - fill.red()) + std::abs(c.green() - fill.green()) +
+                          std::abs(c.blue() - fill.blue());
+            if (d > farthest) {
+                farthest = d;
+                best = c;
+            }
+        }
+    }
+    return best;
+}
+
 TEST_F(TerminalTest, RendersTheTerminalAndTheWeighingWindow) {
     ASSERT_TRUE(db().update_tasa_dolar(36.5).ok);
+    ASSERT_TRUE(db().add_mesa("4", "Salón").ok);
     open_register(50);
     add_product("750100", "Harina de Maíz Precocida", 1.35, 40);
     add_product("750200", "Arroz Tipo 1", 1.10, 25);
@@ -410,6 +429,7 @@ TEST_F(TerminalTest, RendersTheTerminalAndTheWeighingWindow) {
     add_product("750500", "Queso Llanero", 6.50, 7.5, "Kilogramo");
     add_product("750600", "Azúcar", 1.20, 0);
     open_terminal();
+    term().resize(1366, 768);
     const QString dir = QDir::tempPath();
     QTest::qWait(50);
     QImage empty = term().grab().toImage();
@@ -420,21 +440,47 @@ TEST_F(TerminalTest, RendersTheTerminalAndTheWeighingWindow) {
     scan("750300");
     scan("750400");
     term().set_client_from_modal({"2", "Distribuidora El Sol"});
+    auto* mesa = control<QComboBox>("combo_mesa");
+    ASSERT_NE(mesa, nullptr);
+    mesa->setCurrentIndex(1);
+    emit mesa->activated(1);
+    ASSERT_EQ(text("combo_mesa"), "Mesa 4");
     term().nueva_venta();
     term().cambiar_venta(0);
+    for (auto* t : term().window()->findChildren<ToastNotification*>()) t->close();
     QTest::qWait(50);
     QImage cart = term().grab().toImage();
     ASSERT_TRUE(cart.save(dir + "/pos-cart.png"));
-    // Current tab filled with PRIMARY, the other with BG_ACCENT.
-    const QImage tab0 = child("tab_box_0")->grab().toImage();
-    EXPECT_TRUE(colour_is(tab0.pixelColor(tab0.width() / 2, 3), Theme::PRIMARY));
-    const QImage tab1 = child("tab_box_1")->grab().toImage();
-    EXPECT_TRUE(colour_is(tab1.pixelColor(tab1.width() / 2, 3), Theme::BG_ACCENT));
     EXPECT_EQ(child("tab_bar")->height(), 45);
     // The two columns share the width 3 : 2.
     const int left = child("product_panel")->width();
     const int right = child("cart_panel")->width();
     EXPECT_NEAR(static_cast<double>(left) / right, 1.5, 0.05);
+
+    // Current tab: PRIMARY, its name and "✕" white, the name bold; the other:
+    // BG_ACCENT, name in TEXT_SECONDARY of normal weight, "✕" in TEXT_MUTED.
+    struct Tab {
+        int index;
+        const char* fill;
+        const char* name_ink;
+        const char* close_ink;
+        bool bold;
+    };
+    for (const Tab& t :
+         {Tab{0, Theme::PRIMARY, Theme::BG_SECONDARY, Theme::BG_SECONDARY, true},
+          Tab{1, Theme::BG_ACCENT, Theme::TEXT_SECONDARY, Theme::TEXT_MUTED, false}}) {
+        SCOPED_TRACE(t.index);
+        QWidget* box = control(QStringLiteral("tab_box_%1").arg(t.index));
+        auto* name = control<QPushButton>(QStringLiteral("tab_%1").arg(t.index));
+        auto* close = control<QPushButton>(QStringLiteral("tab_close_%1").arg(t.index));
+        ASSERT_TRUE(box && name && close);
+        const QImage face = box->grab().toImage();
+        EXPECT_TRUE(colour_is(face.pixelColor(face.width() / 2, 3), t.fill));
+        EXPECT_TRUE(colour_is(ink(box->grab(name->geometry()).toImage(), hex(t.fill)), t.name_ink));
+        EXPECT_TRUE(
+            colour_is(ink(box->grab(close->geometry()).toImage(), hex(t.fill)), t.close_ink));
+        EXPECT_EQ(name->font().bold(), t.bold);
+    }
 
     WeighingDialog* d = term().abrir_ventana_pesaje(db().get_products_by_code("750500").at(0));
     QTest::keyClicks(d->entry(), "1.25");

@@ -1,4 +1,6 @@
-#include "terminal_fixture.h"
+#include <functional>
+
+#include "qt_support/terminal_fixture.h"
 
 namespace pos::test {
 namespace {
@@ -17,11 +19,17 @@ TEST_F(TerminalTest, OpensWithOneEmptyTabWithoutCloseButton) {
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 0.00");
     EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs: 0,00");
     EXPECT_NE(child("empty_state"), nullptr);
+    // The placeholder's sentence breaks inside the cart column.
+    auto* subtitle = child<QLabel>("empty_subtitle");
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->text(), "Busca productos a la izquierda para comenzar la venta.");
+    EXPECT_LE(subtitle->width(), child("cart_list")->width());
+    EXPECT_GE(subtitle->height(), 2 * subtitle->fontMetrics().lineSpacing());
     const json& tab = term().current_tab();
     EXPECT_EQ(tab, POSModule::_crear_nueva_venta_dict(1, "Efectivo"));
     EXPECT_EQ(tab.size(), 7u);
     EXPECT_TRUE(tab.at("mesa_id").is_null());
-    EXPECT_TRUE(parked(user_id()).empty());
+    EXPECT_TRUE(parked_copies(user_id()).empty());
 }
 
 TEST_F(TerminalTest, EightTabsAtMostAndNewIdsAreLargestPlusOne) {
@@ -97,14 +105,14 @@ TEST_F(TerminalTest, ClosingTheOnlyTabLeavesAnEmptyTabOneAndDeletesItsCopy) {
     ASSERT_EQ(tab_ids(), (std::vector<std::int64_t>{3}));
     EXPECT_EQ(child<QPushButton>("tab_close_0"), nullptr);
     scan("P1");
-    ASSERT_EQ(parked(user_id()).size(), 1u);
+    ASSERT_EQ(parked_copies(user_id()).size(), 1u);
 
     term().cerrar_venta_tab(0);
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_TRUE(term().carrito().empty());
     EXPECT_EQ(child<QPushButton>("tab_close_0"), nullptr);
     EXPECT_EQ(child<QPushButton>("tab_1"), nullptr);
-    EXPECT_TRUE(parked(user_id()).empty());
+    EXPECT_TRUE(parked_copies(user_id()).empty());
 }
 
 TEST_F(TerminalTest, TabNamesShowTheClientCutAtTwelve) {
@@ -141,7 +149,7 @@ TEST_F(TerminalTest, TabNamesShowTheClientCutAtTwelve) {
 
 TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
     struct Line {
-        double precio;
+        json precio;
         json cantidad;
         const char* unidad;
     };
@@ -153,13 +161,29 @@ TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
         QString cantidad_0;
     };
     const std::vector<Case> cases = {
-        {"3 x 0.335", {{0.335, 3, "Unidad"}}, {"$ 1.01"}, "TOTAL: $ 1.01", "3x"},
-        {"binary 2.675 rounds up", {{2.675, 1, "Unidad"}}, {"$ 2.68"}, "TOTAL: $ 2.68", "1x"},
+        {"0.335 kg x $ 3: the half cent rounds up",
+         {{3.0, 0.335, "Kilogramo"}},
+         {"$ 1.01"},
+         "TOTAL: $ 1.01",
+         "0.335 Kilogramo"},
+        {"2.675 kg x $ 1 as the decimal, not the binary 2.67499..",
+         {{1.0, 2.675, "Kilogramo"}},
+         {"$ 2.68"},
+         "TOTAL: $ 2.68",
+         "2.675 Kilogramo"},
         {"rounded lines are summed",
-         {{0.005, 1, "Unidad"}, {0.005, 1, "Unidad"}, {0.1, 3, "Unidad"}},
+         {{1.0, 0.005, "Kilogramo"}, {1.0, 0.005, "Kilogramo"}, {0.1, 3, "Unidad"}},
          {"$ 0.01", "$ 0.01", "$ 0.30"},
          "TOTAL: $ 0.32",
-         "1x"},
+         "0.005 Kilogramo"},
+        // No store column holds a third decimal of a price: such a price
+        // counts to the cent, as the sale would store it.
+        {"a price past the cent", {{0.335, 3, "Unidad"}}, {"$ 1.02"}, "TOTAL: $ 1.02", "3x"},
+        {"numbers as text in an older parked copy",
+         {{"2.50", "1.5", "Kilogramo"}},
+         {"$ 3.75"},
+         "TOTAL: $ 3.75",
+         "1.5 Kilogramo"},
         {"weighed", {{1.99, 1.5, "Kilogramo"}}, {"$ 2.99"}, "TOTAL: $ 2.99", "1.5 Kilogramo"},
         {"thousands", {{12.5, 1000, "Unidad"}}, {"$ 12,500.00"}, "TOTAL: $ 12,500.00", "1000x"},
     };
@@ -171,12 +195,7 @@ TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
         cart.clear();
         int id = 100;
         for (const Line& l : c.lines)
-            cart.push_back(json{{"id", id++},
-                                {"nombre", "Linea"},
-                                {"precio", l.precio},
-                                {"cantidad", l.cantidad},
-                                {"max_stock", 9999},
-                                {"unidad", l.unidad}});
+            cart.push_back(cart_line(id++, "Linea", l.precio, l.cantidad, l.unidad));
         term().update_cart_ui();
         for (std::size_t i = 0; i < c.subtotals.size(); ++i) {
             auto* line = child<QFrame>(QStringLiteral("cart_line_%1").arg(i));
@@ -202,21 +221,21 @@ TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
     scan("A1");
     ASSERT_EQ(term().carrito().size(), 2u);
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 7.00");
-    ASSERT_EQ(parked(user_id()).size(), 1u);
-    EXPECT_EQ(parked(user_id())[0].second.at("carrito").size(), 2u);
+    ASSERT_EQ(parked_copies(user_id()).size(), 1u);
+    EXPECT_EQ(parked_copies(user_id())[0].second.at("carrito").size(), 2u);
 
     child<QPushButton>("btn_quitar_0")->click();
     QTest::qWait(0);
     ASSERT_EQ(term().carrito().size(), 1u);
     EXPECT_EQ(term().carrito()[0].at("nombre"), "Azúcar");
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 3.00");
-    EXPECT_EQ(parked(user_id())[0].second.at("carrito").size(), 1u);
+    EXPECT_EQ(parked_copies(user_id())[0].second.at("carrito").size(), 1u);
 
     child<QPushButton>("btn_vaciar")->click();
     EXPECT_TRUE(term().carrito().empty());
     EXPECT_TRUE(term().current_tab().at("carrito").empty());  // the tab's own list
     EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs: 0,00");
-    EXPECT_TRUE(parked(user_id()).empty());
+    EXPECT_TRUE(parked_copies(user_id()).empty());
 }
 
 TEST_F(TerminalTest, AUnitLineStopsAtTheStockItWasReadWith) {
@@ -258,7 +277,7 @@ TEST_F(TerminalTest, ParkedTabsComeBackForTheSameUserOnly) {
     scan("A1");
 
     const std::vector<json> before = term().ventas_activas();
-    const auto copies = parked(user_id());
+    const auto copies = parked_copies(user_id());
     ASSERT_EQ(copies.size(), 3u);
     // Prices and quantities are JSON numbers, text keys survive as they are.
     const json& line = copies[0].second.at("carrito").at(1);
@@ -291,7 +310,35 @@ TEST_F(TerminalTest, ParkedTabsComeBackForTheSameUserOnly) {
     open_terminal({}, &other);
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_TRUE(term().carrito().empty());
-    EXPECT_EQ(parked(user_id()).size(), 3u);
+    EXPECT_EQ(parked_copies(user_id()).size(), 3u);
+}
+
+TEST_F(TerminalTest, ARestoredMethodNoLongerOfferedShowsTheFirst) {
+    struct Case {
+        std::int64_t tab;
+        const char* parked;  // the tab's method as parked
+        const char* shown;
+    };
+    const std::vector<Case> cases = {
+        {1, "Pago Móvil", "Pago Móvil"},
+        {2, "Cheque", "Efectivo"},  // not among the active methods
+        {3, "Transferencia", "Transferencia"},
+    };
+    for (const Case& c : cases) {
+        json tab = POSModule::_crear_nueva_venta_dict(static_cast<int>(c.tab), c.parked);
+        tab["cliente"] = "3 - Ana";
+        ASSERT_TRUE(db().save_temp_cart(user_id(), c.tab, tab.dump()));
+    }
+    open_terminal();
+    ASSERT_EQ(tab_ids(), (std::vector<std::int64_t>{1, 2, 3}));
+    // Back and forth, so each tab follows one that showed another method.
+    for (int index : {0, 1, 2, 1, 0}) {
+        const Case& c = cases[index];
+        SCOPED_TRACE(c.parked);
+        term().cambiar_venta(index);
+        EXPECT_EQ(text("combo_metodo"), c.shown);
+        EXPECT_EQ(term().current_tab().at("metodo_pago"), c.shown);
+    }
 }
 
 TEST_F(TerminalTest, UnreadableParkedCopiesRestoreNothingAndAreLogged) {
@@ -302,6 +349,40 @@ TEST_F(TerminalTest, UnreadableParkedCopiesRestoreNothingAndAreLogged) {
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(text("tab_0"), "Venta #1");
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando ventas recuperadas: "));
+}
+
+TEST_F(TerminalTest, StoreFailuresAreLoggedAndTheCashierGoesOn) {
+    add_product("A1", "Arroz", 2.0, 10);
+    open_terminal();
+    struct Case {
+        const char* table;  // renamed away: every call on it fails
+        std::function<void()> act;
+        const char* logged;
+    };
+    const std::vector<Case> cases = {
+        {"metodo_pago", [this] { control<QPushButton>("btn_refresh_metodos")->click(); },
+         "Error al refrescar métodos: "},
+        {"carrito_temporal",
+         [this] {
+             scan("A1");
+             term().nueva_venta();
+             term().cerrar_venta_tab(1);
+         },
+         "Error persistiendo venta: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.table);
+        server().exec(std::string("RENAME TABLE ") + c.table + " TO " + c.table + "_fuera");
+        dialogs_->clear_calls();
+        c.act();
+        EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, c.logged));
+        EXPECT_TRUE(dialogs_->calls().empty()) << "nothing interrupts the cashier";
+    }
+    // The line is in the cart and the methods read at opening are still offered.
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
+    EXPECT_EQ(term().carrito().size(), 1u);
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 2.00");
+    EXPECT_EQ(control<QComboBox>("combo_metodo")->count(), 4);
 }
 
 TEST_F(TerminalTest, F12ThenSwitchingTabsKeepsTheCartEmpty) {
@@ -320,7 +401,7 @@ TEST_F(TerminalTest, F12ThenSwitchingTabsKeepsTheCartEmpty) {
     term().cambiar_venta(0);
     EXPECT_TRUE(term().carrito().empty());
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 0.00");
-    const auto copies = parked(user_id());
+    const auto copies = parked_copies(user_id());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].first, 2);
 }

@@ -3,7 +3,7 @@
 #include <QAbstractItemModel>
 #include <QTableView>
 
-#include "pos_checkout/checkout_fixture.h"
+#include "qt_support/terminal_fixture.h"
 
 namespace pos::test {
 namespace {
@@ -24,11 +24,7 @@ class CheckoutTest : public TerminalTest {
 
     // F5 as the cashier presses it (it works with the button disabled too).
     void press_f5() {
-        QTest::qWait(150);  // the keys are bound 100 ms after the terminal is built
-        terminal_->raise();
-        terminal_->activateWindow();
-        QApplication::setActiveWindow(terminal_.get());
-        ASSERT_TRUE(QTest::qWaitForWindowActive(terminal_.get()));
+        activate();
         QTest::keyClick(terminal_.get(), Qt::Key_F5);
     }
 
@@ -123,21 +119,21 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
     open_terminal();
     add_to_cart("750100", c.units);
     if (cliente)
-        pos().set_client_from_modal({QString::number(*cliente), QStringLiteral("Ana Pérez")});
+        term().set_client_from_modal({QString::number(*cliente), QStringLiteral("Ana Pérez")});
     if (c.credito) {
-        child<QPushButton>("btn_credito")->click();
+        control<QPushButton>("btn_credito")->click();
         if (CreditSaleModal* m = open_modal()) m->close();  // the picker came up
         QTest::qWait(0);
     }
-    ASSERT_EQ(pos().current_tab()["tipo_pago"], c.credito ? "Crédito" : "Contado");
+    ASSERT_EQ(term().current_tab()["tipo_pago"], c.credito ? "Crédito" : "Contado");
 
     QString expected = QString::fromUtf8(c.text);
     if (c.kind == DialogKind::error && expected.isEmpty())
         expected = QString::fromStdString(
             db().verificar_cupo_credito(*cliente, Value(1.5 * c.units)).message);
     if (c.confirm) dialogs_->answer_yes_no(*c.confirm);
-    const auto tabs_before = pos().ventas_activas();
-    const std::string parked_before = c.then == Then::break_database ? "" : parked(1);
+    const auto tabs_before = term().ventas_activas();
+    const std::string parked_before = c.then == Then::break_database ? "" : parked_text(1);
     const std::string cash_before = server().register_cash();
     if (c.then == Then::stock_below_cart)
         server().exec("UPDATE producto SET producto_stock_total = 2 WHERE producto_id = ?",
@@ -160,10 +156,10 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
     }
     // Nothing else was said: a refusal is one box (after the summary, if asked).
     EXPECT_EQ(dialogs_->calls().size(), c.confirm && *c.confirm ? 2u : 1u);
-    EXPECT_EQ(pos().ventas_activas(), tabs_before);
+    EXPECT_EQ(term().ventas_activas(), tabs_before);
     if (c.then == Then::break_database) return;
     EXPECT_FALSE(parked_before.empty());
-    EXPECT_EQ(parked(1), parked_before);
+    EXPECT_EQ(parked_text(1), parked_before);
     EXPECT_EQ(count("venta"), 0);
     EXPECT_EQ(count("venta_detalle"), 0);
     EXPECT_EQ(count("cuenta_por_cobrar"), 0);
@@ -240,11 +236,11 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
 
     open_terminal();
     if (c.client == Client::sin_clientes) {
-        ASSERT_EQ(pos().current_tab()["cliente"], "Sin Clientes");
+        ASSERT_EQ(term().current_tab()["cliente"], "Sin Clientes");
     }
     if (c.client == Client::chosen)
-        pos().set_client_from_modal({QString::number(ana), QStringLiteral("Ana María Rodríguez")});
-    if (c.credito) child<QPushButton>("btn_credito")->click();
+        term().set_client_from_modal({QString::number(ana), QStringLiteral("Ana María Rodríguez")});
+    if (c.credito) control<QPushButton>("btn_credito")->click();
     EXPECT_EQ(open_modal(), nullptr) << "a chosen client needs no picker";
     add_to_cart("750100", 2);
     add_to_cart("750200");
@@ -274,10 +270,10 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     EXPECT_EQ(server().product_stock(harina_), "8.000");
 
     // The tab is gone with its parked copy; a fresh tab 1 takes its place.
-    ASSERT_EQ(pos().ventas_activas().size(), 1u);
-    EXPECT_EQ(pos().current_tab()["id"], 1);
-    EXPECT_TRUE(pos().carrito().empty());
-    EXPECT_EQ(pos().current_tab()["cliente"], "Seleccionar Cliente...");
+    ASSERT_EQ(term().ventas_activas().size(), 1u);
+    EXPECT_EQ(term().current_tab()["id"], 1);
+    EXPECT_TRUE(term().carrito().empty());
+    EXPECT_EQ(term().current_tab()["cliente"], "Seleccionar Cliente...");
     EXPECT_EQ(count("carrito_temporal"), 0);
 
     ASSERT_TRUE(PrintService::wait_idle());
@@ -292,7 +288,7 @@ TEST_F(CheckoutTest, LastUnitSoldTakesItsCardOffTheGrid) {
     const std::int64_t ultimo = add_product("750300", "Mantequilla", 3.00, 1);
     open_register();
     open_terminal();
-    ProductGrid* grid = pos().product_grid();
+    ProductGrid* grid = term().product_grid();
     ASSERT_NE(grid, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->settling(); }, 5000));
     auto shown = [&](std::int64_t id) {
@@ -312,25 +308,16 @@ TEST_F(CheckoutTest, LastUnitSoldTakesItsCardOffTheGrid) {
     EXPECT_FALSE(shown(ultimo));
     EXPECT_TRUE(shown(harina_)) << "a product with stock left keeps its card";
     // The scanner gets the focus back 100 ms after the sale.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pos().scanner_entry()->hasFocus(); }, 1000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return term().scanner_entry()->hasFocus(); }, 1000));
 }
 
 TEST_F(CheckoutTest, SummaryCutsNamesAndShowsWeightsAsWritten) {
     open_register();
     open_terminal();
-    pos().carrito().push_back({{"id", harina_},
-                               {"nombre", "Chorizo Ahumado de la Casa Extra"},
-                               {"precio", 8.4},
-                               {"cantidad", 0.75},
-                               {"max_stock", 10},
-                               {"unidad", "Kilogramo"}});
-    pos().carrito().push_back({{"id", queso_},
-                               {"nombre", "Queso"},
-                               {"precio", 4.25},
-                               {"cantidad", 3},
-                               {"max_stock", 5},
-                               {"unidad", "Unidad"}});
-    pos().update_cart_ui();
+    term().carrito().push_back(
+        cart_line(harina_, "Chorizo Ahumado de la Casa Extra", 8.4, 0.75, "Kilogramo"));
+    term().carrito().push_back(cart_line(queso_, "Queso", 4.25, 3));
+    term().update_cart_ui();
     dialogs_->answer_yes_no(false);
     finalizar();
     ASSERT_EQ(dialogs_->calls_of(DialogKind::question).size(), 1u);
@@ -346,16 +333,8 @@ TEST_F(CheckoutTest, SaleRecordCarriesTheTabAsTheTerminalReadIt) {
     ASSERT_TRUE(db().update_metodo_pago(3, "Transferencia", 1, "Inactivo").ok);
     open_register();
     open_terminal();
-    pos().carrito().push_back({{"id", harina_},
-                               {"nombre", kHarina},
-                               {"precio", 1.25},
-                               {"cantidad", 0.333},
-                               {"unidad", "Kilogramo"}});
-    pos().carrito().push_back({{"id", queso_},
-                               {"nombre", "Queso"},
-                               {"precio", 4.25},
-                               {"cantidad", 2},
-                               {"unidad", "Unidad"}});
+    term().carrito().push_back(cart_line(harina_, kHarina, 1.25, 0.333, "Kilogramo"));
+    term().carrito().push_back(cart_line(queso_, "Queso", 4.25, 2));
 
     struct Case {
         const char* metodo;
@@ -366,8 +345,8 @@ TEST_F(CheckoutTest, SaleRecordCarriesTheTabAsTheTerminalReadIt) {
                                            {"Transferencia", std::nullopt},
                                            {"Zelle", std::nullopt}}) {
         SCOPED_TRACE(c.metodo);
-        pos().current_tab()["metodo_pago"] = c.metodo;
-        const SaleRecord r = CheckoutProbe::record(pos(), 7);
+        term().current_tab()["metodo_pago"] = c.metodo;
+        const SaleRecord r = CheckoutProbe::record(term(), 7);
         EXPECT_EQ(r.metodo_pago_id, c.id);
         EXPECT_EQ(r.usuario_id, user_id());
         EXPECT_EQ(r.cliente_id, 7);
@@ -388,10 +367,10 @@ TEST_F(CheckoutTest, PickerAssignsTheSelectedClientToTheTab) {
     const std::int64_t ana = add_client("Ana María Rodríguez", 50.0);
     open_register();
     open_terminal();
-    ASSERT_TRUE(child<QWidget>("btn_cliente")->isVisible()) << "the client row shows at opening";
+    ASSERT_TRUE(control<QWidget>("btn_cliente")->isVisible()) << "the client row shows at opening";
     add_to_cart("750100");
 
-    child<QPushButton>("btn_buscar_cliente")->click();
+    control<QPushButton>("btn_buscar_cliente")->click();
     CreditSaleModal* modal = open_modal();
     ASSERT_NE(modal, nullptr);
     auto* table = modal->findChild<QTableView*>("tabla_clientes");
@@ -406,15 +385,15 @@ TEST_F(CheckoutTest, PickerAssignsTheSelectedClientToTheTab) {
 
     const QString text = QString::number(ana) + QStringLiteral(" - Ana María Rodríguez");
     EXPECT_EQ(open_modal(), nullptr);
-    EXPECT_EQ(pos().current_tab()["cliente"], text.toStdString());
-    EXPECT_EQ(child<QPushButton>("btn_cliente")->text(), text);
-    EXPECT_EQ(child<QPushButton>("tab_0")->text(), "Ana María Ro..");
-    EXPECT_EQ(nlohmann::json::parse(parked(1))["cliente"], text.toStdString());
+    EXPECT_EQ(term().current_tab()["cliente"], text.toStdString());
+    EXPECT_EQ(control<QPushButton>("btn_cliente")->text(), text);
+    EXPECT_EQ(control<QPushButton>("tab_0")->text(), "Ana María Ro..");
+    EXPECT_EQ(nlohmann::json::parse(parked_text(1))["cliente"], text.toStdString());
 
-    child<QPushButton>("btn_limpiar_cliente")->click();
-    EXPECT_EQ(pos().current_tab()["cliente"], "Seleccionar Cliente...");
-    EXPECT_EQ(child<QPushButton>("tab_0")->text(), "Venta #1");
-    EXPECT_EQ(nlohmann::json::parse(parked(1))["cliente"], "Seleccionar Cliente...");
+    control<QPushButton>("btn_limpiar_cliente")->click();
+    EXPECT_EQ(term().current_tab()["cliente"], "Seleccionar Cliente...");
+    EXPECT_EQ(control<QPushButton>("tab_0")->text(), "Venta #1");
+    EXPECT_EQ(nlohmann::json::parse(parked_text(1))["cliente"], "Seleccionar Cliente...");
 }
 
 TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
@@ -431,18 +410,18 @@ TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
                                            {"cash, no client", false, "btn_contado", false},
                                            {"credit, client chosen", true, "btn_credito", false}}) {
         SCOPED_TRACE(c.name);
-        child<QPushButton>("btn_contado")->click();
+        control<QPushButton>("btn_contado")->click();
         if (c.client)
-            pos().set_client_from_modal({QString::number(ana), QStringLiteral("Ana")});
+            term().set_client_from_modal({QString::number(ana), QStringLiteral("Ana")});
         else
-            pos().limpiar_cliente();
+            term().limpiar_cliente();
         if (CreditSaleModal* m = open_modal()) m->close();
         QTest::qWait(0);
 
-        child<QPushButton>(c.segment)->click();
+        control<QPushButton>(c.segment)->click();
         EXPECT_EQ(open_modal() != nullptr, c.picker);
-        EXPECT_TRUE(child<QPushButton>(c.segment)->isChecked());
-        EXPECT_EQ(pos().current_tab()["tipo_pago"],
+        EXPECT_TRUE(control<QPushButton>(c.segment)->isChecked());
+        EXPECT_EQ(term().current_tab()["tipo_pago"],
                   std::string(c.segment) == "btn_credito" ? "Crédito" : "Contado");
         if (CreditSaleModal* m = open_modal()) m->close();
         QTest::qWait(0);

@@ -1,4 +1,4 @@
-#include "pos_checkout/checkout_fixture.h"
+#include "qt_support/terminal_fixture.h"
 
 namespace pos::test {
 namespace {
@@ -22,14 +22,14 @@ class TableTabTest : public TerminalTest {
 
     // The cashier picks an entry of the table selector.
     void choose_table(const QString& text) {
-        QComboBox* combo = child<QComboBox>("combo_mesa");
+        QComboBox* combo = control<QComboBox>("combo_mesa");
         ASSERT_NE(combo, nullptr);
         const int index = combo->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    QString selector() { return child<QComboBox>("combo_mesa")->currentText(); }
+    QString selector() { return control<QComboBox>("combo_mesa")->currentText(); }
 
     // An order for a table with (product, quantity, price) lines, as the floor makes it.
     std::int64_t order_with(std::int64_t mesa,
@@ -64,7 +64,7 @@ class TableTabTest : public TerminalTest {
 
 TEST_F(TableTabTest, SelectorListsTheTablesOnlyWhenThereAreAny) {
     open_terminal();
-    QComboBox* combo = child<QComboBox>("combo_mesa");
+    QComboBox* combo = control<QComboBox>("combo_mesa");
     ASSERT_NE(combo, nullptr);
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
@@ -74,7 +74,7 @@ TEST_F(TableTabTest, SelectorListsTheTablesOnlyWhenThereAreAny) {
 
     server().exec("DELETE FROM restaurante_mesa");
     open_terminal();
-    EXPECT_EQ(pos().findChild<QComboBox*>("combo_mesa"), nullptr);
+    EXPECT_EQ(term().findChild<QComboBox*>("combo_mesa"), nullptr);
 }
 
 TEST_F(TableTabTest, FreeTableGetsAnOrderAtOnce) {
@@ -83,8 +83,8 @@ TEST_F(TableTabTest, FreeTableGetsAnOrderAtOnce) {
     const auto orden =
         server().scalar("SELECT orden_id FROM restaurante_orden WHERE mesa_id = ?", {mesa2_});
     ASSERT_FALSE(orden.is_null()) << "the order is opened before any product is added";
-    EXPECT_EQ(pos().current_tab()["mesa_id"], mesa2_);
-    EXPECT_EQ(pos().current_tab()["orden_id"], orden.to_int());
+    EXPECT_EQ(term().current_tab()["mesa_id"], mesa2_);
+    EXPECT_EQ(term().current_tab()["orden_id"], orden.to_int());
     EXPECT_EQ(server()
                   .scalar("SELECT mesa_estado FROM restaurante_mesa WHERE mesa_id = ?", {mesa2_})
                   .to_string(),
@@ -98,9 +98,9 @@ TEST_F(TableTabTest, FreeTableGetsAnOrderAtOnce) {
 
     // Back to a direct sale: the tab lets go of the order, which stays open.
     choose_table("Venta Directa");
-    EXPECT_TRUE(pos().current_tab()["orden_id"].is_null());
-    EXPECT_TRUE(pos().current_tab()["mesa_id"].is_null());
-    EXPECT_TRUE(nlohmann::json::parse(parked(1))["orden_id"].is_null());
+    EXPECT_TRUE(term().current_tab()["orden_id"].is_null());
+    EXPECT_TRUE(term().current_tab()["mesa_id"].is_null());
+    EXPECT_TRUE(nlohmann::json::parse(parked_text(1))["orden_id"].is_null());
     EXPECT_EQ(count("restaurante_orden"), 1);
 }
 
@@ -110,38 +110,38 @@ TEST_F(TableTabTest, OccupiedTableAsksBeforeLoadingItsOrder) {
         "La Mesa 1 ya tiene una orden abierta. ¿Desea cargar los productos actuales de esa mesa?");
     open_terminal();
     add_to_cart("880200");
-    const auto tab_before = pos().current_tab();
-    const std::string parked_before = parked(1);
+    const auto tab_before = term().current_tab();
+    const std::string parked_before = parked_text(1);
 
     dialogs_->answer_yes_no(false);
     choose_table("Mesa 1");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::question, "Mesa Ocupada", question}));
     EXPECT_EQ(selector(), "Venta Directa");
-    EXPECT_EQ(pos().current_tab(), tab_before);
-    EXPECT_EQ(parked(1), parked_before);
+    EXPECT_EQ(term().current_tab(), tab_before);
+    EXPECT_EQ(parked_text(1), parked_before);
     EXPECT_EQ(count("restaurante_orden"), 1) << "no second order for the table";
 
     dialogs_->answer_yes_no(true);
     choose_table("Mesa 1");
     EXPECT_EQ(selector(), "Mesa 1");
-    EXPECT_EQ(pos().current_tab()["orden_id"], orden);
-    EXPECT_EQ(pos().current_tab()["mesa_id"], mesa1_);
-    const nlohmann::json& cart = pos().carrito();
+    EXPECT_EQ(term().current_tab()["orden_id"], orden);
+    EXPECT_EQ(term().current_tab()["mesa_id"], mesa1_);
+    const nlohmann::json& cart = term().carrito();
     ASSERT_EQ(cart.size(), 2u) << "the order's lines replace the cart";
     EXPECT_EQ(cart[0]["id"], arepa_);
     EXPECT_EQ(cart[0]["cantidad"], 2);
     EXPECT_EQ(cart[0]["precio"], 3.5);
     EXPECT_EQ(cart[0]["max_stock"], 9999);
     EXPECT_EQ(cart[1]["precio"], 1.75) << "the order line's price, not the product's";
-    EXPECT_EQ(child<QLabel>("lbl_total_usd")->text(), "TOTAL: $ 8.75");
-    const auto saved = nlohmann::json::parse(parked(1));
+    EXPECT_EQ(control<QLabel>("lbl_total_usd")->text(), "TOTAL: $ 8.75");
+    const auto saved = nlohmann::json::parse(parked_text(1));
     EXPECT_EQ(saved["orden_id"], orden);
     EXPECT_EQ(saved["carrito"].size(), 2u);
 
     // A look at the linked tab, when asked for.
     if (const char* out = std::getenv("VELMORA_SCREENSHOT_DIR")) {
         QTest::qWait(100);
-        pos().grab().save(QString::fromLocal8Bit(out) + "/checkout-linked-tab.png");
+        term().grab().save(QString::fromLocal8Bit(out) + "/checkout-linked-tab.png");
     }
 }
 
@@ -150,9 +150,9 @@ TEST_F(TableTabTest, CartChangesAreWrittenBackButAnEmptiedCartIsNot) {
     open_terminal();
     dialogs_->answer_yes_no(true);
     choose_table("Mesa 1");
-    ASSERT_EQ(pos().carrito().size(), 2u);
+    ASSERT_EQ(term().carrito().size(), 2u);
 
-    child<QPushButton>("btn_quitar_0")->click();
+    control<QPushButton>("btn_quitar_0")->click();
     using Lines = std::vector<std::pair<std::int64_t, std::string>>;
     EXPECT_EQ(order_lines(orden), (Lines{{jugo_, "1.000"}}));
     EXPECT_EQ(server()
@@ -163,8 +163,8 @@ TEST_F(TableTabTest, CartChangesAreWrittenBackButAnEmptiedCartIsNot) {
     add_to_cart("880200");
     EXPECT_EQ(order_lines(orden), (Lines{{jugo_, "2.000"}}));
 
-    child<QPushButton>("btn_vaciar")->click();
-    EXPECT_TRUE(pos().carrito().empty());
+    control<QPushButton>("btn_vaciar")->click();
+    EXPECT_TRUE(term().carrito().empty());
     EXPECT_EQ(order_lines(orden), (Lines{{jugo_, "2.000"}})) << "the order keeps its last lines";
 }
 
@@ -174,24 +174,24 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensOneTabOnce) {
         "UPDATE producto SET producto_nombre = 'Arepa Reina Pepiada' WHERE producto_id = ?",
         {arepa_});
     open_terminal();
-    pos().nueva_venta();
-    ASSERT_EQ(pos().ventas_activas().size(), 2u);
+    term().nueva_venta();
+    ASSERT_EQ(term().ventas_activas().size(), 2u);
     dialogs_->clear_calls();
 
-    QMetaObject::invokeMethod(&pos(), "load_order_from_restaurant",
+    QMetaObject::invokeMethod(&term(), "load_order_from_restaurant",
                               Q_ARG(QVariant, QVariant::fromValue<qlonglong>(orden)),
                               Q_ARG(QVariant, QVariant::fromValue<qlonglong>(mesa2_)));
-    ASSERT_EQ(pos().ventas_activas().size(), 3u);
-    EXPECT_EQ(pos().current_index(), 2);
-    EXPECT_EQ(pos().current_tab()["id"], 3);
-    EXPECT_EQ(pos().current_tab()["orden_id"], orden);
-    EXPECT_EQ(pos().current_tab()["mesa_id"], mesa2_);
+    ASSERT_EQ(term().ventas_activas().size(), 3u);
+    EXPECT_EQ(term().current_index(), 2);
+    EXPECT_EQ(term().current_tab()["id"], 3);
+    EXPECT_EQ(term().current_tab()["orden_id"], orden);
+    EXPECT_EQ(term().current_tab()["mesa_id"], mesa2_);
     EXPECT_EQ(selector(), "Mesa 2");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{
                   {DialogKind::info, "Carga Exitosa",
                    QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden)}}));
-    const nlohmann::json& cart = pos().carrito();
+    const nlohmann::json& cart = term().carrito();
     ASSERT_EQ(cart.size(), 2u);
     EXPECT_EQ(cart[0]["nombre"], "Arepa Reina Pepiada") << "the product's current name";
     EXPECT_EQ(cart[0]["codigo"], "880100");
@@ -201,12 +201,12 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensOneTabOnce) {
     EXPECT_EQ(cart[1]["stock"], 20.0);
 
     // Sent again: the same tab comes forward, nothing new opens or is said.
-    pos().cambiar_venta(0);
+    term().cambiar_venta(0);
     dialogs_->clear_calls();
-    pos().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
-                                     QVariant::fromValue<qlonglong>(mesa2_));
-    EXPECT_EQ(pos().ventas_activas().size(), 3u);
-    EXPECT_EQ(pos().current_index(), 2);
+    term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
+                                      QVariant::fromValue<qlonglong>(mesa2_));
+    EXPECT_EQ(term().ventas_activas().size(), 3u);
+    EXPECT_EQ(term().current_index(), 2);
     EXPECT_TRUE(dialogs_->calls().empty());
 }
 
@@ -214,21 +214,21 @@ TEST_F(TableTabTest, OrderLinesOfVanishedProductsAreDropped) {
     const std::int64_t orden = order_with(mesa1_, {{arepa_, 1, 3.50}, {jugo_, 2, 2.00}});
     server().exec("DELETE FROM producto WHERE producto_id = ?", {arepa_});
     open_terminal();
-    pos().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
-                                     QVariant::fromValue<qlonglong>(mesa1_));
-    ASSERT_EQ(pos().carrito().size(), 1u);
-    EXPECT_EQ(pos().carrito()[0]["id"], jugo_);
+    term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
+                                      QVariant::fromValue<qlonglong>(mesa1_));
+    ASSERT_EQ(term().carrito().size(), 1u);
+    EXPECT_EQ(term().carrito()[0]["id"], jugo_);
 }
 
 TEST_F(TableTabTest, OrderFromTheFloorOpensANinthTab) {
     const std::int64_t orden = order_with(mesa1_, {{jugo_, 1, 2.00}});
     open_terminal();
-    for (int i = 0; i < 7; ++i) pos().nueva_venta();
-    ASSERT_EQ(pos().ventas_activas().size(), 8u);
-    pos().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
-                                     QVariant::fromValue<qlonglong>(mesa1_));
-    EXPECT_EQ(pos().ventas_activas().size(), 9u);
-    EXPECT_EQ(pos().current_tab()["id"], 9);
+    for (int i = 0; i < 7; ++i) term().nueva_venta();
+    ASSERT_EQ(term().ventas_activas().size(), 8u);
+    term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
+                                      QVariant::fromValue<qlonglong>(mesa1_));
+    EXPECT_EQ(term().ventas_activas().size(), 9u);
+    EXPECT_EQ(term().current_tab()["id"], 9);
     EXPECT_EQ(dialogs_->last().title, "Carga Exitosa");
 }
 
@@ -237,13 +237,13 @@ TEST_F(TableTabTest, LinkedTabSurvivesAReopenAndIsChargedToItsOrder) {
     open_terminal();
     choose_table("Mesa 1");
     add_to_cart("880100", 2);
-    const std::int64_t orden = pos().current_tab()["orden_id"].get<std::int64_t>();
+    const std::int64_t orden = term().current_tab()["orden_id"].get<std::int64_t>();
 
     open_terminal();  // closed and opened again
-    ASSERT_EQ(pos().ventas_activas().size(), 1u);
-    EXPECT_EQ(pos().current_tab()["orden_id"], orden);
+    ASSERT_EQ(term().ventas_activas().size(), 1u);
+    EXPECT_EQ(term().current_tab()["orden_id"], orden);
     EXPECT_EQ(selector(), "Mesa 1");
-    EXPECT_EQ(pos().carrito().size(), 1u);
+    EXPECT_EQ(term().carrito().size(), 1u);
 
     dialogs_->answer_yes_no(true);
     finalizar();

@@ -19,6 +19,7 @@
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
+#include "modules/pos/sale_tab.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
@@ -28,12 +29,10 @@ namespace {
 
 const QString kContado = QStringLiteral("Contado");
 const QString kCredito = QStringLiteral("Crédito");
-const std::string kSinCliente = "Seleccionar Cliente...";
-
-std::string text_of(const nlohmann::json& tab, const char* key, const std::string& fallback) {
-    const auto it = tab.find(key);
-    return it != tab.end() && it->is_string() ? it->get<std::string>() : fallback;
-}
+const std::string kSinCliente = sale_tab::kSinCliente;
+using sale_tab::client_id_of;
+using sale_tab::text_of;
+using sale_tab::value_of;
 
 // An amount in 1/100000 dollar: a sum of quantity (1/1000) x price (cents)
 // kept exact until it is shown or stored.
@@ -43,50 +42,16 @@ struct ExactAmount {
     std::string to_string() const;
 };
 
-bool client_text_chosen(const std::string& cliente) {
-    return !cliente.empty() && cliente != kSinCliente && cliente != "Sin Clientes";
-}
-
-std::optional<std::int64_t> client_id_of(const std::string& cliente) {
-    const auto sep = cliente.find(" - ");
-    const std::string head = cliente.substr(0, sep);
-    if (head.empty()) return std::nullopt;
-    std::int64_t id = 0;
-    for (const char c : head) {
-        if (c < '0' || c > '9') return std::nullopt;
-        if (id > (INT64_MAX - 9) / 10) return std::nullopt;
-        id = id * 10 + (c - '0');
-    }
-    return id;
-}
-
-Value value_of(const nlohmann::json& v) {
-    if (v.is_number_integer()) return Value(static_cast<long long>(v.get<std::int64_t>()));
-    if (v.is_number()) return Value(v.get<double>());
-    if (v.is_string()) return Value(v.get<std::string>());
-    if (v.is_boolean()) return Value(v.get<bool>());
-    return Value();
-}
-
+// The quantity as the cart line holds it ("0.75", "2").
 std::string written(const nlohmann::json& v) {
     return v.is_string() ? v.get<std::string>() : v.dump();
-}
-
-std::optional<Quantity> quantity_of(const nlohmann::json& v) {
-    if (!v.is_number() && !v.is_string()) return std::nullopt;
-    return Quantity::parse(written(v));
-}
-
-std::optional<Money> price_of(const nlohmann::json& v) {
-    if (!v.is_number() && !v.is_string()) return std::nullopt;
-    return Money::parse(written(v));
 }
 
 std::optional<ExactAmount> cart_total(const nlohmann::json& carrito) {
     ExactAmount total;
     for (const auto& line : carrito) {
-        const auto q = quantity_of(line.value("cantidad", nlohmann::json()));
-        const auto p = price_of(line.value("precio", nlohmann::json()));
+        const auto q = sale_tab::line_quantity(line);
+        const auto p = sale_tab::line_price(line);
         if (!q || !p) return std::nullopt;
         total.e5 += static_cast<std::int64_t>(q->thousandths()) * p->cents();
     }
@@ -113,11 +78,9 @@ QString sale_summary(const nlohmann::json& carrito, const ExactAmount& total, bo
     for (const auto& line : carrito) {
         const QString nombre = QString::fromStdString(text_of(line, "nombre", "")).left(20);
         const nlohmann::json cantidad = line.value("cantidad", nlohmann::json());
-        const auto q = quantity_of(cantidad);
-        const auto p = price_of(line.value("precio", nlohmann::json()));
-        const Money subtotal = q && p ? *q * *p : Money();
         s += nombre + QStringLiteral(" x ") + QString::fromStdString(written(cantidad)) +
-             QStringLiteral(" : ") + QString::fromStdString(format_currency(subtotal)) +
+             QStringLiteral(" : ") +
+             QString::fromStdString(format_currency(sale_tab::line_subtotal(line))) +
              QLatin1Char('\n');
     }
     s += rule + QStringLiteral("\nTOTAL A PAGAR: ") +
@@ -359,7 +322,7 @@ void POSModule::finalizar_venta() {
 
     const std::string tipo = text_of(tab, "tipo_pago", "Contado");
     const std::string cliente = text_of(tab, "cliente", kSinCliente);
-    const bool chosen = client_text_chosen(cliente);
+    const bool chosen = sale_tab::client_chosen(cliente);
     const bool credito = QString::fromStdString(tipo) == kCredito;
     std::optional<std::int64_t> cliente_id;
     if (credito) {

@@ -21,6 +21,7 @@
 #include "core/constants.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_grid.h"
+#include "modules/pos/sale_tab.h"
 #include "modules/pos/weighing_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -30,129 +31,28 @@ namespace pos {
 namespace {
 
 using json = nlohmann::json;
-// Products of a price and a quantity in their smallest units need more than 64 bits.
-__extension__ typedef __int128 int128;
+using sale_tab::client_chosen;
+using sale_tab::line_quantity;
+using sale_tab::line_subtotal;
+using sale_tab::price_json;
+using sale_tab::quantity_json;
+using sale_tab::text_of;
 
-const QString kSinCliente = QStringLiteral("Seleccionar Cliente...");
-const QString kSinClientes = QStringLiteral("Sin Clientes");
+const QString kSinCliente = QString::fromUtf8(sale_tab::kSinCliente);
 const QString kTodas = QStringLiteral("Todas las Categorías");
 constexpr std::size_t kMaxTabs = 8;
 constexpr int kNombreTab = 12;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
-std::string text_of(const json& obj, const char* key, const std::string& fallback = {}) {
-    const auto it = obj.find(key);
-    if (it == obj.end() || !it->is_string()) return fallback;
-    return it->get<std::string>();
-}
-
 bool sold_by_weight(const std::string& unidad) {
     return unidad == "Kilogramo" || unidad == "Libra";
 }
 
-bool cliente_elegido(const std::string& cliente) {
-    const QString c = qs(cliente);
-    return !c.isEmpty() && c != kSinCliente && c != kSinClientes;
-}
+// Quantity of a line; 0 when unreadable.
+Quantity line_cantidad(const json& line) { return line_quantity(line).value_or(Quantity()); }
 
-// A decimal written as text ("0.335", "12", "1e-3") as a whole number of
-// 10^-scale units, rounded half away from zero; nothing for anything else.
-std::optional<int128> scaled_decimal(const std::string& text, int scale) {
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    bool negative = false;
-    if (i < n && (text[i] == '-' || text[i] == '+')) negative = text[i++] == '-';
-    std::string digits;
-    int exp10 = 0;
-    bool any = false;
-    for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, any = true) digits += text[i];
-    if (i < n && text[i] == '.') {
-        for (++i; i < n && text[i] >= '0' && text[i] <= '9'; ++i, any = true) {
-            digits += text[i];
-            --exp10;
-        }
-    }
-    if (!any) return std::nullopt;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool eneg = false;
-        if (i < n && (text[i] == '-' || text[i] == '+')) eneg = text[i++] == '-';
-        int e = 0;
-        bool edigits = false;
-        for (; i < n && text[i] >= '0' && text[i] <= '9'; ++i, edigits = true) {
-            if (e > 1000) return std::nullopt;
-            e = e * 10 + (text[i] - '0');
-        }
-        if (!edigits) return std::nullopt;
-        exp10 += eneg ? -e : e;
-    }
-    if (i != n) return std::nullopt;
-    digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
-    int shift = exp10 + scale;
-    bool round_up = false;
-    if (shift < 0) {
-        const int cut = -shift;
-        if (cut > static_cast<int>(digits.size())) {
-            digits.clear();
-        } else {
-            round_up = digits[digits.size() - cut] >= '5';
-            digits.resize(digits.size() - cut);
-        }
-        shift = 0;
-    }
-    if (digits.size() + static_cast<std::size_t>(shift) > 30) return std::nullopt;
-    int128 value = 0;
-    for (char d : digits) value = value * 10 + (d - '0');
-    for (int k = 0; k < shift; ++k) value *= 10;
-    if (round_up) ++value;
-    return negative ? -value : value;
-}
-
-std::string number_text(const json& v) {
-    if (v.is_string()) return v.get<std::string>();
-    if (v.is_number()) return v.dump();  // shortest form that reads back: "0.335"
-    return {};
-}
-
-// Quantity of a line (thousandths); 0 when unreadable.
-Quantity line_cantidad(const json& line) {
-    const auto it = line.find("cantidad");
-    if (it == line.end()) return {};
-    const auto v = scaled_decimal(number_text(*it), 3);
-    return v ? Quantity::from_thousandths(static_cast<std::int64_t>(*v)) : Quantity();
-}
-
-// quantity x price rounded half away from zero to cents, from the exact
-// decimals the line holds (a price may carry more than two decimals).
-Money line_subtotal(const json& line) {
-    const auto q = line.find("cantidad");
-    const auto p = line.find("precio");
-    if (q == line.end() || p == line.end()) return {};
-    const auto milli = scaled_decimal(number_text(*q), 3);
-    const auto micro = scaled_decimal(number_text(*p), 6);
-    if (!milli || !micro) return {};
-    const int128 nano = *milli * *micro;  // 10^-9 dollars
-    constexpr int128 kUnit = 10'000'000;  // 10^-9 -> 10^-2
-    const int128 mag = nano < 0 ? -nano : nano;
-    int128 cents = mag / kUnit + ((mag % kUnit) * 2 >= kUnit ? 1 : 0);
-    if (nano < 0) cents = -cents;
-    return Money::from_cents(static_cast<std::int64_t>(cents));
-}
-
-// Whole units stay JSON integers (1, 2); weighed amounts are decimals.
-json quantity_json(Quantity q) {
-    if (q.thousandths() % 1000 == 0) return q.thousandths() / 1000;
-    return q.to_double();
-}
-
-json price_json(Money m) { return static_cast<double>(m.cents()) / 100.0; }
-
-std::int64_t tab_id_of(const json& tab) {
-    const auto it = tab.find("id");
-    if (it == tab.end() || !it->is_number()) return 0;
-    return it->get<std::int64_t>();
-}
+std::int64_t tab_id_of(const json& tab) { return sale_tab::id_of(tab, "id").value_or(0); }
 
 QLabel* plain_label(const QString& text, QWidget* parent, const QFont& font, const char* colour) {
     auto* label = new QLabel(text, parent);
@@ -160,6 +60,42 @@ QLabel* plain_label(const QString& text, QWidget* parent, const QFont& font, con
     label->setStyleSheet(
         QStringLiteral("color: %1; background: transparent; border: none;").arg(colour));
     return label;
+}
+
+// A column of the screen: a card with its own vertical layout.
+QVBoxLayout* card_column(QFrame* panel, const char* name, int spacing) {
+    panel->setObjectName(QLatin1String(name));
+    Theme::apply_card_style(panel);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+// A rounded frame filled with BG_ACCENT inside a card (scanner strip, totals).
+QFrame* tinted_frame(QWidget* parent, const char* name) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    frame->setAttribute(Qt::WA_StyledBackground, true);
+    frame->setStyleSheet(QStringLiteral("#%1 { background-color: %2; border-radius: %3px; }")
+                             .arg(QLatin1String(name), QLatin1String(Theme::BG_ACCENT))
+                             .arg(Theme::CORNER_RADIUS));
+    return frame;
+}
+
+// A borderless button on the tab bar: a tab's name or its "✕".
+QPushButton* tab_button(const QString& text, QWidget* parent, const QString& name, QSize size,
+                        bool bold, const char* colour) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(name);
+    button->setFixedSize(size);
+    button->setFont(Theme::font(11, bold));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setStyleSheet(
+        QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
+            .arg(QLatin1String(colour)));
+    return button;
 }
 
 // Takes a holder out of the widget tree at once (so nothing finds it any
@@ -220,6 +156,13 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
 
 POSModule::~POSModule() = default;
 
+nlohmann::json POSModule::next_new_tab() const {
+    // Ids are never reused while a higher one is open; gaps are allowed.
+    std::int64_t max_id = 0;
+    for (const json& t : ventas_activas_) max_id = std::max(max_id, tab_id_of(t));
+    return _crear_nueva_venta_dict(static_cast<int>(max_id + 1), first_metodo_nombre());
+}
+
 std::string POSModule::first_metodo_nombre() const {
     return metodos_pago_.empty() ? std::string("Efectivo")
                                  : metodos_pago_.front().metodo_pago_nombre;
@@ -278,11 +221,7 @@ QWidget* POSModule::build_tab_bar() {
 
 QWidget* POSModule::build_product_panel() {
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("product_panel"));
-    Theme::apply_card_style(panel);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(10);
+    QVBoxLayout* layout = card_column(panel, "product_panel", 10);
 
     auto* header = new QWidget(panel);
     auto* header_layout = new QHBoxLayout(header);
@@ -294,14 +233,8 @@ QWidget* POSModule::build_product_panel() {
     Theme::apply_header_style(header);
     layout->addWidget(header);
 
-    auto* strip = new QFrame(panel);
-    strip->setObjectName(QStringLiteral("scanner_strip"));
+    QFrame* strip = tinted_frame(panel, "scanner_strip");
     strip->setFixedHeight(50);
-    strip->setAttribute(Qt::WA_StyledBackground, true);
-    strip->setStyleSheet(
-        QStringLiteral("#scanner_strip { background-color: %1; border-radius: %2px; }")
-            .arg(Theme::BG_ACCENT)
-            .arg(Theme::CORNER_RADIUS));
     auto* strip_layout = new QHBoxLayout(strip);
     strip_layout->setContentsMargins(12, 0, 12, 0);
     strip_layout->setSpacing(10);
@@ -354,11 +287,7 @@ QWidget* POSModule::build_product_panel() {
 
 QWidget* POSModule::build_cart_panel() {
     auto* panel = new QFrame(this);
-    panel->setObjectName(QStringLiteral("cart_panel"));
-    Theme::apply_card_style(panel);
-    auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(15, 15, 15, 15);
-    layout->setSpacing(8);
+    QVBoxLayout* layout = card_column(panel, "cart_panel", 8);
 
     lbl_cart_title_ = plain_label(QString(), panel, Theme::font(18, true), Theme::TEXT_PRIMARY);
     lbl_cart_title_->setObjectName(QStringLiteral("lbl_cart_title"));
@@ -374,13 +303,7 @@ QWidget* POSModule::build_cart_panel() {
     cart_layout_->setSpacing(0);
     layout->addWidget(list, 1);
 
-    auto* summary = new QFrame(panel);
-    summary->setObjectName(QStringLiteral("summary_card"));
-    summary->setAttribute(Qt::WA_StyledBackground, true);
-    summary->setStyleSheet(
-        QStringLiteral("#summary_card { background-color: %1; border-radius: %2px; }")
-            .arg(Theme::BG_ACCENT)
-            .arg(Theme::CORNER_RADIUS));
+    QFrame* summary = tinted_frame(panel, "summary_card");
     auto* summary_layout = new QVBoxLayout(summary);
     summary_layout->setContentsMargins(15, 10, 15, 10);
     summary_layout->setSpacing(2);
@@ -503,15 +426,9 @@ nlohmann::json& POSModule::carrito() {
     return tab["carrito"];
 }
 
-bool POSModule::client_chosen() const {
-    if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size()))
-        return false;
-    return cliente_elegido(text_of(ventas_activas_[current_index_], "cliente"));
-}
-
 QString POSModule::tab_name(const nlohmann::json& tab) const {
     const std::string cliente = text_of(tab, "cliente");
-    if (!cliente_elegido(cliente)) return QStringLiteral("Venta #%1").arg(tab_id_of(tab));
+    if (!client_chosen(cliente)) return QStringLiteral("Venta #%1").arg(tab_id_of(tab));
     QString name = qs(cliente);
     const int sep = name.lastIndexOf(QStringLiteral(" - "));
     if (sep >= 0) name = name.mid(sep + 3);
@@ -525,10 +442,7 @@ void POSModule::nueva_venta() {
                                     QStringLiteral("No puede tener más de 8 ventas simultáneas."));
         return;
     }
-    std::int64_t max_id = 0;
-    for (const json& t : ventas_activas_) max_id = std::max(max_id, tab_id_of(t));
-    ventas_activas_.push_back(
-        _crear_nueva_venta_dict(static_cast<int>(max_id + 1), first_metodo_nombre()));
+    ventas_activas_.push_back(next_new_tab());
     cambiar_venta(static_cast<int>(ventas_activas_.size()) - 1);
 }
 
@@ -542,8 +456,10 @@ void POSModule::cambiar_venta(int index) {
     const QString tipo = qs(text_of(tab, "tipo_pago", "Contado"));
     loading_tab_ = true;
     show_pay_type(tipo);
-    const int metodo = combo_metodo_->findText(qs(text_of(tab, "metodo_pago")));
-    if (metodo >= 0) combo_metodo_->setCurrentIndex(metodo);
+    // A method no longer offered shows the first one, as "↻" does; never the
+    // method of the tab shown before.
+    combo_metodo_->setCurrentIndex(
+        std::max(0, combo_metodo_->findText(qs(text_of(tab, "metodo_pago")))));
     if (btn_cliente_) btn_cliente_->setText(qs(text_of(tab, "cliente", kSinCliente.toStdString())));
     show_table_of_tab();
     loading_tab_ = false;
@@ -592,30 +508,19 @@ void POSModule::render_tabs() {
         box_layout->setContentsMargins(4, 2, 4, 2);
         box_layout->setSpacing(0);
 
-        auto* name = new QPushButton(tab_name(ventas_activas_[i]), box);
-        name->setObjectName(QStringLiteral("tab_%1").arg(i));
-        name->setFixedSize(110, 30);
-        name->setFont(Theme::font(11, current));
-        name->setCursor(Qt::PointingHandCursor);
-        name->setFocusPolicy(Qt::NoFocus);
-        name->setStyleSheet(
-            QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
-                .arg(current ? Theme::BG_SECONDARY : Theme::TEXT_SECONDARY));
+        // The current tab's texts are white on PRIMARY.
+        QPushButton* name = tab_button(tab_name(ventas_activas_[i]), box,
+                                       QStringLiteral("tab_%1").arg(i), QSize(110, 30), current,
+                                       current ? Theme::BG_SECONDARY : Theme::TEXT_SECONDARY);
         connect(name, &QPushButton::clicked, this, [this, i] { cambiar_venta(i); });
         box_layout->addWidget(name);
 
         if (closable) {
-            auto* close = new QPushButton(QStringLiteral("✕"), box);
-            close->setObjectName(QStringLiteral("tab_close_%1").arg(i));
+            QPushButton* close =
+                tab_button(QStringLiteral("✕"), box, QStringLiteral("tab_close_%1").arg(i),
+                           QSize(24, 30), true, current ? Theme::BG_SECONDARY : Theme::TEXT_MUTED);
             close->setAccessibleName(QStringLiteral("Cerrar %1").arg(tab_name(ventas_activas_[i])));
             close->setToolTip(QStringLiteral("Cerrar venta"));
-            close->setFixedSize(24, 30);
-            close->setFont(Theme::font(11, true));
-            close->setCursor(Qt::PointingHandCursor);
-            close->setFocusPolicy(Qt::NoFocus);
-            close->setStyleSheet(
-                QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
-                    .arg(current ? Theme::BG_SECONDARY : Theme::TEXT_MUTED));
             connect(close, &QPushButton::clicked, this, [this, i] { cerrar_venta_tab(i); });
             box_layout->addWidget(close);
         }
@@ -807,9 +712,6 @@ void POSModule::update_cart_ui() {
             new EmptyState(cart_lines_, QStringLiteral("Carrito de compras vacío"),
                            QStringLiteral("Busca productos a la izquierda para comenzar la venta."),
                            QStringLiteral("shopping-cart"));
-        // The cart column is narrower than the subtitle's line.
-        if (auto* subtitle = empty->findChild<QLabel*>(QStringLiteral("empty_subtitle")))
-            subtitle->setWordWrap(true);
         lines_layout->addWidget(empty);
         lbl_total_usd_->setText(QStringLiteral("TOTAL: %1").arg(qs(format_currency(Money()))));
         lbl_total_bs_->setText(QStringLiteral("TOTAL Bs: 0,00"));
@@ -930,7 +832,7 @@ void POSModule::_persist_active_sale(const nlohmann::json& tab) {
     try {
         const auto cart = tab.find("carrito");
         const bool has_lines = cart != tab.end() && cart->is_array() && !cart->empty();
-        if (has_lines || cliente_elegido(text_of(tab, "cliente"))) {
+        if (has_lines || client_chosen(text_of(tab, "cliente"))) {
             // Invalid text bytes are replaced rather than losing the sale.
             if (!db_.save_temp_cart(user_id_, id,
                                     tab.dump(-1, ' ', false, json::error_handler_t::replace)))

@@ -99,11 +99,9 @@ class POSModule final : public QWidget {
 
     // --- table orders ---
     void on_mesa_change(const QString& text);
-    void cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mesa_id,
-                                  const QString& text);
+    void cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mesa_id, const QString& text);
     // Called by the shell for an order sent from the restaurant.
-    Q_INVOKABLE void load_order_from_restaurant(const QVariant& orden_id,
-                                                const QVariant& mesa_id);
+    Q_INVOKABLE void load_order_from_restaurant(const QVariant& orden_id, const QVariant& mesa_id);
 
     // --- state ---
     const std::vector<nlohmann::json>& ventas_activas() const { return ventas_activas_; }
@@ -127,7 +125,6 @@ class POSModule final : public QWidget {
     void focus_scanner();
     void show_pay_type(const QString& tipo);
     void show_table_of_tab();
-    bool client_chosen() const;
     std::optional<std::int64_t> metodo_pago_id_for(const std::string& nombre) const;
     std::optional<MesaRow> mesa_by_text(const QString& text) const;
     QString tab_name(const nlohmann::json& tab) const;
@@ -138,8 +135,6 @@ class POSModule final : public QWidget {
                                         std::optional<std::int64_t> cliente_id,
                                         const SaleRate& rate);
     QString table_text_of_tab(const nlohmann::json& tab);
-    std::int64_t current_user_id() const;
-    std::string default_metodo_pago() const;
     // Tests read the sale record the checkout would send.
     friend struct CheckoutProbe;
 
@@ -188,6 +183,8 @@ class POSModule final : public QWidget {
     void clear_cart_lines();
     QWidget* build_cart_line(int index, const nlohmann::json& line, Money subtotal);
     std::string first_metodo_nombre() const;
+    // A new empty tab whose id is one above the largest open id (1 when none).
+    nlohmann::json next_new_tab() const;
     std::optional<std::int64_t> categoria_seleccionada() const;
     QWidget* tabs_holder_ = nullptr;
     QWidget* cart_inner_ = nullptr;

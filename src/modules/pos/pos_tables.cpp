@@ -8,6 +8,7 @@
 #include "core/auth.h"
 #include "core/database_manager.h"
 #include "modules/pos/pos_module.h"
+#include "modules/pos/sale_tab.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
@@ -18,43 +19,19 @@ namespace {
 const QString kVentaDirecta = QStringLiteral("Venta Directa");
 const QString kMesaPrefix = QStringLiteral("Mesa ");
 
-std::optional<std::int64_t> id_of(const nlohmann::json& tab, const char* key) {
-    const auto it = tab.find(key);
-    if (it == tab.end() || !it->is_number_integer()) return std::nullopt;
-    return it->get<std::int64_t>();
-}
+using sale_tab::id_of;
 
-// Whole quantities stay integers, so the cart and the summary show "2", not "2.0".
-nlohmann::json quantity_json(Quantity q) {
-    if (q.thousandths() % 1000 == 0) return q.thousandths() / 1000;
-    return q.to_double();
-}
-
-nlohmann::json written_value(const Value& v) {
-    switch (v.kind()) {
-        case Value::Kind::Null:
-            return nullptr;
-        case Value::Kind::Int:
-            return v.to_int();
-        case Value::Kind::Double:
-        case Value::Kind::Decimal:
-            return v.to_double();
-        default:
-            return v.to_string();
+// The order's lines; none when they cannot be read (logged).
+std::vector<OrdenDetalleRow> orden_detalle(DatabaseManager& db, std::int64_t orden_id) {
+    try {
+        return db.get_orden_detalle(orden_id);
+    } catch (const std::exception& e) {
+        db.logger()->error("Error cargando orden: {}", e.what());
+        return {};
     }
 }
 
 }  // namespace
-
-std::int64_t POSModule::current_user_id() const {
-    const auto& user = auth_.current_user();
-    return user ? user->id : user_id_;
-}
-
-std::string POSModule::default_metodo_pago() const {
-    return metodos_pago_.empty() ? std::string("Efectivo")
-                                 : metodos_pago_.front().metodo_pago_nombre;
-}
 
 void POSModule::build_table_selector(QVBoxLayout* into) {
     try {
@@ -148,7 +125,7 @@ void POSModule::on_mesa_change(const QString& text) {
     } else {
         CrearOrdenResult creada;
         try {
-            creada = db_.crear_orden_mesa(mesa->mesa_id, current_user_id());
+            creada = db_.crear_orden_mesa(mesa->mesa_id, user_id_);
         } catch (const std::exception& e) {
             creada = {false, 0, e.what()};
         }
@@ -168,12 +145,7 @@ void POSModule::on_mesa_change(const QString& text) {
 void POSModule::cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mesa_id,
                                          const QString& text) {
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
-    std::vector<OrdenDetalleRow> detalle;
-    try {
-        detalle = db_.get_orden_detalle(orden_id);
-    } catch (const std::exception& e) {
-        db_.logger()->error("Error cargando orden: {}", e.what());
-    }
+    const std::vector<OrdenDetalleRow> detalle = orden_detalle(db_, orden_id);
     nlohmann::json& tab = current_tab();
     tab["mesa_id"] = mesa_id;
     tab["orden_id"] = orden_id;
@@ -185,8 +157,8 @@ void POSModule::cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mes
     for (const auto& d : detalle) {
         lines.push_back({{"id", d.id},
                          {"nombre", d.nombre},
-                         {"precio", d.precio.to_double()},
-                         {"cantidad", quantity_json(d.cantidad)},
+                         {"precio", sale_tab::price_json(d.precio)},
+                         {"cantidad", sale_tab::quantity_json(d.cantidad)},
                          {"max_stock", 9999},
                          {"unidad", d.unidad}});
     }
@@ -209,20 +181,11 @@ void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVar
         }
     }
 
-    std::int64_t max_id = 0;
-    for (const auto& t : ventas_activas_)
-        if (const auto id = id_of(t, "id")) max_id = std::max(max_id, *id);
-    nlohmann::json tab =
-        _crear_nueva_venta_dict(static_cast<int>(max_id + 1), default_metodo_pago());
+    nlohmann::json tab = next_new_tab();
     tab["orden_id"] = orden_id;
     tab["mesa_id"] = ok_mesa ? nlohmann::json(mesa_id) : nlohmann::json(nullptr);
 
-    std::vector<OrdenDetalleRow> detalle;
-    try {
-        detalle = db_.get_orden_detalle(orden_id);
-    } catch (const std::exception& e) {
-        db_.logger()->error("Error cargando orden: {}", e.what());
-    }
+    const std::vector<OrdenDetalleRow> detalle = orden_detalle(db_, orden_id);
     nlohmann::json lines = nlohmann::json::array();
     for (const auto& d : detalle) {
         std::optional<RowRecord> producto;
@@ -234,16 +197,16 @@ void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVar
         if (!producto) continue;  // the product is gone: its line is dropped
         auto field = [&](const char* key) {
             const Value* v = producto->find(key);
-            return v ? written_value(*v) : nlohmann::json(nullptr);
+            return v ? sale_tab::json_of(*v) : nlohmann::json(nullptr);
         };
         lines.push_back({{"id", d.id},
                          {"codigo", field("codigo")},
                          {"nombre", field("nombre")},
-                         {"precio", d.precio.to_double()},
-                         {"cantidad", quantity_json(d.cantidad)},
+                         {"precio", sale_tab::price_json(d.precio)},
+                         {"cantidad", sale_tab::quantity_json(d.cantidad)},
                          {"stock", field("stock")},
                          {"impuesto", 0},
-                         {"subtotal", (d.cantidad * d.precio).to_double()},
+                         {"subtotal", sale_tab::price_json(d.cantidad * d.precio)},
                          {"unidad", d.unidad}});
     }
     tab["carrito"] = std::move(lines);
@@ -262,14 +225,9 @@ void POSModule::sync_cart_to_order() {
     if (!orden_id) return;
     std::vector<RowRecord> items;
     for (const auto& line : tab.value("carrito", nlohmann::json::array())) {
-        auto value = [&](const char* key) -> Value {
+        auto value = [&line](const char* key) {
             const auto it = line.find(key);
-            if (it == line.end()) return Value();
-            if (it->is_number_integer())
-                return Value(static_cast<long long>(it->get<std::int64_t>()));
-            if (it->is_number()) return Value(it->get<double>());
-            if (it->is_string()) return Value(it->get<std::string>());
-            return Value();
+            return it == line.end() ? Value() : sale_tab::value_of(*it);
         };
         items.emplace_back(
             std::vector<std::pair<std::string, Value>>{{"id", value("id")},

@@ -1,0 +1,227 @@
+#pragma once
+
+// The sales terminal as a top-level window on a fresh database, with helpers
+// to find its controls, fill its cart, wait for the product grid and read
+// what was parked. Shared by the terminal's and the checkout's tests.
+
+#include <algorithm>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <nlohmann/json.hpp>
+
+#include "core/services/sale_service.h"
+#include "modules/credit_modal/credit_sale_modal.h"
+#include "modules/pos/pos_module.h"
+#include "modules/pos/product_grid.h"
+#include "modules/pos/weighing_dialog.h"
+#include "qt_support/screen_fixture.h"
+#include "ui/ui_components.h"
+
+namespace pos {
+
+// Friend of POSModule: the sale record the checkout would hand over (the
+// payment-method id is stored nowhere, so a test reads it here).
+struct CheckoutProbe {
+    static SaleRecord record(POSModule& pos, std::optional<std::int64_t> cliente_id) {
+        return pos.build_sale_record(pos.current_tab(), cliente_id, pos.current_rate());
+    }
+};
+
+}  // namespace pos
+
+namespace pos::test {
+
+class TerminalTest : public ScreenTest {
+  protected:
+    void SetUp() override {
+        ScreenTest::SetUp();
+        PrintService::set_logger(log_.logger());  // the ticket's outcome line
+    }
+    void TearDown() override {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (qobject_cast<CreditSaleModal*>(w)) w->close();
+        terminal_.reset();
+        ScreenTest::TearDown();
+        PrintService::set_logger(nullptr);
+    }
+
+    // Builds and shows the terminal (a terminal already open is closed
+    // first), with the live rates of `live_`.
+    POSModule& open_terminal() {
+        return open_terminal([this] { return live_; });
+    }
+    // The same with the given live rates (empty: the shell holds none) and
+    // for `who` (the administrator by default).
+    POSModule& open_terminal(LiveRatesProvider live, AuthSystem* who = nullptr) {
+        terminal_.reset();
+        QTest::qWait(0);
+        terminal_ =
+            std::make_unique<POSModule>(nullptr, db(), who ? *who : auth(), std::move(live));
+        terminal_->resize(1280, 800);
+        terminal_->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(terminal_.get()));
+        settle_grid();
+        return *terminal_;
+    }
+
+    POSModule& term() { return *terminal_; }
+
+    // A control by object name, or nullptr.
+    template <class T = QWidget>
+    T* child(const QString& name) const {
+        return terminal_->findChild<T*>(name);
+    }
+    // A control the test needs: its absence is a failure.
+    template <class T = QWidget>
+    T* control(const QString& name) const {
+        T* w = child<T>(name);
+        EXPECT_NE(w, nullptr) << "no control named " << name.toStdString();
+        return w;
+    }
+    QString text(const QString& name) const {
+        if (auto* l = child<QLabel>(name)) return l->text();
+        if (auto* b = child<QPushButton>(name)) return b->text();
+        if (auto* e = child<QLineEdit>(name)) return e->text();
+        if (auto* c = child<QComboBox>(name)) return c->currentText();
+        ADD_FAILURE() << "no control " << name.toStdString();
+        return {};
+    }
+
+    void settle_grid() {
+        ProductGrid* grid = terminal_->product_grid();
+        ASSERT_NE(grid, nullptr);
+        EXPECT_TRUE(QTest::qWaitFor([grid] { return !grid->settling(); }, 10000));
+    }
+
+    // The codes of the cards on show, in order.
+    std::vector<std::string> shown_codes() {
+        settle_grid();
+        std::vector<std::string> out;
+        ProductGrid* grid = terminal_->product_grid();
+        for (int i = 0; i < grid->shown_count(); ++i) out.push_back(grid->shown(i).codigo);
+        return out;
+    }
+
+    ProductRow product(const std::string& codigo) {
+        for (const ProductRow& p : db().get_products_by_code(codigo))
+            if (p.codigo == codigo) return p;
+        ADD_FAILURE() << "no product " << codigo;
+        return {};
+    }
+    // Clicks on the product's card, as the grid reports them.
+    void add_to_cart(const std::string& codigo, int times = 1) {
+        const ProductRow p = product(codigo);
+        for (int i = 0; i < times; ++i) terminal_->agregar_al_carrito(p);
+    }
+    // A cart line as a parked copy holds it.
+    static nlohmann::json cart_line(std::int64_t id, const std::string& nombre,
+                                    nlohmann::json precio, nlohmann::json cantidad,
+                                    const std::string& unidad = "Unidad") {
+        return {{"id", id},
+                {"nombre", nombre},
+                {"precio", std::move(precio)},
+                {"cantidad", std::move(cantidad)},
+                {"max_stock", 9999},
+                {"unidad", unidad}};
+    }
+
+    void scan(const QString& code) {
+        QLineEdit* scanner = terminal_->scanner_entry();
+        scanner->setText(code);
+        QTest::keyClick(scanner, Qt::Key_Return);
+    }
+
+    // The texts of the toasts now on the terminal's window.
+    std::vector<QString> toasts() const {
+        std::vector<QString> out;
+        for (auto* t : terminal_->window()->findChildren<ToastNotification*>())
+            for (auto* l : t->findChildren<QLabel*>()) out.push_back(l->text());
+        return out;
+    }
+    bool toast_shown(const QString& message) const {
+        const auto shown = toasts();
+        return std::find(shown.begin(), shown.end(), message) != shown.end();
+    }
+
+    // The terminal's window active, with its keys bound (100 ms after building).
+    void activate() {
+        QTest::qWait(150);
+        terminal_->raise();
+        QApplication::setActiveWindow(terminal_.get());
+        terminal_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(terminal_.get()));
+    }
+
+    // The open weighing window.
+    WeighingDialog* pesaje() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* d = qobject_cast<WeighingDialog*>(w); d && d->isVisible()) return d;
+        return nullptr;
+    }
+    // The open client picker.
+    CreditSaleModal* open_modal() const {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* m = qobject_cast<CreditSaleModal*>(w); m && m->isVisible()) return m;
+        return nullptr;
+    }
+
+    // Parked copies of a user: tab id -> record, by tab id.
+    std::vector<std::pair<std::int64_t, nlohmann::json>> parked_copies(std::int64_t usuario) {
+        std::vector<std::pair<std::int64_t, nlohmann::json>> out;
+        for (const Row& r : server().query(
+                 "SELECT tab_id, carrito_data FROM carrito_temporal WHERE usuario_id = ? "
+                 "ORDER BY tab_id",
+                 {Value(static_cast<long long>(usuario))}))
+            out.emplace_back(r.at(0).to_int(), nlohmann::json::parse(r.at(1).to_string()));
+        return out;
+    }
+    // The logged-in user's parked copy of a tab as written ("" when there is none).
+    std::string parked_text(std::int64_t tab_id) {
+        const Value v = server().scalar(
+            "SELECT carrito_data FROM carrito_temporal WHERE usuario_id = ? AND tab_id = ?",
+            {user_id(), tab_id});
+        return v.is_null() ? std::string() : v.to_string();
+    }
+
+    std::vector<std::int64_t> tab_ids() const {
+        std::vector<std::int64_t> ids;
+        for (const auto& t : terminal_->ventas_activas())
+            ids.push_back(t.at("id").get<std::int64_t>());
+        return ids;
+    }
+
+    std::int64_t count(const std::string& table) {
+        return server().scalar("SELECT COUNT(*) FROM " + table).to_int();
+    }
+
+    // "FINALIZAR (F5)" clicked; it must be enabled.
+    void finalizar() {
+        QPushButton* b = control<QPushButton>("btn_finalizar");
+        ASSERT_NE(b, nullptr);
+        ASSERT_TRUE(b->isEnabled());
+        b->click();
+    }
+
+    std::int64_t add_client(const std::string& nombre, double limite) {
+        const Result r = db().add_client(nombre, "V-" + std::to_string(count("cliente") + 100),
+                                         "0414", Value(limite));
+        EXPECT_TRUE(r.ok) << r.message;
+        return server().scalar("SELECT MAX(cliente_id) FROM cliente").to_int();
+    }
+
+    LiveRates live_;
+    std::unique_ptr<POSModule> terminal_;
+};
+
+}  // namespace pos::test
