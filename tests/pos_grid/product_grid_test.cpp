@@ -409,9 +409,19 @@ TEST_F(ProductGridTest, CardsAreDrawnWithTheThemesColours) {
     make_grid(720, 330);
     grid_->load_catalogue();
     settle("");
-    QTest::mouseMove(grid_->viewport(), grid_->visualRect(index(1)).center());
-    QTest::qWait(50);
-    const QImage image = grid_->grab().toImage();
+    // The pointer may already rest there from an earlier test: leave and
+    // come back, so the view sees it arrive.
+    const QRect hovered = grid_->visualRect(index(1));
+    QTest::mouseMove(grid_->viewport(), grid_->visualRect(index(0)).center());
+    QTest::qWait(20);
+    QTest::mouseMove(grid_->viewport(), hovered.center());
+    QImage image;
+    const auto hover_drawn = [&] {
+        image = grid_->grab().toImage();
+        return colour_is(image.pixelColor(hovered.center().x(), hovered.top() + 20),
+                         Theme::BG_ACCENT);
+    };
+    EXPECT_TRUE(QTest::qWaitFor(hover_drawn, 2000)) << "hover feedback";
     const char* dir = std::getenv("VELMORA_SCREENSHOT_DIR");
     const std::filesystem::path out = dir && *dir ? std::filesystem::path(dir) : home_;
     std::filesystem::create_directories(out);
@@ -421,10 +431,6 @@ TEST_F(ProductGridTest, CardsAreDrawnWithTheThemesColours) {
     EXPECT_TRUE(image_has_colour(image.copy(first), hex(Theme::ACCENT), 8)) << "card frame";
     EXPECT_TRUE(image_has_colour(image.copy(first), hex(Theme::TEXT_PRIMARY), 40)) << "card text";
     EXPECT_TRUE(image_has_colour(image.copy(first), hex(Theme::TEXT_MUTED), 30)) << "unit";
-    const QRect hovered = grid_->visualRect(index(1));
-    EXPECT_TRUE(
-        colour_is(image.pixelColor(hovered.center().x(), hovered.top() + 20), Theme::BG_ACCENT))
-        << "hover feedback";
     EXPECT_TRUE(
         colour_is(image.pixelColor(first.center().x(), first.top() + 20), Theme::BG_SECONDARY));
 }
