@@ -148,7 +148,11 @@ TEST_F(Screenshots, TerminalClientsAndRegister) {
         QTest::keyClick(terminal->scanner_entry(), Qt::Key_Return);
         if (++scanned == 4) break;
     }
-    terminal->set_client_from_modal({"2", "Distribuidora El Sol", "J-1", "", "", "", "Activo"});
+    const std::vector<ClientRow> clients = app_->db().get_clients();
+    ASSERT_GT(clients.size(), 1u);
+    terminal->set_client_from_modal({QString::number(clients[1].cliente_id),
+                                     QString::fromStdString(clients[1].cliente_nombre), "", "", "",
+                                     "", "Activo"});
     shoot(window, "13_terminal");
 
     for (const ProductRow& p : products) {
