@@ -33,7 +33,9 @@ class ProductGrid final : public QListView {
     explicit ProductGrid(DatabaseManager& db, QWidget* parent = nullptr);
     ~ProductGrid() override;
 
-    // Reads every product (when the terminal opens).
+    // Reads every product now, on the calling thread, for a caller that needs
+    // the preview before it goes on. The terminal does not: the answer to the
+    // unfiltered search it shows first builds the catalogue off the GUI thread.
     void load_catalogue();
     // Shows the matches of `search` (inside the name or the code) within the
     // category (none: all), leaving out products with stock 0 or less.
