@@ -4,16 +4,7 @@
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 
-PACKAGES=(
-  build-essential cmake ninja-build pkg-config
-  qt6-base-dev qt6-charts-dev qt6-svg-dev libgl-dev
-  libmariadb-dev mariadb-server mariadb-client
-  libcrypt-dev libssl-dev libcurl4-openssl-dev nlohmann-json3-dev libspdlog-dev
-  libhpdf-dev libxlsxwriter-dev qtkeychain-qt6-dev
-  gnome-keyring dbus dbus-x11 libsecret-tools
-  libgtest-dev libgmock-dev libcpp-httplib-dev libpoppler-cpp-dev poppler-utils libbenchmark-dev
-  fonts-roboto fonts-noto-color-emoji unzip
-)
+mapfile -t PACKAGES < <(bash "$ROOT/scripts/packages.sh")
 
 missing=()
 for p in "${PACKAGES[@]}"; do
