@@ -2,7 +2,7 @@
 # a database without the source tree.
 file(GLOB POS_SQL_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/sql/*.sql)
 set(POS_EMBEDDED_SQL ${CMAKE_BINARY_DIR}/generated/embedded_sql.cpp)
-set(_body "// Generated from sql/*.sql; do not edit.\n#include \"core/embedded_sql.h\"\nnamespace pos {\nconst std::map<std::string, std::string>& embedded_sql() {\n  static const std::map<std::string, std::string> files = {\n")
+set(_body "// Generated from sql/*.sql; do not edit.\n#include \"core/db/embedded_sql.h\"\nnamespace pos {\nconst std::map<std::string, std::string>& embedded_sql() {\n  static const std::map<std::string, std::string> files = {\n")
 foreach(f ${POS_SQL_FILES})
   get_filename_component(n ${f} NAME)
   file(READ ${f} content)

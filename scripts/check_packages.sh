@@ -16,7 +16,8 @@ PROGRAMS=(mariadbd mariadb-install-db mariadb-admin mariadb mysqldump
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/velmora-pkgcheck.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT
 
-if ! cmake -S "$ROOT" -B "$SCRATCH/build" -G Ninja >"$SCRATCH/configure.log" 2>&1; then
+# A developer's compiler launcher is not something the project needs.
+if ! env -u CMAKE_CXX_COMPILER_LAUNCHER cmake -S "$ROOT" -B "$SCRATCH/build" -G Ninja >"$SCRATCH/configure.log" 2>&1; then
   tail -n 30 "$SCRATCH/configure.log" >&2
   echo "check_packages: the configure failed; a package of the set-up is missing" >&2
   exit 1

@@ -15,16 +15,15 @@
 #include <QSocketNotifier>
 
 #include "core/auth.h"
-#include "core/credentials.h"
+#include "core/base/credentials.h"
 #include "core/database_manager.h"
 #include "core/demo_shop.h"
-#include "core/driver_connection.h"
-#include "core/logger.h"
-#include "core/paths.h"
-#include "core/printer.h"
+#include "core/base/logger.h"
+#include "core/base/paths.h"
+#include "core/documents/printer.h"
 #include "core/repositories/user_repository.h"
-#include "core/schema.h"
-#include "core/settings.h"
+#include "core/db/schema.h"
+#include "core/base/settings.h"
 #include "platform/keychain_credential_store.h"
 #include "shell/app_pos.h"
 #include "shell/console_dialogs.h"
@@ -129,17 +128,10 @@ int start_up() {
 int check_db() {
     auto s = read_startup();
     KeychainCredentialStore credentials;
-    auto settings = ConnectionSettings::normalize(startup_mysql_settings(s.settings, credentials));
-    try {
-        ConnectOptions opts;
-        opts.select_database = false;
-        opts.connect_timeout_s = 5;
-        open_connection(settings, opts);
-        return 0;
-    } catch (const std::exception& e) {
-        std::cerr << "check-db: " << e.what() << "\n";
-        return 1;
-    }
+    const Result answer =
+        DatabaseManager::test_server(startup_mysql_settings(s.settings, credentials));
+    if (!answer.ok) std::cerr << "check-db: " << answer.message << "\n";
+    return answer.ok ? 0 : 1;
 }
 
 std::filesystem::path private_server_dir(const Startup& s) { return s.data_dir / "mariadb"; }
@@ -206,16 +198,12 @@ int init_db() {
     KeychainCredentialStore credentials;
     try {
         DatabaseManager db = open_manager(s, logger, credentials);
-        auto conn = open_connection(db.db_config());
-        if (!SchemaInitializer::is_empty(*conn)) {
+        if (!db.is_schema_empty()) {
             std::cout << "init-db: la base de datos " << db.db_path() << " ya tiene tablas\n";
             return 0;
         }
         const FirstAdmin admin = ask_first_admin();
-        SchemaInitializer::create(*conn);
-        SchemaInitializer::create_first_admin(*conn, admin.login,
-                                              UserRepository::_hash_password(admin.password),
-                                              "Administrador");
+        db.create_schema(admin, "Administrador");
         logger->info("Esquema creado en {}", db.db_path());
         std::cout << "init-db: esquema creado en " << db.db_path() << "\n"
                   << "Primer administrador: " << admin.login << "\n";

@@ -12,9 +12,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "core/database_manager.h"
-#include "core/money.h"
+#include "core/base/money.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"

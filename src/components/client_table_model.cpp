@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "core/constants.h"
+#include "core/base/constants.h"
 
 namespace pos {
 namespace {

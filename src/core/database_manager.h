@@ -9,10 +9,10 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/cache.h"
-#include "core/clock.h"
-#include "core/connection_pool.h"
-#include "core/database_connection.h"
+#include "core/base/cache.h"
+#include "core/base/clock.h"
+#include "core/db/connection_pool.h"
+#include "core/db/database_connection.h"
 #include "core/maintenance.h"
 #include "core/repositories/bakery_repository.h"
 #include "core/repositories/caja_repository.h"
@@ -24,7 +24,7 @@
 #include "core/repositories/sale_repository.h"
 #include "core/repositories/stats_repository.h"
 #include "core/repositories/user_repository.h"
-#include "core/result.h"
+#include "core/base/result.h"
 #include "core/services/inventory_service.h"
 #include "core/services/sale_service.h"
 
@@ -33,6 +33,8 @@ class logger;
 }
 
 namespace pos {
+
+struct FirstAdmin;
 
 class CredentialStore;
 
@@ -201,6 +203,14 @@ class DatabaseManager {
     bool delete_temp_cart(std::int64_t user_id, std::int64_t tab_id);
     bool clear_temp_carts(std::int64_t user_id);
     Result test_mysql_connection(const nlohmann::json& settings);
+    // Whether the server of `settings` answers, without selecting the
+    // database (it may not exist yet); the driver's error text otherwise.
+    static Result test_server(const nlohmann::json& settings);
+    // True while the database holds no table (a new installation).
+    bool is_schema_empty();
+    // Creates the tables and seed rows, then the first administrator with
+    // the password hashed; throws DbError with the server's text.
+    void create_schema(const FirstAdmin& admin, const std::string& nombre);
     Result backup_database(const std::optional<std::filesystem::path>& folder = std::nullopt);
     Result reset_system_config();
 

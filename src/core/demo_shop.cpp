@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "core/cache.h"
-#include "core/clock.h"
-#include "core/database_connection.h"
+#include "core/base/cache.h"
+#include "core/base/clock.h"
+#include "core/db/database_connection.h"
 #include "core/database_manager.h"
-#include "core/money.h"
+#include "core/base/money.h"
 
 namespace pos {
 

@@ -13,12 +13,12 @@
 #include <spdlog/logger.h>
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "core/connection_pool.h"
-#include "core/database_connection.h"
-#include "core/driver_connection.h"
+#include "core/base/clock.h"
+#include "core/db/connection_pool.h"
+#include "core/db/database_connection.h"
+#include "core/db/driver_connection.h"
 #include "core/repositories/base_repository.h"
-#include "core/repositories/sql_helpers.h"
+#include "core/db/sql_helpers.h"
 #include "core/repositories/stats_repository.h"
 
 namespace pos {

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "core/credentials.h"
+#include "core/base/credentials.h"
 
 namespace pos {
 

@@ -12,7 +12,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
-#include "core/service_endpoints.h"
+#include "core/net/service_endpoints.h"
 #include "ui/icon_renderer.h"
 #include "ui/theme.h"
 

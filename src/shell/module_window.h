@@ -7,7 +7,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 
 class QFrame;
 class QLabel;

@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_manager.h"
-#include "core/rate_sync.h"
+#include "core/rates/rate_sync.h"
 #include "shell/app_pos.h"
 #include "shell/sidebar.h"
 #include "ui/dialogs.h"

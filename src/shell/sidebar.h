@@ -9,7 +9,7 @@
 #include <QPixmap>
 #include <QString>
 
-#include "core/db_value.h"
+#include "core/db/db_value.h"
 #include "shell/screens.h"
 
 class QLabel;

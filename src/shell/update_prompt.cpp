@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "core/updater.h"
+#include "core/net/updater.h"
 #include "shell/app_pos.h"
 #include "ui/dialogs.h"
 

@@ -6,7 +6,7 @@
 
 #include <QFrame>
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 
 class QLabel;
 class QTimer;

@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/program_fixture.h"
-#include "core/connection_pool.h"
+#include "core/db/connection_pool.h"
 #include "core/repositories/user_repository.h"
 #include "support/test_database.h"
 

@@ -2,7 +2,7 @@
 #include <QLabel>
 
 #include "clients_fixture.h"
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "qt_support/colour_checks.h"
 
 namespace pos::test {

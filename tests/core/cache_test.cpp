@@ -1,4 +1,4 @@
-#include "core/cache.h"
+#include "core/base/cache.h"
 
 #include <gtest/gtest.h>
 

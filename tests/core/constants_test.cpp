@@ -1,4 +1,4 @@
-#include "core/constants.h"
+#include "core/base/constants.h"
 
 #include <gtest/gtest.h>
 

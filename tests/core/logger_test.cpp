@@ -1,4 +1,4 @@
-#include "core/logger.h"
+#include "core/base/logger.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/spdlog.h>

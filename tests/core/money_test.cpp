@@ -3,8 +3,8 @@
 #include <limits>
 #include <stdexcept>
 
-#include "core/db_value.h"
-#include "core/money.h"
+#include "core/db/db_value.h"
+#include "core/base/money.h"
 
 namespace pos {
 namespace {

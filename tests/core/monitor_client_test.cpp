@@ -1,4 +1,4 @@
-#include "core/monitor_client.h"
+#include "core/rates/monitor_client.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +10,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/scraper.h"
-#include "core/usdt_api.h"
+#include "core/rates/scraper.h"
+#include "core/rates/usdt_api.h"
 #include "local_http_server.h"
 
 namespace pos {

@@ -1,4 +1,4 @@
-#include "core/pdf_layout.h"
+#include "core/documents/pdf_layout.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/rate_sync.h"
+#include "core/rates/rate_sync.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/constants.h"
-#include "core/service_endpoints.h"
-#include "core/updater.h"
+#include "core/base/constants.h"
+#include "core/net/service_endpoints.h"
+#include "core/net/updater.h"
 #include "support/test_database.h"
 
 namespace pos {

@@ -1,4 +1,4 @@
-#include "core/settings.h"
+#include "core/base/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/credentials.h"
-#include "core/paths.h"
+#include "core/base/credentials.h"
+#include "core/base/paths.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 

@@ -1,4 +1,4 @@
-#include "core/updater.h"
+#include "core/net/updater.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/database_manager.h"
-#include "core/driver_connection.h"
+#include "core/db/driver_connection.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 

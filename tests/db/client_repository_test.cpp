@@ -8,7 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/connection_pool.h"
+#include "core/db/connection_pool.h"
 #include "core/database_manager.h"
 #include "core/repositories/client_repository.h"
 #include "support/manager_fixture.h"

@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/cache.h"
-#include "core/connection_pool.h"
-#include "core/credentials.h"
+#include "core/base/cache.h"
+#include "core/db/connection_pool.h"
+#include "core/base/credentials.h"
 #include "core/repositories/config_repository.h"
 #include "core/repositories/user_repository.h"
 #include "support/test_database.h"

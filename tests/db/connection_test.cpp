@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "core/connection_pool.h"
-#include "core/database_connection.h"
-#include "core/driver_connection.h"
-#include "core/money.h"
+#include "core/db/connection_pool.h"
+#include "core/db/database_connection.h"
+#include "core/db/driver_connection.h"
+#include "core/base/money.h"
 #include "support/test_database.h"
 
 namespace pos {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/database_manager.h"
-#include "core/driver_connection.h"
+#include "core/db/driver_connection.h"
 #include "core/services/inventory_service.h"
 #include "support/manager_fixture.h"
 #include "support/test_database.h"

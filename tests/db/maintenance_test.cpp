@@ -14,7 +14,7 @@
 
 #include "core/database_manager.h"
 #include "core/demo_shop.h"
-#include "core/driver_connection.h"
+#include "core/db/driver_connection.h"
 #include "core/maintenance.h"
 #include "support/test_database.h"
 #include "support/test_files.h"

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "core/connection_pool.h"
-#include "core/database_connection.h"
-#include "core/driver_connection.h"
+#include "core/db/connection_pool.h"
+#include "core/db/database_connection.h"
+#include "core/db/driver_connection.h"
 #include "support/test_database.h"
 
 namespace pos {

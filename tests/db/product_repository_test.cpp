@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "core/connection_pool.h"
+#include "core/db/connection_pool.h"
 #include "core/repositories/product_repository.h"
 #include "support/test_database.h"
 

@@ -1,4 +1,4 @@
-#include "core/rate_sync.h"
+#include "core/rates/rate_sync.h"
 
 #include <gtest/gtest.h>
 #include <spdlog/common.h>
@@ -12,9 +12,9 @@
 
 #include "core/database_manager.h"
 #include "core/local_http_server.h"
-#include "core/monitor_client.h"
-#include "core/scraper.h"
-#include "core/usdt_api.h"
+#include "core/rates/monitor_client.h"
+#include "core/rates/scraper.h"
+#include "core/rates/usdt_api.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "core/driver_connection.h"
-#include "core/embedded_sql.h"
-#include "core/schema.h"
+#include "core/db/driver_connection.h"
+#include "core/db/embedded_sql.h"
+#include "core/db/schema.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/connection_pool.h"
+#include "core/db/connection_pool.h"
 #include "core/database_manager.h"
 #include "core/repositories/stats_repository.h"
 #include "support/test_database.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/connection_pool.h"
+#include "core/db/connection_pool.h"
 #include "core/repositories/user_repository.h"
 #include "support/test_database.h"
 

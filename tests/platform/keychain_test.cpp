@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "core/credentials.h"
+#include "core/base/credentials.h"
 #include "platform/keychain_credential_store.h"
 
 namespace pos {

@@ -16,7 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "core/driver_connection.h"
+#include "core/db/driver_connection.h"
 #include "modules/pos/product_card_delegate.h"
 #include "modules/pos/product_grid.h"
 #include "qt_support/colour_checks.h"

@@ -16,7 +16,7 @@
 
 #include "core/auth.h"
 #include "core/database_manager.h"
-#include "core/printer.h"
+#include "core/documents/printer.h"
 #include "qt_support/scripted_dialogs.h"
 #include "support/test_database.h"
 

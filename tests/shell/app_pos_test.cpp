@@ -14,7 +14,7 @@
 #include <QTest>
 
 #include "core/auth.h"
-#include "core/credentials.h"
+#include "core/base/credentials.h"
 #include "shell/module_window.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"

@@ -9,7 +9,7 @@
 #include <QTest>
 
 #include "core/demo_shop.h"
-#include "core/updater.h"
+#include "core/net/updater.h"
 #include "modules/pos/pos_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"

@@ -2,7 +2,7 @@
 #include <QPushButton>
 #include <QTest>
 
-#include "core/rate_sync.h"
+#include "core/rates/rate_sync.h"
 #include "shell/sidebar.h"
 #include "shell_fixture.h"
 

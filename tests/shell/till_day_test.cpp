@@ -18,7 +18,7 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"

@@ -4,7 +4,7 @@
 #include <QLabel>
 #include <QTest>
 
-#include "core/updater.h"
+#include "core/net/updater.h"
 #include "shell/update_prompt.h"
 #include "shell_fixture.h"
 

@@ -14,8 +14,8 @@
 #include <spdlog/logger.h>
 #include <spdlog/sinks/base_sink.h>
 
-#include "core/driver_connection.h"
-#include "core/schema.h"
+#include "core/db/driver_connection.h"
+#include "core/db/schema.h"
 
 namespace pos::test {
 

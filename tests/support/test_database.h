@@ -19,10 +19,10 @@
 #include <spdlog/common.h>
 #include <nlohmann/json.hpp>
 
-#include "core/clock.h"
-#include "core/credentials.h"
-#include "core/database_connection.h"
-#include "core/db_value.h"
+#include "core/base/clock.h"
+#include "core/base/credentials.h"
+#include "core/db/database_connection.h"
+#include "core/db/db_value.h"
 
 namespace spdlog {
 class logger;

@@ -5,8 +5,8 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/database_connection.h"
-#include "core/repositories/sql_helpers.h"
+#include "core/db/database_connection.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

@@ -5,7 +5,7 @@
 
 #include <spdlog/logger.h>
 
-#include "core/connection_pool.h"
+#include "core/db/connection_pool.h"
 
 namespace pos {
 

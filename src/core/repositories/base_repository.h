@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "core/database_connection.h"
+#include "core/db/database_connection.h"
 
 namespace spdlog {
 class logger;

@@ -3,7 +3,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/repositories/sql_helpers.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 

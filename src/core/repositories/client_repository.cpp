@@ -5,8 +5,8 @@
 #include <exception>
 #include <utility>
 
-#include "core/constants.h"
-#include "core/repositories/sql_helpers.h"
+#include "core/base/constants.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

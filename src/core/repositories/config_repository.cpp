@@ -7,8 +7,8 @@
 #include <cmath>
 #include <cstdio>
 
-#include "core/cache.h"
-#include "core/credentials.h"
+#include "core/base/cache.h"
+#include "core/base/credentials.h"
 #include "core/repositories/user_repository.h"
 
 namespace pos {

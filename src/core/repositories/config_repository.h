@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "core/db_value.h"
+#include "core/db/db_value.h"
 #include "core/repositories/base_repository.h"
-#include "core/result.h"
+#include "core/base/result.h"
 
 namespace pos {
 

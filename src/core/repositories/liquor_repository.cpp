@@ -3,8 +3,8 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/clock.h"
-#include "core/repositories/sql_helpers.h"
+#include "core/base/clock.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

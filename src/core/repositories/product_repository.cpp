@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "core/repositories/sql_helpers.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 

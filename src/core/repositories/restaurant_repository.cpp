@@ -4,7 +4,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/repositories/sql_helpers.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

@@ -9,8 +9,8 @@
 #include <map>
 #include <utility>
 
-#include "core/clock.h"
-#include "core/repositories/sql_helpers.h"
+#include "core/base/clock.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/db_value.h"
-#include "core/money.h"
+#include "core/db/db_value.h"
+#include "core/base/money.h"
 #include "core/repositories/base_repository.h"
-#include "core/result.h"
+#include "core/base/result.h"
 
 namespace pos {
 

@@ -7,7 +7,7 @@
 #include <exception>
 #include <stdexcept>
 
-#include "core/clock.h"
+#include "core/base/clock.h"
 
 namespace pos {
 

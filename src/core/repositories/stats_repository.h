@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "core/money.h"
+#include "core/base/money.h"
 #include "core/repositories/base_repository.h"
 
 namespace pos {

@@ -10,7 +10,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "core/repositories/sql_helpers.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

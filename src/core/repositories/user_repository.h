@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/repositories/base_repository.h"
-#include "core/result.h"
+#include "core/base/result.h"
 
 namespace pos {
 

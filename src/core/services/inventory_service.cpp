@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/database_manager.h"
-#include "core/repositories/sql_helpers.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "core/database_manager.h"
 #include "core/repositories/sale_repository.h"
-#include "core/repositories/sql_helpers.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 namespace {

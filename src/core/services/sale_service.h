@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "core/db_value.h"
-#include "core/money.h"
-#include "core/result.h"
+#include "core/db/db_value.h"
+#include "core/base/money.h"
+#include "core/base/result.h"
 #include "core/services/base_service.h"
 
 namespace pos {

@@ -13,7 +13,7 @@
 #include <spdlog/spdlog.h>
 
 #include "core/auth.h"
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"

@@ -5,7 +5,7 @@
 #include <QFrame>
 #include <QString>
 
-#include "core/money.h"
+#include "core/base/money.h"
 #include "core/repositories/caja_repository.h"
 #include "ui/icon_renderer.h"
 

@@ -12,9 +12,9 @@
 #include <QTimer>
 
 #include "core/auth.h"
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "core/database_manager.h"
-#include "core/printer.h"
+#include "core/documents/printer.h"
 #include "core/services/sale_service.h"
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"

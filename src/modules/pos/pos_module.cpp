@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 
 #include "core/auth.h"
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/sale_tab.h"

@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <nlohmann/json.hpp>
 
-#include "core/rate_sync.h"
+#include "core/rates/rate_sync.h"
 #include "core/repositories/caja_repository.h"
 #include "core/repositories/config_repository.h"
 #include "core/repositories/product_repository.h"

@@ -18,7 +18,7 @@
 #include <malloc.h>
 #endif
 
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_card_delegate.h"
 #include "modules/pos/product_catalogue.h"

@@ -9,8 +9,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/db_value.h"
-#include "core/money.h"
+#include "core/db/db_value.h"
+#include "core/base/money.h"
 
 namespace pos::sale_tab {
 

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "core/constants.h"
+#include "core/base/constants.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 

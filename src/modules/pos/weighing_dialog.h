@@ -6,8 +6,8 @@
 #include <QDialog>
 #include <QString>
 
-#include "core/money.h"
-#include "core/rate_sync.h"
+#include "core/base/money.h"
+#include "core/rates/rate_sync.h"
 #include "core/repositories/product_repository.h"
 
 class QLabel;

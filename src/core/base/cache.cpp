@@ -1,0 +1,38 @@
+#include "core/base/cache.h"
+
+#include <utility>
+
+namespace pos {
+
+SimpleCache::SimpleCache(int default_ttl_s, TimeSource now)
+    : default_ttl_(default_ttl_s), now_(std::move(now)) {}
+
+void SimpleCache::set(const std::string& key, std::any value, int ttl_s) {
+    const int ttl = ttl_s < 0 ? default_ttl_ : ttl_s;
+    std::lock_guard lock(mutex_);
+    const auto expires = now_() + std::chrono::seconds(ttl);
+    entries_.insert_or_assign(key, Entry{std::move(value), expires});
+}
+
+std::optional<std::any> SimpleCache::get(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    auto it = entries_.find(key);
+    if (it == entries_.end()) return std::nullopt;
+    if (now_() >= it->second.expires) {
+        entries_.erase(it);
+        return std::nullopt;
+    }
+    return it->second.value;
+}
+
+void SimpleCache::remove(const std::string& key) {
+    std::lock_guard lock(mutex_);
+    entries_.erase(key);
+}
+
+void SimpleCache::clear() {
+    std::lock_guard lock(mutex_);
+    entries_.clear();
+}
+
+}  // namespace pos

@@ -1,0 +1,91 @@
+#include "core/db/connection_pool.h"
+
+#include <utility>
+
+#include "core/db/driver_connection.h"
+
+namespace pos {
+
+ConnectionPool::ConnectionPool(ConnectionSettings settings, PoolOptions options)
+    : settings_(std::move(settings)), options_(options) {
+    const auto now = std::chrono::steady_clock::now();
+    for (std::size_t i = 0; i < options_.initial; ++i) {
+        idle_.push_back(Idle{open_connection(settings_), now});
+        ++open_;
+    }
+}
+
+// Lent handles must not outlive the pool; the idle ones close here.
+ConnectionPool::~ConnectionPool() = default;
+
+MySQLConnection ConnectionPool::acquire() {
+    std::unique_lock lock(mutex_);
+    for (;;) {
+        if (!idle_.empty()) {
+            // Most recently returned first: the warmest statement cache.
+            Idle item = std::move(idle_.back());
+            idle_.pop_back();
+            const bool check =
+                std::chrono::steady_clock::now() - item.since >= options_.check_after_idle;
+            if (!check) return MySQLConnection(this, std::move(item.conn));
+            lock.unlock();
+            if (item.conn->ping()) return MySQLConnection(this, std::move(item.conn));
+            // Broken while idle (server restart, killed, time-out): replace it,
+            // keeping its slot.
+            item.conn.reset();
+            return open_in_taken_slot();
+        }
+        if (open_ < options_.max_open) {
+            ++open_;  // the slot is taken before connecting, outside the lock
+            lock.unlock();
+            return open_in_taken_slot();
+        }
+        returned_.wait(lock);
+    }
+}
+
+MySQLConnection ConnectionPool::open_in_taken_slot() {
+    try {
+        return MySQLConnection(this, open_connection(settings_));
+    } catch (...) {
+        release_slot();
+        throw;
+    }
+}
+
+void ConnectionPool::release_slot() noexcept {
+    {
+        std::lock_guard lock(mutex_);
+        --open_;
+    }
+    returned_.notify_one();
+}
+
+void ConnectionPool::give_back(std::unique_ptr<DriverConnection> conn) noexcept {
+    if (!conn) return;
+    // Work not committed by its holder never reaches the next one.
+    const bool usable = conn->try_rollback();
+    if (usable) {
+        std::unique_lock lock(mutex_);
+        if (idle_.size() < options_.max_idle) {
+            idle_.push_back(Idle{std::move(conn), std::chrono::steady_clock::now()});
+            lock.unlock();
+            returned_.notify_one();
+            return;
+        }
+    }
+    conn.reset();  // closed outside the lock
+    release_slot();
+}
+
+std::size_t ConnectionPool::open_count() const {
+    std::lock_guard lock(mutex_);
+    return open_;
+}
+
+std::size_t ConnectionPool::idle_count() const {
+    std::lock_guard lock(mutex_);
+    return idle_.size();
+}
+
+}  // namespace pos

@@ -1,0 +1,690 @@
+#include "core/db/database_connection.h"
+
+#include <errmsg.h>
+#include <mysqld_error.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <utility>
+
+#include "core/db/connection_pool.h"
+#include "core/db/driver_connection.h"
+
+namespace pos {
+
+// ---------------------------------------------------------------------------
+// DriverConnection
+
+bool is_connection_lost(unsigned code) noexcept {
+    switch (code) {
+        case CR_SERVER_GONE_ERROR:
+        case CR_SERVER_LOST:
+        case CR_SERVER_LOST_EXTENDED:
+        case CR_CONNECTION_ERROR:
+        case CR_CONN_HOST_ERROR:
+        case CR_COMMANDS_OUT_OF_SYNC:
+        case ER_CONNECTION_KILLED:
+        case ER_SERVER_SHUTDOWN:
+        case 4031:  // ER_CLIENT_INTERACTION_TIMEOUT
+            return true;
+        default:
+            return false;
+    }
+}
+
+DriverConnection::DriverConnection(MYSQL* handle) noexcept
+    : mysql_(handle), last_use_(std::chrono::steady_clock::now()) {}
+
+DriverConnection::~DriverConnection() {
+    forget_statements();
+    if (mysql_ != nullptr) mysql_close(mysql_);
+}
+
+MYSQL_STMT* DriverConnection::statement(const std::string& query) {
+    if (auto it = statements_.find(query); it != statements_.end()) {
+        it->second.used = ++tick_;
+        return it->second.stmt;
+    }
+    MYSQL_STMT* stmt = mysql_stmt_init(mysql_);
+    if (stmt == nullptr) throw DbError(mysql_errno(mysql_), mysql_error(mysql_));
+    // Lets the fetch size its buffers from the longest value of each column.
+    my_bool update_max = 1;
+    mysql_stmt_attr_set(stmt, STMT_ATTR_UPDATE_MAX_LENGTH, &update_max);
+    if (mysql_stmt_prepare(stmt, query.data(), query.size()) != 0) {
+        const unsigned code = mysql_stmt_errno(stmt);
+        DbError error(code, mysql_stmt_error(stmt));
+        mysql_stmt_close(stmt);
+        if (code == ER_UNSUPPORTED_PS) return nullptr;
+        if (is_connection_lost(code)) forget_statements();
+        throw error;
+    }
+    if (statements_.size() >= kMaxCachedStatements) evict_one();
+    statements_.emplace(query, Cached{stmt, ++tick_});
+    return stmt;
+}
+
+void DriverConnection::evict_one() noexcept {
+    auto oldest = statements_.begin();
+    for (auto it = statements_.begin(); it != statements_.end(); ++it) {
+        if (it->second.used < oldest->second.used) oldest = it;
+    }
+    if (oldest != statements_.end()) {
+        mysql_stmt_close(oldest->second.stmt);
+        statements_.erase(oldest);
+    }
+}
+
+void DriverConnection::forget_statements() noexcept {
+    for (auto& [query, cached] : statements_) mysql_stmt_close(cached.stmt);
+    statements_.clear();
+}
+
+bool DriverConnection::ping() noexcept {
+    const bool alive = mysql_ping(mysql_) == 0;
+    if (alive) {
+        touch();
+    } else {
+        forget_statements();
+    }
+    return alive;
+}
+
+bool DriverConnection::try_rollback() noexcept {
+    if (mysql_rollback(mysql_) != 0) {
+        if (is_connection_lost(mysql_errno(mysql_))) forget_statements();
+        return false;
+    }
+    touch();
+    return true;
+}
+
+unsigned long DriverConnection::thread_id() const { return mysql_thread_id(mysql_); }
+
+// ---------------------------------------------------------------------------
+// Settings and opening
+
+namespace {
+
+std::string text_entry(const nlohmann::json& in, const char* key, std::string fallback) {
+    auto it = in.find(key);
+    if (it == in.end() || it->is_null()) return fallback;
+    if (it->is_string()) return it->get<std::string>();
+    return it->dump();  // a number or flag written without quotes
+}
+
+int port_entry(const nlohmann::json& in) {
+    constexpr int kDefault = 3306;
+    auto it = in.find("port");
+    if (it == in.end() || it->is_null()) return kDefault;
+    if (it->is_number_integer()) return it->get<int>();
+    if (it->is_number_float()) return static_cast<int>(it->get<double>());
+    if (it->is_string()) {
+        std::string text = it->get<std::string>();
+        auto first = text.find_first_not_of(" \t\r\n");
+        auto last = text.find_last_not_of(" \t\r\n");
+        if (first == std::string::npos) return kDefault;
+        const char* begin = text.data() + first;
+        const char* end = text.data() + last + 1;
+        if (*begin == '+') ++begin;
+        int value = 0;
+        auto [ptr, ec] = std::from_chars(begin, end, value);
+        if (ec == std::errc() && ptr == end) return value;
+    }
+    return kDefault;
+}
+
+void library_init_once() {
+    // mysql_library_init is not thread-safe; mysql_init would call it lazily.
+    static std::once_flag once;
+    std::call_once(once, [] { mysql_library_init(0, nullptr, nullptr); });
+}
+
+}  // namespace
+
+ConnectionSettings ConnectionSettings::normalize(const nlohmann::json& input) {
+    ConnectionSettings out;
+    if (!input.is_object()) return out;
+    out.host = text_entry(input, "host", out.host);
+    out.user = text_entry(input, "user", out.user);
+    out.password = text_entry(input, "password", out.password);
+    out.database = text_entry(input, "database", out.database);
+    out.port = port_entry(input);
+    return out;
+}
+
+std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& settings,
+                                                  const ConnectOptions& options) {
+    library_init_once();
+    MYSQL* m = mysql_init(nullptr);
+    if (m == nullptr) throw DbError(CR_OUT_OF_MEMORY, "MySQL client ran out of memory");
+    auto fail = [m]() -> DbError {
+        DbError error(mysql_errno(m), mysql_error(m));
+        mysql_close(m);
+        return error;
+    };
+    mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
+    if (options.connect_timeout_s) {
+        unsigned timeout = *options.connect_timeout_s;
+        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
+    }
+    const char* db = options.select_database ? settings.database.c_str() : nullptr;
+    if (mysql_real_connect(m, settings.host.c_str(), settings.user.c_str(),
+                           settings.password.c_str(), db, static_cast<unsigned>(settings.port),
+                           nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
+        throw fail();
+    }
+    if (mysql_autocommit(m, options.autocommit ? 1 : 0) != 0) throw fail();
+    return std::make_unique<DriverConnection>(m);
+}
+
+// ---------------------------------------------------------------------------
+// Cursor
+
+namespace {
+
+struct Outcome {
+    std::vector<std::string> description;
+    std::vector<Row> rows;
+    std::uint64_t lastrowid = 0;
+    std::uint64_t rowcount = 0;
+};
+
+enum class ColumnKind { Int, Double, Decimal, Text, Blob };
+
+constexpr unsigned kBinaryCharset = 63;
+
+ColumnKind column_kind(const MYSQL_FIELD& f) {
+    switch (f.type) {
+        case MYSQL_TYPE_TINY:
+        case MYSQL_TYPE_SHORT:
+        case MYSQL_TYPE_INT24:
+        case MYSQL_TYPE_LONG:
+        case MYSQL_TYPE_LONGLONG:
+        case MYSQL_TYPE_YEAR:
+            return ColumnKind::Int;
+        case MYSQL_TYPE_FLOAT:
+        case MYSQL_TYPE_DOUBLE:
+            return ColumnKind::Double;
+        case MYSQL_TYPE_DECIMAL:
+        case MYSQL_TYPE_NEWDECIMAL:
+            return ColumnKind::Decimal;
+        case MYSQL_TYPE_TINY_BLOB:
+        case MYSQL_TYPE_MEDIUM_BLOB:
+        case MYSQL_TYPE_LONG_BLOB:
+        case MYSQL_TYPE_BLOB:
+        case MYSQL_TYPE_STRING:
+        case MYSQL_TYPE_VAR_STRING:
+        case MYSQL_TYPE_VARCHAR:
+            return f.charsetnr == kBinaryCharset ? ColumnKind::Blob : ColumnKind::Text;
+        default:
+            return ColumnKind::Text;  // dates and times in the server's text form
+    }
+}
+
+Value value_from_text(ColumnKind kind, bool is_unsigned, const char* data, std::size_t size) {
+    std::string text(data, size);
+    switch (kind) {
+        case ColumnKind::Int: {
+            if (is_unsigned) {
+                std::uint64_t u = 0;
+                std::from_chars(data, data + size, u);
+                if (u > static_cast<std::uint64_t>(INT64_MAX)) return Value::decimal(text);
+                return Value(static_cast<long long>(u));
+            }
+            long long v = 0;
+            std::from_chars(data, data + size, v);
+            return Value(v);
+        }
+        case ColumnKind::Double:
+            return Value(std::strtod(text.c_str(), nullptr));
+        case ColumnKind::Decimal:
+            return Value::decimal(std::move(text));
+        case ColumnKind::Blob:
+            return Value::blob(std::move(text));
+        case ColumnKind::Text:
+            break;
+    }
+    return Value(std::move(text));
+}
+
+[[noreturn]] void throw_stmt_error(DriverConnection& conn, MYSQL_STMT* stmt) {
+    const unsigned code = mysql_stmt_errno(stmt);
+    DbError error(code, mysql_stmt_error(stmt));
+    if (is_connection_lost(code)) conn.forget_statements();  // closes stmt too
+    throw error;
+}
+
+// Input buffers; they must outlive mysql_stmt_execute.
+struct BoundParams {
+    std::vector<MYSQL_BIND> binds;
+    std::vector<std::string> texts;
+    std::vector<long long> ints;
+    std::vector<double> doubles;
+    std::vector<unsigned long> lengths;
+
+    explicit BoundParams(const Params& params)
+        : binds(params.size()),
+          texts(params.size()),
+          ints(params.size()),
+          doubles(params.size()),
+          lengths(params.size()) {
+        for (std::size_t i = 0; i < params.size(); ++i) {
+            MYSQL_BIND& b = binds[i];
+            const Value& v = params[i];
+            switch (v.kind()) {
+                case Value::Kind::Null:
+                    b.buffer_type = MYSQL_TYPE_NULL;
+                    break;
+                case Value::Kind::Int:
+                    ints[i] = v.to_int();
+                    b.buffer_type = MYSQL_TYPE_LONGLONG;
+                    b.buffer = &ints[i];
+                    break;
+                case Value::Kind::Double:
+                    doubles[i] = v.to_double();
+                    b.buffer_type = MYSQL_TYPE_DOUBLE;
+                    b.buffer = &doubles[i];
+                    break;
+                case Value::Kind::Decimal:
+                case Value::Kind::Text:
+                case Value::Kind::Blob:
+                    texts[i] = v.to_string();
+                    // A decimal goes as exact decimal text: the server then
+                    // computes and compares it as DECIMAL, not as a double.
+                    b.buffer_type = v.kind() == Value::Kind::Decimal ? MYSQL_TYPE_NEWDECIMAL
+                                    : v.kind() == Value::Kind::Blob  ? MYSQL_TYPE_BLOB
+                                                                     : MYSQL_TYPE_STRING;
+                    lengths[i] = texts[i].size();
+                    b.buffer = texts[i].data();
+                    b.buffer_length = lengths[i];
+                    b.length = &lengths[i];
+                    break;
+            }
+        }
+    }
+};
+
+// Fetches the whole stored result of an executed statement.
+void fetch_prepared(DriverConnection& conn, MYSQL_STMT* stmt, Outcome& out) {
+    std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> meta(mysql_stmt_result_metadata(stmt),
+                                                                  &mysql_free_result);
+    if (!meta) throw_stmt_error(conn, stmt);
+    const unsigned n = mysql_num_fields(meta.get());
+    const MYSQL_FIELD* fields = mysql_fetch_fields(meta.get());
+
+    std::vector<ColumnKind> kinds(n);
+    std::vector<MYSQL_BIND> binds(n);
+    std::vector<std::string> buffers(n);
+    std::vector<long long> ints(n);
+    std::vector<double> doubles(n);
+    std::vector<unsigned long> lengths(n);
+    std::unique_ptr<my_bool[]> nulls(new my_bool[n]());
+    std::unique_ptr<my_bool[]> errors(new my_bool[n]());
+    out.description.reserve(n);
+    for (unsigned i = 0; i < n; ++i) {
+        out.description.emplace_back(fields[i].name, fields[i].name_length);
+        kinds[i] = column_kind(fields[i]);
+        MYSQL_BIND& b = binds[i];
+        b.is_null = &nulls[i];
+        b.error = &errors[i];
+        b.length = &lengths[i];
+        switch (kinds[i]) {
+            case ColumnKind::Int:
+                b.buffer_type = MYSQL_TYPE_LONGLONG;
+                b.buffer = &ints[i];
+                b.is_unsigned = (fields[i].flags & UNSIGNED_FLAG) != 0;
+                break;
+            case ColumnKind::Double:
+                b.buffer_type = MYSQL_TYPE_DOUBLE;
+                b.buffer = &doubles[i];
+                break;
+            default:
+                // max_length comes from the stored result; 64 covers the
+                // fixed-size types (dates, times) that report none.
+                buffers[i].resize(std::max<unsigned long>(fields[i].max_length, 64) + 1);
+                b.buffer_type = kinds[i] == ColumnKind::Blob ? MYSQL_TYPE_BLOB : MYSQL_TYPE_STRING;
+                b.buffer = buffers[i].data();
+                b.buffer_length = buffers[i].size();
+                break;
+        }
+    }
+    if (mysql_stmt_bind_result(stmt, binds.data()) != 0) throw_stmt_error(conn, stmt);
+
+    for (;;) {
+        const int rc = mysql_stmt_fetch(stmt);
+        if (rc == MYSQL_NO_DATA) break;
+        if (rc == 1) throw_stmt_error(conn, stmt);
+        Row row;
+        row.reserve(n);
+        for (unsigned i = 0; i < n; ++i) {
+            if (nulls[i]) {
+                row.emplace_back();
+                continue;
+            }
+            switch (kinds[i]) {
+                case ColumnKind::Int:
+                    if (binds[i].is_unsigned && static_cast<std::uint64_t>(ints[i]) >
+                                                    static_cast<std::uint64_t>(INT64_MAX)) {
+                        row.push_back(
+                            Value::decimal(std::to_string(static_cast<std::uint64_t>(ints[i]))));
+                    } else {
+                        row.emplace_back(ints[i]);
+                    }
+                    break;
+                case ColumnKind::Double:
+                    row.emplace_back(doubles[i]);
+                    break;
+                default: {
+                    std::string text;
+                    if (rc == MYSQL_DATA_TRUNCATED && errors[i]) {
+                        // Longer than the buffer: read the whole value into a
+                        // buffer of its own.
+                        const unsigned long full = lengths[i];
+                        text.resize(full + 1);  // room for the terminator
+                        MYSQL_BIND whole{};
+                        unsigned long got = 0;
+                        whole.buffer_type = binds[i].buffer_type;
+                        whole.buffer = text.data();
+                        whole.buffer_length = text.size();
+                        whole.length = &got;
+                        if (mysql_stmt_fetch_column(stmt, &whole, i, 0) != 0) {
+                            throw_stmt_error(conn, stmt);
+                        }
+                        text.resize(full);
+                    } else {
+                        text.assign(buffers[i].data(),
+                                    std::min<std::size_t>(lengths[i], buffers[i].size()));
+                    }
+                    if (kinds[i] == ColumnKind::Decimal) {
+                        row.push_back(Value::decimal(std::move(text)));
+                    } else if (kinds[i] == ColumnKind::Blob) {
+                        row.push_back(Value::blob(std::move(text)));
+                    } else {
+                        row.emplace_back(std::move(text));
+                    }
+                    break;
+                }
+            }
+        }
+        out.rows.push_back(std::move(row));
+    }
+}
+
+// A statement the server cannot prepare, run through the text protocol.
+Outcome run_text(DriverConnection& conn, const std::string& query) {
+    MYSQL* m = conn.handle();
+    auto fail = [&]() {
+        const unsigned code = mysql_errno(m);
+        DbError error(code, mysql_error(m));
+        if (is_connection_lost(code)) conn.forget_statements();
+        throw error;
+    };
+    Outcome out;
+    if (mysql_real_query(m, query.data(), query.size()) != 0) fail();
+    bool first = true;
+    for (;;) {
+        MYSQL_RES* res = mysql_store_result(m);
+        if (res != nullptr) {
+            std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> guard(res, &mysql_free_result);
+            if (first) {
+                const unsigned n = mysql_num_fields(res);
+                const MYSQL_FIELD* fields = mysql_fetch_fields(res);
+                for (unsigned i = 0; i < n; ++i) {
+                    out.description.emplace_back(fields[i].name, fields[i].name_length);
+                }
+                while (MYSQL_ROW r = mysql_fetch_row(res)) {
+                    const unsigned long* lens = mysql_fetch_lengths(res);
+                    Row row;
+                    row.reserve(n);
+                    for (unsigned i = 0; i < n; ++i) {
+                        if (r[i] == nullptr) {
+                            row.emplace_back();
+                        } else {
+                            row.push_back(value_from_text(column_kind(fields[i]),
+                                                          (fields[i].flags & UNSIGNED_FLAG) != 0,
+                                                          r[i], lens[i]));
+                        }
+                    }
+                    out.rows.push_back(std::move(row));
+                }
+                out.rowcount = out.rows.size();
+            }
+        } else if (mysql_field_count(m) != 0) {
+            fail();
+        } else if (first) {
+            out.rowcount = mysql_affected_rows(m);
+            out.lastrowid = mysql_insert_id(m);
+        }
+        first = false;
+        const int next = mysql_next_result(m);
+        if (next > 0) fail();
+        if (next != 0) break;
+    }
+    return out;
+}
+
+Outcome run(DriverConnection& conn, const std::string& query, const Params& params) {
+    MYSQL_STMT* stmt = conn.statement(query);
+    if (stmt == nullptr) {
+        if (!params.empty()) {
+            throw DbError(ER_UNSUPPORTED_PS,
+                          "This command is not supported in the prepared statement protocol yet");
+        }
+        return run_text(conn, query);
+    }
+    if (mysql_stmt_param_count(stmt) != params.size()) {
+        throw DbError(CR_PARAMS_NOT_BOUND,
+                      "Incorrect number of parameters: the statement expects " +
+                          std::to_string(mysql_stmt_param_count(stmt)) + ", " +
+                          std::to_string(params.size()) + " given");
+    }
+    BoundParams bound(params);
+    if (!params.empty() && mysql_stmt_bind_param(stmt, bound.binds.data()) != 0) {
+        throw_stmt_error(conn, stmt);
+    }
+    if (mysql_stmt_execute(stmt) != 0) throw_stmt_error(conn, stmt);
+
+    Outcome out;
+    // Frees the stored rows on every path so the statement can run again.
+    struct FreeResult {
+        MYSQL_STMT* s;
+        ~FreeResult() {
+            if (s != nullptr) {
+                mysql_stmt_free_result(s);
+                while (mysql_stmt_more_results(s) && mysql_stmt_next_result(s) == 0) {
+                    mysql_stmt_free_result(s);
+                }
+            }
+        }
+    } guard{nullptr};
+
+    if (mysql_stmt_field_count(stmt) > 0) {
+        if (mysql_stmt_store_result(stmt) != 0) throw_stmt_error(conn, stmt);
+        guard.s = stmt;
+        try {
+            fetch_prepared(conn, stmt, out);
+        } catch (const DbError& e) {
+            // A lost connection has already closed the statement.
+            if (is_connection_lost(e.code())) guard.s = nullptr;
+            throw;
+        }
+        out.rowcount = out.rows.size();
+    } else {
+        out.rowcount = mysql_stmt_affected_rows(stmt);
+        out.lastrowid = mysql_stmt_insert_id(stmt);
+        guard.s = stmt;  // drains the status result of a CALL
+    }
+    return out;
+}
+
+}  // namespace
+
+std::string MySQLCursor::_normalize_query(std::string_view query) {
+    if (query.empty()) return std::string();
+    constexpr std::string_view kSpace = " \t\r\n\f\v";
+    const auto first = query.find_first_not_of(kSpace);
+    if (first != std::string_view::npos) {
+        const auto last = query.find_last_not_of(kSpace);
+        std::string trimmed(query.substr(first, last - first + 1));
+        std::transform(trimmed.begin(), trimmed.end(), trimmed.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        if (trimmed == "BEGIN TRANSACTION") return "START TRANSACTION";
+    }
+    std::string out;
+    out.reserve(query.size());
+    for (std::size_t i = 0; i < query.size(); ++i) {
+        if (query[i] == '%' && i + 1 < query.size() && query[i + 1] == 's') {
+            out += '?';
+            ++i;
+        } else {
+            out += query[i];
+        }
+    }
+    return out;
+}
+
+MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) {
+    description_.clear();
+    rows_.clear();
+    next_ = 0;
+    lastrowid_ = 0;
+    rowcount_ = 0;
+    Outcome out = run(*conn_, _normalize_query(query), params);
+    conn_->touch();
+    description_ = std::move(out.description);
+    rows_ = std::move(out.rows);
+    lastrowid_ = out.lastrowid;
+    rowcount_ = out.rowcount;
+    return *this;
+}
+
+MySQLCursor& MySQLCursor::executemany(std::string_view query, const std::vector<Params>& rows) {
+    std::uint64_t total = 0;
+    for (const Params& params : rows) {
+        execute(query, params);
+        total += rowcount_;
+    }
+    rowcount_ = total;
+    return *this;
+}
+
+std::optional<Row> MySQLCursor::fetchone() {
+    if (next_ >= rows_.size()) return std::nullopt;
+    return std::move(rows_[next_++]);
+}
+
+std::vector<Row> MySQLCursor::fetchall() {
+    std::vector<Row> rest;
+    rest.reserve(rows_.size() - std::min(next_, rows_.size()));
+    for (; next_ < rows_.size(); ++next_) rest.push_back(std::move(rows_[next_]));
+    return rest;
+}
+
+// ---------------------------------------------------------------------------
+// Pooled connection handle and transaction guard
+
+MySQLConnection::MySQLConnection(ConnectionPool* pool, std::unique_ptr<DriverConnection> conn)
+    : pool_(pool), conn_(std::move(conn)) {}
+
+MySQLConnection::MySQLConnection(MySQLConnection&& other) noexcept
+    : pool_(std::exchange(other.pool_, nullptr)), conn_(std::move(other.conn_)) {}
+
+MySQLConnection& MySQLConnection::operator=(MySQLConnection&& other) noexcept {
+    if (this != &other) {
+        close();
+        pool_ = std::exchange(other.pool_, nullptr);
+        conn_ = std::move(other.conn_);
+    }
+    return *this;
+}
+
+MySQLConnection::~MySQLConnection() { close(); }
+
+namespace {
+DriverConnection& live(const std::unique_ptr<DriverConnection>& conn) {
+    if (!conn) throw std::logic_error("MySQLConnection used after close()");
+    return *conn;
+}
+}  // namespace
+
+MySQLCursor MySQLConnection::cursor() { return MySQLCursor(live(conn_)); }
+
+MySQLCursor MySQLConnection::execute(std::string_view query, const Params& params) {
+    MySQLCursor cur(live(conn_));
+    cur.execute(query, params);
+    return cur;
+}
+
+void MySQLConnection::commit() {
+    DriverConnection& c = live(conn_);
+    if (mysql_commit(c.handle()) != 0) {
+        const unsigned code = mysql_errno(c.handle());
+        DbError error(code, mysql_error(c.handle()));
+        if (is_connection_lost(code)) c.forget_statements();
+        throw error;
+    }
+    c.touch();
+}
+
+void MySQLConnection::rollback() {
+    DriverConnection& c = live(conn_);
+    if (mysql_rollback(c.handle()) != 0) {
+        const unsigned code = mysql_errno(c.handle());
+        DbError error(code, mysql_error(c.handle()));
+        if (is_connection_lost(code)) c.forget_statements();
+        throw error;
+    }
+    c.touch();
+}
+
+void MySQLConnection::close() {
+    if (!conn_) return;
+    if (pool_ != nullptr) {
+        pool_->give_back(std::move(conn_));  // rolls back
+    } else {
+        conn_->try_rollback();
+        conn_.reset();
+    }
+    pool_ = nullptr;
+}
+
+Transaction::~Transaction() {
+    if (done_) return;
+    try {
+        conn_.rollback();
+    } catch (...) {
+        // Nothing to do: an unusable connection is discarded by the pool.
+    }
+}
+
+void Transaction::commit() {
+    conn_.commit();
+    done_ = true;
+}
+
+// ---------------------------------------------------------------------------
+// Row records
+
+std::optional<RowRecord> row_to_dict(const MySQLCursor& cursor, const std::optional<Row>& row) {
+    if (!row) return std::nullopt;
+    const auto& labels = cursor.description();
+    RowRecord record;
+    const std::size_t n = std::min(labels.size(), row->size());
+    // set(): a repeated label keeps its first place and takes the later value.
+    for (std::size_t i = 0; i < n; ++i) record.set(labels[i], (*row)[i]);
+    return record;
+}
+
+std::vector<RowRecord> rows_to_dicts(const MySQLCursor& cursor, const std::vector<Row>& rows) {
+    std::vector<RowRecord> out;
+    out.reserve(rows.size());
+    for (const Row& row : rows) out.push_back(*row_to_dict(cursor, row));
+    return out;
+}
+
+}  // namespace pos

@@ -1,0 +1,130 @@
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
+
+#include "core/db/db_value.h"
+
+namespace pos {
+
+// A failure reported by the server or the client library; what() is the
+// driver's own text.
+class DbError : public std::runtime_error {
+public:
+    DbError(unsigned code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    unsigned code() const { return code_; }
+
+private:
+    unsigned code_;
+};
+
+// The five connection entries after normalisation; anything else is dropped.
+struct ConnectionSettings {
+    std::string host = "127.0.0.1";
+    std::string user = "root";
+    std::string password;
+    std::string database = "ventas_pomarela";
+    int port = 3306;
+
+    // Missing or null input counts as empty; a port given as text is read as
+    // an integer (an unreadable one falls back to 3306).
+    static ConnectionSettings normalize(const nlohmann::json& input);
+};
+
+class DriverConnection;
+
+// Options of one direct connection.
+struct ConnectOptions {
+    bool select_database = true;
+    bool autocommit = false;
+    std::optional<unsigned> connect_timeout_s;  // none: the library's default
+};
+
+// Opens one live connection (utf8mb4). Throws DbError with the driver's text.
+std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& settings,
+                                                  const ConnectOptions& options = {});
+
+// The cursor of the query adaptor. Executes prepared statements only; the
+// whole result is fetched when a statement runs.
+class MySQLCursor {
+public:
+    explicit MySQLCursor(DriverConnection& conn) : conn_(&conn) {}
+
+    // Normalises the query, prepares (cached per connection), binds, runs.
+    MySQLCursor& execute(std::string_view query, const Params& params = {});
+    MySQLCursor& executemany(std::string_view query, const std::vector<Params>& rows);
+
+    std::optional<Row> fetchone();
+    std::vector<Row> fetchall();  // the remaining rows
+    std::uint64_t lastrowid() const { return lastrowid_; }
+    std::uint64_t rowcount() const { return rowcount_; }
+    // Result-column labels, aliases included, in column order.
+    const std::vector<std::string>& description() const { return description_; }
+
+    // "begin transaction" in any case and spacing becomes "START TRANSACTION";
+    // otherwise every "%s" becomes "?", the placeholder of prepared statements.
+    static std::string _normalize_query(std::string_view query);
+
+private:
+    DriverConnection* conn_;
+    std::vector<std::string> description_;
+    std::vector<Row> rows_;
+    std::size_t next_ = 0;
+    std::uint64_t lastrowid_ = 0;
+    std::uint64_t rowcount_ = 0;
+};
+
+class ConnectionPool;
+
+// A pooled connection lent to one caller. close() (or destruction) rolls
+// back anything uncommitted and returns it to the pool.
+class MySQLConnection {
+public:
+    MySQLConnection() = default;
+    MySQLConnection(ConnectionPool* pool, std::unique_ptr<DriverConnection> conn);
+    MySQLConnection(MySQLConnection&&) noexcept;
+    MySQLConnection& operator=(MySQLConnection&&) noexcept;
+    MySQLConnection(const MySQLConnection&) = delete;
+    MySQLConnection& operator=(const MySQLConnection&) = delete;
+    ~MySQLConnection();
+
+    MySQLCursor cursor();
+    // Opens a cursor, executes and returns it, for chaining fetchone/fetchall.
+    MySQLCursor execute(std::string_view query, const Params& params = {});
+    void commit();
+    void rollback();
+    void close();
+    bool is_open() const { return conn_ != nullptr; }
+
+private:
+    ConnectionPool* pool_ = nullptr;
+    std::unique_ptr<DriverConnection> conn_;
+};
+
+// A multi-statement change: rolls back on destruction unless committed.
+class Transaction {
+public:
+    explicit Transaction(MySQLConnection& conn) : conn_(conn) {}
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    ~Transaction();
+    void commit();
+
+private:
+    MySQLConnection& conn_;
+    bool done_ = false;
+};
+
+// Row records from a cursor's labels.
+std::optional<RowRecord> row_to_dict(const MySQLCursor& cursor, const std::optional<Row>& row);
+std::vector<RowRecord> rows_to_dicts(const MySQLCursor& cursor, const std::vector<Row>& rows);
+
+}  // namespace pos

@@ -1,0 +1,69 @@
+#pragma once
+
+// The live driver connection behind a MySQLConnection. Inside the core only:
+// the db wing, and the facade and maintenance where they need the raw handle
+// (statements the binary protocol cannot run); tests use it to reach the
+// server directly. Screens and the program never include it.
+
+#include <mysql.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+
+namespace pos {
+
+class DriverConnection {
+  public:
+    // Takes ownership of an open handle.
+    explicit DriverConnection(MYSQL* handle) noexcept;
+    DriverConnection(const DriverConnection&) = delete;
+    DriverConnection& operator=(const DriverConnection&) = delete;
+    ~DriverConnection();
+
+    MYSQL* handle() const { return mysql_; }
+
+    // The prepared statement for a normalised query text, prepared on first
+    // use and kept for the life of the connection. Returns nullptr when the
+    // server cannot prepare this kind of statement (ER_UNSUPPORTED_PS); throws
+    // DbError for any other failure.
+    MYSQL_STMT* statement(const std::string& query);
+
+    // Closes every cached statement; needed once the link to the server is
+    // lost, because their server-side handles are gone with it.
+    void forget_statements() noexcept;
+    std::size_t cached_statements() const { return statements_.size(); }
+
+    // True while the server answers. Never reconnects.
+    bool ping() noexcept;
+    // True when the rollback went through, false when the connection broke.
+    bool try_rollback() noexcept;
+
+    unsigned long thread_id() const;
+    std::chrono::steady_clock::time_point last_use() const { return last_use_; }
+    void touch() { last_use_ = std::chrono::steady_clock::now(); }
+
+    // The most statements kept per connection; the least recently used one is
+    // closed beyond it, so queries built per list length cannot exhaust the
+    // server's statement limit.
+    static constexpr std::size_t kMaxCachedStatements = 200;
+
+  private:
+    struct Cached {
+        MYSQL_STMT* stmt = nullptr;
+        std::uint64_t used = 0;
+    };
+    void evict_one() noexcept;
+
+    MYSQL* mysql_;
+    std::unordered_map<std::string, Cached> statements_;
+    std::uint64_t tick_ = 0;
+    std::chrono::steady_clock::time_point last_use_;
+};
+
+// Error codes after which the connection is no longer usable.
+bool is_connection_lost(unsigned code) noexcept;
+
+}  // namespace pos

@@ -1,0 +1,83 @@
+#include "core/db/sql_helpers.h"
+
+#include <mysqld_error.h>
+
+#include <cmath>
+#include <stdexcept>
+
+namespace pos::sql {
+namespace {
+
+// A double that is not finite, or too large for the exact types (whose
+// conversion would otherwise give 0 instead of a refusal).
+bool non_finite(const Value& value) {
+    if (value.kind() != Value::Kind::Double) return false;
+    const double d = value.to_double();
+    return !std::isfinite(d) || std::fabs(d) >= 1e15;
+}
+
+}  // namespace
+
+std::optional<Money> read_money(const Value& value) {
+    if (value.is_null() || non_finite(value)) return std::nullopt;
+    try {
+        return value.to_money();
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Quantity> read_quantity(const Value& value) {
+    if (value.is_null() || non_finite(value)) return std::nullopt;
+    try {
+        return value.to_quantity();
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;
+    }
+}
+
+std::optional<Money> read_money(const Value* value) {
+    return value == nullptr ? std::nullopt : read_money(*value);
+}
+
+std::optional<Quantity> read_quantity(const Value* value) {
+    return value == nullptr ? std::nullopt : read_quantity(*value);
+}
+
+std::string like_contains(const std::string& text) {
+    std::string out = "%";
+    for (char c : text) {
+        if (c == '!' || c == '%' || c == '_') out += '!';
+        out += c;
+    }
+    out += '%';
+    return out;
+}
+
+std::string quote_identifier(std::string_view name) {
+    std::string out = "`";
+    for (char c : name) {
+        if (c == '`') out += '`';
+        out += c;
+    }
+    out += '`';
+    return out;
+}
+
+bool is_retryable(const std::exception& e) {
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return db != nullptr && (db->code() == ER_LOCK_DEADLOCK || db->code() == ER_LOCK_WAIT_TIMEOUT);
+}
+
+bool is_deadlock(const std::exception& e) {
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    return db != nullptr && db->code() == ER_LOCK_DEADLOCK;
+}
+
+bool lock_row(MySQLConnection& conn, std::string_view select_for_update, std::int64_t id) {
+    return conn.execute(select_for_update, {Value(static_cast<long long>(id))})
+        .fetchone()
+        .has_value();
+}
+
+}  // namespace pos::sql

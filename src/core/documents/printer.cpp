@@ -1,0 +1,452 @@
+#include "core/documents/printer.h"
+
+#include <spdlog/spdlog.h>
+
+#include <cmath>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+#include <utility>
+
+#include "core/base/clock.h"
+#include "core/base/paths.h"
+#include "core/documents/pdf_layout.h"
+#include "core/documents/xlsx_writer.h"
+
+namespace pos {
+namespace fs = std::filesystem;
+namespace {
+
+__extension__ typedef __int128 wide_int;
+
+using Align = PdfLayout::Align;
+using Move = PdfLayout::Move;
+
+// Shared by every document thread: who is running, where lines go, which clock.
+struct Jobs {
+    std::mutex mutex;
+    std::condition_variable idle;
+    int running = 0;
+    std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<const Clock> clock;
+};
+
+Jobs& jobs() {
+    static Jobs j;
+    return j;
+}
+
+// One reading of the clock per document, so the time printed on it and the
+// one in its file name never straddle a second.
+class FrozenClock final : public Clock {
+  public:
+    explicit FrozenClock(std::chrono::system_clock::time_point t) : t_(t) {}
+    std::chrono::system_clock::time_point now() const override { return t_; }
+
+  private:
+    std::chrono::system_clock::time_point t_;
+};
+
+wide_int div_half_away(wide_int n, wide_int d) {
+    const wide_int q = n / d;
+    const wide_int r = n % d;
+    if (2 * (r < 0 ? -r : r) >= d) return n < 0 ? q - 1 : q + 1;
+    return q;
+}
+
+// Amount times a rate; the rate keeps up to eight decimals, as it is stored.
+Money times_rate(Money amount, double rate) {
+    const auto rate_e8 = static_cast<wide_int>(std::llround(rate * 1e8));
+    return Money::from_cents(
+        static_cast<std::int64_t>(div_half_away(amount.cents() * rate_e8, 100000000)));
+}
+
+// Quantity times price with one decimal, rounded once from the exact product.
+std::string one_decimal(Quantity q, Money price) {
+    const wide_int exact = static_cast<wide_int>(q.thousandths()) * price.cents();  // 1e-5 $
+    const auto tenths = static_cast<long long>(div_half_away(exact, 10000));
+    const long long a = tenths < 0 ? -tenths : tenths;
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "%s%lld.%lld", tenths < 0 ? "-" : "", a / 10, a % 10);
+    return buf;
+}
+
+std::string two_decimals(double v) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.2f", round_half_away(v, 2));
+    return buf;
+}
+
+std::string text_of(const RowRecord& config, std::string_view key) {
+    const Value* v = config.find(key);
+    return v ? v->to_string() : std::string();
+}
+
+Money money_of(const Value& v, const char* what) {
+    try {
+        return v.to_money();
+    } catch (const std::exception&) {
+        throw std::runtime_error(std::string(what) + " inválido: '" + v.to_string() + "'");
+    }
+}
+
+Quantity quantity_of(const Value& v) {
+    try {
+        return v.to_quantity();
+    } catch (const std::exception&) {
+        throw std::runtime_error("Cantidad inválida: '" + v.to_string() + "'");
+    }
+}
+
+// A name piece safe inside one folder: no separators.
+std::string file_piece(std::string s, bool blanks_too) {
+    for (char& c : s) {
+        if (c == '/' || c == '\\' || (blanks_too && c == ' ')) c = '_';
+    }
+    return s;
+}
+
+fs::path prepare_folder(const char* kind) {
+    const fs::path dir = PrintService::output_root() / kind;
+    fs::create_directories(dir);
+    return dir;
+}
+
+// Runs `build` (which answers the file written) on a thread of its own.
+template <class Build>
+std::future<PrintResult> launch(Build build, std::string ok_prefix, std::string error_prefix,
+                                PrintCallback on_done) {
+    std::shared_ptr<spdlog::logger> logger;
+    std::shared_ptr<const Clock> clock;
+    {
+        std::lock_guard lock(jobs().mutex);
+        logger = jobs().logger ? jobs().logger : spdlog::default_logger();
+        clock = jobs().clock;
+        ++jobs().running;
+    }
+    auto promise = std::make_shared<std::promise<PrintResult>>();
+    auto future = promise->get_future();
+    try {
+        std::thread([build = std::move(build), ok_prefix = std::move(ok_prefix),
+                     error_prefix = std::move(error_prefix), on_done = std::move(on_done), logger,
+                     clock, promise]() mutable {
+            PrintResult result;
+            try {
+                const FrozenClock now((clock ? *clock : Clock::system()).now());
+                result.path = build(now);
+                result.ok = true;
+                result.message = ok_prefix + result.path.string();
+            } catch (const std::exception& e) {
+                result.path.clear();
+                result.message = error_prefix + e.what();
+            }
+            if (logger) {
+                if (result.ok)
+                    logger->info(result.message);
+                else
+                    logger->error(result.message);
+            }
+            if (on_done) {
+                try {
+                    on_done(result);
+                } catch (const std::exception& e) {
+                    if (logger) logger->error("Error al avisar del documento: {}", e.what());
+                }
+            }
+            promise->set_value(std::move(result));
+            std::lock_guard lock(jobs().mutex);
+            --jobs().running;
+            jobs().idle.notify_all();
+        }).detach();
+    } catch (...) {
+        std::lock_guard lock(jobs().mutex);
+        --jobs().running;
+        jobs().idle.notify_all();
+        throw;
+    }
+    return future;
+}
+
+// Ticket and restaurant slips: 80 mm wide, 10 mm margins, 5 mm at the bottom.
+void start_slip(PdfLayout& pdf, double height_mm) {
+    pdf.set_margins(10, 10, 10);
+    pdf.set_auto_page_break(true, 5);
+    pdf.add_page(80, height_mm);
+}
+
+fs::path build_ticket(const Clock& clock, const std::string& codigo,
+                      const std::vector<RowRecord>& items, Money total, const std::string& cajero,
+                      double tasa, const std::optional<RowRecord>& config_in) {
+    RowRecord config = config_in.value_or(RowRecord{});
+    if (config.empty()) {
+        config = RowRecord({{"empresa_nombre", Value("Mi Negocio POS")},
+                            {"empresa_rif", Value("J-00000000-0")},
+                            {"empresa_direccion", Value("Calle Principal")},
+                            {"empresa_telefono", Value("0000-0000000")}});
+    }
+    const auto or_default = [](std::string s, const char* fallback) {
+        return s.empty() ? std::string(fallback) : s;
+    };
+    const std::string fecha = clock.format_now("%d/%m/%Y %H:%M");
+
+    PdfLayout pdf;
+    start_slip(pdf, 200);
+    pdf.set_font("B", 12);
+    pdf.cell(0, 8, or_default(text_of(config, "empresa_nombre"), "Mi Negocio"), "", Move::NextLine,
+             Align::Center);
+    pdf.set_font("", 8);
+    pdf.cell(0, 4, "RIF: " + or_default(text_of(config, "empresa_rif"), "N/A"), "", Move::NextLine,
+             Align::Center);
+    pdf.cell(0, 4, or_default(text_of(config, "empresa_direccion"), "N/A"), "", Move::NextLine,
+             Align::Center);
+    pdf.cell(0, 4, "TEL: " + or_default(text_of(config, "empresa_telefono"), "N/A"), "",
+             Move::NextLine, Align::Center);
+    pdf.ln(5);
+    pdf.set_font("B", 9);
+    pdf.cell(0, 5, "TICKET: " + codigo, "", Move::NextLine);
+    pdf.set_font("", 8);
+    pdf.cell(0, 5, "FECHA: " + fecha, "", Move::NextLine);
+    pdf.cell(0, 5, "CAJERO: " + cajero, "", Move::NextLine);
+    pdf.ln(5);
+
+    pdf.set_font("B", 8);
+    pdf.cell(10, 5, "CANT", "B");
+    pdf.cell(30, 5, "PRODUCTO", "B");
+    pdf.cell(20, 5, "TOTAL", "B", Move::Right, Align::Right);
+    pdf.ln(6);
+    pdf.set_font("", 8);
+    for (const auto& item : items) {
+        const Value* nombre = item.find("nombre");
+        const Value* cantidad = item.find("cantidad");
+        const Value* precio = item.find("precio");
+        if (!nombre || !cantidad || !precio)
+            throw std::runtime_error("Línea del ticket sin nombre, cantidad o precio");
+        const Money linea = quantity_of(*cantidad) * money_of(*precio, "Precio");
+        pdf.cell(10, 5, cantidad->to_string());
+        pdf.cell(30, 5, utf8_prefix(nombre->to_string(), 18));
+        pdf.cell(20, 5, "$" + linea.to_string(), "", Move::Right, Align::Right);
+        pdf.ln(5);
+    }
+    pdf.ln(5);
+    pdf.set_font("B", 10);
+    pdf.cell(40, 7, "TOTAL USD:", "T");
+    pdf.cell(20, 7, "$" + total.to_string(), "T", Move::Right, Align::Right);
+    pdf.ln(7);
+    pdf.set_font("I", 8);
+    pdf.cell(40, 5, "TASA REF:");
+    pdf.cell(20, 5, two_decimals(tasa) + " Bs/$", "", Move::Right, Align::Right);
+    pdf.ln(5);
+    pdf.set_font("B", 10);
+    pdf.cell(40, 7, "TOTAL BS:");
+    pdf.cell(20, 7, times_rate(total, tasa).to_string(), "", Move::Right, Align::Right);
+    pdf.ln(10);
+    pdf.set_font("I", 8);
+    pdf.cell(0, 5, "¡Gracias por su compra!", "", Move::NextLine, Align::Center);
+
+    const fs::path file = prepare_folder(PrintService::TICKETS_DIR) /
+                          ("Ticket_" + file_piece(codigo, false) + ".pdf");
+    pdf.save(file);
+    return file;
+}
+
+fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
+                      const std::optional<RowRecord>& config_in) {
+    RowRecord config = config_in.value_or(RowRecord{});
+    if (config.empty()) config = RowRecord({{"empresa_nombre", Value("Sistema POS")}});
+    std::string empresa = text_of(config, "empresa_nombre");
+    if (empresa.empty()) empresa = "Sistema POS";
+
+    PdfLayout pdf;
+    pdf.set_margins(10, 10, 10);
+    pdf.set_auto_page_break(true, 20);
+    pdf.add_page(210, 297);
+    pdf.set_font("B", 16);
+    pdf.cell(0, 10, "REPORTE CONSOLIDADO DE VENTAS", "", Move::NextLine, Align::Center);
+    pdf.set_font("B", 12);
+    pdf.cell(0, 8, empresa, "", Move::NextLine, Align::Center);
+    pdf.set_font("I", 10);
+    pdf.cell(0, 6, "Generado el: " + clock.format_now("%d/%m/%Y %H:%M:%S"), "", Move::NextLine,
+             Align::Center);
+    pdf.ln(10);
+
+    struct Column {
+        const char* title;
+        double width;
+    };
+    static constexpr Column columns[] = {{"CÓDIGO", 35},    {"FECHA", 40},    {"CAJERO", 35},
+                                         {"TOTAL USD", 30}, {"TOTAL BS", 30}, {"TIPO", 20}};
+    pdf.set_font("B", 9);
+    pdf.set_fill_color(200, 200, 200);
+    for (const auto& c : columns)
+        pdf.cell(c.width, 8, c.title, "1", Move::Right, Align::Center, true);
+    pdf.ln(8);
+
+    pdf.set_font("", 8);
+    Money sum_usd, sum_bs;
+    for (const auto& v : ventas) {
+        if (v.size() < 6) throw std::runtime_error("Venta incompleta en el reporte");
+        const Money usd = money_of(v[3], "Total USD");
+        const Money bs = money_of(v[4], "Total Bs");
+        sum_usd += usd;
+        sum_bs += bs;
+        pdf.cell(35, 7, v[0].to_string(), "1");
+        pdf.cell(40, 7, v[1].to_string(), "1");
+        pdf.cell(35, 7, utf8_prefix(v[2].to_string(), 18), "1");
+        pdf.cell(30, 7, "$" + usd.to_string(), "1", Move::Right, Align::Right);
+        pdf.cell(30, 7, bs.to_string(), "1", Move::Right, Align::Right);
+        pdf.cell(20, 7, v[5].to_string(), "1", Move::Right, Align::Center);
+        pdf.ln(7);
+    }
+    pdf.ln(5);
+    pdf.set_font("B", 10);
+    pdf.cell(110, 8, "TOTAL GENERAL DEL REPORTE:", "", Move::Right, Align::Right);
+    pdf.cell(30, 8, "$" + sum_usd.to_string(), "1", Move::Right, Align::Right, true);
+    pdf.cell(30, 8, "Bs " + sum_bs.to_string(), "1", Move::Right, Align::Right, true);
+
+    const fs::path file = prepare_folder(PrintService::REPORTS_DIR) /
+                          ("Reporte_Ventas_" + clock.format_now("%Y%m%d_%H%M%S") + ".pdf");
+    pdf.save(file);
+    return file;
+}
+
+fs::path build_excel(const Clock& clock, const std::vector<RowRecord>& ventas) {
+    for (std::size_t i = 0; i < ventas.size(); ++i) {
+        if (ventas[i].size() != 7) {
+            throw std::runtime_error("la venta " + std::to_string(i + 1) + " tiene " +
+                                     std::to_string(ventas[i].size()) +
+                                     " valores y se esperaban 7");
+        }
+    }
+    const fs::path file = prepare_folder(PrintService::EXCEL_DIR) /
+                          ("Ventas_" + clock.format_now("%Y%m%d_%H%M%S") + ".xlsx");
+    XlsxWriter book(file);
+    static constexpr const char* headers[] = {"CÓDIGO",   "FECHA/HORA",  "CAJERO", "TOTAL USD",
+                                              "TOTAL BS", "MÉTODO PAGO", "TASA"};
+    for (std::uint16_t c = 0; c < 7; ++c) book.write_text(0, c, headers[c], true);
+    book.set_column_width(0, 2, 20);
+    book.set_column_width(3, 6, 14);
+    std::uint32_t row = 1;
+    for (const auto& venta : ventas) {
+        std::uint16_t col = 0;
+        for (const auto& [label, value] : venta) book.write_value(row, col++, value);
+        ++row;
+    }
+    book.close();
+    return file;
+}
+
+fs::path build_precuenta(const Clock& clock, const std::string& mesa, const std::vector<Row>& items,
+                         Money total, bool es_comanda) {
+    PdfLayout pdf;
+    start_slip(pdf, 100.0 + 10.0 * static_cast<double>(items.size()));
+    pdf.set_font("B", 12);
+    pdf.cell(0, 8, es_comanda ? "COMANDA DE COCINA" : "QUENARO POS", "", Move::NextLine,
+             Align::Center);
+    pdf.set_font("B", 14);
+    pdf.cell(0, 10, utf8_upper(mesa), "", Move::NextLine, Align::Center);
+    pdf.set_font("", 8);
+    pdf.cell(0, 5, "FECHA: " + clock.format_now("%d/%m/%y %H:%M"), "", Move::NextLine,
+             Align::Center);
+    pdf.ln(3);
+
+    pdf.set_font("B", 8);
+    pdf.cell(10, 5, "CANT", "B");
+    pdf.cell(35, 5, "PRODUCTO", "B");
+    if (!es_comanda) pdf.cell(15, 5, "SUBTOTAL", "B", Move::Right, Align::Right);
+    pdf.ln(6);
+    pdf.set_font("", 9);
+    for (const auto& item : items) {
+        if (item.size() < 4) throw std::runtime_error("Línea de la orden incompleta");
+        const Quantity cantidad = quantity_of(item[2]);
+        pdf.cell(10, 6, item[2].to_string() + "x");
+        pdf.cell(35, 6, utf8_prefix(item[1].to_string(), 20));
+        if (!es_comanda) {
+            pdf.cell(15, 6, "$" + one_decimal(cantidad, money_of(item[3], "Precio")), "",
+                     Move::Right, Align::Right);
+        }
+        pdf.ln(5);
+    }
+    if (!es_comanda) {
+        pdf.ln(4);
+        pdf.set_font("B", 11);
+        pdf.cell(40, 8, "TOTAL A PAGAR:", "T");
+        pdf.cell(20, 8, "$" + total.to_string(), "T", Move::Right, Align::Right);
+    }
+    pdf.ln(10);
+    pdf.set_font("I", 8);
+    pdf.cell(0, 5, es_comanda ? "Buen Provecho" : "Documento no válido como factura", "",
+             Move::NextLine, Align::Center);
+
+    const std::string stem = std::string(es_comanda ? "Comanda_" : "Precuenta_") +
+                             file_piece(mesa, true) + "_" + clock.format_now("%H%M%S") + ".pdf";
+    const fs::path file =
+        prepare_folder(es_comanda ? PrintService::COMANDAS_DIR : PrintService::PRECUENTAS_DIR) /
+        stem;
+    pdf.save(file);
+    return file;
+}
+
+}  // namespace
+
+fs::path PrintService::output_root() { return desktop_path() / "Sistema_POS_Data"; }
+
+std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
+                                                       std::vector<RowRecord> items, Money total,
+                                                       std::string cajero, double tasa,
+                                                       std::optional<RowRecord> config,
+                                                       PrintCallback on_done) {
+    return launch(
+        [codigo = std::move(codigo_venta), items = std::move(items), total,
+         cajero = std::move(cajero), tasa, config = std::move(config)](const Clock& clock) {
+            return build_ticket(clock, codigo, items, total, cajero, tasa, config);
+        },
+        "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
+}
+
+std::future<PrintResult> PrintService::generate_sales_report(std::vector<Row> ventas,
+                                                             std::optional<RowRecord> config,
+                                                             PrintCallback on_done) {
+    return launch([ventas = std::move(ventas), config = std::move(config)](
+                      const Clock& clock) { return build_report(clock, ventas, config); },
+                  "Reporte exportado: ", "Error exportando reporte: ", std::move(on_done));
+}
+
+std::future<PrintResult> PrintService::export_sales_to_excel(std::vector<RowRecord> ventas,
+                                                             PrintCallback on_done) {
+    return launch(
+        [ventas = std::move(ventas)](const Clock& clock) { return build_excel(clock, ventas); },
+        "Reporte Excel exportado: ", "Error exportando Excel: ", std::move(on_done));
+}
+
+std::future<PrintResult> PrintService::generate_precuenta(std::string mesa, std::vector<Row> items,
+                                                          Money total,
+                                                          std::optional<RowRecord> /*config*/,
+                                                          bool es_comanda, PrintCallback on_done) {
+    return launch(
+        [mesa = std::move(mesa), items = std::move(items), total, es_comanda](const Clock& clock) {
+            return build_precuenta(clock, mesa, items, total, es_comanda);
+        },
+        // The restaurant slips log their success as plain information.
+        es_comanda ? "Comanda generada: " : "Precuenta generada: ", "Error Impresión Restaurante: ",
+        std::move(on_done));
+}
+
+void PrintService::set_logger(std::shared_ptr<spdlog::logger> logger) {
+    std::lock_guard lock(jobs().mutex);
+    jobs().logger = std::move(logger);
+}
+
+void PrintService::set_clock(std::shared_ptr<const Clock> clock) {
+    std::lock_guard lock(jobs().mutex);
+    jobs().clock = std::move(clock);
+}
+
+bool PrintService::wait_idle(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(jobs().mutex);
+    return jobs().idle.wait_for(lock, timeout, [] { return jobs().running == 0; });
+}
+
+}  // namespace pos

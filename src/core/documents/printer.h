@@ -1,0 +1,96 @@
+#pragma once
+
+// The documents the system hands to the user as files on the desktop, under
+// Sistema_POS_Data: sale tickets, restaurant pre-bills and kitchen orders,
+// sales reports (PDF) and the sales spreadsheet (XLSX).
+//
+// Every operation copies its arguments, starts one background thread that
+// builds and writes the file, and returns at once. The thread touches no
+// widget and no database. Its outcome is written to the log ("Ticket PDF
+// generado: ..." or "Error PDF: ...") and handed to the caller twice: through
+// the returned future (which may simply be dropped; it never blocks) and,
+// when given, through `on_done`, which runs on the background thread (the
+// shell wraps it with post_to_gui). Starting the thread may throw
+// std::system_error; building the document never throws to the caller.
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <future>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/db/db_value.h"
+#include "core/base/money.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace pos {
+
+class Clock;
+
+struct PrintResult {
+    bool ok = false;
+    // The log line: "Ticket PDF generado: /…/Ticket_V-….pdf", "Error PDF: …".
+    std::string message;
+    // The file written; empty on failure.
+    std::filesystem::path path;
+};
+
+using PrintCallback = std::function<void(const PrintResult&)>;
+
+class PrintService {
+  public:
+    PrintService() = delete;
+
+    // Lines are maps with `nombre`, `cantidad` and `precio`. Without a
+    // configuration (or with an empty one) the placeholder company is printed.
+    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
+                                                    std::vector<RowRecord> items, Money total,
+                                                    std::string cajero, double tasa = 1.0,
+                                                    std::optional<RowRecord> config = std::nullopt,
+                                                    PrintCallback on_done = {});
+
+    // Each sale: (code, date-and-time text, cashier, total USD, total Bs,
+    // sale type).
+    static std::future<PrintResult> generate_sales_report(
+        std::vector<Row> ventas, std::optional<RowRecord> config = std::nullopt,
+        PrintCallback on_done = {});
+
+    // Each sale a row record of exactly seven values: code, date-and-time,
+    // cashier, total USD, total Bs, sale type, rate. Any other count fails
+    // and writes no file.
+    static std::future<PrintResult> export_sales_to_excel(std::vector<RowRecord> ventas,
+                                                          PrintCallback on_done = {});
+
+    // Order lines: (product id, name, quantity, price, unit). The
+    // configuration is accepted for symmetry and not printed.
+    static std::future<PrintResult> generate_precuenta(
+        std::string mesa, std::vector<Row> items, Money total,
+        std::optional<RowRecord> config = std::nullopt, bool es_comanda = false,
+        PrintCallback on_done = {});
+
+    // Output folders: desktop_path()/Sistema_POS_Data/<kind>.
+    static std::filesystem::path output_root();
+    static constexpr const char* TICKETS_DIR = "Tickets_PDF";
+    static constexpr const char* REPORTS_DIR = "Reportes_Exportados";
+    static constexpr const char* EXCEL_DIR = "Reportes_Excel";
+    static constexpr const char* PRECUENTAS_DIR = "Precuentas";
+    static constexpr const char* COMANDAS_DIR = "Comandas";
+
+    // Where the outcome lines go; nullptr restores spdlog's default logger.
+    static void set_logger(std::shared_ptr<spdlog::logger> logger);
+    // The time printed on documents and in file names; nullptr restores the
+    // system clock. Each document reads the clock when its thread starts.
+    static void set_clock(std::shared_ptr<const Clock> clock);
+
+    // Waits until no document thread is running (shutdown, tests). False
+    // when the time ran out first.
+    static bool wait_idle(std::chrono::milliseconds timeout = std::chrono::seconds(30));
+};
+
+}  // namespace pos

@@ -1,0 +1,34 @@
+#include "core/net/service_endpoints.h"
+
+namespace pos {
+
+namespace {
+
+void take(const nlohmann::json& services, const char* key, std::string& target, bool base) {
+    const auto it = services.find(key);
+    if (it == services.end() || !it->is_string()) return;
+    std::string value = it->get<std::string>();
+    // A base address gets paths appended: "https://x/" + "/api" must not double the slash.
+    if (base) {
+        while (!value.empty() && value.back() == '/') value.pop_back();
+    }
+    if (!value.empty()) target = std::move(value);
+}
+
+}  // namespace
+
+ServiceEndpoints service_endpoints_from(const nlohmann::json& settings) {
+    ServiceEndpoints out;
+    if (!settings.is_object()) return out;
+    const auto it = settings.find("services");
+    if (it == settings.end() || !it->is_object()) return out;
+    take(*it, "monitor_url", out.monitor_url, true);
+    take(*it, "dolar_api_url", out.dolar_api_url, true);
+    take(*it, "update_url", out.update_url, false);
+    take(*it, "guide_url", out.guide_url, false);
+    take(*it, "catalogue_url", out.catalogue_url, false);
+    take(*it, "support_url", out.support_url, false);
+    return out;
+}
+
+}  // namespace pos

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "core/base/result.h"
+
+namespace spdlog {
+class logger;
+}
+
+namespace pos {
+
+class DatabaseManager;
+
+// The four rates gathered at start; nothing where a source gave none.
+struct RateCollection {
+    std::optional<double> bcv;
+    std::optional<double> euro;
+    std::optional<double> usdt;
+    std::optional<double> paralelo;
+};
+
+// Where the synchronisation gets its rates (the publishers in production,
+// a fixed answer in tests).
+class RateSource {
+public:
+    virtual ~RateSource() = default;
+    virtual RateCollection get_rates() = 0;
+};
+
+// The stored dollar rate, as the synchronisation sees it.
+struct RateStore {
+    std::function<double()> get_tasa_dolar;
+    std::function<Result(double)> update_tasa_dolar;
+};
+RateStore rate_store_of(DatabaseManager& db);
+
+// What a successful synchronisation hands to the GUI thread.
+struct SyncOutcome {
+    double tasa = 0.0;
+    std::optional<double> usdt;  // nothing: the shell keeps its value
+    std::optional<double> euro;
+};
+
+// How the synchronisation reaches the GUI thread. `apply_rates` must post
+// at once; `announce` must post the "Tasa Sincronizada" box 500 ms later.
+struct SyncPoster {
+    std::function<void(const SyncOutcome&)> apply_rates;
+    std::function<void(const std::string& title, const std::string& text)> announce;
+};
+
+// The whole synchronisation; never throws (failures are logged).
+void sync_tasa(const RateStore& store, RateSource& source, spdlog::logger& log,
+               const SyncPoster& post);
+
+// The rate the till converts with and its name ("BCV", "USDT", "EURO").
+struct SaleRate {
+    double rate = 1.0;
+    std::string name = "BCV";
+};
+// `shell_found` false: the stored rate always.
+SaleRate choose_sale_rate(const std::string& preferencia_tasa, double stored_rate,
+                          bool shell_found, double usdt_val, double euro_val);
+
+// The manual entry: a finite decimal above 0 with "." as the point,
+// surrounding blanks allowed; nothing otherwise ("36,5" is refused).
+std::optional<double> parse_manual_rate(const std::string& text);
+
+}  // namespace pos
