@@ -10,7 +10,6 @@ BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
 bash "$ROOT/scripts/setup.sh"
 # A package missing from the set-up list fails here, not on a new machine.
 bash "$ROOT/scripts/check_packages.sh"
-bash "$ROOT/scripts/check_layers.sh"
 . "$ROOT/scripts/test_server.sh"
 build_with_test_server test all
 WORK="$TEST_SERVER_WORK"

@@ -21,6 +21,7 @@
 #include "components/client_manager.h"
 #include "modules/clients/clients_module.h"
 #include "modules/credit_modal/credit_sale_modal.h"
+#include "qt_support/model_checks.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 
@@ -37,6 +38,7 @@ class ClientsTest : public ScreenTest {
     void TearDown() override {
         // Widgets hold the manager: they go first.
         if (picker_) delete picker_.data();
+        checked_model_.reset();
         module_.reset();
         ScreenTest::TearDown();
     }
@@ -66,6 +68,8 @@ class ClientsTest : public ScreenTest {
         module_->resize(1100, 700);
         module_->show();
         QTest::qWait(0);
+        checked_model_ = std::make_unique<CheckedModel>(
+            module_->manager()->findChild<QTableView*>()->model());
         return module_->manager();
     }
 
@@ -168,6 +172,7 @@ class ClientsTest : public ScreenTest {
     }
 
     std::unique_ptr<ClientsModule> module_;
+    std::unique_ptr<CheckedModel> checked_model_;
     QPointer<CreditSaleModal> picker_;
     std::vector<QStringList> handed_;
 };

@@ -20,6 +20,7 @@
 #include "modules/pos/product_card_delegate.h"
 #include "modules/pos/product_grid.h"
 #include "qt_support/colour_checks.h"
+#include "qt_support/model_checks.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 
@@ -41,6 +42,7 @@ bool wait_for(const std::function<bool()>& done, int timeout_ms = 5000) {
 class ProductGridTest : public ScreenTest {
   protected:
     void TearDown() override {
+        checked_model_.reset();
         grid_.reset();
         ScreenTest::TearDown();
     }
@@ -50,6 +52,7 @@ class ProductGridTest : public ScreenTest {
         grid_->resize(width, height);
         grid_->show();
         QTest::qWait(0);
+        checked_model_ = std::make_unique<CheckedModel>(grid_->model());
         return *grid_;
     }
 
@@ -101,6 +104,7 @@ class ProductGridTest : public ScreenTest {
     }
 
     std::unique_ptr<ProductGrid> grid_;
+    std::unique_ptr<CheckedModel> checked_model_;
 };
 
 TEST_F(ProductGridTest, LeavesOutWhatIsNotInStockAndKeepsTheRestInNameOrderWithoutHoles) {
