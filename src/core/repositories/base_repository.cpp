@@ -6,6 +6,7 @@
 #include <spdlog/logger.h>
 
 #include "core/db/connection_pool.h"
+#include "core/db/sql_helpers.h"
 
 namespace pos {
 
@@ -19,6 +20,26 @@ MySQLConnection acquire_logged(ConnectionPool& pool, spdlog::logger* logger) {
     } catch (const std::exception& e) {
         if (logger) logger->error("Error al obtener conexión del pool MySQL: {}", e.what());
         throw;
+    }
+}
+
+Result BaseRepository::write_once(const WriteBody& body) {
+    auto conn = get_connection();
+    Transaction tx(conn);
+    Result result = body(conn);
+    if (result.ok) tx.commit();
+    return result;
+}
+
+Result BaseRepository::write(std::string_view what, const WriteBody& body, RetryPolicy retry) {
+    const auto never = +[](const std::exception&) { return false; };
+    try {
+        return sql::run_with_retry(
+            retry.max_attempts, [&] { return write_once(body); },
+            retry.accept ? retry.accept : never);
+    } catch (const std::exception& e) {
+        if (logger_) logger_->error("{}: {}", what, e.what());
+        return {false, e.what()};
     }
 }
 

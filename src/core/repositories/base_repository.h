@@ -1,7 +1,12 @@
 #pragma once
 
+#include <exception>
+#include <functional>
 #include <memory>
+#include <string_view>
+#include <utility>
 
+#include "core/base/result.h"
 #include "core/db/database_connection.h"
 
 namespace spdlog {
@@ -17,19 +22,50 @@ class SimpleCache;
 // pool MySQL: {e}") and thrown on. The repositories and the manager use it.
 MySQLConnection acquire_logged(ConnectionPool& pool, spdlog::logger* logger);
 
+// How often a whole write is run again after a lock conflict: `accept`
+// names the failures worth another run (none by default).
+struct RetryPolicy {
+    int max_attempts = 1;
+    bool (*accept)(const std::exception&) = nullptr;
+};
+
 // Shared by every repository: the pool, the log and the (optional) cache.
 class BaseRepository {
-public:
+  public:
     BaseRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
                    SimpleCache* cache = nullptr);
     virtual ~BaseRepository() = default;
 
     MySQLConnection get_connection() { return acquire_logged(pool_, logger_.get()); }
 
-protected:
+  protected:
+    using WriteBody = std::function<Result(MySQLConnection&)>;
+
+    // One write in one transaction, answered with the failure pair. The body
+    // runs on a pooled connection; its result is committed when it is a
+    // success and rolled back when it is a refusal. Any exception (also one
+    // from the commit) rolls everything back, is logged as "{what}: {e}" and
+    // answers {false, e.what()}. With a retry policy a failed run that the
+    // policy accepts starts over on a fresh transaction.
+    Result write(std::string_view what, const WriteBody& body, RetryPolicy retry = {});
+
+    // A transaction whose body answers anything (an id, a status): committed
+    // when the body returns, rolled back and thrown on when it throws.
+    template <class Body>
+    auto in_transaction(Body&& body) -> decltype(body(std::declval<MySQLConnection&>())) {
+        auto conn = get_connection();
+        Transaction tx(conn);
+        auto out = body(conn);
+        tx.commit();
+        return out;
+    }
+
     ConnectionPool& pool_;
     std::shared_ptr<spdlog::logger> logger_;
     SimpleCache* cache_;
+
+  private:
+    Result write_once(const WriteBody& body);
 };
 
 }  // namespace pos
