@@ -11,10 +11,13 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPalette>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QTableView>
 #include <QWidget>
+
+#include <iterator>
 
 #include "ui/app_icon.h"
 
@@ -125,39 +128,54 @@ QFont Theme::font(int size, bool bold, bool italic) {
     return f;
 }
 
-QString Theme::get_button_style(const QString& kind) {
-    struct Colours {
-        const char* fill;
-        const char* hover;
-        const char* text;
-        const char* frame;  // nullptr: no frame
-    };
-    Colours c{PRIMARY, PRIMARY_HOVER, "#ffffff", nullptr};
-    if (kind == QLatin1String("accent")) {
-        c = {ACCENT, ACCENT_HOVER, "#ffffff", nullptr};
-    } else if (kind == QLatin1String("success")) {
-        c = {SUCCESS, SUCCESS_HOVER, "#ffffff", nullptr};
-    } else if (kind == QLatin1String("danger")) {
-        c = {DANGER, DANGER_HOVER, "#ffffff", nullptr};
-    } else if (kind == QLatin1String("warning")) {
-        c = {WARNING, WARNING_HOVER, "#ffffff", nullptr};
-    } else if (kind == QLatin1String("secondary")) {
-        c = {"#e2e8f0", "#cbd5e1", TEXT_PRIMARY, nullptr};
-    } else if (kind == QLatin1String("outline")) {
-        c = {"transparent", BG_ACCENT, ACCENT, ACCENT};
-    }
-    const QString frame = c.frame ? QStringLiteral("%1px solid %2").arg(BORDER_WIDTH).arg(c.frame)
-                                  : QStringLiteral("none");
+namespace {
+
+struct ButtonColours {
+    const char* fill;
+    const char* hover;
+    const char* text;
+    const char* frame;  // nullptr: no frame
+};
+
+ButtonColours button_colours(QStringView kind) {
+    if (kind == QLatin1String("accent"))
+        return {Theme::ACCENT, Theme::ACCENT_HOVER, "#ffffff", nullptr};
+    if (kind == QLatin1String("success"))
+        return {Theme::SUCCESS, Theme::SUCCESS_HOVER, "#ffffff", nullptr};
+    if (kind == QLatin1String("danger"))
+        return {Theme::DANGER, Theme::DANGER_HOVER, "#ffffff", nullptr};
+    if (kind == QLatin1String("warning"))
+        return {Theme::WARNING, Theme::WARNING_HOVER, "#ffffff", nullptr};
+    if (kind == QLatin1String("secondary"))
+        return {"#e2e8f0", "#cbd5e1", Theme::TEXT_PRIMARY, nullptr};
+    if (kind == QLatin1String("outline"))
+        return {"transparent", Theme::BG_ACCENT, Theme::ACCENT, Theme::ACCENT};
+    return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
+}
+
+// The rules of a button kind for the buttons `selector` picks.
+QString button_rules(QStringView kind, const QString& selector) {
+    const ButtonColours c = button_colours(kind);
+    const QString frame =
+        c.frame ? QStringLiteral("%1px solid %2").arg(Theme::BORDER_WIDTH).arg(c.frame)
+                : QStringLiteral("none");
     // No font here: a sheet's font would override the size and weight each
     // button is given with setFont (the program font is FONT_FAMILY 13).
     return QStringLiteral(
-               "QPushButton { background-color: %1; color: %3; border: %4; border-radius: %5px;"
+               "%8 { background-color: %1; color: %3; border: %4; border-radius: %5px;"
                " padding: 6px 14px; }"
-               " QPushButton:hover, QPushButton:pressed { background-color: %2; }"
-               " QPushButton:disabled { background-color: %6; color: %7; }")
+               " %8:hover, %8:pressed { background-color: %2; }"
+               " %8:disabled { background-color: %6; color: %7; }")
         .arg(QLatin1String(c.fill), QLatin1String(c.hover), QLatin1String(c.text), frame)
-        .arg(CORNER_RADIUS)
-        .arg(QLatin1String(c.frame ? "transparent" : BORDER), QLatin1String(TEXT_MUTED));
+        .arg(Theme::CORNER_RADIUS)
+        .arg(QLatin1String(c.frame ? "transparent" : Theme::BORDER),
+             QLatin1String(Theme::TEXT_MUTED), selector);
+}
+
+}  // namespace
+
+QString Theme::get_button_style(const QString& kind) {
+    return button_rules(kind, QStringLiteral("QPushButton"));
 }
 
 QString Theme::get_input_style() {
@@ -277,6 +295,7 @@ void Theme::configure_table(QTableView* table) {
 }
 
 void Theme::apply_table_style(QApplication& app) {
+    apply_base_style(app);
     const QString sheet = app.styleSheet();
     if (sheet.contains(QLatin1String(kTableSheetMarker))) return;
 
@@ -337,6 +356,208 @@ void Theme::apply_header_style(QWidget* widget) {
         label->setStyleSheet(
             QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(PRIMARY)));
     }
+}
+
+// --- role selectors ----------------------------------------------------------
+
+namespace {
+
+constexpr const char* kBaseSheetMarker = "/* velmora-base-style */";
+constexpr const char* kRoleProperty = "role";
+
+// In the order of StyleRole.
+constexpr const char* kRoleNames[] = {
+    "primary_label",
+    "text_label",
+    "secondary_label",
+    "muted_label",
+    "accent_label",
+    "success_label",
+    "danger_label",
+    "warning_label",
+    "info_label",
+    "inverse_label",
+    "icon_label",
+    "page",
+    "surface",
+    "sunken",
+    "card",
+    "shadow_card",
+    "bar",
+    "underlined_bar",
+    "inset",
+    "segmented",
+    "tab",
+    "current_tab",
+    "separator",
+    "strong_separator",
+    "primary_button",
+    "accent_button",
+    "success_button",
+    "danger_button",
+    "warning_button",
+    "secondary_button",
+    "outline_button",
+    "segment_button",
+    "flat_button",
+    "bare_entry",
+};
+static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
+              "one name per role");
+
+// `type[role="name"]`, the selector of one role.
+QString selector(StyleRole role, const char* type = "*") {
+    return QStringLiteral("%1[%2=\"%3\"]")
+        .arg(QLatin1String(type), QLatin1String(kRoleProperty), Theme::role_name(role));
+}
+
+QString rule(StyleRole role, const QString& body, const char* type = "*") {
+    return QStringLiteral("%1 { %2 }\n").arg(selector(role, type), body);
+}
+
+QString text_rule(StyleRole role, const char* colour) {
+    return rule(role, QStringLiteral("color: %1; background: transparent; border: none;")
+                          .arg(QLatin1String(colour)));
+}
+
+QString fill_rule(StyleRole role, const char* fill) {
+    return rule(role, QStringLiteral("background: %1;").arg(QLatin1String(fill)));
+}
+
+// A fill with a frame of `frame_width` px and `radius` px corners.
+QString box_rule(StyleRole role, const char* fill, int frame_width, const char* frame, int radius) {
+    return rule(role, QStringLiteral("background: %1; border: %2px solid %3; border-radius: %4px;")
+                          .arg(QLatin1String(fill))
+                          .arg(frame_width)
+                          .arg(QLatin1String(frame))
+                          .arg(radius));
+}
+
+QString label_rules() {
+    return text_rule(StyleRole::primary_label, Theme::PRIMARY) +
+           text_rule(StyleRole::text_label, Theme::TEXT_PRIMARY) +
+           text_rule(StyleRole::secondary_label, Theme::TEXT_SECONDARY) +
+           text_rule(StyleRole::muted_label, Theme::TEXT_MUTED) +
+           text_rule(StyleRole::accent_label, Theme::ACCENT) +
+           text_rule(StyleRole::success_label, Theme::SUCCESS) +
+           text_rule(StyleRole::danger_label, Theme::DANGER) +
+           text_rule(StyleRole::warning_label, Theme::WARNING) +
+           text_rule(StyleRole::info_label, Theme::INFO) +
+           text_rule(StyleRole::inverse_label, "#ffffff") +
+           rule(StyleRole::icon_label, QStringLiteral("background: transparent; border: none;"));
+}
+
+QString surface_rules() {
+    const int b = Theme::BORDER_WIDTH;
+    return fill_rule(StyleRole::page, Theme::BG_PRIMARY) +
+           fill_rule(StyleRole::surface, Theme::BG_SECONDARY) +
+           fill_rule(StyleRole::sunken, Theme::BG_ACCENT) +
+           box_rule(StyleRole::card, Theme::BG_SECONDARY, b, Theme::BORDER, Theme::CORNER_RADIUS) +
+           box_rule(StyleRole::shadow_card, Theme::BG_SECONDARY, 2, Theme::ACCENT,
+                    Theme::CORNER_RADIUS) +
+           box_rule(StyleRole::bar, Theme::BG_PRIMARY, b, Theme::BORDER, 0) +
+           rule(StyleRole::underlined_bar,
+                QStringLiteral("background: %1; border-bottom: %2px solid %3;")
+                    .arg(QLatin1String(Theme::BG_PRIMARY))
+                    .arg(b)
+                    .arg(QLatin1String(Theme::BORDER))) +
+           rule(StyleRole::inset, QStringLiteral("background: %1; border-radius: %2px;")
+                                      .arg(QLatin1String(Theme::BG_ACCENT))
+                                      .arg(Theme::CORNER_RADIUS)) +
+           box_rule(StyleRole::segmented, Theme::BG_ACCENT, b, Theme::BORDER,
+                    Theme::CORNER_RADIUS) +
+           box_rule(StyleRole::tab, Theme::BG_ACCENT, b, Theme::BORDER, Theme::CORNER_RADIUS) +
+           box_rule(StyleRole::current_tab, Theme::PRIMARY, b, Theme::PRIMARY,
+                    Theme::CORNER_RADIUS) +
+           rule(StyleRole::separator,
+                QStringLiteral("background: %1; border: none;").arg(QLatin1String(Theme::BORDER))) +
+           rule(StyleRole::strong_separator, QStringLiteral("background: %1; border: none;")
+                                                 .arg(QLatin1String(Theme::BORDER_STRONG)));
+}
+
+QString button_role_rules() {
+    struct Kind {
+        StyleRole role;
+        const char* kind;
+    };
+    constexpr Kind kinds[] = {
+        {StyleRole::primary_button, "primary"}, {StyleRole::accent_button, "accent"},
+        {StyleRole::success_button, "success"}, {StyleRole::danger_button, "danger"},
+        {StyleRole::warning_button, "warning"}, {StyleRole::secondary_button, "secondary"},
+        {StyleRole::outline_button, "outline"},
+    };
+    QString sheet;
+    for (const Kind& k : kinds)
+        sheet += button_rules(QString::fromLatin1(k.kind), selector(k.role, "QPushButton")) + u'\n';
+    // After the kinds: the same weight, so the later rule's padding wins.
+    sheet += QStringLiteral("QPushButton[compact=\"true\"] { padding: 0px 4px; }\n");
+
+    const QString segment = selector(StyleRole::segment_button, "QPushButton");
+    sheet += QStringLiteral(
+                 "%1 { background: transparent; color: %2; border: none; border-radius: %3px;"
+                 " padding: 6px; }\n"
+                 "%1:hover { background: %4; }\n"
+                 "%1:checked { background: %5; color: %6; }\n")
+                 .arg(segment, QLatin1String(Theme::TEXT_SECONDARY))
+                 .arg(Theme::INPUT_CORNER_RADIUS)
+                 .arg(QLatin1String(Theme::BORDER), QLatin1String(Theme::ACCENT),
+                      QLatin1String(Theme::BG_SECONDARY));
+    sheet += rule(StyleRole::flat_button, QStringLiteral("background: transparent; border: none;"),
+                  "QPushButton");
+    return sheet;
+}
+
+QString entry_role_rules() {
+    return rule(StyleRole::bare_entry,
+                QStringLiteral("background: transparent; border: none; color: %1;")
+                    .arg(QLatin1String(Theme::TEXT_PRIMARY)),
+                "QLineEdit");
+}
+
+}  // namespace
+
+QString Theme::role_name(StyleRole role) {
+    return QLatin1String(kRoleNames[static_cast<std::size_t>(role)]);
+}
+
+QString Theme::base_style_sheet() {
+    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules();
+}
+
+void Theme::apply_base_style(QApplication& app) {
+    const QString sheet = app.styleSheet();
+    if (sheet.contains(QLatin1String(kBaseSheetMarker))) return;
+    app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kBaseSheetMarker) +
+                      QLatin1Char('\n') + base_style_sheet());
+}
+
+void Theme::set_role(QWidget* widget, StyleRole role) {
+    if (widget == nullptr) return;
+    if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        apply_base_style(*app);
+    }
+    const QString name = role_name(role);
+    if (widget->property(kRoleProperty).toString() == name) return;
+    widget->setProperty(kRoleProperty, name);
+    // Selectors on dynamic properties are matched when a widget is polished.
+    if (widget->testAttribute(Qt::WA_WState_Polished)) {
+        widget->style()->unpolish(widget);
+        widget->style()->polish(widget);
+        widget->update();
+    }
+}
+
+QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
+    auto* button = new QPushButton(spec.text, parent);
+    if (spec.object_name != nullptr) button->setObjectName(QLatin1String(spec.object_name));
+    button->setFont(font(spec.font_size, spec.bold));
+    button->setCursor(Qt::PointingHandCursor);
+    button->setAutoDefault(false);
+    if (spec.width > 0) button->setFixedWidth(spec.width);
+    if (spec.height > 0) button->setFixedHeight(spec.height);
+    if (spec.compact) button->setProperty("compact", true);
+    set_role(button, spec.role);
+    return button;
 }
 
 void Theme::center_window(QWidget* window, int width, int height) {

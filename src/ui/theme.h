@@ -6,10 +6,73 @@ class QApplication;
 class QComboBox;
 class QFont;
 class QLineEdit;
+class QPushButton;
 class QTableView;
 class QWidget;
 
 namespace pos {
+
+// What a widget is, for the base style sheet (Theme::set_role). Each role
+// fixes colours, fill, frame and corners; none sets a font, so the size and
+// weight a screen gives with setFont (Theme::font) always hold.
+enum class StyleRole {
+    // Texts (labels, check boxes): the colour, no fill, no frame.
+    primary_label,    // PRIMARY: titles and headings
+    text_label,       // TEXT_PRIMARY: body text, field labels
+    secondary_label,  // TEXT_SECONDARY: subtitles, hints
+    muted_label,      // TEXT_MUTED: captions, counters
+    accent_label,     // ACCENT
+    success_label,    // SUCCESS
+    danger_label,     // DANGER
+    warning_label,    // WARNING
+    info_label,       // INFO
+    inverse_label,    // white, on PRIMARY or a coloured fill
+    icon_label,       // no fill, no frame: a label that holds a pixmap
+
+    // Surfaces. A plain QWidget paints them by itself; a subclass of it
+    // needs Qt::WA_StyledBackground.
+    page,              // BG_PRIMARY: the backdrop of a window or screen
+    surface,           // BG_SECONDARY: dialogs, forms, lists
+    sunken,            // BG_ACCENT: a recessed backdrop
+    card,              // BG_SECONDARY, BORDER frame, CORNER_RADIUS corners
+    shadow_card,       // BG_SECONDARY, 2 px ACCENT frame: the card in focus
+    bar,               // BG_PRIMARY, BORDER frame, square: header bars, side bars
+    underlined_bar,    // BG_PRIMARY, a BORDER line at the bottom only
+    inset,             // BG_ACCENT, CORNER_RADIUS, no frame: search boxes, strips
+    segmented,         // BG_ACCENT, BORDER frame, CORNER_RADIUS: holds segment_button
+    tab,               // BG_ACCENT, BORDER frame, CORNER_RADIUS: a tab's box
+    current_tab,       // PRIMARY fill and frame: the selected tab's box
+    separator,         // BORDER fill: a thin QFrame line
+    strong_separator,  // BORDER_STRONG fill
+
+    // Buttons (QPushButton). The kinds of get_button_style:
+    primary_button,
+    accent_button,
+    success_button,
+    danger_button,
+    warning_button,
+    secondary_button,
+    outline_button,
+    segment_button,  // checkable part of a `segmented` switch: ACCENT when checked
+    flat_button,     // no fill, no frame: icon-only buttons inside other controls
+
+    // Entries (QLineEdit).
+    bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
+};
+
+// What Theme::make_button builds. Designated initialisers read best:
+//   Theme::make_button(parent, {.text = "GUARDAR", .role = StyleRole::success_button,
+//                               .object_name = "btn_guardar", .width = 280, .height = 45});
+struct ButtonSpec {
+    QString text;
+    StyleRole role = StyleRole::primary_button;
+    const char* object_name = nullptr;
+    int font_size = 13;  // Theme::FONT_SIZE_NORMAL
+    bool bold = true;
+    int width = 0;         // > 0: fixed width
+    int height = 0;        // > 0: fixed height
+    bool compact = false;  // tight padding (0 4 px) for small fixed-size buttons
+};
 
 // The one place that fixes colours, fonts and widget styles. Screens name
 // colours only through these constants and style helpers.
@@ -84,8 +147,9 @@ struct Theme {
     // the trough, the thumb between them.
     static QString get_scrollbar_style();
 
-    // Program-wide styles set once at start: the program font (FONT_FAMILY,
-    // FONT_SIZE_NORMAL), tables, headings, scroll bars.
+    // Program-wide styles set once at start: the base style sheet of the
+    // roles, the program font (FONT_FAMILY, FONT_SIZE_NORMAL), tables,
+    // headings, scroll bars.
     // Besides the style sheet it sets the row height of every QTableView
     // that is polished afterwards (an application event filter), unless the
     // screen already chose one; the hint colour of entries goes into the
@@ -97,6 +161,28 @@ struct Theme {
     static void apply_card_style(QWidget* widget);
     static void apply_shadow_card(QWidget* widget);
     static void apply_header_style(QWidget* widget);
+
+    // --- Role selectors -----------------------------------------------------
+    // Gives `widget` its role: the dynamic property "role" (the enumerator's
+    // name) that the base style sheet selects on, e.g. *[role="muted_label"].
+    // May be called again at any time to change the role: a widget already
+    // polished is re-polished so the new look shows at once. The first call
+    // installs the base style sheet on the application.
+    static void set_role(QWidget* widget, StyleRole role);
+    // The property value for `role` ("muted_label"), for selectors and tests.
+    static QString role_name(StyleRole role);
+    // The rules of every role, in one sheet.
+    static QString base_style_sheet();
+    // Adds base_style_sheet to the application's sheet once; later calls do
+    // nothing.
+    static void apply_base_style(QApplication& app);
+
+    // A push button as every screen builds one: text, role, object name,
+    // FONT_FAMILY at spec.font_size (bold unless told), the pointing hand,
+    // never the dialog's default button (Enter stays with the entries) and
+    // the fixed width and height when given. Icons, tips and signals are the
+    // caller's.
+    static QPushButton* make_button(QWidget* parent, const ButtonSpec& spec);
 
     // width x height with the top-left at (screen/2 - size/2), after the
     // window has settled its pending layout.

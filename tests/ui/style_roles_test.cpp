@@ -1,0 +1,262 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCursor>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+
+#include "qt_support/colour_checks.h"
+#include "ui/theme.h"
+
+namespace pos {
+namespace {
+
+using namespace test;  // colour checks
+
+// Away from every window, so a widget shown next is not under the pointer.
+void park_pointer() {
+    QCursor::setPos(3000, 3000);
+    QCoreApplication::processEvents();
+}
+
+QImage shown(QWidget& widget) {
+    widget.show();
+    EXPECT_TRUE(QTest::qWaitForWindowExposed(&widget));
+    QCoreApplication::processEvents();
+    return widget.grab().toImage();
+}
+
+// A known backdrop, so "no fill" shows as the host's colour.
+constexpr const char* kBackdrop = "#ff00ff";
+
+void set_backdrop(QWidget& host, int width, int height) {
+    host.setObjectName(QStringLiteral("role_host"));
+    host.setStyleSheet(QStringLiteral("QWidget#role_host { background: %1; }").arg(kBackdrop));
+    host.resize(width, height);
+}
+
+class RoleTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        set_backdrop(host_, 220, 100);
+        park_pointer();
+    }
+    QWidget host_;
+};
+
+struct SurfaceCase {
+    StyleRole role;
+    const char* fill;
+    const char* frame;  // nullptr: no frame (the edge pixel shows the fill)
+};
+
+TEST_F(RoleTest, SurfaceRolesPaintTheirFillAndFrame) {
+    const SurfaceCase cases[] = {
+        {StyleRole::page, Theme::BG_PRIMARY, nullptr},
+        {StyleRole::surface, Theme::BG_SECONDARY, nullptr},
+        {StyleRole::sunken, Theme::BG_ACCENT, nullptr},
+        {StyleRole::card, Theme::BG_SECONDARY, Theme::BORDER},
+        {StyleRole::shadow_card, Theme::BG_SECONDARY, Theme::ACCENT},
+        {StyleRole::bar, Theme::BG_PRIMARY, Theme::BORDER},
+        {StyleRole::segmented, Theme::BG_ACCENT, Theme::BORDER},
+        {StyleRole::tab, Theme::BG_ACCENT, Theme::BORDER},
+        {StyleRole::current_tab, Theme::PRIMARY, Theme::PRIMARY},
+        {StyleRole::inset, Theme::BG_ACCENT, nullptr},
+        {StyleRole::separator, Theme::BORDER, nullptr},
+        {StyleRole::strong_separator, Theme::BORDER_STRONG, nullptr},
+    };
+    for (const SurfaceCase& c : cases) {
+        SCOPED_TRACE(Theme::role_name(c.role).toStdString());
+        QWidget host;
+        set_backdrop(host, 200, 80);
+        auto* box = new QWidget(&host);  // a plain QWidget paints its role unaided
+        box->setGeometry(20, 10, 160, 60);
+        Theme::set_role(box, c.role);
+        const QImage image = shown(host);
+        EXPECT_TRUE(colour_is(image.pixelColor(100, 40), c.fill));
+        EXPECT_TRUE(colour_is(image.pixelColor(20, 40), c.frame ? c.frame : c.fill));
+        EXPECT_TRUE(colour_is(image.pixelColor(10, 40), kBackdrop)) << "nothing outside";
+    }
+}
+
+TEST_F(RoleTest, UnderlinedBarHasOnlyTheBottomLine) {
+    auto* bar = new QWidget(&host_);
+    bar->setGeometry(0, 0, 220, 40);
+    Theme::set_role(bar, StyleRole::underlined_bar);
+    const QImage image = shown(host_);
+    EXPECT_TRUE(colour_is(image.pixelColor(110, 39), Theme::BORDER));
+    EXPECT_TRUE(colour_is(image.pixelColor(110, 0), Theme::BG_PRIMARY));
+    EXPECT_TRUE(colour_is(image.pixelColor(0, 20), Theme::BG_PRIMARY));
+}
+
+TEST_F(RoleTest, TextRolesColourTheTextAndLeaveTheBackdrop) {
+    const std::pair<StyleRole, const char*> cases[] = {
+        {StyleRole::primary_label, Theme::PRIMARY},
+        {StyleRole::text_label, Theme::TEXT_PRIMARY},
+        {StyleRole::secondary_label, Theme::TEXT_SECONDARY},
+        {StyleRole::muted_label, Theme::TEXT_MUTED},
+        {StyleRole::accent_label, Theme::ACCENT},
+        {StyleRole::success_label, Theme::SUCCESS},
+        {StyleRole::danger_label, Theme::DANGER},
+        {StyleRole::warning_label, Theme::WARNING},
+        {StyleRole::info_label, Theme::INFO},
+        {StyleRole::inverse_label, "#ffffff"},
+    };
+    for (const auto& [role, colour] : cases) {
+        SCOPED_TRACE(Theme::role_name(role).toStdString());
+        QWidget host;
+        set_backdrop(host, 220, 60);
+        auto* label = new QLabel(QStringLiteral("WWWWWW"), &host);
+        label->setFont(Theme::font(20, true));
+        label->setGeometry(0, 0, 220, 60);
+        Theme::set_role(label, role);
+        const QImage image = shown(host);
+        EXPECT_TRUE(image_has_colour(image, hex(colour), 12));
+        EXPECT_TRUE(colour_is(image.pixelColor(218, 2), kBackdrop)) << "no fill of its own";
+        // The role gives the colour only: the screen's font holds.
+        EXPECT_EQ(label->font().pointSize(), 20);
+        EXPECT_TRUE(label->font().bold());
+    }
+}
+
+TEST_F(RoleTest, ChangingTheRoleOfAShownWidgetRestylesIt) {
+    auto* label = new QLabel(QStringLiteral("WWWWWW"), &host_);
+    label->setFont(Theme::font(20, true));
+    label->setGeometry(0, 0, 220, 60);
+    Theme::set_role(label, StyleRole::success_label);
+    QImage image = shown(host_);
+    ASSERT_TRUE(image_has_colour(image, hex(Theme::SUCCESS), 12));
+
+    Theme::set_role(label, StyleRole::danger_label);
+    QCoreApplication::processEvents();
+    image = host_.grab().toImage();
+    EXPECT_TRUE(image_has_colour(image, hex(Theme::DANGER), 12));
+    EXPECT_FALSE(image_has_colour(image, hex(Theme::SUCCESS), 12));
+    EXPECT_EQ(label->property("role").toString(), QStringLiteral("danger_label"));
+}
+
+TEST_F(RoleTest, ARoleReachesItsWidgetButNotItsChildren) {
+    auto* card = new QWidget(&host_);
+    card->setGeometry(0, 0, 220, 100);
+    Theme::set_role(card, StyleRole::card);
+    auto* child = new QWidget(card);
+    child->setAttribute(Qt::WA_StyledBackground, true);
+    child->setGeometry(60, 30, 100, 40);
+    const QImage image = shown(host_);
+    EXPECT_TRUE(colour_is(image.pixelColor(0, 50), Theme::BORDER));
+    // A child with the card's frame would draw it at its own left edge.
+    EXPECT_TRUE(colour_is(image.pixelColor(60, 50), Theme::BG_SECONDARY));
+}
+
+TEST_F(RoleTest, TheBaseSheetIsInstalledOnce) {
+    Theme::apply_base_style(*qApp);
+    const QString sheet = qApp->styleSheet();
+    EXPECT_TRUE(sheet.contains(Theme::base_style_sheet()));
+    Theme::apply_base_style(*qApp);
+    Theme::set_role(new QLabel(&host_), StyleRole::muted_label);
+    EXPECT_EQ(qApp->styleSheet(), sheet);
+}
+
+TEST_F(RoleTest, SegmentButtonsShowTheCheckedOne) {
+    auto* on = new QPushButton(QStringLiteral("Contado"), &host_);
+    auto* off = new QPushButton(QStringLiteral("Crédito"), &host_);
+    for (QPushButton* b : {on, off}) {
+        b->setCheckable(true);
+        Theme::set_role(b, StyleRole::segment_button);
+    }
+    on->setChecked(true);
+    on->setGeometry(0, 0, 100, 40);
+    off->setGeometry(110, 0, 100, 40);
+    const QImage image = shown(host_);
+    EXPECT_TRUE(colour_is(image.pixelColor(5, 20), Theme::ACCENT));
+    EXPECT_TRUE(colour_is(image.pixelColor(115, 20), kBackdrop)) << "unchecked: no fill";
+}
+
+TEST_F(RoleTest, BareEntryAndFlatButtonDrawNoFrame) {
+    auto* entry = new QLineEdit(QStringLiteral("WWW"), &host_);
+    entry->setGeometry(0, 0, 220, 40);
+    Theme::set_role(entry, StyleRole::bare_entry);
+    auto* flat = new QPushButton(&host_);
+    flat->setGeometry(0, 50, 40, 40);
+    Theme::set_role(flat, StyleRole::flat_button);
+    const QImage image = shown(host_);
+    EXPECT_TRUE(colour_is(image.pixelColor(0, 20), kBackdrop));
+    EXPECT_TRUE(colour_is(image.pixelColor(200, 20), kBackdrop));
+    EXPECT_TRUE(image_has_colour(image.copy(0, 0, 100, 40), hex(Theme::TEXT_PRIMARY), 12));
+    EXPECT_TRUE(colour_is(image.pixelColor(0, 70), kBackdrop));
+    EXPECT_TRUE(colour_is(image.pixelColor(20, 70), kBackdrop));
+}
+
+// --- make_button ------------------------------------------------------------
+
+TEST_F(RoleTest, MakeButtonBuildsTheButtonItPromises) {
+    QPushButton* b = Theme::make_button(&host_, {.text = QStringLiteral("GUARDAR"),
+                                                 .role = StyleRole::success_button,
+                                                 .object_name = "btn_guardar",
+                                                 .font_size = 15,
+                                                 .width = 200,
+                                                 .height = 45});
+    ASSERT_EQ(b->parent(), &host_);
+    EXPECT_EQ(host_.findChild<QPushButton*>(QStringLiteral("btn_guardar")), b);
+    EXPECT_EQ(b->text(), QStringLiteral("GUARDAR"));
+    EXPECT_EQ(b->font().family(), QLatin1String(Theme::FONT_FAMILY));
+    EXPECT_EQ(b->font().pointSize(), 15);
+    EXPECT_TRUE(b->font().bold());
+    EXPECT_EQ(b->cursor().shape(), Qt::PointingHandCursor);
+    EXPECT_FALSE(b->autoDefault());
+    EXPECT_EQ(b->minimumSize(), QSize(200, 45));
+    EXPECT_EQ(b->maximumSize(), QSize(200, 45));
+
+    b->move(10, 10);
+    QImage image = shown(host_);
+    EXPECT_TRUE(colour_is(image.pixelColor(10 + 100, 10 + 4), Theme::SUCCESS));
+    EXPECT_TRUE(image_has_colour(image.copy(30, 15, 160, 35), QColor(Qt::white), 24));
+    QTest::mouseMove(b, QPoint(100, 20));
+    QCoreApplication::processEvents();
+    image = host_.grab().toImage();
+    EXPECT_TRUE(colour_is(image.pixelColor(10 + 100, 10 + 4), Theme::SUCCESS_HOVER));
+    b->setEnabled(false);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(colour_is(host_.grab().toImage().pixelColor(10 + 100, 10 + 4), Theme::BORDER));
+}
+
+// The kind roles draw what get_button_style draws for the same kind.
+TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
+    const std::pair<StyleRole, const char*> cases[] = {
+        {StyleRole::primary_button, "primary"}, {StyleRole::accent_button, "accent"},
+        {StyleRole::success_button, "success"}, {StyleRole::danger_button, "danger"},
+        {StyleRole::warning_button, "warning"}, {StyleRole::secondary_button, "secondary"},
+        {StyleRole::outline_button, "outline"},
+    };
+    for (const auto& [role, kind] : cases) {
+        SCOPED_TRACE(kind);
+        QWidget host;
+        host.resize(420, 60);
+        QPushButton* by_role =
+            Theme::make_button(&host, {.text = QStringLiteral("WWW"), .role = role});
+        auto* by_sheet = new QPushButton(QStringLiteral("WWW"), &host);
+        by_sheet->setFont(by_role->font());
+        by_sheet->setStyleSheet(Theme::get_button_style(QLatin1String(kind)));
+        by_role->setGeometry(10, 10, 180, 40);
+        by_sheet->setGeometry(210, 10, 180, 40);
+        shown(host);
+        EXPECT_EQ(by_role->grab().toImage(), by_sheet->grab().toImage());
+        EXPECT_EQ(by_role->sizeHint(), by_sheet->sizeHint());
+    }
+}
+
+TEST_F(RoleTest, CompactButtonsHaveTightPadding) {
+    QPushButton* roomy = Theme::make_button(&host_, {.text = QStringLiteral("+ Nueva")});
+    QPushButton* tight =
+        Theme::make_button(&host_, {.text = QStringLiteral("+ Nueva"), .compact = true});
+    shown(host_);
+    // 6 14 px against 0 4 px on each side.
+    EXPECT_EQ(roomy->sizeHint().width() - tight->sizeHint().width(), 2 * (14 - 4));
+    EXPECT_FALSE(
+        Theme::make_button(&host_, {.text = QStringLiteral("x"), .bold = false})->font().bold());
+}
+
+}  // namespace
+}  // namespace pos
