@@ -45,6 +45,10 @@ public:
     static std::string _hash_password(const std::string& password);
 
 private:
+    Result set_admin_password(const std::string& password);
+    Result set_remote_password(const std::string& password);
+    Result set_column(const std::string& column, const Value& value);
+
     CredentialStore& credentials_;
 };
 
