@@ -105,82 +105,57 @@ std::vector<MesaRow> RestaurantRepository::get_mesas(const std::string& search) 
 
 Result RestaurantRepository::add_mesa(const std::string& numero, const std::string& ubicacion,
                                       const std::optional<std::string>& reserva_nombre) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error creando mesa", [&](MySQLConnection& conn) -> Result {
         conn.execute(
             "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion, mesa_reserva_nombre) "
             "VALUES (?, ?, ?)",
             {numero, ubicacion, optional_value(reserva_nombre)});
-        tx.commit();
         return {true, "Mesa creada con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result RestaurantRepository::update_mesa(std::int64_t mesa_id, const std::string& numero,
                                          const std::string& ubicacion, const std::string& estado,
                                          const std::optional<std::string>& reserva_nombre) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando mesa", [&](MySQLConnection& conn) -> Result {
         conn.execute(
             "UPDATE restaurante_mesa SET mesa_numero = ?, mesa_ubicacion = ?, mesa_estado = ?, "
             "mesa_reserva_nombre = ? WHERE mesa_id = ?",
             {numero, ubicacion, estado, optional_value(reserva_nombre), mesa_id});
-        tx.commit();
         return {true, "Mesa actualizada con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result RestaurantRepository::delete_mesa(std::int64_t mesa_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error eliminando mesa", [&](MySQLConnection& conn) -> Result {
         // The lines go with their orders.
         conn.execute("DELETE FROM restaurante_orden WHERE mesa_id = ?", {mesa_id});
         conn.execute("DELETE FROM restaurante_mesa WHERE mesa_id = ?", {mesa_id});
-        tx.commit();
         return {true, "Mesa y registros asociados eliminados."};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result RestaurantRepository::liberar_mesa(std::int64_t mesa_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error liberando mesa", [&](MySQLConnection& conn) -> Result {
         if (!lock_mesa(conn, mesa_id)) {
             return {false, "Mesa no encontrada"};
         }
         conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = ?",
                      {mesa_id});
-        tx.commit();
         return {true, "Mesa liberada"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result RestaurantRepository::update_mesa_reserva(std::int64_t mesa_id,
                                                  const std::optional<std::string>& reserva_nombre) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando reserva", [&](MySQLConnection& conn) -> Result {
         if (!lock_mesa(conn, mesa_id)) {
             return {false, "Mesa no encontrada"};
         }
         conn.execute("UPDATE restaurante_mesa SET mesa_reserva_nombre = ? WHERE mesa_id = ?",
                      {optional_value(reserva_nombre), mesa_id});
-        tx.commit();
         return {true, "Reserva actualizada"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 std::optional<RowRecord> RestaurantRepository::get_mesa_orden_activa(std::int64_t mesa_id) {
@@ -196,24 +171,20 @@ std::optional<RowRecord> RestaurantRepository::get_mesa_orden_activa(std::int64_
 CrearOrdenResult RestaurantRepository::crear_orden_mesa(std::int64_t mesa_id,
                                                         std::int64_t usuario_id,
                                                         std::int64_t cliente_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    std::int64_t orden_id = 0;
+    const Result done = write("Error creando orden", [&](MySQLConnection& conn) -> Result {
         // An order for a table that is gone would never show on the floor.
-        if (!lock_mesa(conn, mesa_id)) {
-            return {false, 0, "Mesa no encontrada"};
-        }
+        if (!lock_mesa(conn, mesa_id)) return {false, "Mesa no encontrada"};
         auto cur = conn.execute(
             "INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id) VALUES (?, ?, ?)",
             {mesa_id, usuario_id, cliente_id});
-        const auto orden_id = static_cast<std::int64_t>(cur.lastrowid());
+        orden_id = static_cast<std::int64_t>(cur.lastrowid());
         conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id = ?",
                      {mesa_id});
-        tx.commit();
-        return {true, orden_id, {}};
-    } catch (const std::exception& e) {
-        return {false, 0, e.what()};
-    }
+        return {true, {}};
+    });
+    if (!done.ok) return {false, 0, done.message};
+    return {true, orden_id, {}};
 }
 
 Result RestaurantRepository::save_orden_detalle(std::int64_t orden_id,
@@ -221,9 +192,7 @@ Result RestaurantRepository::save_orden_detalle(std::int64_t orden_id,
     std::vector<ParsedLine> lines;
     if (auto refused = parse_lines(items, lines)) return *refused;
 
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error guardando orden", [&](MySQLConnection& conn) -> Result {
         // Two tills saving the same order at once take turns instead of
         // mixing their lines.
         if (!lock_row(conn, "SELECT orden_id FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
@@ -245,11 +214,8 @@ Result RestaurantRepository::save_orden_detalle(std::int64_t orden_id,
         }
         conn.execute("UPDATE restaurante_orden SET orden_total = ? WHERE orden_id = ?",
                      {round_to_cents(total_e5), orden_id});
-        tx.commit();
         return {true, "Ok"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 std::vector<OrdenDetalleRow> RestaurantRepository::get_orden_detalle(std::int64_t orden_id) {
@@ -307,9 +273,7 @@ Result RestaurantRepository::actualizar_estado_orden(std::int64_t orden_id,
         std::find(estados.begin(), estados.end(), estado) == estados.end()) {
         return {false, "Estado de orden no válido"};
     }
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando estado de orden", [&](MySQLConnection& conn) -> Result {
         auto row = conn.execute(
                            "SELECT orden_estado FROM restaurante_orden WHERE orden_id = ? "
                            "FOR UPDATE",
@@ -319,11 +283,8 @@ Result RestaurantRepository::actualizar_estado_orden(std::int64_t orden_id,
         if ((*row)[0].to_string() == ESTADO_PAGADA) return {false, "La orden ya fue pagada"};
         conn.execute("UPDATE restaurante_orden SET orden_estado = ? WHERE orden_id = ?",
                      {estado, orden_id});
-        tx.commit();
         return {true, "Estado actualizado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 }  // namespace pos
