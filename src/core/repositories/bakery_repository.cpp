@@ -19,16 +19,11 @@ __extension__ typedef __int128 wide_int;
 // picks one victim. Trying again is what the user would do anyway.
 constexpr int MAX_ATTEMPTS = 3;
 
-struct ParsedIngrediente {
-    std::int64_t insumo_id = 0;
-    Quantity cantidad;
-};
-
 std::optional<Result> parse_ingredientes(const std::vector<RowRecord>& items,
-                                         std::vector<ParsedIngrediente>& out) {
+                                         std::vector<RecetaLinea>& out) {
     out.reserve(items.size());
     for (const auto& item : items) {
-        ParsedIngrediente p;
+        RecetaLinea p;
         const Value* id = item.find("id");
         const Value* cantidad = item.find("cantidad");
         try {
@@ -111,25 +106,30 @@ Result producir_once(MySQLConnection& conn, std::int64_t producto_id, Quantity c
 
 Result BakeryRepository::save_receta(std::int64_t producto_id, const std::string& nombre,
                                      const std::vector<RowRecord>& ingredientes) {
-    std::vector<ParsedIngrediente> lineas;
+    std::vector<RecetaLinea> lineas;
     if (auto refused = parse_ingredientes(ingredientes, lineas)) return *refused;
     return write("Error guardando receta", [&](MySQLConnection& conn) -> Result {
-        conn.execute(
-            "INSERT INTO receta (producto_id, receta_nombre) VALUES (?, ?) "
-            "ON DUPLICATE KEY UPDATE receta_nombre = VALUES(receta_nombre)",
-            {producto_id, nombre});
-        auto row = conn.execute("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})
-                       .fetchone();
-        if (!row) throw std::runtime_error("No se pudo leer la receta guardada");
-        const std::int64_t receta_id = (*row)[0].to_int();
-        conn.execute("DELETE FROM receta_detalle WHERE receta_id = ?", {receta_id});
-        for (const auto& l : lineas) {
-            conn.execute(
-                "INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (?, ?, ?)",
-                {receta_id, l.insumo_id, l.cantidad});
-        }
+        write_receta(conn, producto_id, nombre, lineas);
         return {true, "Receta guardada correctamente"};
     });
+}
+
+void BakeryRepository::write_receta(MySQLConnection& conn, std::int64_t producto_id,
+                                    const std::string& nombre,
+                                    const std::vector<RecetaLinea>& lineas) {
+    conn.execute(
+        "INSERT INTO receta (producto_id, receta_nombre) VALUES (?, ?) "
+        "ON DUPLICATE KEY UPDATE receta_nombre = VALUES(receta_nombre)",
+        {producto_id, nombre});
+    auto row = conn.execute("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})
+                   .fetchone();
+    if (!row) throw std::runtime_error("No se pudo leer la receta guardada");
+    const std::int64_t receta_id = (*row)[0].to_int();
+    conn.execute("DELETE FROM receta_detalle WHERE receta_id = ?", {receta_id});
+    for (const auto& l : lineas) {
+        conn.execute("INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (?, ?, ?)",
+                     {receta_id, l.insumo_id, l.cantidad});
+    }
 }
 
 std::vector<RecetaIngrediente> BakeryRepository::get_receta(std::int64_t producto_id) {

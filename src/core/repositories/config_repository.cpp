@@ -165,13 +165,17 @@ Result ConfigRepository::update_tasa_dolar(double tasa) {
     if (cache_) cache_->remove(RATE_CACHE_KEY);
     if (!std::isfinite(tasa) || tasa <= 0.0) return {false, "Tasa inválida"};
 
-    char text[64];
-    std::snprintf(text, sizeof text, "%.8f", tasa);
     // A database failure is passed on: the rate thread logs it, the dialog shows it.
     return in_transaction([&](MySQLConnection& conn) {
-        conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal(text)});
+        insert_tasa(conn, tasa);
         return Result{true, "Ok"};
     });
+}
+
+void ConfigRepository::insert_tasa(MySQLConnection& conn, double tasa) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.8f", tasa);
+    conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal(text)});
 }
 
 std::vector<std::pair<std::int64_t, double>> ConfigRepository::get_tasa_historial(int limit) {

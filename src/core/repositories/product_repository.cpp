@@ -47,6 +47,16 @@ bool lock_product(MySQLConnection& conn, std::int64_t id) {
 
 constexpr const char* MSG_NOT_FOUND = "Producto no encontrado";
 
+Params product_params(const ProductFields& p) {
+    return {p.codigo,
+            p.nombre,
+            p.precio_compra,
+            p.precio_venta,
+            p.stock,
+            p.unidad,
+            static_cast<long long>(p.categoria_id)};
+}
+
 }  // namespace
 
 std::vector<ProductRow> ProductRepository::get_products(const std::string& search,
@@ -117,36 +127,34 @@ Result ProductRepository::save_product(std::optional<std::int64_t> producto_id,
     const auto existencia = read_quantity(stock);
     if (!existencia) return {false, "Stock inválido"};
 
+    const ProductFields fields{codigo, nombre, *compra, *venta, *existencia, unidad, categoria_id};
     const auto body = [&](MySQLConnection& conn) -> Result {
-        if (producto_id && !lock_product(conn, *producto_id)) {
-            return {false, MSG_NOT_FOUND};
+        if (!producto_id) {
+            insert_product(conn, fields);
+            return {true, "Ok"};
         }
-        const Params fields = {codigo,
-                               nombre,
-                               *compra,
-                               *venta,
-                               *existencia,
-                               unidad,
-                               static_cast<long long>(categoria_id)};
-        if (producto_id) {
-            Params params = fields;
-            params.emplace_back(static_cast<long long>(*producto_id));
-            conn.execute(
-                "UPDATE producto SET producto_codigo = ?, producto_nombre = ?, "
-                "producto_precio_compra = ?, producto_precio_venta_1 = ?, "
-                "producto_stock_total = ?, producto_tipo_unidad = ?, categoria_id = ? "
-                "WHERE producto_id = ?",
-                params);
-        } else {
-            conn.execute(
-                "INSERT INTO producto (producto_codigo, producto_nombre, "
-                "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
-                "producto_tipo_unidad, categoria_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                fields);
-        }
+        if (!lock_product(conn, *producto_id)) return {false, MSG_NOT_FOUND};
+        Params params = product_params(fields);
+        params.emplace_back(static_cast<long long>(*producto_id));
+        conn.execute(
+            "UPDATE producto SET producto_codigo = ?, producto_nombre = ?, "
+            "producto_precio_compra = ?, producto_precio_venta_1 = ?, "
+            "producto_stock_total = ?, producto_tipo_unidad = ?, categoria_id = ? "
+            "WHERE producto_id = ?",
+            params);
         return {true, "Ok"};
     };
     return write("Error guardando producto", body, {MAX_ATTEMPTS, sql::is_retryable});
+}
+
+std::int64_t ProductRepository::insert_product(MySQLConnection& conn,
+                                               const ProductFields& product) {
+    auto cur = conn.execute(
+        "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+        "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        product_params(product));
+    return static_cast<std::int64_t>(cur.lastrowid());
 }
 
 Result ProductRepository::delete_product(std::int64_t producto_id) {
@@ -249,10 +257,17 @@ std::vector<CategoryRow> ProductRepository::get_categories(const std::string& se
 Result ProductRepository::add_category(const std::string& nombre, const std::string& ubicacion) {
     if (blank(nombre)) return {false, "El nombre es obligatorio"};
     return write("Error creando categoría", [&](MySQLConnection& conn) -> Result {
-        conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
-                     {nombre, ubicacion});
+        insert_category(conn, nombre, ubicacion);
         return {true, "Categoría creada con éxito"};
     });
+}
+
+std::int64_t ProductRepository::insert_category(MySQLConnection& conn, const std::string& nombre,
+                                                const std::string& ubicacion) {
+    auto cur =
+        conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
+                     {nombre, ubicacion});
+    return static_cast<std::int64_t>(cur.lastrowid());
 }
 
 Result ProductRepository::update_category(std::int64_t categoria_id, const std::string& nombre,
