@@ -4,16 +4,22 @@
 #include <chrono>
 #include <cstdint>
 #include <ctime>
-#include <exception>
 #include <map>
+#include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/base/cache.h"
 #include "core/base/clock.h"
-#include "core/db/database_connection.h"
-#include "core/database_manager.h"
 #include "core/base/money.h"
+#include "core/database_manager.h"
+#include "core/db/database_connection.h"
+#include "core/repositories/bakery_repository.h"
+#include "core/repositories/base_repository.h"
+#include "core/repositories/config_repository.h"
+#include "core/repositories/product_repository.h"
+#include "core/repositories/restaurant_repository.h"
 
 namespace pos {
 
@@ -288,340 +294,425 @@ Money percent_of(Money amount, int percent) {
     return Money::from_cents((amount.cents() * percent + 50) / 100);
 }
 
+constexpr std::int64_t TASA_HOY_CENTS = 10125;  // Bs per $ today
+
+struct Line {
+    const Product* p;
+    Quantity q;
+    Money total;
+};
+
+struct ClientState {
+    std::int64_t id;
+    Money limite;
+    Money abierto;  // open balance
+    bool activo;
+};
+
+struct Mesa {
+    const char* numero;
+    const char* ubicacion;
+    const char* estado;
+    const char* reserva;
+};
+
+// One reserved table and one with an open order.
+constexpr std::array<Mesa, 8> kMesas = {{
+    {"1", "Salón", "disponible", nullptr},
+    {"2", "Salón", "ocupada", nullptr},
+    {"3", "Salón", "reservada", "Familia González"},
+    {"4", "Salón", "disponible", nullptr},
+    {"5", "Salón", "disponible", nullptr},
+    {"6", "Salón", "disponible", nullptr},
+    {"T1", "Terraza", "disponible", nullptr},
+    {"T2", "Terraza", "disponible", nullptr},
+}};
+
+// The shop, one table after the other, on the caller's transaction. Rows the
+// stores write the way the shop needs them go through the stores' own
+// writes; the rest (clients with full addresses, a past week of sales with
+// their receivables, a deposit partly handed out) are written here. The
+// dice are thrown in one fixed order, so every run writes the same shop.
+class DemoShop {
+  public:
+    DemoShop(const Clock& clock, MySQLConnection& conn) : clock_(clock), conn_(conn) {}
+
+    bool has_business_data();
+    void fill();
+    std::string summary() const;
+
+  private:
+    void add_categories();
+    void add_products();
+    void add_clients();
+    void add_week_of_sales();
+    void add_day_of_sales(int back, int now_minutes);
+    void add_sale(const std::tm& day, int back, int minute, Money tasa);
+    std::vector<Line> random_lines();
+    ClientState* pick_debtor(Money total);
+    std::int64_t pick_cash_client();
+    void insert_sale(const std::string& codigo, const std::tm& day, const std::string& hora,
+                     Money total, bool credito, std::int64_t cliente_id, Money tasa);
+    void insert_sale_lines(const std::string& codigo, const std::vector<Line>& lines);
+    void add_credit(ClientState& debtor, const std::string& codigo, const std::tm& day, int back,
+                    Money total);
+    std::int64_t insert_receivable(const std::string& codigo, std::int64_t cliente_id, Money total,
+                                   Money saldo, const std::tm& day);
+    void insert_payment(std::int64_t cuenta_id, Money abono, const std::string& fecha);
+    void add_deposit();
+    void add_tables();
+    void add_open_order();
+    void add_recipe();
+    void add_rate();
+
+    const Product& product(const std::string& nombre) const {
+        return products_[by_name_.at(nombre)];
+    }
+
+    const Clock& clock_;
+    MySQLConnection& conn_;
+    Dice dice_{kSeed};
+    std::vector<std::int64_t> category_ids_;
+    std::vector<Product> products_;
+    std::map<std::string, std::size_t> by_name_;
+    std::vector<std::size_t> sellable_;
+    std::vector<ClientState> clients_;
+    int sales_ = 0;
+    int credit_sales_ = 0;
+    int paid_in_part_ = 0;
+    int deposits_ = 0;
+    std::string deposit_sale_;
+    std::string deposit_date_;
+    std::int64_t busy_table_ = 0;
+};
+
+bool DemoShop::has_business_data() {
+    const auto existing = conn_
+                              .execute(
+                                  "SELECT (SELECT COUNT(*) FROM producto), "
+                                  "(SELECT COUNT(*) FROM venta)")
+                              .fetchone();
+    return existing && (existing->at(0).to_int() > 0 || existing->at(1).to_int() > 0);
+}
+
+void DemoShop::fill() {
+    add_categories();
+    add_products();
+    add_clients();
+    add_week_of_sales();
+    add_deposit();
+    add_tables();
+    add_open_order();
+    add_recipe();
+    add_rate();
+}
+
+std::string DemoShop::summary() const {
+    return "Tienda de demostración creada: " + std::to_string(kCategories.size()) +
+           " categorías, " + std::to_string(products_.size()) + " productos, " +
+           std::to_string(clients_.size()) + " clientes, " + std::to_string(sales_) + " ventas (" +
+           std::to_string(credit_sales_) + " a crédito, " + std::to_string(paid_in_part_) +
+           " con abonos), " + std::to_string(kMesas.size()) + " mesas, 1 receta y " +
+           std::to_string(deposits_) + " depósito de licores.";
+}
+
+void DemoShop::add_categories() {
+    for (const Category& c : kCategories) {
+        category_ids_.push_back(ProductRepository::insert_category(conn_, c.nombre, c.ubicacion));
+    }
+}
+
+// With the stock that is left after the week's sales.
+void DemoShop::add_products() {
+    std::vector<Item> items;
+    std::vector<std::string> names;
+    for (const Item& item : kBrandedItems) {
+        for (const char* brand : kBrands.at(item.categoria)) {
+            items.push_back(item);
+            names.push_back(std::string(item.nombre) + " " + brand);
+        }
+    }
+    for (const Item& item : kSingleItems) {
+        items.push_back(item);
+        names.push_back(item.nombre);
+    }
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const Item& item = items[i];
+        const std::string unidad = item.unidad;
+        const bool by_weight = unidad == "Kilogramo" || unidad == "Libra";
+        const Money compra = Money::from_cents(item.costo_centavos * dice_.range(90, 115) / 100);
+        // Shelf prices end in 0 or 5 cents.
+        const std::int64_t raw = compra.cents() * dice_.range(125, 145) / 100;
+        const Money venta = Money::from_cents(std::max<std::int64_t>(5, (raw + 4) / 5 * 5));
+        Quantity stock = by_weight ? Quantity::from_thousandths(dice_.range(30, 400) * 100)
+                                   : Quantity::from_thousandths(dice_.range(10, 120) * 1000);
+        // A few sold out and a few running low, for the stock alerts.
+        if (i % 41 == 7)
+            stock = Quantity();
+        else if (i % 37 == 11)
+            stock = Quantity::from_thousandths(dice_.range(1, 4) * 1000);
+        const std::string codigo =
+            by_weight ? "PLU-" + std::to_string(2000 + i) : ean13(static_cast<std::int64_t>(i));
+        const std::int64_t id = ProductRepository::insert_product(
+            conn_, ProductFields{codigo, names[i], compra, venta, stock, unidad,
+                                 category_ids_[static_cast<std::size_t>(item.categoria)]});
+        by_name_[names[i]] = products_.size();
+        if (item.categoria != INSUMOS) sellable_.push_back(products_.size());
+        products_.push_back(Product{id, names[i], unidad, item.categoria, compra, venta});
+    }
+}
+
+// The client store writes only name, document, telephone and limit; the
+// demo's clients have surnames, addresses and a blocked one.
+void DemoShop::add_clients() {
+    for (const ClientSeed& c : kClients) {
+        const std::string email = std::string(c.nombre) + "." + c.apellido + "@correo.com";
+        const Money limite = Money::from_cents(c.limite_dolares * 100LL);
+        auto cur = conn_.execute(
+            "INSERT INTO cliente (cliente_nombre, cliente_apellido, cliente_numero_documento, "
+            "cliente_tipo_documento, cliente_telefono, cliente_provincia, cliente_ciudad, "
+            "cliente_direccion, cliente_email, cliente_limite_credito, cliente_estado) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+            {Value(c.nombre), Value(c.apellido), Value(c.documento),
+             Value(std::string(c.documento).substr(0, 1)), Value(c.telefono), Value(c.provincia),
+             Value(c.ciudad), Value("Centro, calle principal"), Value(email), Value(limite),
+             Value(c.estado)});
+        clients_.push_back({static_cast<std::int64_t>(cur.lastrowid()), limite, Money(),
+                            std::string(c.estado) == "Activo"});
+    }
+}
+
+// A week of sales, today included up to the current time. The sale store
+// writes at the present moment and moves stock and cash; these sales lie in
+// the past and the stock above is already what they left.
+void DemoShop::add_week_of_sales() {
+    const std::tm now = clock_.local_now();
+    for (int back = 6; back >= 0; --back) add_day_of_sales(back, now.tm_hour * 60 + now.tm_min);
+}
+
+void DemoShop::add_day_of_sales(int back, int now_minutes) {
+    const std::tm day = day_before(clock_, back);
+    const Money tasa = Money::from_cents(TASA_HOY_CENTS - back * 45);
+    int minute = 7 * 60 + 30 + static_cast<int>(dice_.range(0, 20));
+    const int count = static_cast<int>(dice_.range(7, 12));
+    for (int s = 0; s < count; ++s) {
+        minute += static_cast<int>(dice_.range(15, 70));
+        if (minute >= 20 * 60) break;
+        if (back == 0 && minute >= now_minutes) break;
+        add_sale(day, back, minute, tasa);
+    }
+}
+
+void DemoShop::add_sale(const std::tm& day, int back, int minute, Money tasa) {
+    const int second = static_cast<int>(dice_.range(0, 59));
+    char hora[9];
+    std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", minute / 60, minute % 60, second);
+    const std::string codigo = "V-" + format(day, "%Y%m%d") + std::string(hora).substr(0, 2) +
+                               std::string(hora).substr(3, 2) + std::string(hora).substr(6, 2);
+
+    // The deposit sale (first sale of the third day) is a dozen beers kept
+    // for the customer.
+    const bool is_deposit = deposit_sale_.empty() && back == 4;
+    std::vector<Line> lines;
+    if (is_deposit) {
+        const Product& beer = product("Cerveza Pilsen 355ml");
+        const Quantity q = Quantity::from_thousandths(12000);
+        lines.push_back({&beer, q, q * beer.venta});
+    } else {
+        lines = random_lines();
+    }
+    Money total;
+    for (const Line& l : lines) total += l.total;
+
+    ClientState* debtor = is_deposit ? nullptr : pick_debtor(total);
+    const std::int64_t cliente_id = is_deposit ? clients_[5].id
+                                    : debtor   ? debtor->id
+                                               : pick_cash_client();
+    insert_sale(codigo, day, hora, total, debtor != nullptr, cliente_id, tasa);
+    insert_sale_lines(codigo, lines);
+    if (debtor) add_credit(*debtor, codigo, day, back, total);
+    if (is_deposit) {
+        deposit_sale_ = codigo;
+        deposit_date_ = format(day, "%d/%m/%Y ") + std::string(hora).substr(0, 5);
+    }
+    ++sales_;
+}
+
+std::vector<Line> DemoShop::random_lines() {
+    std::vector<Line> lines;
+    const int n = static_cast<int>(dice_.range(1, 5));
+    for (int l = 0; l < n; ++l) {
+        const Product& p = products_[sellable_[static_cast<std::size_t>(
+            dice_.range(0, static_cast<std::int64_t>(sellable_.size()) - 1))]];
+        const Quantity q = line_quantity(dice_, p.unidad);
+        lines.push_back({&p, q, q * p.venta});
+    }
+    return lines;
+}
+
+// About one sale in five goes on a client's account, within the limit.
+ClientState* DemoShop::pick_debtor(Money total) {
+    if (!dice_.chance(22)) return nullptr;
+    ClientState& c = clients_[static_cast<std::size_t>(
+        dice_.range(0, static_cast<std::int64_t>(clients_.size()) - 1))];
+    return c.activo && c.abierto + total <= c.limite ? &c : nullptr;
+}
+
+// Some cash sales name a client; the rest go to the walk-in client 1.
+std::int64_t DemoShop::pick_cash_client() {
+    if (!dice_.chance(15)) return 1;
+    return clients_[static_cast<std::size_t>(
+                        dice_.range(0, static_cast<std::int64_t>(clients_.size()) - 1))]
+        .id;
+}
+
+void DemoShop::insert_sale(const std::string& codigo, const std::tm& day, const std::string& hora,
+                           Money total, bool credito, std::int64_t cliente_id, Money tasa) {
+    conn_.execute(
+        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
+        "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
+        "tasa_cambio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {Value(codigo), Value(format(day, "%Y-%m-%d")), Value(hora), Value(total), Value(total),
+         Value(Money()), Value(credito ? "Crédito" : "Contado"), Value(1), id_value(cliente_id),
+         Value(1), Value(tasa)});
+}
+
+void DemoShop::insert_sale_lines(const std::string& codigo, const std::vector<Line>& lines) {
+    for (const Line& l : lines) {
+        conn_.execute(
+            "INSERT INTO venta_detalle (venta_detalle_cantidad, "
+            "venta_detalle_precio_compra, venta_detalle_precio_venta, "
+            "venta_detalle_total, venta_detalle_descripcion, venta_codigo, "
+            "producto_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
+            {Value(l.q), Value(l.p->compra), Value(l.p->venta), Value(l.total), Value(l.p->nombre),
+             Value(codigo), id_value(l.p->id)});
+    }
+}
+
+// Older credit sales have often been paid in part since.
+void DemoShop::add_credit(ClientState& debtor, const std::string& codigo, const std::tm& day,
+                          int back, Money total) {
+    debtor.abierto += total;
+    Money abono;
+    std::string abono_fecha;
+    if (back >= 2 && dice_.chance(50)) {
+        abono = percent_of(total, static_cast<int>(dice_.range(30, 60)));
+        abono_fecha = format(day_before(clock_, back - 1), "%Y-%m-%d");
+    }
+    const std::int64_t cuenta_id = insert_receivable(codigo, debtor.id, total, total - abono, day);
+    if (abono > Money()) {
+        insert_payment(cuenta_id, abono, abono_fecha);
+        debtor.abierto -= abono;
+        ++paid_in_part_;
+    }
+    ++credit_sales_;
+}
+
+// Due 15 days after the sale's own day.
+std::int64_t DemoShop::insert_receivable(const std::string& codigo, std::int64_t cliente_id,
+                                         Money total, Money saldo, const std::tm& day) {
+    std::tm due = day;
+    due.tm_mday += 15;
+    due.tm_isdst = -1;
+    const std::time_t due_t = std::mktime(&due);
+    std::tm due_local{};
+    localtime_r(&due_t, &due_local);
+    auto cur = conn_.execute(
+        "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
+        "cuenta_saldo, cuenta_fecha_vencimiento) VALUES (?, ?, ?, ?, ?)",
+        {Value(codigo), id_value(cliente_id), Value(total), Value(saldo),
+         Value(format(due_local, "%Y-%m-%d"))});
+    return static_cast<std::int64_t>(cur.lastrowid());
+}
+
+void DemoShop::insert_payment(std::int64_t cuenta_id, Money abono, const std::string& fecha) {
+    conn_.execute(
+        "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, pago_hora, "
+        "usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+        {id_value(cuenta_id), Value(abono), Value(fecha), Value("10:15:00"), Value(1), Value(1),
+         Value("Efectivo"), Value(1)});
+}
+
+// Bottles paid for and partly taken home: registered on the sale's day and
+// handed out since, which the deposit store (dated now) cannot write.
+void DemoShop::add_deposit() {
+    if (deposit_sale_.empty()) return;
+    conn_.execute(
+        "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, "
+        "cantidad_entregada, venta_codigo, fecha_registro, fecha_ultima_entrega, estado, "
+        "notas) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
+        {id_value(clients_[5].id), id_value(product("Cerveza Pilsen 355ml").id),
+         Value(Quantity::from_thousandths(12000)), Value(Quantity::from_thousandths(4000)),
+         Value(deposit_sale_), Value(deposit_date_),
+         Value(format(day_before(clock_, 2), "%d/%m/%Y") + " 18:40"), Value("Activo"),
+         Value("Guardadas en la cava; retira de a cuatro")});
+    ++deposits_;
+}
+
+// The occupied table takes its state from the order opened on it.
+void DemoShop::add_tables() {
+    for (const Mesa& m : kMesas) {
+        const std::optional<std::string> reserva =
+            m.reserva ? std::optional<std::string>(m.reserva) : std::nullopt;
+        const std::int64_t id =
+            RestaurantRepository::insert_mesa(conn_, m.numero, m.ubicacion, reserva);
+        const std::string estado = m.estado;
+        if (estado == "reservada") {
+            RestaurantRepository::update_mesa_row(conn_, id, m.numero, m.ubicacion, estado,
+                                                  reserva);
+        }
+        if (estado == "ocupada") busy_table_ = id;
+    }
+}
+
+void DemoShop::add_open_order() {
+    const auto orden_id = RestaurantRepository::insert_orden(conn_, busy_table_, 1, 1);
+    if (!orden_id) throw std::runtime_error("No se pudo abrir la orden de la mesa ocupada");
+    const Quantity dos = Quantity::from_thousandths(2000);
+    std::vector<OrdenLinea> lines;
+    for (const char* nombre : {"Cachito de Jamón", "Malta 355ml Caribe"}) {
+        const Product& p = product(nombre);
+        lines.push_back(OrdenLinea{p.id, dos, p.venta});
+    }
+    const Result saved = RestaurantRepository::replace_orden_lines(conn_, *orden_id, lines);
+    if (!saved.ok) throw std::runtime_error(saved.message);
+}
+
+// The bakery's recipe: one loaf from its ingredients.
+void DemoShop::add_recipe() {
+    const std::vector<std::pair<const char*, int>> ingredientes = {
+        {"Harina de Trigo Panadera", 200}, {"Sal", 4},          {"Levadura Instantánea", 6},
+        {"Azúcar Refinada", 10},           {"Mantequilla", 15},
+    };
+    std::vector<RecetaLinea> lineas;
+    for (const auto& [nombre, milesimas] : ingredientes) {
+        lineas.push_back(RecetaLinea{product(nombre).id, Quantity::from_thousandths(milesimas)});
+    }
+    BakeryRepository::write_receta(conn_, product("Pan Campesino").id, "Pan Campesino", lineas);
+}
+
+void DemoShop::add_rate() {
+    ConfigRepository::insert_tasa(conn_, Money::from_cents(TASA_HOY_CENTS).to_double());
+}
+
 }  // namespace
 
 Result fill_demo_shop(DatabaseManager& db) {
-    try {
-        Dice dice(kSeed);
-        const Clock& clock = db.clock();
+    return result_or_failure(db.logger().get(), "Error creando la tienda de demostración", [&] {
         auto conn = db._get_connection();
         Transaction tx(conn);
-
-        const auto existing = conn.execute(
-                                      "SELECT (SELECT COUNT(*) FROM producto), "
-                                      "(SELECT COUNT(*) FROM venta)")
-                                  .fetchone();
-        if (existing && (existing->at(0).to_int() > 0 || existing->at(1).to_int() > 0)) {
-            return {false,
-                    "La base de datos ya tiene productos o ventas: la tienda de demostración "
-                    "solo se crea en una base sin datos de negocio."};
+        DemoShop shop(db.clock(), conn);
+        if (shop.has_business_data()) {
+            return Result{false,
+                          "La base de datos ya tiene productos o ventas: la tienda de "
+                          "demostración solo se crea en una base sin datos de negocio."};
         }
-
-        // Categories.
-        std::vector<std::int64_t> category_ids;
-        for (const Category& c : kCategories) {
-            auto cur = conn.execute(
-                "INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
-                {Value(c.nombre), Value(c.ubicacion)});
-            category_ids.push_back(static_cast<std::int64_t>(cur.lastrowid()));
-        }
-
-        // Products, with the stock that is left after the week's sales.
-        std::vector<Item> items;
-        std::vector<std::string> names;
-        for (const Item& item : kBrandedItems) {
-            for (const char* brand : kBrands.at(item.categoria)) {
-                items.push_back(item);
-                names.push_back(std::string(item.nombre) + " " + brand);
-            }
-        }
-        for (const Item& item : kSingleItems) {
-            items.push_back(item);
-            names.push_back(item.nombre);
-        }
-        std::vector<Product> products;
-        std::map<std::string, std::size_t> by_name;
-        for (std::size_t i = 0; i < items.size(); ++i) {
-            const Item& item = items[i];
-            const std::string unidad = item.unidad;
-            const bool by_weight = unidad == "Kilogramo" || unidad == "Libra";
-            const Money compra = Money::from_cents(item.costo_centavos * dice.range(90, 115) / 100);
-            // Shelf prices end in 0 or 5 cents.
-            const std::int64_t raw = compra.cents() * dice.range(125, 145) / 100;
-            const Money venta = Money::from_cents(std::max<std::int64_t>(5, (raw + 4) / 5 * 5));
-            Quantity stock = by_weight ? Quantity::from_thousandths(dice.range(30, 400) * 100)
-                                       : Quantity::from_thousandths(dice.range(10, 120) * 1000);
-            // A few sold out and a few running low, for the stock alerts.
-            if (i % 41 == 7)
-                stock = Quantity();
-            else if (i % 37 == 11)
-                stock = Quantity::from_thousandths(dice.range(1, 4) * 1000);
-            const std::string codigo =
-                by_weight ? "PLU-" + std::to_string(2000 + i) : ean13(static_cast<std::int64_t>(i));
-            auto cur = conn.execute(
-                "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
-                "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, "
-                "categoria_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                {Value(codigo), Value(names[i]), Value(compra), Value(venta), Value(stock),
-                 Value(unidad), id_value(category_ids[static_cast<std::size_t>(item.categoria)])});
-            Product p;
-            p.id = static_cast<std::int64_t>(cur.lastrowid());
-            p.nombre = names[i];
-            p.unidad = unidad;
-            p.categoria = item.categoria;
-            p.compra = compra;
-            p.venta = venta;
-            by_name[p.nombre] = products.size();
-            products.push_back(std::move(p));
-        }
-
-        // Clients.
-        struct ClientState {
-            std::int64_t id;
-            Money limite;
-            Money abierto;  // open balance
-            bool activo;
-        };
-        std::vector<ClientState> clients;
-        for (const ClientSeed& c : kClients) {
-            std::string email = std::string(c.nombre) + "." + c.apellido + "@correo.com";
-            auto cur = conn.execute(
-                "INSERT INTO cliente (cliente_nombre, cliente_apellido, cliente_numero_documento, "
-                "cliente_tipo_documento, cliente_telefono, cliente_provincia, cliente_ciudad, "
-                "cliente_direccion, cliente_email, cliente_limite_credito, cliente_estado) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {Value(c.nombre), Value(c.apellido), Value(c.documento),
-                 Value(std::string(c.documento).substr(0, 1)), Value(c.telefono),
-                 Value(c.provincia), Value(c.ciudad), Value("Centro, calle principal"),
-                 Value(email), Value(Money::from_cents(c.limite_dolares * 100LL)),
-                 Value(c.estado)});
-            clients.push_back({static_cast<std::int64_t>(cur.lastrowid()),
-                               Money::from_cents(c.limite_dolares * 100LL), Money(),
-                               std::string(c.estado) == "Activo"});
-        }
-
-        // A week of sales, today included up to the current time.
-        const std::tm now = clock.local_now();
-        const int now_minutes = now.tm_hour * 60 + now.tm_min;
-        int sales = 0;
-        int credit_sales = 0;
-        int paid_in_part = 0;
-        std::string deposit_sale;
-        std::string deposit_date;
-        const Money tasa_hoy = Money::from_cents(10125);  // Bs per $ today
-        std::vector<std::size_t> sellable;
-        for (std::size_t i = 0; i < products.size(); ++i) {
-            if (products[i].categoria != INSUMOS) sellable.push_back(i);
-        }
-
-        for (int back = 6; back >= 0; --back) {
-            const std::tm day = day_before(clock, back);
-            const std::string fecha = format(day, "%Y-%m-%d");
-            const Money tasa = Money::from_cents(tasa_hoy.cents() - back * 45);
-            int minute = 7 * 60 + 30 + static_cast<int>(dice.range(0, 20));
-            const int count = static_cast<int>(dice.range(7, 12));
-            for (int s = 0; s < count; ++s) {
-                minute += static_cast<int>(dice.range(15, 70));
-                if (minute >= 20 * 60) break;
-                if (back == 0 && minute >= now_minutes) break;
-                const int second = static_cast<int>(dice.range(0, 59));
-                char hora[9];
-                std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", minute / 60, minute % 60,
-                              second);
-                const std::string codigo =
-                    "V-" + format(day, "%Y%m%d") + std::string(hora).substr(0, 2) +
-                    std::string(hora).substr(3, 2) + std::string(hora).substr(6, 2);
-
-                // The lines; the deposit sale (first sale of the third day) is
-                // a dozen beers kept for the customer.
-                struct Line {
-                    const Product* p;
-                    Quantity q;
-                    Money total;
-                };
-                std::vector<Line> lines;
-                const bool is_deposit = deposit_sale.empty() && back == 4;
-                if (is_deposit) {
-                    const Product& beer = products[by_name.at("Cerveza Pilsen 355ml")];
-                    const Quantity q = Quantity::from_thousandths(12000);
-                    lines.push_back({&beer, q, q * beer.venta});
-                } else {
-                    const int n = static_cast<int>(dice.range(1, 5));
-                    for (int l = 0; l < n; ++l) {
-                        const Product& p = products[sellable[static_cast<std::size_t>(
-                            dice.range(0, static_cast<std::int64_t>(sellable.size()) - 1))]];
-                        const Quantity q = line_quantity(dice, p.unidad);
-                        lines.push_back({&p, q, q * p.venta});
-                    }
-                }
-                Money total;
-                for (const Line& l : lines) total += l.total;
-
-                // About one sale in five goes on a client's account, within
-                // the client's limit.
-                std::int64_t cliente_id = 1;
-                ClientState* debtor = nullptr;
-                if (!is_deposit && dice.chance(22)) {
-                    ClientState& c = clients[static_cast<std::size_t>(
-                        dice.range(0, static_cast<std::int64_t>(clients.size()) - 1))];
-                    if (c.activo && c.abierto + total <= c.limite) debtor = &c;
-                }
-                if (is_deposit) cliente_id = clients[5].id;
-                if (debtor)
-                    cliente_id = debtor->id;
-                else if (!is_deposit && dice.chance(15)) {
-                    cliente_id = clients[static_cast<std::size_t>(dice.range(
-                                             0, static_cast<std::int64_t>(clients.size()) - 1))]
-                                     .id;
-                }
-                const std::string tipo = debtor ? "Crédito" : "Contado";
-
-                conn.execute(
-                    "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-                    "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
-                    "tasa_cambio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                    {Value(codigo), Value(fecha), Value(std::string(hora)), Value(total),
-                     Value(total), Value(Money()), Value(tipo), Value(1), id_value(cliente_id),
-                     Value(1), Value(tasa)});
-                for (const Line& l : lines) {
-                    conn.execute(
-                        "INSERT INTO venta_detalle (venta_detalle_cantidad, "
-                        "venta_detalle_precio_compra, venta_detalle_precio_venta, "
-                        "venta_detalle_total, venta_detalle_descripcion, venta_codigo, "
-                        "producto_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                        {Value(l.q), Value(l.p->compra), Value(l.p->venta), Value(l.total),
-                         Value(l.p->nombre), Value(codigo), id_value(l.p->id)});
-                }
-                if (debtor) {
-                    debtor->abierto += total;
-                    std::tm due = day;
-                    due.tm_mday += 15;
-                    due.tm_isdst = -1;
-                    std::time_t due_t = std::mktime(&due);
-                    std::tm due_local{};
-                    localtime_r(&due_t, &due_local);
-                    // Older credit sales have often been paid in part since.
-                    Money abono;
-                    std::string abono_fecha;
-                    if (back >= 2 && dice.chance(50)) {
-                        abono = percent_of(total, static_cast<int>(dice.range(30, 60)));
-                        abono_fecha = format(day_before(clock, back - 1), "%Y-%m-%d");
-                    }
-                    auto cxc = conn.execute(
-                        "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, "
-                        "cuenta_monto_total, cuenta_saldo, cuenta_fecha_vencimiento) "
-                        "VALUES (?, ?, ?, ?, ?)",
-                        {Value(codigo), id_value(cliente_id), Value(total), Value(total - abono),
-                         Value(format(due_local, "%Y-%m-%d"))});
-                    if (abono > Money()) {
-                        conn.execute(
-                            "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, "
-                            "pago_fecha, "
-                            "pago_hora, usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id) "
-                            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                            {Value(static_cast<long long>(cxc.lastrowid())), Value(abono),
-                             Value(abono_fecha), Value("10:15:00"), Value(1), Value(1),
-                             Value("Efectivo"), Value(1)});
-                        debtor->abierto -= abono;
-                        ++paid_in_part;
-                    }
-                    ++credit_sales;
-                }
-                if (is_deposit) {
-                    deposit_sale = codigo;
-                    deposit_date = format(day, "%d/%m/%Y ") + std::string(hora).substr(0, 5);
-                }
-                ++sales;
-            }
-        }
-
-        // Bottles paid for and partly taken home.
-        int deposits = 0;
-        if (!deposit_sale.empty()) {
-            const Product& beer = products[by_name.at("Cerveza Pilsen 355ml")];
-            conn.execute(
-                "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, "
-                "cantidad_entregada, venta_codigo, fecha_registro, fecha_ultima_entrega, estado, "
-                "notas) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)",
-                {id_value(clients[5].id), id_value(beer.id),
-                 Value(Quantity::from_thousandths(12000)), Value(Quantity::from_thousandths(4000)),
-                 Value(deposit_sale), Value(deposit_date),
-                 Value(format(day_before(clock, 2), "%d/%m/%Y") + " 18:40"), Value("Activo"),
-                 Value("Guardadas en la cava; retira de a cuatro")});
-            ++deposits;
-        }
-
-        // Restaurant tables, one reserved and one with an open order.
-        struct Mesa {
-            const char* numero;
-            const char* ubicacion;
-            const char* estado;
-            const char* reserva;
-        };
-        const std::array<Mesa, 8> mesas = {{
-            {"1", "Salón", "disponible", nullptr},
-            {"2", "Salón", "ocupada", nullptr},
-            {"3", "Salón", "reservada", "Familia González"},
-            {"4", "Salón", "disponible", nullptr},
-            {"5", "Salón", "disponible", nullptr},
-            {"6", "Salón", "disponible", nullptr},
-            {"T1", "Terraza", "disponible", nullptr},
-            {"T2", "Terraza", "disponible", nullptr},
-        }};
-        std::int64_t busy_table = 0;
-        for (const Mesa& m : mesas) {
-            auto cur = conn.execute(
-                "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion, mesa_estado, "
-                "mesa_reserva_nombre) VALUES (?, ?, ?, ?)",
-                {Value(m.numero), Value(m.ubicacion), Value(m.estado),
-                 m.reserva ? Value(m.reserva) : Value()});
-            if (std::string(m.estado) == "ocupada")
-                busy_table = static_cast<std::int64_t>(cur.lastrowid());
-        }
-        {
-            const Product& pan = products[by_name.at("Cachito de Jamón")];
-            const Product& malta = products[by_name.at("Malta 355ml Caribe")];
-            const Quantity dos = Quantity::from_thousandths(2000);
-            const Money t1 = dos * pan.venta;
-            const Money t2 = dos * malta.venta;
-            auto orden = conn.execute(
-                "INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id, orden_estado, "
-                "orden_total) VALUES (?, ?, ?, ?, ?)",
-                {id_value(busy_table), Value(1), Value(1), Value("abierta"), Value(t1 + t2)});
-            const auto orden_id = static_cast<long long>(orden.lastrowid());
-            for (const auto& [p, t] : {std::pair{&pan, t1}, std::pair{&malta, t2}}) {
-                conn.execute(
-                    "INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, "
-                    "precio_venta, subtotal) VALUES (?, ?, ?, ?, ?)",
-                    {Value(orden_id), id_value(p->id), Value(dos), Value(p->venta), Value(t)});
-            }
-        }
-
-        // The bakery's recipe: one loaf from its ingredients.
-        {
-            const Product& pan = products[by_name.at("Pan Campesino")];
-            auto receta =
-                conn.execute("INSERT INTO receta (producto_id, receta_nombre) VALUES (?, ?)",
-                             {id_value(pan.id), Value("Pan Campesino")});
-            const auto receta_id = static_cast<long long>(receta.lastrowid());
-            const std::vector<std::pair<const char*, int>> ingredientes = {
-                {"Harina de Trigo Panadera", 200}, {"Sal", 4},          {"Levadura Instantánea", 6},
-                {"Azúcar Refinada", 10},           {"Mantequilla", 15},
-            };
-            for (const auto& [nombre, milesimas] : ingredientes) {
-                conn.execute(
-                    "INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (?, ?, ?)",
-                    {Value(receta_id), id_value(products[by_name.at(nombre)].id),
-                     Value(Quantity::from_thousandths(milesimas))});
-            }
-        }
-
-        // Today's rate.
-        conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value(tasa_hoy)});
-
+        shop.fill();
         tx.commit();
         db.cache().remove("tasa_dolar");
-
-        return {true, "Tienda de demostración creada: " + std::to_string(kCategories.size()) +
-                          " categorías, " + std::to_string(products.size()) + " productos, " +
-                          std::to_string(clients.size()) + " clientes, " + std::to_string(sales) +
-                          " ventas (" + std::to_string(credit_sales) + " a crédito, " +
-                          std::to_string(paid_in_part) + " con abonos), " +
-                          std::to_string(mesas.size()) + " mesas, 1 receta y " +
-                          std::to_string(deposits) + " depósito de licores."};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+        return Result{true, shop.summary()};
+    });
 }
 
 }  // namespace pos

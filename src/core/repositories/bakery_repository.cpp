@@ -19,16 +19,11 @@ __extension__ typedef __int128 wide_int;
 // picks one victim. Trying again is what the user would do anyway.
 constexpr int MAX_ATTEMPTS = 3;
 
-struct ParsedIngrediente {
-    std::int64_t insumo_id = 0;
-    Quantity cantidad;
-};
-
 std::optional<Result> parse_ingredientes(const std::vector<RowRecord>& items,
-                                         std::vector<ParsedIngrediente>& out) {
+                                         std::vector<RecetaLinea>& out) {
     out.reserve(items.size());
     for (const auto& item : items) {
-        ParsedIngrediente p;
+        RecetaLinea p;
         const Value* id = item.find("id");
         const Value* cantidad = item.find("cantidad");
         try {
@@ -61,8 +56,6 @@ struct LineaProduccion {
 };
 
 Result producir_once(MySQLConnection& conn, std::int64_t producto_id, Quantity cantidad) {
-    Transaction tx(conn);
-
     std::vector<LineaProduccion> lineas;
     for (const auto& r : conn.execute("SELECT rd.insumo_id, p.producto_nombre, rd.cantidad "
                                       "FROM receta r "
@@ -105,7 +98,6 @@ Result producir_once(MySQLConnection& conn, std::int64_t producto_id, Quantity c
         conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
                      {nuevo, id});
     }
-    tx.commit();
     return {true,
             "Producción exitosa de " + BakeryRepository::format_cantidad(cantidad) + " unidades"};
 }
@@ -114,29 +106,29 @@ Result producir_once(MySQLConnection& conn, std::int64_t producto_id, Quantity c
 
 Result BakeryRepository::save_receta(std::int64_t producto_id, const std::string& nombre,
                                      const std::vector<RowRecord>& ingredientes) {
-    std::vector<ParsedIngrediente> lineas;
+    std::vector<RecetaLinea> lineas;
     if (auto refused = parse_ingredientes(ingredientes, lineas)) return *refused;
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
-        conn.execute(
-            "INSERT INTO receta (producto_id, receta_nombre) VALUES (?, ?) "
-            "ON DUPLICATE KEY UPDATE receta_nombre = VALUES(receta_nombre)",
-            {producto_id, nombre});
-        auto row = conn.execute("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})
-                       .fetchone();
-        if (!row) throw std::runtime_error("No se pudo leer la receta guardada");
-        const std::int64_t receta_id = (*row)[0].to_int();
-        conn.execute("DELETE FROM receta_detalle WHERE receta_id = ?", {receta_id});
-        for (const auto& l : lineas) {
-            conn.execute(
-                "INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (?, ?, ?)",
-                {receta_id, l.insumo_id, l.cantidad});
-        }
-        tx.commit();
+    return write("Error guardando receta", [&](MySQLConnection& conn) -> Result {
+        write_receta(conn, producto_id, nombre, lineas);
         return {true, "Receta guardada correctamente"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
+    });
+}
+
+void BakeryRepository::write_receta(MySQLConnection& conn, std::int64_t producto_id,
+                                    const std::string& nombre,
+                                    const std::vector<RecetaLinea>& lineas) {
+    conn.execute(
+        "INSERT INTO receta (producto_id, receta_nombre) VALUES (?, ?) "
+        "ON DUPLICATE KEY UPDATE receta_nombre = VALUES(receta_nombre)",
+        {producto_id, nombre});
+    auto row = conn.execute("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})
+                   .fetchone();
+    if (!row) throw std::runtime_error("No se pudo leer la receta guardada");
+    const std::int64_t receta_id = (*row)[0].to_int();
+    conn.execute("DELETE FROM receta_detalle WHERE receta_id = ?", {receta_id});
+    for (const auto& l : lineas) {
+        conn.execute("INSERT INTO receta_detalle (receta_id, insumo_id, cantidad) VALUES (?, ?, ?)",
+                     {receta_id, l.insumo_id, l.cantidad});
     }
 }
 
@@ -187,30 +179,17 @@ Result BakeryRepository::producir_producto(std::int64_t producto_id,
     if (!leida || *leida <= Quantity{}) return {false, "Cantidad a producir inválida"};
     const Quantity cantidad = *leida;
 
-    try {
-        return sql::run_with_retry(
-            MAX_ATTEMPTS,
-            [&] {
-                auto conn = get_connection();
-                return producir_once(conn, producto_id, cantidad);
-            },
-            sql::is_deadlock);
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    return write("Error en la producción",
+                 [&](MySQLConnection& conn) { return producir_once(conn, producto_id, cantidad); },
+                 {MAX_ATTEMPTS, sql::is_deadlock});
 }
 
 Result BakeryRepository::delete_receta(std::int64_t receta_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error eliminando receta", [&](MySQLConnection& conn) -> Result {
         conn.execute("DELETE FROM receta_detalle WHERE receta_id = ?", {receta_id});
         conn.execute("DELETE FROM receta WHERE receta_id = ?", {receta_id});
-        tx.commit();
         return {true, "Receta eliminada correctamente"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Money BakeryRepository::costo_produccion(const std::vector<RecetaIngrediente>& lineas) {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
-#include "core/repositories/base_repository.h"
 #include "core/base/result.h"
+#include "core/db/db_value.h"
+#include "core/repositories/base_repository.h"
 
 namespace pos {
 
@@ -20,6 +20,12 @@ struct RecetaIngrediente {
     Money costo_unit;   // the ingredient's purchase price
     std::string unidad;
     friend bool operator==(const RecetaIngrediente&, const RecetaIngrediente&) = default;
+};
+
+// One ingredient as it is written, already read from what was typed.
+struct RecetaLinea {
+    std::int64_t insumo_id = 0;
+    Quantity cantidad;
 };
 
 struct RecetaResumen {
@@ -47,6 +53,11 @@ class BakeryRepository final : public BaseRepository {
     // transaction, with the rows locked, or changes nothing at all.
     Result producir_producto(std::int64_t producto_id, const Value& cantidad_producir);
     Result delete_receta(std::int64_t receta_id);
+
+    // The recipe's writes alone, on a transaction the caller holds and
+    // commits (the demo shop fills every table in one).
+    static void write_receta(MySQLConnection& conn, std::int64_t producto_id,
+                             const std::string& nombre, const std::vector<RecetaLinea>& lineas);
 
     // Cost as the recipe table shows it: each line's quantity times unit
     // cost rounded to cents, the running sum rounded after every addition.

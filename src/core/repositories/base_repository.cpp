@@ -23,6 +23,16 @@ MySQLConnection acquire_logged(ConnectionPool& pool, spdlog::logger* logger) {
     }
 }
 
+Result result_or_failure(spdlog::logger* logger, std::string_view what,
+                         const std::function<Result()>& body) {
+    try {
+        return body();
+    } catch (const std::exception& e) {
+        if (logger) logger->error("{}: {}", what, e.what());
+        return {false, e.what()};
+    }
+}
+
 Result BaseRepository::write_once(const WriteBody& body) {
     auto conn = get_connection();
     Transaction tx(conn);
@@ -33,14 +43,11 @@ Result BaseRepository::write_once(const WriteBody& body) {
 
 Result BaseRepository::write(std::string_view what, const WriteBody& body, RetryPolicy retry) {
     const auto never = +[](const std::exception&) { return false; };
-    try {
+    return result_or_failure(logger_.get(), what, [&] {
         return sql::run_with_retry(
             retry.max_attempts, [&] { return write_once(body); },
             retry.accept ? retry.accept : never);
-    } catch (const std::exception& e) {
-        if (logger_) logger_->error("{}: {}", what, e.what());
-        return {false, e.what()};
-    }
+    });
 }
 
 }  // namespace pos

@@ -22,6 +22,11 @@ class SimpleCache;
 // pool MySQL: {e}") and thrown on. The repositories and the manager use it.
 MySQLConnection acquire_logged(ConnectionPool& pool, spdlog::logger* logger);
 
+// Runs `body` and answers its result; an exception is logged as
+// "{what}: {e}" (when there is a log) and answered as {false, e.what()}.
+Result result_or_failure(spdlog::logger* logger, std::string_view what,
+                         const std::function<Result()>& body);
+
 // How often a whole write is run again after a lock conflict: `accept`
 // names the failures worth another run (none by default).
 struct RetryPolicy {

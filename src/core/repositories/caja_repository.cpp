@@ -1,6 +1,5 @@
 #include "core/repositories/caja_repository.h"
 
-#include <exception>
 #include <stdexcept>
 
 #include "core/db/sql_helpers.h"
@@ -34,20 +33,15 @@ Result CajaRepository::set_state(const char* estado, const Value& monto,
                                  const char* invalid_message, const char* ok_message) {
     const auto amount = sql::read_money(monto);
     if (!amount) return {false, invalid_message};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando la caja", [&](MySQLConnection& conn) -> Result {
         // An update of no row would otherwise look like success.
         if (!sql::lock_row(conn, "SELECT caja_id FROM caja WHERE caja_id = ? FOR UPDATE", 1)) {
             return {false, "No existe la caja 1"};
         }
         conn.execute("UPDATE caja SET caja_estado = ?, caja_efectivo = ? WHERE caja_id = 1",
                      {estado, *amount});
-        tx.commit();
         return {true, ok_message};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Money CajaRepository::get_caja_total(std::int64_t /*caja_id*/) {

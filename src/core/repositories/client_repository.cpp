@@ -1,7 +1,5 @@
 #include "core/repositories/client_repository.h"
 
-#include <spdlog/logger.h>
-
 #include <exception>
 #include <utility>
 
@@ -22,6 +20,18 @@ constexpr const char* MSG_MONTO_INVALIDO = "Monto inválido (no puede ser mayor 
 constexpr const char* MSG_CAJA_CERRADA = "Debe abrir caja antes de recibir dinero.";
 
 Value id_value(std::int64_t id) { return Value(static_cast<long long>(id)); }
+
+std::int64_t insert_client_row(MySQLConnection& conn, const std::string& nombre,
+                               const std::string& documento, const std::string& telefono,
+                               Money limite_credito) {
+    auto cur = conn.execute(
+        "INSERT INTO cliente (cliente_nombre, cliente_apellido, cliente_numero_documento, "
+        "cliente_tipo_documento, cliente_telefono, cliente_provincia, cliente_ciudad, "
+        "cliente_direccion, cliente_email, cliente_limite_credito) "
+        "VALUES (?, '', ?, 'V', ?, 'N/A', 'N/A', 'N/A', 'N/A', ?)",
+        {nombre, documento, telefono, limite_credito});
+    return static_cast<std::int64_t>(cur.lastrowid());
+}
 
 }  // namespace
 
@@ -60,17 +70,9 @@ std::vector<ClientRow> ClientRepository::get_clients(const std::string& search) 
 std::int64_t ClientRepository::insert_client(const std::string& nombre,
                                              const std::string& documento,
                                              const std::string& telefono, Money limite_credito) {
-    auto conn = get_connection();
-    Transaction tx(conn);
-    auto cur = conn.execute(
-        "INSERT INTO cliente (cliente_nombre, cliente_apellido, cliente_numero_documento, "
-        "cliente_tipo_documento, cliente_telefono, cliente_provincia, cliente_ciudad, "
-        "cliente_direccion, cliente_email, cliente_limite_credito) "
-        "VALUES (?, '', ?, 'V', ?, 'N/A', 'N/A', 'N/A', 'N/A', ?)",
-        {nombre, documento, telefono, limite_credito});
-    const auto id = static_cast<std::int64_t>(cur.lastrowid());
-    tx.commit();
-    return id;
+    return in_transaction([&](MySQLConnection& conn) {
+        return insert_client_row(conn, nombre, documento, telefono, limite_credito);
+    });
 }
 
 Result ClientRepository::add_client(const std::string& nombre, const std::string& documento,
@@ -78,12 +80,10 @@ Result ClientRepository::add_client(const std::string& nombre, const std::string
                                     int /*dias_credito: not stored*/) {
     const auto limite = read_money(limite_credito);
     if (!limite) return {false, "El límite debe ser un número válido"};
-    try {
-        insert_client(nombre, documento, telefono, *limite);
+    return write("Error creando cliente", [&](MySQLConnection& conn) -> Result {
+        insert_client_row(conn, nombre, documento, telefono, *limite);
         return {true, "Ok"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result ClientRepository::update_client(std::int64_t cliente_id, const std::string& nombre,
@@ -93,9 +93,7 @@ Result ClientRepository::update_client(std::int64_t cliente_id, const std::strin
     const auto limite = read_money(limite_credito);
     if (!limite) return {false, "El límite debe ser un número válido"};
     if (estado != ESTADO_ACTIVO && estado != ESTADO_BLOQUEADO) return {false, "Estado no válido"};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando cliente", [&](MySQLConnection& conn) -> Result {
         if (!sql::lock_row(conn, "SELECT cliente_id FROM cliente WHERE cliente_id = ? FOR UPDATE",
                            cliente_id)) {
             return {false, "Cliente no encontrado"};
@@ -105,19 +103,16 @@ Result ClientRepository::update_client(std::int64_t cliente_id, const std::strin
             "cliente_telefono = ?, cliente_limite_credito = ?, cliente_estado = ? "
             "WHERE cliente_id = ?",
             {nombre, documento, telefono, *limite, estado, id_value(cliente_id)});
-        tx.commit();
         return {true, "Ok"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result ClientRepository::delete_client(std::int64_t cliente_id) {
-    auto conn = get_connection();
-    Transaction tx(conn);
-    conn.execute("DELETE FROM cliente WHERE cliente_id = ?", {id_value(cliente_id)});
-    tx.commit();
-    return {true, "Ok"};
+    // A client that sales still refer to is refused by the server: thrown on.
+    return in_transaction([&](MySQLConnection& conn) {
+        conn.execute("DELETE FROM cliente WHERE cliente_id = ?", {id_value(cliente_id)});
+        return Result{true, "Ok"};
+    });
 }
 
 std::vector<VencimientoRow> ClientRepository::get_vencimientos_hoy(const std::string& fecha) {
@@ -174,54 +169,47 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
     if (!amount) return {false, MSG_NUMERO_INVALIDO};
     if (*amount <= Money{}) return {false, MSG_MONTO_INVALIDO};
 
-    try {
-        return sql::run_with_retry(MAX_ATTEMPTS, [&]() -> Result {
-            auto conn = get_connection();
-            Transaction tx(conn);
-            // The register first, as a sale or a voiding takes it: a voiding
-            // locks the register and then deletes this receivable.
-            auto caja = conn.execute("SELECT caja_estado FROM caja WHERE caja_id = ? FOR UPDATE",
-                                     {id_value(REGISTER_ID)})
-                            .fetchone();
-            if (!caja || caja->at(0).to_string() != "abierta") return {false, MSG_CAJA_CERRADA};
-            // The receivable's lock makes a second till wait here and then see
-            // the balance this payment leaves.
-            auto cuenta = conn.execute(
-                                  "SELECT cuenta_saldo, cuenta_estado FROM cuenta_por_cobrar "
-                                  "WHERE cuenta_id = ? FOR UPDATE",
-                                  {id_value(cuenta_id)})
-                              .fetchone();
-            if (!cuenta) return {false, "Cuenta por cobrar no encontrada"};
-            const Money saldo = cuenta->at(0).is_null() ? Money{} : cuenta->at(0).to_money();
-            if (cuenta->at(1).to_string() != "pendiente") {
-                return {false, "La cuenta no tiene saldo pendiente"};
-            }
-            if (*amount > saldo) return {false, MSG_MONTO_INVALIDO};
+    const auto body = [&](MySQLConnection& conn) -> Result {
+        // The register first, as a sale or a voiding takes it: a voiding
+        // locks the register and then deletes this receivable.
+        auto caja = conn.execute("SELECT caja_estado FROM caja WHERE caja_id = ? FOR UPDATE",
+                                 {id_value(REGISTER_ID)})
+                        .fetchone();
+        if (!caja || caja->at(0).to_string() != "abierta") return {false, MSG_CAJA_CERRADA};
+        // The receivable's lock makes a second till wait here and then see
+        // the balance this payment leaves.
+        auto cuenta = conn.execute(
+                              "SELECT cuenta_saldo, cuenta_estado FROM cuenta_por_cobrar "
+                              "WHERE cuenta_id = ? FOR UPDATE",
+                              {id_value(cuenta_id)})
+                          .fetchone();
+        if (!cuenta) return {false, "Cuenta por cobrar no encontrada"};
+        const Money saldo = cuenta->at(0).is_null() ? Money{} : cuenta->at(0).to_money();
+        if (cuenta->at(1).to_string() != "pendiente") {
+            return {false, "La cuenta no tiene saldo pendiente"};
+        }
+        if (*amount > saldo) return {false, MSG_MONTO_INVALIDO};
 
-            const Money nuevo_saldo = saldo - *amount;
-            // One reading of the clock, so date and time never straddle midnight.
-            const std::string ahora = clock_.format_now("%Y-%m-%d %H:%M:%S");
-            conn.execute(
-                "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, "
-                "pago_hora, usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id) "
-                "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
-                {id_value(cuenta_id), *amount, ahora.substr(0, 10), ahora.substr(11),
-                 id_value(usuario_id), id_value(metodo_pago_id), metodo_pago_nombre,
-                 id_value(REGISTER_ID)});
-            conn.execute(
-                "UPDATE cuenta_por_cobrar SET cuenta_saldo = ?, cuenta_estado = ? "
-                "WHERE cuenta_id = ?",
-                {nuevo_saldo, nuevo_saldo == Money{} ? CUENTA_PAGADA : "pendiente",
-                 id_value(cuenta_id)});
-            conn.execute("UPDATE caja SET caja_efectivo = caja_efectivo + ? WHERE caja_id = ?",
-                         {*amount, id_value(REGISTER_ID)});
-            tx.commit();
-            return {true, "Pago registrado"};
-        });
-    } catch (const std::exception& e) {
-        if (logger_) logger_->error("Error registrando abono: {}", e.what());
-        return {false, e.what()};
-    }
+        const Money nuevo_saldo = saldo - *amount;
+        // One reading of the clock, so date and time never straddle midnight.
+        const std::string ahora = clock_.format_now("%Y-%m-%d %H:%M:%S");
+        conn.execute(
+            "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, "
+            "pago_hora, usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            {id_value(cuenta_id), *amount, ahora.substr(0, 10), ahora.substr(11),
+             id_value(usuario_id), id_value(metodo_pago_id), metodo_pago_nombre,
+             id_value(REGISTER_ID)});
+        conn.execute(
+            "UPDATE cuenta_por_cobrar SET cuenta_saldo = ?, cuenta_estado = ? "
+            "WHERE cuenta_id = ?",
+            {nuevo_saldo, nuevo_saldo == Money{} ? CUENTA_PAGADA : "pendiente",
+             id_value(cuenta_id)});
+        conn.execute("UPDATE caja SET caja_efectivo = caja_efectivo + ? WHERE caja_id = ?",
+                     {*amount, id_value(REGISTER_ID)});
+        return {true, "Pago registrado"};
+    };
+    return write("Error registrando abono", body, {MAX_ATTEMPTS, sql::is_retryable});
 }
 
 }  // namespace pos

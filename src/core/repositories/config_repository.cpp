@@ -92,33 +92,35 @@ Result ConfigRepository::update_config(const std::string& key, const Value& valu
     // From here on only the list's own text is used as the column name.
     const std::string& column = *found;
 
-    try {
-        if (column == "admin_password") {
-            const std::string password = value.to_string();
-            if (!password.empty()) {
-                const std::string hashed = _hash_password(password);
-                auto conn = get_connection();
-                Transaction tx(conn);
-                conn.execute("UPDATE usuario SET usuario_clave = ? WHERE usuario_id = 1", {hashed});
-                tx.commit();
-            }
-            return {true, "Contraseña administrativa actualizada"};
-        }
+    if (column == "admin_password") return set_admin_password(value.to_string());
+    if (column == "db_pass") return set_remote_password(value.to_string());
+    return set_column(column, value);
+}
 
-        if (column == "db_pass") {
-            if (!credentials_.write(credential_entries::REMOTE_DB_PASS, value.to_string())) {
-                return {false, "No se pudo guardar la contraseña en el almacén de credenciales"};
-            }
-            // The secret now lives in the store; drop any legacy copy from the table.
-            auto conn = get_connection();
-            Transaction tx(conn);
-            conn.execute("UPDATE empresa_config SET db_pass = ? WHERE empresa_config_id = 1", {""});
-            tx.commit();
-            return {true, MSG_UPDATED};
-        }
+Result ConfigRepository::set_admin_password(const std::string& password) {
+    constexpr const char* done = "Contraseña administrativa actualizada";
+    if (password.empty()) return {true, done};
+    return write("Error actualizando la contraseña administrativa",
+                 [&](MySQLConnection& conn) -> Result {
+                     conn.execute("UPDATE usuario SET usuario_clave = ? WHERE usuario_id = 1",
+                                  {_hash_password(password)});
+                     return {true, done};
+                 });
+}
 
-        auto conn = get_connection();
-        Transaction tx(conn);
+Result ConfigRepository::set_remote_password(const std::string& password) {
+    return write("Error actualizando la configuración", [&](MySQLConnection& conn) -> Result {
+        if (!credentials_.write(credential_entries::REMOTE_DB_PASS, password)) {
+            return {false, "No se pudo guardar la contraseña en el almacén de credenciales"};
+        }
+        // The secret now lives in the store; drop any legacy copy from the table.
+        conn.execute("UPDATE empresa_config SET db_pass = ? WHERE empresa_config_id = 1", {""});
+        return {true, MSG_UPDATED};
+    });
+}
+
+Result ConfigRepository::set_column(const std::string& column, const Value& value) {
+    return write("Error actualizando la configuración", [&](MySQLConnection& conn) -> Result {
         // Without row 1 nothing changes, user 1 included, and the call still succeeds.
         if (!conn.execute(
                      "SELECT empresa_config_id FROM empresa_config WHERE empresa_config_id = 1")
@@ -136,11 +138,8 @@ Result ConfigRepository::update_config(const std::string& key, const Value& valu
                     {email, email});
             }
         }
-        tx.commit();
         return {true, MSG_UPDATED};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 double ConfigRepository::get_tasa_dolar() {
@@ -166,13 +165,17 @@ Result ConfigRepository::update_tasa_dolar(double tasa) {
     if (cache_) cache_->remove(RATE_CACHE_KEY);
     if (!std::isfinite(tasa) || tasa <= 0.0) return {false, "Tasa inválida"};
 
+    // A database failure is passed on: the rate thread logs it, the dialog shows it.
+    return in_transaction([&](MySQLConnection& conn) {
+        insert_tasa(conn, tasa);
+        return Result{true, "Ok"};
+    });
+}
+
+void ConfigRepository::insert_tasa(MySQLConnection& conn, double tasa) {
     char text[64];
     std::snprintf(text, sizeof text, "%.8f", tasa);
-    auto conn = get_connection();
-    Transaction tx(conn);
     conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal(text)});
-    tx.commit();
-    return {true, "Ok"};
 }
 
 std::vector<std::pair<std::int64_t, double>> ConfigRepository::get_tasa_historial(int limit) {
@@ -206,26 +209,19 @@ std::vector<MetodoPagoRow> ConfigRepository::get_metodos_pago(bool solo_activos)
 Result ConfigRepository::add_metodo_pago(const std::string& nombre, int referencia,
                                          const std::string& estado) {
     if (auto invalid = invalid_metodo(nombre, estado)) return *invalid;
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error agregando método de pago", [&](MySQLConnection& conn) -> Result {
         conn.execute(
             "INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, "
             "metodo_pago_activo) VALUES (?, ?, ?)",
             {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado)});
-        tx.commit();
         return {true, "Método de pago agregado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result ConfigRepository::update_metodo_pago(std::int64_t id, const std::string& nombre,
                                             int referencia, const std::string& estado) {
     if (auto invalid = invalid_metodo(nombre, estado)) return *invalid;
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando método de pago", [&](MySQLConnection& conn) -> Result {
         if (!conn.execute("SELECT metodo_pago_id FROM metodo_pago WHERE metodo_pago_id = ?", {id})
                  .fetchone()) {
             return {false, "Método de pago no encontrado"};
@@ -234,24 +230,16 @@ Result ConfigRepository::update_metodo_pago(std::int64_t id, const std::string& 
             "UPDATE metodo_pago SET metodo_pago_nombre = ?, metodo_pago_referencia = ?, "
             "metodo_pago_activo = ? WHERE metodo_pago_id = ?",
             {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado), id});
-        tx.commit();
         return {true, "Método de pago actualizado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result ConfigRepository::delete_metodo_pago(std::int64_t id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error eliminando método de pago", [&](MySQLConnection& conn) -> Result {
         auto cur = conn.execute("DELETE FROM metodo_pago WHERE metodo_pago_id = ?", {id});
         if (cur.rowcount() == 0) return {false, "Método de pago no encontrado"};
-        tx.commit();
         return {true, "Método de pago eliminado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 }  // namespace pos

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "core/base/result.h"
 #include "core/db/db_value.h"
 #include "core/repositories/base_repository.h"
-#include "core/base/result.h"
 
 namespace pos {
 
@@ -21,7 +21,7 @@ struct MetodoPagoRow {
 };
 
 class ConfigRepository final : public BaseRepository {
-public:
+  public:
     ConfigRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
                      SimpleCache* cache, CredentialStore& credentials);
 
@@ -32,6 +32,9 @@ public:
     Result update_config(const std::string& key, const Value& value);
     double get_tasa_dolar();
     Result update_tasa_dolar(double tasa);
+    // The rate's insert alone, on a transaction the caller holds and commits
+    // (the demo shop); the caller drops the cached rate after the commit.
+    static void insert_tasa(MySQLConnection& conn, double tasa);
 
     std::vector<MetodoPagoRow> get_metodos_pago(bool solo_activos = false);
     Result add_metodo_pago(const std::string& nombre, int referencia, const std::string& estado);
@@ -44,7 +47,11 @@ public:
 
     static std::string _hash_password(const std::string& password);
 
-private:
+  private:
+    Result set_admin_password(const std::string& password);
+    Result set_remote_password(const std::string& password);
+    Result set_column(const std::string& column, const Value& value);
+
     CredentialStore& credentials_;
 };
 

@@ -1,8 +1,5 @@
 #include "core/repositories/liquor_repository.h"
 
-#include <exception>
-#include <stdexcept>
-
 #include "core/base/clock.h"
 #include "core/db/sql_helpers.h"
 
@@ -59,27 +56,20 @@ Result LiquorRepository::add_liquor_deposit(std::int64_t cliente_id, std::int64_
                                             const std::string& notas) {
     const auto cantidad = read_quantity(cantidad_total);
     if (!cantidad || *cantidad <= Quantity{}) return {false, "Cantidad inválida"};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error registrando depósito", [&](MySQLConnection& conn) -> Result {
         conn.execute(
             "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, "
             "venta_codigo, fecha_registro, notas) VALUES (?, ?, ?, ?, ?, ?)",
             {cliente_id, producto_id, *cantidad, venta_codigo ? Value(*venta_codigo) : Value(),
              clock_.format_now(DATE_PATTERN), notas});
-        tx.commit();
         return {true, "Depósito registrado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result LiquorRepository::dispatch_liquor(std::int64_t deposito_id, const Value& cantidad) {
     const auto entrega = read_quantity(cantidad);
     if (!entrega) return {false, "Cantidad inválida"};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error despachando depósito", [&](MySQLConnection& conn) -> Result {
         // Locked until commit: a second till waits here and then sees this
         // hand-out in what is left.
         auto row = conn.execute(
@@ -96,11 +86,8 @@ Result LiquorRepository::dispatch_liquor(std::int64_t deposito_id, const Value& 
             "UPDATE licoreria_deposito SET cantidad_entregada = ?, fecha_ultima_entrega = ?, "
             "estado = ? WHERE deposito_id = ?",
             {entregada, clock_.format_now(DATE_PATTERN), estado, deposito_id});
-        tx.commit();
         return {true, "Despacho procesado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 std::vector<CompraRecienteRow> LiquorRepository::get_client_recent_purchases(

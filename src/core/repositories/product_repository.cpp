@@ -47,6 +47,16 @@ bool lock_product(MySQLConnection& conn, std::int64_t id) {
 
 constexpr const char* MSG_NOT_FOUND = "Producto no encontrado";
 
+Params product_params(const ProductFields& p) {
+    return {p.codigo,
+            p.nombre,
+            p.precio_compra,
+            p.precio_venta,
+            p.stock,
+            p.unidad,
+            static_cast<long long>(p.categoria_id)};
+}
+
 }  // namespace
 
 std::vector<ProductRow> ProductRepository::get_products(const std::string& search,
@@ -117,51 +127,43 @@ Result ProductRepository::save_product(std::optional<std::int64_t> producto_id,
     const auto existencia = read_quantity(stock);
     if (!existencia) return {false, "Stock inválido"};
 
-    try {
-        return run_with_retry(MAX_ATTEMPTS, [&]() -> Result {
-            auto conn = get_connection();
-            Transaction tx(conn);
-            if (producto_id && !lock_product(conn, *producto_id)) {
-                return {false, MSG_NOT_FOUND};
-            }
-            const Params fields = {codigo,
-                                   nombre,
-                                   *compra,
-                                   *venta,
-                                   *existencia,
-                                   unidad,
-                                   static_cast<long long>(categoria_id)};
-            if (producto_id) {
-                Params params = fields;
-                params.emplace_back(static_cast<long long>(*producto_id));
-                conn.execute(
-                    "UPDATE producto SET producto_codigo = ?, producto_nombre = ?, "
-                    "producto_precio_compra = ?, producto_precio_venta_1 = ?, "
-                    "producto_stock_total = ?, producto_tipo_unidad = ?, categoria_id = ? "
-                    "WHERE producto_id = ?",
-                    params);
-            } else {
-                conn.execute(
-                    "INSERT INTO producto (producto_codigo, producto_nombre, "
-                    "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
-                    "producto_tipo_unidad, categoria_id) VALUES (?, ?, ?, ?, ?, ?, ?)",
-                    fields);
-            }
-            tx.commit();
+    const ProductFields fields{codigo, nombre, *compra, *venta, *existencia, unidad, categoria_id};
+    const auto body = [&](MySQLConnection& conn) -> Result {
+        if (!producto_id) {
+            insert_product(conn, fields);
             return {true, "Ok"};
-        });
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+        }
+        if (!lock_product(conn, *producto_id)) return {false, MSG_NOT_FOUND};
+        Params params = product_params(fields);
+        params.emplace_back(static_cast<long long>(*producto_id));
+        conn.execute(
+            "UPDATE producto SET producto_codigo = ?, producto_nombre = ?, "
+            "producto_precio_compra = ?, producto_precio_venta_1 = ?, "
+            "producto_stock_total = ?, producto_tipo_unidad = ?, categoria_id = ? "
+            "WHERE producto_id = ?",
+            params);
+        return {true, "Ok"};
+    };
+    return write("Error guardando producto", body, {MAX_ATTEMPTS, sql::is_retryable});
+}
+
+std::int64_t ProductRepository::insert_product(MySQLConnection& conn,
+                                               const ProductFields& product) {
+    auto cur = conn.execute(
+        "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+        "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?)",
+        product_params(product));
+    return static_cast<std::int64_t>(cur.lastrowid());
 }
 
 Result ProductRepository::delete_product(std::int64_t producto_id) {
-    auto conn = get_connection();
-    Transaction tx(conn);
-    conn.execute("DELETE FROM producto WHERE producto_id = ?",
-                 {Value(static_cast<long long>(producto_id))});
-    tx.commit();
-    return {true, "Ok"};
+    // A product that sales still refer to is refused by the server: thrown on.
+    return in_transaction([&](MySQLConnection& conn) {
+        conn.execute("DELETE FROM producto WHERE producto_id = ?",
+                     {Value(static_cast<long long>(producto_id))});
+        return Result{true, "Ok"};
+    });
 }
 
 Quantity ProductRepository::get_stock_quantity(std::int64_t producto_id) {
@@ -180,33 +182,23 @@ double ProductRepository::get_stock(std::int64_t producto_id) {
 Result ProductRepository::update_stock(std::int64_t producto_id, const Value& stock) {
     const auto existencia = read_quantity(stock);
     if (!existencia) return {false, "Stock inválido"};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando stock", [&](MySQLConnection& conn) -> Result {
         if (!lock_product(conn, producto_id)) return {false, MSG_NOT_FOUND};
         conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
                      {*existencia, static_cast<long long>(producto_id)});
-        tx.commit();
         return {true, "Ok"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result ProductRepository::update_selling_price(std::int64_t producto_id, const Value& precio) {
     const auto venta = read_money(precio);
     if (!venta) return {false, "Precio de venta inválido"};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando precio", [&](MySQLConnection& conn) -> Result {
         if (!lock_product(conn, producto_id)) return {false, MSG_NOT_FOUND};
         conn.execute("UPDATE producto SET producto_precio_venta_1 = ? WHERE producto_id = ?",
                      {*venta, static_cast<long long>(producto_id)});
-        tx.commit();
         return {true, "Precio actualizado correctamente"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 std::optional<RowRecord> ProductRepository::get_product_by_id(std::int64_t producto_id) {
@@ -221,27 +213,27 @@ std::optional<RowRecord> ProductRepository::get_product_by_id(std::int64_t produ
 }
 
 StockChange ProductRepository::change_stock(std::int64_t producto_id, Quantity delta) {
+    // Nothing is written on a refusal, so committing it only ends the lock.
     return run_with_retry(MAX_ATTEMPTS, [&] {
-        auto conn = get_connection();
-        Transaction tx(conn);
-        auto row = conn.execute(
-                           "SELECT producto_stock_total FROM producto WHERE producto_id = ? "
-                           "FOR UPDATE",
-                           {Value(static_cast<long long>(producto_id))})
-                       .fetchone();
-        StockChange change;
-        if (!row) return change;
-        change.before = row->at(0).is_null() ? Quantity{} : row->at(0).to_quantity();
-        change.after = change.before + delta;
-        if (change.after < Quantity{}) {
-            change.status = StockChange::Status::WouldBeNegative;
+        return in_transaction([&](MySQLConnection& conn) {
+            auto row = conn.execute(
+                               "SELECT producto_stock_total FROM producto WHERE producto_id = ? "
+                               "FOR UPDATE",
+                               {Value(static_cast<long long>(producto_id))})
+                           .fetchone();
+            StockChange change;
+            if (!row) return change;
+            change.before = row->at(0).is_null() ? Quantity{} : row->at(0).to_quantity();
+            change.after = change.before + delta;
+            if (change.after < Quantity{}) {
+                change.status = StockChange::Status::WouldBeNegative;
+                return change;
+            }
+            conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
+                         {change.after, static_cast<long long>(producto_id)});
+            change.status = StockChange::Status::Applied;
             return change;
-        }
-        conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
-                     {change.after, static_cast<long long>(producto_id)});
-        tx.commit();
-        change.status = StockChange::Status::Applied;
-        return change;
+        });
     });
 }
 
@@ -264,47 +256,39 @@ std::vector<CategoryRow> ProductRepository::get_categories(const std::string& se
 
 Result ProductRepository::add_category(const std::string& nombre, const std::string& ubicacion) {
     if (blank(nombre)) return {false, "El nombre es obligatorio"};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error creando categoría", [&](MySQLConnection& conn) -> Result {
+        insert_category(conn, nombre, ubicacion);
+        return {true, "Categoría creada con éxito"};
+    });
+}
+
+std::int64_t ProductRepository::insert_category(MySQLConnection& conn, const std::string& nombre,
+                                                const std::string& ubicacion) {
+    auto cur =
         conn.execute("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
                      {nombre, ubicacion});
-        tx.commit();
-        return {true, "Categoría creada con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    return static_cast<std::int64_t>(cur.lastrowid());
 }
 
 Result ProductRepository::update_category(std::int64_t categoria_id, const std::string& nombre,
                                           const std::string& ubicacion) {
     if (blank(nombre)) return {false, "El nombre es obligatorio"};
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando categoría", [&](MySQLConnection& conn) -> Result {
         conn.execute(
             "UPDATE categoria SET categoria_nombre = ?, categoria_ubicacion = ? "
             "WHERE categoria_id = ?",
             {nombre, ubicacion, static_cast<long long>(categoria_id)});
-        tx.commit();
         return {true, "Categoría actualizada con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result ProductRepository::delete_category(std::int64_t categoria_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error eliminando categoría", [&](MySQLConnection& conn) -> Result {
         // Its products keep pointing at the gone id and are listed without one.
         conn.execute("DELETE FROM categoria WHERE categoria_id = ?",
                      {Value(static_cast<long long>(categoria_id))});
-        tx.commit();
         return {true, "Categoría eliminada"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 }  // namespace pos

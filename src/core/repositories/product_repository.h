@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
-#include "core/repositories/base_repository.h"
 #include "core/base/result.h"
+#include "core/db/db_value.h"
+#include "core/repositories/base_repository.h"
 
 namespace pos {
 
@@ -32,6 +32,17 @@ struct CategoryRow {
     std::string categoria_nombre;
     std::string categoria_ubicacion;
     friend bool operator==(const CategoryRow&, const CategoryRow&) = default;
+};
+
+// A product's fields as they are written, already read from what was typed.
+struct ProductFields {
+    std::string codigo;
+    std::string nombre;
+    Money precio_compra;
+    Money precio_venta;
+    Quantity stock;
+    std::string unidad;
+    std::int64_t categoria_id = 1;
 };
 
 // Outcome of a relative stock change made under the product's row lock.
@@ -90,6 +101,12 @@ class ProductRepository final : public BaseRepository {
     Result update_category(std::int64_t categoria_id, const std::string& nombre,
                            const std::string& ubicacion);
     Result delete_category(std::int64_t categoria_id);
+
+    // The inserts alone, on a transaction the caller holds and commits (the
+    // demo shop fills every table in one); each answers the new id.
+    static std::int64_t insert_product(MySQLConnection& conn, const ProductFields& product);
+    static std::int64_t insert_category(MySQLConnection& conn, const std::string& nombre,
+                                        const std::string& ubicacion);
 
   private:
     Result save_product(std::optional<std::int64_t> producto_id, const std::string& codigo,

@@ -29,12 +29,6 @@ bool lock_mesa(MySQLConnection& conn, std::int64_t mesa_id) {
                     mesa_id);
 }
 
-struct ParsedLine {
-    std::int64_t producto_id = 0;
-    Quantity cantidad;
-    Money precio;
-};
-
 const Value* field(const RowRecord& r, const char* key) {
     const Value* v = r.find(key);
     return (v == nullptr || v->is_null()) ? nullptr : v;
@@ -43,10 +37,10 @@ const Value* field(const RowRecord& r, const char* key) {
 // Every line is read before anything is written, so one bad value refuses
 // the whole list and the order keeps what it had.
 std::optional<Result> parse_lines(const std::vector<RowRecord>& items,
-                                  std::vector<ParsedLine>& out) {
+                                  std::vector<OrdenLinea>& out) {
     out.reserve(items.size());
     for (const auto& item : items) {
-        ParsedLine line;
+        OrdenLinea line;
         const Value* id = field(item, "id");
         const Value* cantidad = field(item, "cantidad");
         const Value* precio = field(item, "precio");
@@ -105,82 +99,71 @@ std::vector<MesaRow> RestaurantRepository::get_mesas(const std::string& search) 
 
 Result RestaurantRepository::add_mesa(const std::string& numero, const std::string& ubicacion,
                                       const std::optional<std::string>& reserva_nombre) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
-        conn.execute(
-            "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion, mesa_reserva_nombre) "
-            "VALUES (?, ?, ?)",
-            {numero, ubicacion, optional_value(reserva_nombre)});
-        tx.commit();
+    return write("Error creando mesa", [&](MySQLConnection& conn) -> Result {
+        insert_mesa(conn, numero, ubicacion, reserva_nombre);
         return {true, "Mesa creada con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
+}
+
+std::int64_t RestaurantRepository::insert_mesa(MySQLConnection& conn, const std::string& numero,
+                                               const std::string& ubicacion,
+                                               const std::optional<std::string>& reserva_nombre) {
+    auto cur = conn.execute(
+        "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion, mesa_reserva_nombre) "
+        "VALUES (?, ?, ?)",
+        {numero, ubicacion, optional_value(reserva_nombre)});
+    return static_cast<std::int64_t>(cur.lastrowid());
 }
 
 Result RestaurantRepository::update_mesa(std::int64_t mesa_id, const std::string& numero,
                                          const std::string& ubicacion, const std::string& estado,
                                          const std::optional<std::string>& reserva_nombre) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
-        conn.execute(
-            "UPDATE restaurante_mesa SET mesa_numero = ?, mesa_ubicacion = ?, mesa_estado = ?, "
-            "mesa_reserva_nombre = ? WHERE mesa_id = ?",
-            {numero, ubicacion, estado, optional_value(reserva_nombre), mesa_id});
-        tx.commit();
+    return write("Error actualizando mesa", [&](MySQLConnection& conn) -> Result {
+        update_mesa_row(conn, mesa_id, numero, ubicacion, estado, reserva_nombre);
         return {true, "Mesa actualizada con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
+}
+
+void RestaurantRepository::update_mesa_row(MySQLConnection& conn, std::int64_t mesa_id,
+                                           const std::string& numero, const std::string& ubicacion,
+                                           const std::string& estado,
+                                           const std::optional<std::string>& reserva_nombre) {
+    conn.execute(
+        "UPDATE restaurante_mesa SET mesa_numero = ?, mesa_ubicacion = ?, mesa_estado = ?, "
+        "mesa_reserva_nombre = ? WHERE mesa_id = ?",
+        {numero, ubicacion, estado, optional_value(reserva_nombre), mesa_id});
 }
 
 Result RestaurantRepository::delete_mesa(std::int64_t mesa_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error eliminando mesa", [&](MySQLConnection& conn) -> Result {
         // The lines go with their orders.
         conn.execute("DELETE FROM restaurante_orden WHERE mesa_id = ?", {mesa_id});
         conn.execute("DELETE FROM restaurante_mesa WHERE mesa_id = ?", {mesa_id});
-        tx.commit();
         return {true, "Mesa y registros asociados eliminados."};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result RestaurantRepository::liberar_mesa(std::int64_t mesa_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error liberando mesa", [&](MySQLConnection& conn) -> Result {
         if (!lock_mesa(conn, mesa_id)) {
             return {false, "Mesa no encontrada"};
         }
         conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = ?",
                      {mesa_id});
-        tx.commit();
         return {true, "Mesa liberada"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result RestaurantRepository::update_mesa_reserva(std::int64_t mesa_id,
                                                  const std::optional<std::string>& reserva_nombre) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando reserva", [&](MySQLConnection& conn) -> Result {
         if (!lock_mesa(conn, mesa_id)) {
             return {false, "Mesa no encontrada"};
         }
         conn.execute("UPDATE restaurante_mesa SET mesa_reserva_nombre = ? WHERE mesa_id = ?",
                      {optional_value(reserva_nombre), mesa_id});
-        tx.commit();
         return {true, "Reserva actualizada"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 std::optional<RowRecord> RestaurantRepository::get_mesa_orden_activa(std::int64_t mesa_id) {
@@ -196,60 +179,61 @@ std::optional<RowRecord> RestaurantRepository::get_mesa_orden_activa(std::int64_
 CrearOrdenResult RestaurantRepository::crear_orden_mesa(std::int64_t mesa_id,
                                                         std::int64_t usuario_id,
                                                         std::int64_t cliente_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
-        // An order for a table that is gone would never show on the floor.
-        if (!lock_mesa(conn, mesa_id)) {
-            return {false, 0, "Mesa no encontrada"};
-        }
-        auto cur = conn.execute(
-            "INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id) VALUES (?, ?, ?)",
-            {mesa_id, usuario_id, cliente_id});
-        const auto orden_id = static_cast<std::int64_t>(cur.lastrowid());
-        conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id = ?",
-                     {mesa_id});
-        tx.commit();
-        return {true, orden_id, {}};
-    } catch (const std::exception& e) {
-        return {false, 0, e.what()};
-    }
+    std::optional<std::int64_t> orden_id;
+    const Result done = write("Error creando orden", [&](MySQLConnection& conn) -> Result {
+        orden_id = insert_orden(conn, mesa_id, usuario_id, cliente_id);
+        if (!orden_id) return {false, "Mesa no encontrada"};
+        return {true, {}};
+    });
+    if (!done.ok) return {false, 0, done.message};
+    return {true, *orden_id, {}};
+}
+
+std::optional<std::int64_t> RestaurantRepository::insert_orden(MySQLConnection& conn,
+                                                               std::int64_t mesa_id,
+                                                               std::int64_t usuario_id,
+                                                               std::int64_t cliente_id) {
+    // An order for a table that is gone would never show on the floor.
+    if (!lock_mesa(conn, mesa_id)) return std::nullopt;
+    auto cur = conn.execute(
+        "INSERT INTO restaurante_orden (mesa_id, usuario_id, cliente_id) VALUES (?, ?, ?)",
+        {mesa_id, usuario_id, cliente_id});
+    conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id = ?",
+                 {mesa_id});
+    return static_cast<std::int64_t>(cur.lastrowid());
 }
 
 Result RestaurantRepository::save_orden_detalle(std::int64_t orden_id,
                                                 const std::vector<RowRecord>& items) {
-    std::vector<ParsedLine> lines;
+    std::vector<OrdenLinea> lines;
     if (auto refused = parse_lines(items, lines)) return *refused;
+    return write("Error guardando orden",
+                 [&](MySQLConnection& conn) { return replace_orden_lines(conn, orden_id, lines); });
+}
 
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
-        // Two tills saving the same order at once take turns instead of
-        // mixing their lines.
-        if (!lock_row(conn, "SELECT orden_id FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
-                      orden_id)) {
-            return {false, "Orden no encontrada"};
-        }
-        conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = ?", {orden_id});
-        // The total sums the exact subtotals (1/100000 dollar), rounded once.
-        wide_int total_e5 = 0;
-        for (const auto& line : lines) {
-            const wide_int subtotal_e5 =
-                static_cast<wide_int>(line.cantidad.thousandths()) * line.precio.cents();
-            total_e5 += subtotal_e5;
-            conn.execute(
-                "INSERT INTO restaurante_orden_detalle "
-                "(orden_id, producto_id, cantidad, precio_venta, subtotal) VALUES (?, ?, ?, ?, ?)",
-                {orden_id, line.producto_id, line.cantidad, line.precio,
-                 round_to_cents(subtotal_e5)});
-        }
-        conn.execute("UPDATE restaurante_orden SET orden_total = ? WHERE orden_id = ?",
-                     {round_to_cents(total_e5), orden_id});
-        tx.commit();
-        return {true, "Ok"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
+Result RestaurantRepository::replace_orden_lines(MySQLConnection& conn, std::int64_t orden_id,
+                                                 const std::vector<OrdenLinea>& lines) {
+    // Two tills saving the same order at once take turns instead of
+    // mixing their lines.
+    if (!lock_row(conn, "SELECT orden_id FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
+                  orden_id)) {
+        return {false, "Orden no encontrada"};
     }
+    conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = ?", {orden_id});
+    // The total sums the exact subtotals (1/100000 dollar), rounded once.
+    wide_int total_e5 = 0;
+    for (const auto& line : lines) {
+        const wide_int subtotal_e5 =
+            static_cast<wide_int>(line.cantidad.thousandths()) * line.precio.cents();
+        total_e5 += subtotal_e5;
+        conn.execute(
+            "INSERT INTO restaurante_orden_detalle "
+            "(orden_id, producto_id, cantidad, precio_venta, subtotal) VALUES (?, ?, ?, ?, ?)",
+            {orden_id, line.producto_id, line.cantidad, line.precio, round_to_cents(subtotal_e5)});
+    }
+    conn.execute("UPDATE restaurante_orden SET orden_total = ? WHERE orden_id = ?",
+                 {round_to_cents(total_e5), orden_id});
+    return {true, "Ok"};
 }
 
 std::vector<OrdenDetalleRow> RestaurantRepository::get_orden_detalle(std::int64_t orden_id) {
@@ -307,9 +291,7 @@ Result RestaurantRepository::actualizar_estado_orden(std::int64_t orden_id,
         std::find(estados.begin(), estados.end(), estado) == estados.end()) {
         return {false, "Estado de orden no válido"};
     }
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error actualizando estado de orden", [&](MySQLConnection& conn) -> Result {
         auto row = conn.execute(
                            "SELECT orden_estado FROM restaurante_orden WHERE orden_id = ? "
                            "FOR UPDATE",
@@ -319,11 +301,8 @@ Result RestaurantRepository::actualizar_estado_orden(std::int64_t orden_id,
         if ((*row)[0].to_string() == ESTADO_PAGADA) return {false, "La orden ya fue pagada"};
         conn.execute("UPDATE restaurante_orden SET orden_estado = ? WHERE orden_id = ?",
                      {estado, orden_id});
-        tx.commit();
         return {true, "Estado actualizado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 }  // namespace pos

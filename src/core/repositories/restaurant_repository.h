@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
-#include "core/repositories/base_repository.h"
 #include "core/base/result.h"
+#include "core/db/db_value.h"
+#include "core/repositories/base_repository.h"
 
 namespace pos {
 
@@ -29,6 +29,13 @@ struct OrdenDetalleRow {
     Money precio;  // the unit price stored on the line
     std::string unidad;
     friend bool operator==(const OrdenDetalleRow&, const OrdenDetalleRow&) = default;
+};
+
+// One line of an order as it is written, already read from what was typed.
+struct OrdenLinea {
+    std::int64_t producto_id = 0;
+    Quantity cantidad;
+    Money precio;
 };
 
 // (true, new order id) or (false, error text).
@@ -74,6 +81,22 @@ class RestaurantRepository final : public BaseRepository {
     std::vector<RowRecord> get_ordenes_por_estado(const std::vector<std::string>& estados);
     // Kitchen and delivery steps; a paid order is final.
     Result actualizar_estado_orden(std::int64_t orden_id, const std::string& estado);
+
+    // The writes alone, on a transaction the caller holds and commits (the
+    // demo shop fills every table in one).
+    static std::int64_t insert_mesa(MySQLConnection& conn, const std::string& numero,
+                                    const std::string& ubicacion,
+                                    const std::optional<std::string>& reserva_nombre);
+    static void update_mesa_row(MySQLConnection& conn, std::int64_t mesa_id,
+                                const std::string& numero, const std::string& ubicacion,
+                                const std::string& estado,
+                                const std::optional<std::string>& reserva_nombre);
+    // The new order's id; nothing when the table does not exist.
+    static std::optional<std::int64_t> insert_orden(MySQLConnection& conn, std::int64_t mesa_id,
+                                                    std::int64_t usuario_id,
+                                                    std::int64_t cliente_id);
+    static Result replace_orden_lines(MySQLConnection& conn, std::int64_t orden_id,
+                                      const std::vector<OrdenLinea>& lines);
 };
 
 }  // namespace pos

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <exception>
 #include <map>
 #include <utility>
 
@@ -74,24 +73,19 @@ Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        std::optional<std::int64_t> restaurante_orden_id,
                                        std::optional<std::string> codigo) {
     const std::string code = codigo && !codigo->empty() ? *codigo : make_sale_code(clock_);
-    try {
-        return sql::run_with_retry(MAX_ATTEMPTS, [&] {
-            return register_once(usuario_id, total, items, cliente_id, tipo, tasa,
-                                 restaurante_orden_id, code);
-        });
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    return write("Error registrando venta",
+                 [&](MySQLConnection& conn) {
+                     return register_once(conn, usuario_id, total, items, cliente_id, tipo, tasa,
+                                          restaurante_orden_id, code);
+                 },
+                 {MAX_ATTEMPTS, sql::is_retryable});
 }
 
-Result SaleRepository::register_once(std::int64_t usuario_id, Money total,
+Result SaleRepository::register_once(MySQLConnection& conn, std::int64_t usuario_id, Money total,
                                      const std::vector<SaleLine>& items, std::int64_t cliente_id,
                                      const std::string& tipo, double tasa,
                                      std::optional<std::int64_t> restaurante_orden_id,
                                      const std::string& codigo) {
-    auto conn = get_connection();
-    Transaction tx(conn);
-
     // Registrations take the register row first: it serialises the tills'
     // sales (they are short), so a code taken in the same second is seen as
     // committed rather than waited on, and no two of them lock in a circle.
@@ -169,8 +163,6 @@ Result SaleRepository::register_once(std::int64_t usuario_id, Money total,
             "(SELECT mesa_id FROM restaurante_orden WHERE orden_id = ?)",
             {*restaurante_orden_id});
     }
-
-    tx.commit();
     return {true, code};
 }
 
@@ -213,16 +205,12 @@ std::vector<RowRecord> SaleRepository::get_sale_items(std::int64_t venta_id) {
 }
 
 Result SaleRepository::delete_sale(std::int64_t venta_id) {
-    try {
-        return sql::run_with_retry(MAX_ATTEMPTS, [&] { return delete_once(venta_id); });
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    return write("Error anulando venta",
+                 [&](MySQLConnection& conn) { return delete_once(conn, venta_id); },
+                 {MAX_ATTEMPTS, sql::is_retryable});
 }
 
-Result SaleRepository::delete_once(std::int64_t venta_id) {
-    auto conn = get_connection();
-    Transaction tx(conn);
+Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id) {
     // Same lock order as a registration: the register, then the products.
     conn.execute("SELECT caja_id FROM caja WHERE caja_id = 1 FOR UPDATE");
     auto sale = conn.execute(
@@ -280,7 +268,6 @@ Result SaleRepository::delete_once(std::int64_t venta_id) {
     conn.execute("DELETE FROM licoreria_deposito WHERE venta_codigo = ?", {codigo});
     // Lines, receivable and its payments go with the sale.
     conn.execute("DELETE FROM venta WHERE venta_id = ?", {venta_id});
-    tx.commit();
     return {true, "Venta " + codigo + " anulada. Saldo reintegrado: " + monto.to_string()};
 }
 

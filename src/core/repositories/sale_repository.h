@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
-#include "core/repositories/base_repository.h"
 #include "core/base/result.h"
+#include "core/db/db_value.h"
+#include "core/repositories/base_repository.h"
 
 namespace pos {
 
@@ -59,12 +59,14 @@ class SaleRepository final : public BaseRepository {
     Result delete_sale(std::int64_t venta_id);
 
   private:
-    Result register_once(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
-                         std::int64_t cliente_id, const std::string& tipo, double tasa,
+    // One run of a registration or a voiding on the helper's transaction.
+    Result register_once(MySQLConnection& conn, std::int64_t usuario_id, Money total,
+                         const std::vector<SaleLine>& items, std::int64_t cliente_id,
+                         const std::string& tipo, double tasa,
                          std::optional<std::int64_t> restaurante_orden_id,
                          const std::string& codigo);
 
-    Result delete_once(std::int64_t venta_id);
+    Result delete_once(MySQLConnection& conn, std::int64_t venta_id);
 
     const Clock& clock_;
 };

@@ -85,17 +85,13 @@ bool UserRepository::_check_password(const std::string& password,
 }
 
 void UserRepository::_migrate_to_bcrypt(std::int64_t user_id, const std::string& password) {
-    try {
-        const std::string hashed = _hash_password(password);
-        auto conn = get_connection();
-        Transaction tx(conn);
+    const std::string what = "Error migrando usuario " + std::to_string(user_id) + " a Bcrypt";
+    const Result done = write(what, [&](MySQLConnection& conn) -> Result {
         conn.execute("UPDATE usuario SET usuario_clave = ? WHERE usuario_id = ?",
-                     {hashed, user_id});
-        tx.commit();
-        logger_->info("Usuario {} migrado exitosamente a hashing Bcrypt.", user_id);
-    } catch (const std::exception& e) {
-        logger_->error("Error migrando usuario {} a Bcrypt: {}", user_id, e.what());
-    }
+                     {_hash_password(password), user_id});
+        return {true, {}};
+    });
+    if (done.ok) logger_->info("Usuario {} migrado exitosamente a hashing Bcrypt.", user_id);
 }
 
 std::optional<LoginRow> UserRepository::login(const std::string& login_text,
@@ -146,31 +142,24 @@ std::vector<UserRow> UserRepository::get_users(const std::string& search) {
 Result UserRepository::add_user(const std::string& usuario, const std::string& password,
                                 const std::string& nombre, const std::string& apellido,
                                 const std::string& email, const std::string& rol) {
-    try {
+    return write("Error creando usuario", [&](MySQLConnection& conn) -> Result {
         const std::string hashed = _hash_password(password);
-        auto conn = get_connection();
-        Transaction tx(conn);
         const std::int64_t rol_id = role_id_for(conn, rol);
         conn.execute(
             "INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, "
             "usuario_apellido, usuario_email, rol_id, caja_id) VALUES (?, ?, ?, ?, ?, ?, 1)",
             {usuario, hashed, nombre, apellido, email, rol_id});
-        tx.commit();
         return {true, "Usuario creado con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result UserRepository::update_user(std::int64_t user_id, const std::string& usuario,
                                    const std::string& password, const std::string& nombre,
                                    const std::string& apellido, const std::string& email,
                                    const std::string& rol) {
-    try {
+    return write("Error actualizando usuario", [&](MySQLConnection& conn) -> Result {
         std::optional<std::string> hashed;
         if (!password.empty()) hashed = _hash_password(password);
-        auto conn = get_connection();
-        Transaction tx(conn);
         const std::int64_t rol_id = role_id_for(conn, rol);
         if (hashed) {
             conn.execute(
@@ -183,23 +172,15 @@ Result UserRepository::update_user(std::int64_t user_id, const std::string& usua
                 "usuario_apellido = ?, usuario_email = ?, rol_id = ? WHERE usuario_id = ?",
                 {usuario, nombre, apellido, email, rol_id, user_id});
         }
-        tx.commit();
         return {true, "Usuario actualizado con éxito"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 Result UserRepository::delete_user(std::int64_t user_id) {
-    try {
-        auto conn = get_connection();
-        Transaction tx(conn);
+    return write("Error eliminando usuario", [&](MySQLConnection& conn) -> Result {
         conn.execute("DELETE FROM usuario WHERE usuario_id = ?", {user_id});
-        tx.commit();
         return {true, "Usuario eliminado"};
-    } catch (const std::exception& e) {
-        return {false, e.what()};
-    }
+    });
 }
 
 }  // namespace pos

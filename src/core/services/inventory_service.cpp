@@ -8,6 +8,7 @@
 
 #include "core/database_manager.h"
 #include "core/db/sql_helpers.h"
+#include "core/repositories/base_repository.h"
 
 namespace pos {
 namespace {
@@ -56,7 +57,7 @@ Result InventoryService::adjust_stock(std::int64_t producto_id, const Value& can
                                       const std::string& razon) {
     const auto delta = sql::read_quantity(cantidad);
     if (!delta) return {false, "Cantidad inválida"};
-    try {
+    return result_or_failure(logger_.get(), "Error procesando ajuste de stock", [&]() -> Result {
         const StockChange change = products_.change_stock(producto_id, *delta);
         switch (change.status) {
             case StockChange::Status::NotFound:
@@ -69,10 +70,7 @@ Result InventoryService::adjust_stock(std::int64_t producto_id, const Value& can
         logger_->info("Ajuste de stock aplicado - ProdID: {}, Cant: {}, Razón: {}", producto_id,
                       quantity_text(*delta), razon);
         return {true, "Stock actualizado correctamente"};
-    } catch (const std::exception& e) {
-        logger_->error("Error procesando ajuste de stock: {}", e.what());
-        return {false, e.what()};
-    }
+    });
 }
 
 bool InventoryService::validate_stock_availability(std::int64_t producto_id, Quantity requerido) {

@@ -8,8 +8,9 @@
 #include <exception>
 
 #include "core/database_manager.h"
-#include "core/repositories/sale_repository.h"
 #include "core/db/sql_helpers.h"
+#include "core/repositories/base_repository.h"
+#include "core/repositories/sale_repository.h"
 
 namespace pos {
 namespace {
@@ -53,7 +54,7 @@ Result SaleService::process_sale(const SaleRecord& venta) {
     if (!tasa) return {false, "Tasa inválida"};
     const std::string tipo = venta.tipo_pago.empty() ? "Contado" : venta.tipo_pago;
 
-    try {
+    return result_or_failure(logger_.get(), "Error al procesar venta", [&]() -> Result {
         // Each line against the whole stock on its own; the registration
         // checks again under a lock.
         for (const auto& line : lines) {
@@ -76,10 +77,7 @@ Result SaleService::process_sale(const SaleRecord& venta) {
             logger_->error("Error al procesar venta: {}", result.message);
         }
         return result;
-    } catch (const std::exception& e) {
-        logger_->error("Error al procesar venta: {}", e.what());
-        return {false, e.what()};
-    }
+    });
 }
 
 std::int64_t SaleService::_ensure_public_client() {
