@@ -110,9 +110,9 @@ TEST(ExactAmount, SumsExactlyAndRefusesToOverflow) {
                  std::overflow_error);
     ExactAmount near_max =
         ExactAmount::of(Quantity::from_thousandths(92233720368547758), Money::from_cents(100));
-    EXPECT_EQ(near_max.hundred_thousandths(), 9223372036854775800);
+    EXPECT_EQ(near_max.to_string(), "92233720368547.75800");
     EXPECT_THROW(near_max += near_max, std::overflow_error);
-    EXPECT_EQ(near_max.hundred_thousandths(), 9223372036854775800) << "unchanged by the refusal";
+    EXPECT_EQ(near_max.to_string(), "92233720368547.75800") << "unchanged by the refusal";
 }
 
 TEST(Quantity, PlainTextHasNoTrailingZeros) {

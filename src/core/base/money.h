@@ -83,7 +83,6 @@ class ExactAmount {
     // Throws std::overflow_error beyond the range (about 92 trillion dollars).
     static ExactAmount of(Quantity q, Money unit_price);
 
-    constexpr std::int64_t hundred_thousandths() const { return units_; }
     Money to_money() const;         // half away from zero to the cent
     std::string to_string() const;  // "8.91625": five decimals, as DECIMAL text
 
