@@ -2,6 +2,8 @@
 
 #include <limits>
 #include <stdexcept>
+#include <string>
+#include <utility>
 
 #include "core/db/db_value.h"
 #include "core/base/money.h"
@@ -64,6 +66,61 @@ TEST(Money, LineTotalRoundsToCents) {
         const Money total = *Quantity::parse(c.qty) * *Money::parse(c.price);
         EXPECT_EQ(total.to_string(), c.total) << c.qty << " x " << c.price;
     }
+}
+
+TEST(ExactAmount, KeepsTheProductAndRoundsItOnceHalfAwayFromZero) {
+    struct Case {
+        const char* qty;
+        const char* price;
+        const char* exact;
+        const char* cents;
+    };
+    const Case cases[] = {
+        {"2", "1.50", "3.00000", "3.00"},
+        {"0.005", "1.00", "0.00500", "0.01"},  // exactly half a cent: away from zero
+        {"-0.005", "1.00", "-0.00500", "-0.01"},
+        {"0.004", "1.00", "0.00400", "0.00"},
+        {"0.125", "0.10", "0.01250", "0.01"},
+        {"0.333", "1.25", "0.41625", "0.42"},  // weighed
+        {"2.675", "1.00", "2.67500", "2.68"},  // the decimal, not a binary 2.67499..
+        {"0.335", "3.00", "1.00500", "1.01"},
+        {"999999.999", "99999.99", "99999989900.00001", "99999989900.00"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.qty) + " x " + c.price);
+        const Quantity q = *Quantity::parse(c.qty);
+        const Money p = *Money::parse(c.price);
+        const ExactAmount exact = ExactAmount::of(q, p);
+        EXPECT_EQ(exact.to_string(), c.exact);
+        EXPECT_EQ(exact.to_money().to_string(), c.cents);
+        EXPECT_EQ(q * p, exact.to_money()) << "a line total is the exact amount rounded";
+    }
+}
+
+TEST(ExactAmount, SumsExactlyAndRefusesToOverflow) {
+    const std::pair<const char*, const char*> lines[] = {
+        {"0.335", "3.00"}, {"0.335", "3.00"}, {"3", "0.10"}};
+    ExactAmount sum;
+    for (const auto& [q, p] : lines) sum += ExactAmount::of(*Quantity::parse(q), *Money::parse(p));
+    EXPECT_EQ(sum.to_string(), "2.31000");  // the rounded lines add up to 2.32
+    EXPECT_EQ(sum.to_money(), Money::from_cents(231));
+
+    // Beyond about 92 trillion dollars: refused, never wrapped around.
+    EXPECT_THROW(ExactAmount::of(*Quantity::parse("999999999999"), *Money::parse("99999999")),
+                 std::overflow_error);
+    ExactAmount near_max =
+        ExactAmount::of(Quantity::from_thousandths(92233720368547758), Money::from_cents(100));
+    EXPECT_EQ(near_max.to_string(), "92233720368547.75800");
+    EXPECT_THROW(near_max += near_max, std::overflow_error);
+    EXPECT_EQ(near_max.to_string(), "92233720368547.75800") << "unchanged by the refusal";
+}
+
+TEST(Quantity, PlainTextHasNoTrailingZeros) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"2", "2"},         {"1.5", "1.5"},   {"0.125", "0.125"},  {"0", "0"},
+        {"-0.75", "-0.75"}, {"1000", "1000"}, {"10.010", "10.01"},
+    };
+    for (const auto& [in, out] : cases) EXPECT_EQ(Quantity::parse(in)->to_plain_string(), out);
 }
 
 TEST(Quantity, ThousandthsRoundTrip) {

@@ -254,6 +254,31 @@ TEST_F(PrintServiceTest, LongTicketContinuesOnFurtherPagesOfTheSameSize) {
         for (const auto& w : p.words) EXPECT_LT(w.bottom_mm, 195.0) << w.text;
 }
 
+TEST_F(PrintServiceTest, TicketOfCartLinesPrintsEachQuantityPlainAndItsRoundedTotal) {
+    auto cart_line = [](const char* nombre, const char* cantidad, const char* precio) {
+        CartLine l;
+        l.nombre = nombre;
+        l.cantidad = *Quantity::parse(cantidad);
+        l.precio = *Money::parse(precio);
+        return l;
+    };
+    const std::vector<CartLine> cart = {cart_line("Harina PAN 1kg", "2", "1.25"),
+                                        cart_line("Queso blanco", "0.750", "8.00"),
+                                        cart_line("Jamón", "0.335", "3.00")};
+    // The charged total: 2.50 + 6.00 + 1.005, rounded once.
+    const auto r =
+        wait(PrintService::generate_ticket("V-CART", cart, Money::from_cents(951), "Ana"));
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto doc = test::read_pdf(r.path);
+    ASSERT_TRUE(doc.loaded);
+    const auto lines = doc.all_lines();
+    const auto header = std::find(lines.begin(), lines.end(), "CANT PRODUCTO TOTAL");
+    ASSERT_NE(header, lines.end());
+    EXPECT_EQ(std::vector<std::string>(header + 1, header + 5),
+              (std::vector<std::string>{"2 Harina PAN 1kg $2.50", "0.75 Queso blanco $6.00",
+                                        "0.335 Jamón $1.01", "TOTAL USD: $9.51"}));
+}
+
 // ---- failures --------------------------------------------------------------
 
 TEST_F(PrintServiceTest, BadValuesEndTheDocumentWithItsLineAndWriteNoFile) {

@@ -39,8 +39,8 @@ TEST_F(TerminalTest, ScannerAddsTheExactCodeEvenWithoutStock) {
         term().carrito().clear();
         scan(c.typed);
         ASSERT_EQ(term().carrito().size(), 1u);
-        EXPECT_EQ(term().carrito()[0].at("nombre"), c.added_name);
-        EXPECT_EQ(term().carrito()[0].at("cantidad"), 1);
+        EXPECT_EQ(term().carrito()[0].nombre, c.added_name);
+        EXPECT_EQ(term().carrito()[0].cantidad, Quantity::from_thousandths(1000));
         EXPECT_EQ(term().scanner_entry()->text(), "");
         const auto shown = toasts();
         EXPECT_NE(std::find(shown.begin(), shown.end(),
@@ -49,12 +49,13 @@ TEST_F(TerminalTest, ScannerAddsTheExactCodeEvenWithoutStock) {
     }
     term().carrito().clear();
     scan("999");
-    const json& line = term().carrito()[0];
-    for (const char* key : {"id", "nombre", "precio", "cantidad", "max_stock", "unidad"})
-        EXPECT_TRUE(line.contains(key)) << key;
-    EXPECT_EQ(line.at("max_stock"), 0.0);
-    EXPECT_EQ(line.at("unidad"), "Unidad");
-    EXPECT_DOUBLE_EQ(line.at("precio").get<double>(), 3.0);
+    const json line = json::parse(parked_text(1)).at("carrito").at(0);
+    EXPECT_EQ(line, (json{{"id", term().carrito()[0].id},
+                          {"nombre", "Agotado"},
+                          {"precio", 3.0},
+                          {"cantidad", 1},
+                          {"max_stock", 0.0},
+                          {"unidad", "Unidad"}}));
 }
 
 TEST_F(TerminalTest, AnUnknownCodeGoesToTheSearch) {
@@ -127,7 +128,7 @@ TEST_F(TerminalTest, ClickingACardAddsIt) {
     emit grid->product_activated(grid->shown(0));
     emit grid->product_activated(grid->shown(0));
     ASSERT_EQ(term().carrito().size(), 1u);
-    EXPECT_EQ(term().carrito()[0].at("cantidad"), 2);
+    EXPECT_EQ(term().carrito()[0].cantidad, Quantity::from_thousandths(2000));
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 4.00");
 }
 
@@ -212,7 +213,7 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
             EXPECT_TRUE(term().carrito().empty());
         } else {
             ASSERT_EQ(term().carrito().size(), 1u);
-            EXPECT_DOUBLE_EQ(term().carrito()[0].at("cantidad").get<double>(), c.line_after);
+            EXPECT_DOUBLE_EQ(term().carrito()[0].cantidad.to_double(), c.line_after);
         }
     }
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 20.00");
@@ -234,7 +235,7 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
     QTest::qWait(0);
     EXPECT_EQ(pesaje(), nullptr);
     ASSERT_EQ(term().carrito().size(), 2u);
-    EXPECT_EQ(term().carrito()[1].at("unidad"), "Libra");
+    EXPECT_EQ(term().carrito()[1].unidad, "Libra");
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 24.50");
 }
 
@@ -374,7 +375,7 @@ TEST_F(TerminalTest, RefreshingMethodsDropsADeactivatedOne) {
     ASSERT_EQ(combo->count(), 4);
     EXPECT_EQ(combo->currentText(), "Efectivo");
     combo->setCurrentText("Transferencia");
-    EXPECT_EQ(term().current_tab().at("metodo_pago"), "Transferencia");
+    EXPECT_EQ(term().current_tab().metodo_pago, "Transferencia");
 
     // Still active: it stays shown; a new method appears.
     ASSERT_TRUE(db().add_metodo_pago("Zelle", 1, "Activo").ok);
@@ -386,7 +387,7 @@ TEST_F(TerminalTest, RefreshingMethodsDropsADeactivatedOne) {
     child<QPushButton>("btn_refresh_metodos")->click();
     EXPECT_EQ(combo->findText("Transferencia"), -1);
     EXPECT_EQ(combo->currentText(), "Efectivo");
-    EXPECT_EQ(term().current_tab().at("metodo_pago"), "Efectivo");
+    EXPECT_EQ(term().current_tab().metodo_pago, "Efectivo");
 
     // None left: "Efectivo" stands in.
     for (const auto& m : db().get_metodos_pago(true))

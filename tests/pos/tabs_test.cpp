@@ -25,10 +25,16 @@ TEST_F(TerminalTest, OpensWithOneEmptyTabWithoutCloseButton) {
     EXPECT_EQ(subtitle->text(), "Busca productos a la izquierda para comenzar la venta.");
     EXPECT_LE(subtitle->width(), child("cart_list")->width());
     EXPECT_GE(subtitle->height(), 2 * subtitle->fontMetrics().lineSpacing());
-    const json& tab = term().current_tab();
+    const SaleTab& tab = term().current_tab();
     EXPECT_EQ(tab, POSModule::_crear_nueva_venta_dict(1, "Efectivo"));
-    EXPECT_EQ(tab.size(), 7u);
-    EXPECT_TRUE(tab.at("mesa_id").is_null());
+    // Parked, it is the seven keys of a tab record.
+    EXPECT_EQ(json(tab), (json{{"id", 1},
+                               {"carrito", json::array()},
+                               {"tipo_pago", "Contado"},
+                               {"metodo_pago", "Efectivo"},
+                               {"cliente", "Seleccionar Cliente..."},
+                               {"mesa_id", nullptr},
+                               {"orden_id", nullptr}}));
     EXPECT_TRUE(parked_copies(user_id()).empty());
 }
 
@@ -89,7 +95,7 @@ TEST_F(TerminalTest, ClosingTabsPicksTheCurrentTabByIndex) {
         child<QPushButton>(QStringLiteral("tab_close_%1").arg(c.close))->click();
         QTest::qWait(0);
         EXPECT_EQ(term().ventas_activas().size(), static_cast<std::size_t>(c.tabs - 1));
-        EXPECT_EQ(term().current_tab().at("id"), c.current_id_after);
+        EXPECT_EQ(term().current_tab().id, c.current_id_after);
         EXPECT_EQ(text("lbl_cart_title"),
                   QStringLiteral("Carrito de Compras #%1").arg(c.current_id_after));
     }
@@ -140,7 +146,7 @@ TEST_F(TerminalTest, TabNamesShowTheClientCutAtTwelve) {
     }
     // "Sin Clientes" counts as no client.
     term().set_client_from_modal({"x", "y"});
-    term().current_tab()["cliente"] = "Sin Clientes";
+    term().current_tab().cliente = "Sin Clientes";
     term().render_tabs();
     EXPECT_EQ(text("tab_0"), "Venta #1");
 }
@@ -149,8 +155,8 @@ TEST_F(TerminalTest, TabNamesShowTheClientCutAtTwelve) {
 
 TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
     struct Line {
-        json precio;
-        json cantidad;
+        const char* precio;
+        const char* cantidad;
         const char* unidad;
     };
     struct Case {
@@ -162,36 +168,28 @@ TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
     };
     const std::vector<Case> cases = {
         {"0.335 kg x $ 3: the half cent rounds up",
-         {{3.0, 0.335, "Kilogramo"}},
+         {{"3.00", "0.335", "Kilogramo"}},
          {"$ 1.01"},
          "TOTAL: $ 1.01",
          "0.335 Kilogramo"},
-        {"2.675 kg x $ 1 as the decimal, not the binary 2.67499..",
-         {{1.0, 2.675, "Kilogramo"}},
-         {"$ 2.68"},
-         "TOTAL: $ 2.68",
-         "2.675 Kilogramo"},
+        // Charged, the same lines come to 0.31 (the exact sum, rounded once).
         {"rounded lines are summed",
-         {{1.0, 0.005, "Kilogramo"}, {1.0, 0.005, "Kilogramo"}, {0.1, 3, "Unidad"}},
+         {{"1.00", "0.005", "Kilogramo"}, {"1.00", "0.005", "Kilogramo"}, {"0.10", "3", "Unidad"}},
          {"$ 0.01", "$ 0.01", "$ 0.30"},
          "TOTAL: $ 0.32",
          "0.005 Kilogramo"},
-        // No store column holds a third decimal of a price: such a price
-        // counts to the cent, as the sale would store it.
-        {"a price past the cent", {{0.335, 3, "Unidad"}}, {"$ 1.02"}, "TOTAL: $ 1.02", "3x"},
-        {"numbers as text in an older parked copy",
-         {{"2.50", "1.5", "Kilogramo"}},
-         {"$ 3.75"},
-         "TOTAL: $ 3.75",
-         "1.5 Kilogramo"},
-        {"weighed", {{1.99, 1.5, "Kilogramo"}}, {"$ 2.99"}, "TOTAL: $ 2.99", "1.5 Kilogramo"},
-        {"thousands", {{12.5, 1000, "Unidad"}}, {"$ 12,500.00"}, "TOTAL: $ 12,500.00", "1000x"},
+        {"weighed", {{"1.99", "1.5", "Kilogramo"}}, {"$ 2.99"}, "TOTAL: $ 2.99", "1.5 Kilogramo"},
+        {"thousands",
+         {{"12.50", "1000", "Unidad"}},
+         {"$ 12,500.00"},
+         "TOTAL: $ 12,500.00",
+         "1000x"},
     };
     ASSERT_TRUE(db().update_tasa_dolar(10.0).ok);
     open_terminal();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        json& cart = term().carrito();
+        std::vector<CartLine>& cart = term().carrito();
         cart.clear();
         int id = 100;
         for (const Line& l : c.lines)
@@ -212,6 +210,65 @@ TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
     EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs (BCV): 125,000.00");
 }
 
+// Parked copies written by other tills or older versions: numbers as JSON
+// numbers or as text, keys this program does not know.
+TEST_F(TerminalTest, ParkedLinesAreReadAsWrittenAndSavedBackAsNumbers) {
+    struct Case {
+        const char* name;
+        json precio;
+        json cantidad;
+        const char* unidad;
+        QString subtotal;
+        QString cantidad_shown;
+        double precio_saved;
+        double cantidad_saved;
+    };
+    const std::vector<Case> cases = {
+        {"2.675 kg x $ 1 as the decimal, not the binary 2.67499..", 1.0, 2.675, "Kilogramo",
+         "$ 2.68", "2.675 Kilogramo", 1.0, 2.675},
+        {"numbers as text", "2.50", "1.5", "Kilogramo", "$ 3.75", "1.5 Kilogramo", 2.5, 1.5},
+        // No store column holds a third decimal of a price: it counts to the
+        // cent, as the sale would store it.
+        {"a price past the cent", 0.335, 3, "Unidad", "$ 1.02", "3x", 0.34, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        server().exec("DELETE FROM carrito_temporal");
+        park(1, {{"id", 1},
+                 {"carrito", json::array({json{{"id", 100},
+                                               {"nombre", "Linea"},
+                                               {"precio", c.precio},
+                                               {"cantidad", c.cantidad},
+                                               {"max_stock", "9999"},
+                                               {"unidad", c.unidad},
+                                               {"nota", "sin bolsa"}}})},
+                 {"tipo_pago", "Contado"},
+                 {"metodo_pago", "Efectivo"},
+                 {"cliente", "Seleccionar Cliente..."},
+                 {"mesa_id", nullptr},
+                 {"orden_id", nullptr},
+                 {"caja", {{"equipo", "Caja 2"}}}});
+        open_terminal();
+        ASSERT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
+        auto* line = child<QFrame>("cart_line_0");
+        ASSERT_NE(line, nullptr);
+        EXPECT_EQ(line->findChild<QLabel*>("lbl_line_subtotal")->text(), c.subtotal);
+        EXPECT_EQ(line->findChild<QLabel*>("lbl_line_cantidad")->text(), c.cantidad_shown);
+        EXPECT_EQ(text("lbl_total_usd"), "TOTAL: " + c.subtotal);
+
+        // Opening redrew the cart and so saved the tab again.
+        const json saved = json::parse(parked_text(1));
+        EXPECT_EQ(saved.at("caja"), (json{{"equipo", "Caja 2"}}));
+        const json& saved_line = saved.at("carrito").at(0);
+        EXPECT_EQ(saved_line.at("nota"), "sin bolsa");
+        EXPECT_TRUE(saved_line.at("precio").is_number());
+        EXPECT_TRUE(saved_line.at("cantidad").is_number());
+        EXPECT_TRUE(saved_line.at("max_stock").is_number());
+        EXPECT_DOUBLE_EQ(saved_line.at("precio").get<double>(), c.precio_saved);
+        EXPECT_DOUBLE_EQ(saved_line.at("cantidad").get<double>(), c.cantidad_saved);
+    }
+}
+
 TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
     add_product("A1", "Arroz", 2.0, 10);
     add_product("B1", "Azúcar", 3.0, 10);
@@ -227,13 +284,13 @@ TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
     child<QPushButton>("btn_quitar_0")->click();
     QTest::qWait(0);
     ASSERT_EQ(term().carrito().size(), 1u);
-    EXPECT_EQ(term().carrito()[0].at("nombre"), "Azúcar");
+    EXPECT_EQ(term().carrito()[0].nombre, "Azúcar");
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 3.00");
     EXPECT_EQ(parked_copies(user_id())[0].second.at("carrito").size(), 1u);
 
     child<QPushButton>("btn_vaciar")->click();
     EXPECT_TRUE(term().carrito().empty());
-    EXPECT_TRUE(term().current_tab().at("carrito").empty());  // the tab's own list
+    EXPECT_TRUE(term().current_tab().carrito.empty());  // the tab's own list
     EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs: 0,00");
     EXPECT_TRUE(parked_copies(user_id()).empty());
 }
@@ -243,8 +300,9 @@ TEST_F(TerminalTest, AUnitLineStopsAtTheStockItWasReadWith) {
     open_terminal();
     for (int i = 0; i < 3; ++i) scan("C1");
     ASSERT_EQ(term().carrito().size(), 1u);
-    EXPECT_EQ(term().carrito()[0].at("cantidad"), 2);
-    EXPECT_TRUE(term().carrito()[0].at("cantidad").is_number_integer());
+    EXPECT_EQ(term().carrito()[0].cantidad, Quantity::from_thousandths(2000));
+    // Whole units are parked as JSON integers.
+    EXPECT_TRUE(json::parse(parked_text(1)).at("carrito").at(0).at("cantidad").is_number_integer());
     EXPECT_TRUE(dialogs_->saw(DialogKind::warning, "Sin Stock", "No hay más existencias de Café."));
     EXPECT_EQ(dialogs_->calls_of(DialogKind::warning).size(), 1u);
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 10.00");
@@ -265,8 +323,8 @@ TEST_F(TerminalTest, ParkedTabsComeBackForTheSameUserOnly) {
     QTest::keyClick(d->entry(), Qt::Key_Return);
     QTest::qWait(0);
     ASSERT_EQ(term().carrito().size(), 2u);
-    term().carrito()[0]["nota"] = "sin bolsa";
-    term().carrito()[0]["subtotal"] = 2.5;
+    term().carrito()[0].extra["nota"] = "sin bolsa";
+    term().carrito()[0].subtotal = Money::from_cents(250);
     term().update_cart_ui();
     child<QComboBox>("combo_metodo")->setCurrentText("Pago Móvil");
     // Tab 2: a client and no product. Tab 3: nothing. Tab 4: one product.
@@ -276,7 +334,7 @@ TEST_F(TerminalTest, ParkedTabsComeBackForTheSameUserOnly) {
     term().nueva_venta();
     scan("A1");
 
-    const std::vector<json> before = term().ventas_activas();
+    const std::vector<SaleTab> before = term().ventas_activas();
     const auto copies = parked_copies(user_id());
     ASSERT_EQ(copies.size(), 3u);
     // Prices and quantities are JSON numbers, text keys survive as they are.
@@ -293,7 +351,7 @@ TEST_F(TerminalTest, ParkedTabsComeBackForTheSameUserOnly) {
     EXPECT_EQ(term().ventas_activas()[0], before[0]);
     EXPECT_EQ(term().ventas_activas()[1], before[1]);
     EXPECT_EQ(term().ventas_activas()[2], before[3]);
-    EXPECT_EQ(term().ventas_activas()[0].at("carrito")[0].at("nota"), "sin bolsa");
+    EXPECT_EQ(term().ventas_activas()[0].carrito[0].extra.at("nota"), "sin bolsa");
     EXPECT_EQ(text("combo_metodo"), "Pago Móvil");
     EXPECT_EQ(text("tab_1"), "Distribuidor..");
     EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 7.50");
@@ -325,9 +383,9 @@ TEST_F(TerminalTest, ARestoredMethodNoLongerOfferedShowsTheFirst) {
         {3, "Transferencia", "Transferencia"},
     };
     for (const Case& c : cases) {
-        json tab = POSModule::_crear_nueva_venta_dict(static_cast<int>(c.tab), c.parked);
-        tab["cliente"] = "3 - Ana";
-        ASSERT_TRUE(db().save_temp_cart(user_id(), c.tab, tab.dump()));
+        SaleTab tab = POSModule::_crear_nueva_venta_dict(static_cast<int>(c.tab), c.parked);
+        tab.cliente = "3 - Ana";
+        ASSERT_TRUE(db().save_temp_cart(user_id(), c.tab, json(tab).dump()));
     }
     open_terminal();
     ASSERT_EQ(tab_ids(), (std::vector<std::int64_t>{1, 2, 3}));
@@ -337,7 +395,7 @@ TEST_F(TerminalTest, ARestoredMethodNoLongerOfferedShowsTheFirst) {
         SCOPED_TRACE(c.parked);
         term().cambiar_venta(index);
         EXPECT_EQ(text("combo_metodo"), c.shown);
-        EXPECT_EQ(term().current_tab().at("metodo_pago"), c.shown);
+        EXPECT_EQ(term().current_tab().metodo_pago, c.shown);
     }
 }
 

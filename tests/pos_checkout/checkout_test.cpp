@@ -125,7 +125,7 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
         if (CreditSaleModal* m = open_modal()) m->close();  // the picker came up
         QTest::qWait(0);
     }
-    ASSERT_EQ(term().current_tab()["tipo_pago"], c.credito ? "Crédito" : "Contado");
+    ASSERT_EQ(term().current_tab().tipo_pago, c.credito ? "Crédito" : "Contado");
 
     QString expected = QString::fromUtf8(c.text);
     if (c.kind == DialogKind::error && expected.isEmpty())
@@ -222,21 +222,14 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     live_ = c.live;
     const std::int64_t ana = add_client("Ana María Rodríguez", 100.0);
     if (c.client == Client::sin_clientes) {
-        const nlohmann::json tab = {{"id", 1},
-                                    {"carrito", nlohmann::json::array()},
-                                    {"tipo_pago", "Contado"},
-                                    {"metodo_pago", "Efectivo"},
-                                    {"cliente", "Sin Clientes"},
-                                    {"mesa_id", nullptr},
-                                    {"orden_id", nullptr}};
-        server().exec(
-            "INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (?, 1, ?)",
-            {user_id(), tab.dump()});
+        SaleTab tab = POSModule::_crear_nueva_venta_dict(1, "Efectivo");
+        tab.cliente = "Sin Clientes";
+        park(1, tab);
     }
 
     open_terminal();
     if (c.client == Client::sin_clientes) {
-        ASSERT_EQ(term().current_tab()["cliente"], "Sin Clientes");
+        ASSERT_EQ(term().current_tab().cliente, "Sin Clientes");
     }
     if (c.client == Client::chosen)
         term().set_client_from_modal({QString::number(ana), QStringLiteral("Ana María Rodríguez")});
@@ -271,9 +264,9 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
 
     // The tab is gone with its parked copy; a fresh tab 1 takes its place.
     ASSERT_EQ(term().ventas_activas().size(), 1u);
-    EXPECT_EQ(term().current_tab()["id"], 1);
+    EXPECT_EQ(term().current_tab().id, 1);
     EXPECT_TRUE(term().carrito().empty());
-    EXPECT_EQ(term().current_tab()["cliente"], "Seleccionar Cliente...");
+    EXPECT_EQ(term().current_tab().cliente, "Seleccionar Cliente...");
     EXPECT_EQ(count("carrito_temporal"), 0);
 
     ASSERT_TRUE(PrintService::wait_idle());
@@ -315,8 +308,8 @@ TEST_F(CheckoutTest, SummaryCutsNamesAndShowsWeightsAsWritten) {
     open_register();
     open_terminal();
     term().carrito().push_back(
-        cart_line(harina_, "Chorizo Ahumado de la Casa Extra", 8.4, 0.75, "Kilogramo"));
-    term().carrito().push_back(cart_line(queso_, "Queso", 4.25, 3));
+        cart_line(harina_, "Chorizo Ahumado de la Casa Extra", "8.40", "0.75", "Kilogramo"));
+    term().carrito().push_back(cart_line(queso_, "Queso", "4.25", "3"));
     term().update_cart_ui();
     dialogs_->answer_yes_no(false);
     finalizar();
@@ -328,37 +321,37 @@ TEST_F(CheckoutTest, SummaryCutsNamesAndShowsWeightsAsWritten) {
                                          kProceed);
 }
 
-TEST_F(CheckoutTest, SaleRecordCarriesTheTabAsTheTerminalReadIt) {
-    // Deactivated before the terminal opened: no longer among its methods.
-    ASSERT_TRUE(db().update_metodo_pago(3, "Transferencia", 1, "Inactivo").ok);
-    open_register();
+// The cart shows each line rounded and adds those; the sale is charged the
+// exact sum, rounded once: with weighed goods the two may part by a cent.
+TEST_F(CheckoutTest, TheSaleIsChargedTheExactSumRoundedOnce) {
+    open_register(10.0);
     open_terminal();
-    term().carrito().push_back(cart_line(harina_, kHarina, 1.25, 0.333, "Kilogramo"));
-    term().carrito().push_back(cart_line(queso_, "Queso", 4.25, 2));
+    // Two lines of 0.335 kg at $ 3.00: 1.005 each, shown as 1.01.
+    term().carrito().push_back(cart_line(harina_, "Harina", "3.00", "0.335", "Kilogramo"));
+    term().carrito().push_back(cart_line(queso_, "Queso", "3.00", "0.335", "Kilogramo"));
+    term().update_cart_ui();
+    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 2.02");
+    dialogs_->answer_yes_no(true);
 
-    struct Case {
-        const char* metodo;
-        std::optional<std::int64_t> id;
-    };
-    for (const Case& c : std::vector<Case>{{"Efectivo", 1},
-                                           {"Pago Móvil", 2},
-                                           {"Transferencia", std::nullopt},
-                                           {"Zelle", std::nullopt}}) {
-        SCOPED_TRACE(c.metodo);
-        term().current_tab()["metodo_pago"] = c.metodo;
-        const SaleRecord r = CheckoutProbe::record(term(), 7);
-        EXPECT_EQ(r.metodo_pago_id, c.id);
-        EXPECT_EQ(r.usuario_id, user_id());
-        EXPECT_EQ(r.cliente_id, 7);
-        EXPECT_EQ(r.sesion_caja_id, 1);
-        EXPECT_EQ(r.restaurante_orden_id, std::nullopt);
-        // 0.333 x 1.25 + 2 x 4.25, not rounded.
-        EXPECT_EQ(r.total.to_string(), "8.91625");
-        ASSERT_EQ(r.items.size(), 2u);
-        EXPECT_EQ(r.items[0].id, harina_);
-        EXPECT_EQ(r.items[0].cantidad.to_double(), 0.333);
-        EXPECT_EQ(r.items[1].precio.to_double(), 4.25);
-    }
+    finalizar();
+    const auto questions = dialogs_->calls_of(DialogKind::question);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].text, QStringLiteral("Resumen de Venta\n") + kRule +
+                                     QStringLiteral("\nHarina x 0.335 : $ 1.01\n"
+                                                    "Queso x 0.335 : $ 1.01\n") +
+                                     kRule + QStringLiteral("\nTOTAL A PAGAR: $ 2.01\n") +
+                                     kProceed);
+    ASSERT_EQ(dialogs_->last().title, "Éxito") << dialogs_->last().text.toStdString();
+    EXPECT_EQ(server().scalar("SELECT venta_total FROM venta").to_string(), "2.01");
+    EXPECT_EQ(server().register_cash(), "12.01");
+    // Each line is stored as it was in the cart, its own total rounded.
+    std::vector<std::string> lines;
+    for (const Row& r : server().query(
+             "SELECT venta_detalle_cantidad, venta_detalle_precio_venta, venta_detalle_total "
+             "FROM venta_detalle ORDER BY producto_id"))
+        lines.push_back(r[0].to_string() + " x " + r[1].to_string() + " = " + r[2].to_string());
+    EXPECT_EQ(lines, (std::vector<std::string>{"0.335 x 3.00 = 1.01", "0.335 x 3.00 = 1.01"}));
+    EXPECT_EQ(server().product_stock(harina_), "9.665");
 }
 
 // --- the client row and its picker ------------------------------------------
@@ -385,13 +378,13 @@ TEST_F(CheckoutTest, PickerAssignsTheSelectedClientToTheTab) {
 
     const QString text = QString::number(ana) + QStringLiteral(" - Ana María Rodríguez");
     EXPECT_EQ(open_modal(), nullptr);
-    EXPECT_EQ(term().current_tab()["cliente"], text.toStdString());
+    EXPECT_EQ(term().current_tab().cliente, text.toStdString());
     EXPECT_EQ(control<QPushButton>("btn_cliente")->text(), text);
     EXPECT_EQ(control<QPushButton>("tab_0")->text(), "Ana María Ro..");
     EXPECT_EQ(nlohmann::json::parse(parked_text(1))["cliente"], text.toStdString());
 
     control<QPushButton>("btn_limpiar_cliente")->click();
-    EXPECT_EQ(term().current_tab()["cliente"], "Seleccionar Cliente...");
+    EXPECT_EQ(term().current_tab().cliente, "Seleccionar Cliente...");
     EXPECT_EQ(control<QPushButton>("tab_0")->text(), "Venta #1");
     EXPECT_EQ(nlohmann::json::parse(parked_text(1))["cliente"], "Seleccionar Cliente...");
 }
@@ -421,7 +414,7 @@ TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
         control<QPushButton>(c.segment)->click();
         EXPECT_EQ(open_modal() != nullptr, c.picker);
         EXPECT_TRUE(control<QPushButton>(c.segment)->isChecked());
-        EXPECT_EQ(term().current_tab()["tipo_pago"],
+        EXPECT_EQ(term().current_tab().tipo_pago,
                   std::string(c.segment) == "btn_credito" ? "Crédito" : "Contado");
         if (CreditSaleModal* m = open_modal()) m->close();
         QTest::qWait(0);

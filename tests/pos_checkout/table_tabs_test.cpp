@@ -83,8 +83,8 @@ TEST_F(TableTabTest, FreeTableGetsAnOrderAtOnce) {
     const auto orden =
         server().scalar("SELECT orden_id FROM restaurante_orden WHERE mesa_id = ?", {mesa2_});
     ASSERT_FALSE(orden.is_null()) << "the order is opened before any product is added";
-    EXPECT_EQ(term().current_tab()["mesa_id"], mesa2_);
-    EXPECT_EQ(term().current_tab()["orden_id"], orden.to_int());
+    EXPECT_EQ(term().current_tab().mesa_id, mesa2_);
+    EXPECT_EQ(term().current_tab().orden_id, orden.to_int());
     EXPECT_EQ(server()
                   .scalar("SELECT mesa_estado FROM restaurante_mesa WHERE mesa_id = ?", {mesa2_})
                   .to_string(),
@@ -98,8 +98,8 @@ TEST_F(TableTabTest, FreeTableGetsAnOrderAtOnce) {
 
     // Back to a direct sale: the tab lets go of the order, which stays open.
     choose_table("Venta Directa");
-    EXPECT_TRUE(term().current_tab()["orden_id"].is_null());
-    EXPECT_TRUE(term().current_tab()["mesa_id"].is_null());
+    EXPECT_EQ(term().current_tab().orden_id, std::nullopt);
+    EXPECT_EQ(term().current_tab().mesa_id, std::nullopt);
     EXPECT_TRUE(nlohmann::json::parse(parked_text(1))["orden_id"].is_null());
     EXPECT_EQ(count("restaurante_orden"), 1);
 }
@@ -124,19 +124,21 @@ TEST_F(TableTabTest, OccupiedTableAsksBeforeLoadingItsOrder) {
     dialogs_->answer_yes_no(true);
     choose_table("Mesa 1");
     EXPECT_EQ(selector(), "Mesa 1");
-    EXPECT_EQ(term().current_tab()["orden_id"], orden);
-    EXPECT_EQ(term().current_tab()["mesa_id"], mesa1_);
-    const nlohmann::json& cart = term().carrito();
+    EXPECT_EQ(term().current_tab().orden_id, orden);
+    EXPECT_EQ(term().current_tab().mesa_id, mesa1_);
+    const std::vector<CartLine>& cart = term().carrito();
     ASSERT_EQ(cart.size(), 2u) << "the order's lines replace the cart";
-    EXPECT_EQ(cart[0]["id"], arepa_);
-    EXPECT_EQ(cart[0]["cantidad"], 2);
-    EXPECT_EQ(cart[0]["precio"], 3.5);
-    EXPECT_EQ(cart[0]["max_stock"], 9999);
-    EXPECT_EQ(cart[1]["precio"], 1.75) << "the order line's price, not the product's";
+    EXPECT_EQ(cart[0].id, arepa_);
+    EXPECT_EQ(cart[0].cantidad, Quantity::from_thousandths(2000));
+    EXPECT_EQ(cart[0].precio, Money::from_cents(350));
+    EXPECT_EQ(cart[0].max_stock, Quantity::from_thousandths(9999000));
+    EXPECT_EQ(cart[1].precio, Money::from_cents(175))
+        << "the order line's price, not the product's";
     EXPECT_EQ(control<QLabel>("lbl_total_usd")->text(), "TOTAL: $ 8.75");
     const auto saved = nlohmann::json::parse(parked_text(1));
     EXPECT_EQ(saved["orden_id"], orden);
     EXPECT_EQ(saved["carrito"].size(), 2u);
+    EXPECT_EQ(saved["carrito"][0]["max_stock"], 9999);
 
     // A look at the linked tab, when asked for.
     if (const char* out = std::getenv("VELMORA_SCREENSHOT_DIR")) {
@@ -183,22 +185,34 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensOneTabOnce) {
                               Q_ARG(QVariant, QVariant::fromValue<qlonglong>(mesa2_)));
     ASSERT_EQ(term().ventas_activas().size(), 3u);
     EXPECT_EQ(term().current_index(), 2);
-    EXPECT_EQ(term().current_tab()["id"], 3);
-    EXPECT_EQ(term().current_tab()["orden_id"], orden);
-    EXPECT_EQ(term().current_tab()["mesa_id"], mesa2_);
+    EXPECT_EQ(term().current_tab().id, 3);
+    EXPECT_EQ(term().current_tab().orden_id, orden);
+    EXPECT_EQ(term().current_tab().mesa_id, mesa2_);
     EXPECT_EQ(selector(), "Mesa 2");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{
                   {DialogKind::info, "Carga Exitosa",
                    QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden)}}));
-    const nlohmann::json& cart = term().carrito();
+    const std::vector<CartLine>& cart = term().carrito();
     ASSERT_EQ(cart.size(), 2u);
-    EXPECT_EQ(cart[0]["nombre"], "Arepa Reina Pepiada") << "the product's current name";
-    EXPECT_EQ(cart[0]["codigo"], "880100");
-    EXPECT_EQ(cart[0]["impuesto"], 0);
-    EXPECT_EQ(cart[1]["cantidad"], 3);
-    EXPECT_EQ(cart[1]["subtotal"], 6.0);
-    EXPECT_EQ(cart[1]["stock"], 20.0);
+    EXPECT_EQ(cart[0].nombre, "Arepa Reina Pepiada") << "the product's current name";
+    EXPECT_EQ(cart[0].codigo, "880100");
+    EXPECT_EQ(cart[0].impuesto, Money());
+    EXPECT_EQ(cart[0].max_stock, std::nullopt);
+    EXPECT_EQ(cart[1].cantidad, Quantity::from_thousandths(3000));
+    EXPECT_EQ(cart[1].subtotal, Money::from_cents(600));
+    EXPECT_EQ(cart[1].stock, Quantity::from_thousandths(20000));
+    // Parked with the keys of a line sent from the floor.
+    EXPECT_EQ(nlohmann::json::parse(parked_text(3))["carrito"][1],
+              (nlohmann::json{{"id", jugo_},
+                              {"codigo", "880200"},
+                              {"nombre", "Jugo de Parchita"},
+                              {"precio", 2.0},
+                              {"cantidad", 3},
+                              {"stock", 20.0},
+                              {"impuesto", 0},
+                              {"subtotal", 6.0},
+                              {"unidad", "Unidad"}}));
 
     // Sent again: the same tab comes forward, nothing new opens or is said.
     term().cambiar_venta(0);
@@ -217,7 +231,7 @@ TEST_F(TableTabTest, OrderLinesOfVanishedProductsAreDropped) {
     term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
                                       QVariant::fromValue<qlonglong>(mesa1_));
     ASSERT_EQ(term().carrito().size(), 1u);
-    EXPECT_EQ(term().carrito()[0]["id"], jugo_);
+    EXPECT_EQ(term().carrito()[0].id, jugo_);
 }
 
 TEST_F(TableTabTest, OrderFromTheFloorOpensANinthTab) {
@@ -228,7 +242,7 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensANinthTab) {
     term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
                                       QVariant::fromValue<qlonglong>(mesa1_));
     EXPECT_EQ(term().ventas_activas().size(), 9u);
-    EXPECT_EQ(term().current_tab()["id"], 9);
+    EXPECT_EQ(term().current_tab().id, 9);
     EXPECT_EQ(dialogs_->last().title, "Carga Exitosa");
 }
 
@@ -237,11 +251,11 @@ TEST_F(TableTabTest, LinkedTabSurvivesAReopenAndIsChargedToItsOrder) {
     open_terminal();
     choose_table("Mesa 1");
     add_to_cart("880100", 2);
-    const std::int64_t orden = term().current_tab()["orden_id"].get<std::int64_t>();
+    const std::int64_t orden = term().current_tab().orden_id.value();
 
     open_terminal();  // closed and opened again
     ASSERT_EQ(term().ventas_activas().size(), 1u);
-    EXPECT_EQ(term().current_tab()["orden_id"], orden);
+    EXPECT_EQ(term().current_tab().orden_id, orden);
     EXPECT_EQ(selector(), "Mesa 1");
     EXPECT_EQ(term().carrito().size(), 1u);
 

@@ -20,25 +20,14 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
-#include "core/services/sale_service.h"
+#include "core/base/sale_tab.h"
+#include "core/documents/printer.h"
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/ui_components.h"
-
-namespace pos {
-
-// Friend of POSModule: the sale record the checkout would hand over (the
-// payment-method id is stored nowhere, so a test reads it here).
-struct CheckoutProbe {
-    static SaleRecord record(POSModule& pos, std::optional<std::int64_t> cliente_id) {
-        return pos.build_sale_record(pos.current_tab(), cliente_id, pos.current_rate());
-    }
-};
-
-}  // namespace pos
 
 namespace pos::test {
 
@@ -124,16 +113,23 @@ class TerminalTest : public ScreenTest {
         const ProductRow p = product(codigo);
         for (int i = 0; i < times; ++i) terminal_->agregar_al_carrito(p);
     }
-    // A cart line as a parked copy holds it.
-    static nlohmann::json cart_line(std::int64_t id, const std::string& nombre,
-                                    nlohmann::json precio, nlohmann::json cantidad,
-                                    const std::string& unidad = "Unidad") {
-        return {{"id", id},
-                {"nombre", nombre},
-                {"precio", std::move(precio)},
-                {"cantidad", std::move(cantidad)},
-                {"max_stock", 9999},
-                {"unidad", unidad}};
+    // A cart line with its price and quantity written as decimals.
+    static CartLine cart_line(std::int64_t id, const std::string& nombre, const char* precio,
+                              const char* cantidad, const std::string& unidad = "Unidad") {
+        CartLine line;
+        line.id = id;
+        line.nombre = nombre;
+        line.precio = Money::parse(precio).value();
+        line.cantidad = Quantity::parse(cantidad).value();
+        line.unidad = unidad;
+        return line;
+    }
+    // Parks a tab record for the logged-in user as another till (or an
+    // older version of this one) wrote it.
+    void park(std::int64_t tab_id, const nlohmann::json& record) {
+        server().exec(
+            "INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (?, ?, ?)",
+            {user_id(), Value(static_cast<long long>(tab_id)), record.dump()});
     }
 
     void scan(const QString& code) {
@@ -196,8 +192,7 @@ class TerminalTest : public ScreenTest {
 
     std::vector<std::int64_t> tab_ids() const {
         std::vector<std::int64_t> ids;
-        for (const auto& t : terminal_->ventas_activas())
-            ids.push_back(t.at("id").get<std::int64_t>());
+        for (const SaleTab& t : terminal_->ventas_activas()) ids.push_back(t.id);
         return ids;
     }
 

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTest>
-#include <nlohmann/json.hpp>
 
 #include "core/base/constants.h"
 #include "modules/cashier/cashier_module.h"
@@ -248,15 +247,13 @@ class TillDay : public ShellTest {
 
     static std::vector<std::int64_t> tab_ids(POSModule* pos) {
         std::vector<std::int64_t> ids;
-        for (const auto& t : pos->ventas_activas()) ids.push_back(t.at("id").get<std::int64_t>());
+        for (const auto& t : pos->ventas_activas()) ids.push_back(t.id);
         return ids;
     }
     // (product id, quantity as the database would write it) of a cart.
-    static std::vector<std::pair<std::int64_t, std::string>> cart_of(const nlohmann::json& tab) {
+    static std::vector<std::pair<std::int64_t, std::string>> cart_of(const SaleTab& tab) {
         std::vector<std::pair<std::int64_t, std::string>> out;
-        for (const auto& line : tab.at("carrito"))
-            out.emplace_back(line.at("id").get<std::int64_t>(),
-                             Value(line.at("cantidad").get<double>()).to_quantity().to_string());
+        for (const auto& line : tab.carrito) out.emplace_back(line.id, line.cantidad.to_string());
         return out;
     }
 
@@ -522,10 +519,10 @@ TEST_F(TillDay, ParkedSalesComeBackAfterTheProgramIsRestarted) {
     const auto& tabs = pos->ventas_activas();
     EXPECT_EQ(cart_of(tabs[0]),
               (std::vector<std::pair<std::int64_t, std::string>>{{harina_, "2.000"}}));
-    EXPECT_EQ(tabs[0].at("cliente"), "Seleccionar Cliente...");
+    EXPECT_EQ(tabs[0].cliente, "Seleccionar Cliente...");
     EXPECT_EQ(cart_of(tabs[1]),
               (std::vector<std::pair<std::int64_t, std::string>>{{queso_, "0.500"}}));
-    EXPECT_EQ(tabs[1].at("cliente"), cliente);
+    EXPECT_EQ(tabs[1].cliente, cliente);
 
     // What the cashier sees: both tabs by name, each with its own cart.
     EXPECT_EQ(control<QPushButton>(pos, "tab_0")->text(), "Venta #1");
@@ -573,7 +570,7 @@ TEST_F(TillDay, ARestaurantOrderIsChargedAtTheTillAndFreesItsTable) {
 
     ASSERT_EQ(tab_ids(pos), (std::vector<std::int64_t>{1, 2}));
     EXPECT_EQ(pos->current_index(), 1);
-    EXPECT_EQ(pos->current_tab().at("orden_id"), orden.orden_id);
+    EXPECT_EQ(pos->current_tab().orden_id, orden.orden_id);
     EXPECT_EQ(cart_of(pos->current_tab()), (std::vector<std::pair<std::int64_t, std::string>>{
                                                {arepa_, "2.000"}, {harina_, "1.000"}}));
     EXPECT_EQ(label(pos, "lbl_total_usd"), "TOTAL: " + money("8.50"));

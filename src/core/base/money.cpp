@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 
 namespace pos {
@@ -82,6 +83,18 @@ std::string fixed_to_string(std::int64_t units, int decimals) {
     return buf;
 }
 
+// thousandths x cents = 1/100000 dollar, exact.
+wide_int exact_product(Quantity q, Money unit_price) {
+    return static_cast<wide_int>(q.thousandths()) * unit_price.cents();
+}
+
+// 1/100000 dollar to cents, half away from zero, as the server rounds.
+wide_int to_cents(wide_int e5) {
+    const wide_int mag = e5 < 0 ? -e5 : e5;
+    const wide_int cents = (mag + 500) / 1000;
+    return e5 < 0 ? -cents : cents;
+}
+
 }  // namespace
 
 std::optional<Money> Money::parse(std::string_view text) {
@@ -104,13 +117,37 @@ Quantity Quantity::from_double(double value) { return Quantity(fixed_from_double
 
 std::string Quantity::to_string() const { return fixed_to_string(t_, 3); }
 
+std::string Quantity::to_plain_string() const {
+    std::string text = to_string();
+    while (text.back() == '0') text.pop_back();
+    if (text.back() == '.') text.pop_back();
+    return text;
+}
+
+ExactAmount ExactAmount::of(Quantity q, Money unit_price) {
+    const wide_int e5 = exact_product(q, unit_price);
+    if (e5 > std::numeric_limits<std::int64_t>::max() ||
+        e5 < std::numeric_limits<std::int64_t>::min())
+        throw std::overflow_error("importe fuera de rango");
+    return ExactAmount(static_cast<std::int64_t>(e5));
+}
+
+Money ExactAmount::to_money() const {
+    return Money::from_cents(static_cast<std::int64_t>(to_cents(units_)));
+}
+
+std::string ExactAmount::to_string() const { return fixed_to_string(units_, 5); }
+
+ExactAmount& ExactAmount::operator+=(ExactAmount o) {
+    std::int64_t sum = 0;
+    if (__builtin_add_overflow(units_, o.units_, &sum))
+        throw std::overflow_error("importe fuera de rango");
+    units_ = sum;
+    return *this;
+}
+
 Money operator*(Quantity q, Money unit_price) {
-    // thousandths x cents = units of 1e-5 dollars; back to cents, half away.
-    const wide_int product = static_cast<wide_int>(q.thousandths()) * unit_price.cents();
-    const wide_int mag = product < 0 ? -product : product;
-    wide_int cents = (mag + 500) / 1000;
-    if (product < 0) cents = -cents;
-    return Money::from_cents(static_cast<std::int64_t>(cents));
+    return Money::from_cents(static_cast<std::int64_t>(to_cents(exact_product(q, unit_price))));
 }
 
 double round_half_away(double value, int decimals) {

@@ -55,6 +55,8 @@ class Quantity {
     constexpr std::int64_t thousandths() const { return t_; }
     double to_double() const { return static_cast<double>(t_) / 1000.0; }
     std::string to_string() const;  // "2.500"
+    // "2", "1.5", "0.125": no trailing zeros, as a person writes it.
+    std::string to_plain_string() const;
 
     constexpr Quantity operator+(Quantity o) const { return Quantity(t_ + o.t_); }
     constexpr Quantity operator-(Quantity o) const { return Quantity(t_ - o.t_); }
@@ -73,7 +75,28 @@ class Quantity {
     std::int64_t t_ = 0;
 };
 
-// Line total: quantity times unit price, rounded half away from zero to cents.
+// Quantity times unit price before any rounding, in 1/100000 dollar: a sum
+// of line amounts is kept exact in it until it is shown or stored.
+class ExactAmount {
+  public:
+    constexpr ExactAmount() = default;
+    // Throws std::overflow_error beyond the range (about 92 trillion dollars).
+    static ExactAmount of(Quantity q, Money unit_price);
+
+    Money to_money() const;         // half away from zero to the cent
+    std::string to_string() const;  // "8.91625": five decimals, as DECIMAL text
+
+    // Throws std::overflow_error beyond the range.
+    ExactAmount& operator+=(ExactAmount o);
+    constexpr auto operator<=>(const ExactAmount&) const = default;
+
+  private:
+    constexpr explicit ExactAmount(std::int64_t units) : units_(units) {}
+    std::int64_t units_ = 0;
+};
+
+// Line total: quantity times unit price, rounded half away from zero to cents
+// (the exact amount, rounded once).
 Money operator*(Quantity q, Money unit_price);
 
 // Rounds a rate or any double to the given decimals, half away from zero.

@@ -177,8 +177,36 @@ void start_slip(PdfLayout& pdf, double height_mm) {
     pdf.add_page(80, height_mm);
 }
 
+// A ticket row: the quantity as printed, the name, quantity x price.
+struct TicketLine {
+    std::string cantidad;
+    std::string nombre;
+    Money total;
+};
+
+std::vector<TicketLine> ticket_lines(const std::vector<RowRecord>& items) {
+    std::vector<TicketLine> lines;
+    for (const auto& item : items) {
+        const Value* nombre = item.find("nombre");
+        const Value* cantidad = item.find("cantidad");
+        const Value* precio = item.find("precio");
+        if (!nombre || !cantidad || !precio)
+            throw std::runtime_error("Línea del ticket sin nombre, cantidad o precio");
+        lines.push_back({cantidad->to_string(), nombre->to_string(),
+                         quantity_of(*cantidad) * money_of(*precio, "Precio")});
+    }
+    return lines;
+}
+
+std::vector<TicketLine> ticket_lines(const std::vector<CartLine>& items) {
+    std::vector<TicketLine> lines;
+    for (const CartLine& item : items)
+        lines.push_back({item.cantidad.to_plain_string(), item.nombre, item.line_total()});
+    return lines;
+}
+
 fs::path build_ticket(const Clock& clock, const std::string& codigo,
-                      const std::vector<RowRecord>& items, Money total, const std::string& cajero,
+                      const std::vector<TicketLine>& items, Money total, const std::string& cajero,
                       double tasa, const std::optional<RowRecord>& config_in) {
     RowRecord config = config_in.value_or(RowRecord{});
     if (config.empty()) {
@@ -218,16 +246,10 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
     pdf.cell(20, 5, "TOTAL", "B", Move::Right, Align::Right);
     pdf.ln(6);
     pdf.set_font("", 8);
-    for (const auto& item : items) {
-        const Value* nombre = item.find("nombre");
-        const Value* cantidad = item.find("cantidad");
-        const Value* precio = item.find("precio");
-        if (!nombre || !cantidad || !precio)
-            throw std::runtime_error("Línea del ticket sin nombre, cantidad o precio");
-        const Money linea = quantity_of(*cantidad) * money_of(*precio, "Precio");
-        pdf.cell(10, 5, cantidad->to_string());
-        pdf.cell(30, 5, utf8_prefix(nombre->to_string(), 18));
-        pdf.cell(20, 5, "$" + linea.to_string(), "", Move::Right, Align::Right);
+    for (const TicketLine& item : items) {
+        pdf.cell(10, 5, item.cantidad);
+        pdf.cell(30, 5, utf8_prefix(item.nombre, 18));
+        pdf.cell(20, 5, "$" + item.total.to_string(), "", Move::Right, Align::Right);
         pdf.ln(5);
     }
     pdf.ln(5);
@@ -401,7 +423,21 @@ std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
     return launch(
         [codigo = std::move(codigo_venta), items = std::move(items), total,
          cajero = std::move(cajero), tasa, config = std::move(config)](const Clock& clock) {
-            return build_ticket(clock, codigo, items, total, cajero, tasa, config);
+            // Read on the document's thread: a bad value ends the document.
+            return build_ticket(clock, codigo, ticket_lines(items), total, cajero, tasa, config);
+        },
+        "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
+}
+
+std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
+                                                       const std::vector<CartLine>& items,
+                                                       Money total, std::string cajero, double tasa,
+                                                       std::optional<RowRecord> config,
+                                                       PrintCallback on_done) {
+    return launch(
+        [codigo = std::move(codigo_venta), lines = ticket_lines(items), total,
+         cajero = std::move(cajero), tasa, config = std::move(config)](const Clock& clock) {
+            return build_ticket(clock, codigo, lines, total, cajero, tasa, config);
         },
         "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
 }

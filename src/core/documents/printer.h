@@ -24,6 +24,7 @@
 
 #include "core/db/db_value.h"
 #include "core/base/money.h"
+#include "core/base/sale_tab.h"
 
 namespace spdlog {
 class logger;
@@ -47,10 +48,19 @@ class PrintService {
   public:
     PrintService() = delete;
 
-    // Lines are maps with `nombre`, `cantidad` and `precio`. Without a
-    // configuration (or with an empty one) the placeholder company is printed.
+    // Lines are maps with `nombre`, `cantidad` and `precio` (a sale's lines
+    // as the store lists them); each quantity is printed as it is written.
+    // Without a configuration (or with an empty one) the placeholder company
+    // is printed.
     static std::future<PrintResult> generate_ticket(std::string codigo_venta,
                                                     std::vector<RowRecord> items, Money total,
+                                                    std::string cajero, double tasa = 1.0,
+                                                    std::optional<RowRecord> config = std::nullopt,
+                                                    PrintCallback on_done = {});
+    // The same for the terminal's cart lines; a quantity is printed in its
+    // plain form ("2", "0.75").
+    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
+                                                    const std::vector<CartLine>& items, Money total,
                                                     std::string cajero, double tasa = 1.0,
                                                     std::optional<RowRecord> config = std::nullopt,
                                                     PrintCallback on_done = {});

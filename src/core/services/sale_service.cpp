@@ -37,6 +37,26 @@ std::string lower_ascii(std::string s) {
 
 }  // namespace
 
+SaleRecord sale_record_of(const SaleTab& tab, const CheckoutContext& context) {
+    SaleRecord venta;
+    venta.usuario_id = context.usuario_id;
+    venta.total = Value::decimal(charged_total(tab.carrito).to_string());
+    for (const CartLine& line : tab.carrito)
+        venta.items.push_back(
+            SaleItem{line.id, line.nombre, Value(line.cantidad), Value(line.precio)});
+    venta.cliente_id = context.cliente_id;
+    venta.tipo_pago = tab.tipo_pago;
+    venta.tasa = context.tasa;
+    venta.restaurante_orden_id = tab.orden_id;
+    venta.sesion_caja_id = context.sesion_caja_id;
+    for (const MetodoPagoRow& m : context.metodos) {
+        if (m.metodo_pago_nombre != tab.metodo_pago) continue;
+        venta.metodo_pago_id = m.metodo_pago_id;
+        break;
+    }
+    return venta;
+}
+
 Result SaleService::process_sale(const SaleRecord& venta) {
     // Everything the screen typed is read first, so a bad number writes nothing.
     std::vector<SaleLine> lines;

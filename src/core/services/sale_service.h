@@ -8,6 +8,8 @@
 #include "core/db/db_value.h"
 #include "core/base/money.h"
 #include "core/base/result.h"
+#include "core/base/sale_tab.h"
+#include "core/repositories/config_repository.h"
 #include "core/services/base_service.h"
 
 namespace pos {
@@ -34,6 +36,20 @@ struct SaleRecord {
     std::optional<std::int64_t> sesion_caja_id;  // carried, not used
     std::optional<std::int64_t> metodo_pago_id;  // carried, not used
 };
+
+// What the checkout adds to a tab to make its sale record.
+struct CheckoutContext {
+    std::int64_t usuario_id = 0;
+    std::optional<std::int64_t> cliente_id;  // none: the walk-in client
+    double tasa = 1.0;
+    std::optional<std::int64_t> sesion_caja_id;
+    std::vector<MetodoPagoRow> metodos;  // the active methods the terminal read
+};
+
+// The sale record of a terminal tab: its lines as they are (exact decimals),
+// the charged total unrounded (the store rounds it once), the payment method
+// by name among `metodos` (none when it is not among them).
+SaleRecord sale_record_of(const SaleTab& tab, const CheckoutContext& context);
 
 // Business rules of a sale (stock, credit limit, a client for every sale)
 // before SaleRepository writes it.

@@ -19,7 +19,6 @@
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
-#include "modules/pos/sale_tab.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
@@ -29,62 +28,19 @@ namespace {
 
 const QString kContado = QStringLiteral("Contado");
 const QString kCredito = QStringLiteral("Crédito");
-const std::string kSinCliente = sale_tab::kSinCliente;
-using sale_tab::client_id_of;
-using sale_tab::text_of;
-using sale_tab::value_of;
+const std::string kSinCliente = SaleTab::kSinCliente;
 
-// An amount in 1/100000 dollar: a sum of quantity (1/1000) x price (cents)
-// kept exact until it is shown or stored.
-struct ExactAmount {
-    std::int64_t e5 = 0;
-    Money to_money() const;
-    std::string to_string() const;
-};
-
-// The quantity as the cart line holds it ("0.75", "2").
-std::string written(const nlohmann::json& v) {
-    return v.is_string() ? v.get<std::string>() : v.dump();
-}
-
-std::optional<ExactAmount> cart_total(const nlohmann::json& carrito) {
-    ExactAmount total;
-    for (const auto& line : carrito) {
-        const auto q = sale_tab::line_quantity(line);
-        const auto p = sale_tab::line_price(line);
-        if (!q || !p) return std::nullopt;
-        total.e5 += static_cast<std::int64_t>(q->thousandths()) * p->cents();
-    }
-    return total;
-}
-
-Money ExactAmount::to_money() const {
-    // Half away from zero, as the server rounds.
-    const std::int64_t half = e5 >= 0 ? 500 : -500;
-    return Money::from_cents((e5 + half) / 1000);
-}
-
-std::string ExactAmount::to_string() const {
-    const std::int64_t mag = e5 < 0 ? -e5 : e5;
-    std::string frac = std::to_string(mag % 100000);
-    frac.insert(0, 5 - frac.size(), '0');
-    return (e5 < 0 ? "-" : "") + std::to_string(mag / 100000) + "." + frac;
-}
-
-QString sale_summary(const nlohmann::json& carrito, const ExactAmount& total, bool credito,
+QString sale_summary(const std::vector<CartLine>& carrito, Money total, bool credito,
                      const QString& mesa_text) {
     const QString rule(30, QLatin1Char('='));
     QString s = QStringLiteral("Resumen de Venta\n") + rule + QLatin1Char('\n');
-    for (const auto& line : carrito) {
-        const QString nombre = QString::fromStdString(text_of(line, "nombre", "")).left(20);
-        const nlohmann::json cantidad = line.value("cantidad", nlohmann::json());
-        s += nombre + QStringLiteral(" x ") + QString::fromStdString(written(cantidad)) +
-             QStringLiteral(" : ") +
-             QString::fromStdString(format_currency(sale_tab::line_subtotal(line))) +
-             QLatin1Char('\n');
+    for (const CartLine& line : carrito) {
+        s += QString::fromStdString(line.nombre).left(20) + QStringLiteral(" x ") +
+             QString::fromStdString(line.cantidad.to_plain_string()) + QStringLiteral(" : ") +
+             QString::fromStdString(format_currency(line.line_total())) + QLatin1Char('\n');
     }
     s += rule + QStringLiteral("\nTOTAL A PAGAR: ") +
-         QString::fromStdString(format_currency(total.to_money())) + QLatin1Char('\n');
+         QString::fromStdString(format_currency(total)) + QLatin1Char('\n');
     if (credito) s += QStringLiteral("TIPO: VENTA A CRÉDITO\n");
     if (!mesa_text.isEmpty()) {
         QString numero = mesa_text;
@@ -204,8 +160,7 @@ void POSModule::on_pay_type_change(const QString& tipo) {
     _save_current_settings();
     if (client_row_) client_row_->show();
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
-    if (tipo == kCredito && text_of(current_tab(), "cliente", kSinCliente) == kSinCliente)
-        abrir_modal_credito();
+    if (tipo == kCredito && current_tab().cliente == kSinCliente) abrir_modal_credito();
 }
 
 CreditSaleModal* POSModule::abrir_modal_credito() {
@@ -225,7 +180,7 @@ void POSModule::set_client_from_modal(const QStringList& row) {
     if (row.size() < 2) return;
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
     const QString text = row.at(0) + QStringLiteral(" - ") + row.at(1);
-    current_tab()["cliente"] = text.toStdString();
+    current_tab().cliente = text.toStdString();
     if (btn_cliente_) btn_cliente_->setText(text);
     _save_current_settings();
     render_tabs();
@@ -233,24 +188,17 @@ void POSModule::set_client_from_modal(const QStringList& row) {
 
 void POSModule::limpiar_cliente() {
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
-    current_tab()["cliente"] = kSinCliente;
+    current_tab().cliente = kSinCliente;
     if (btn_cliente_) btn_cliente_->setText(QString::fromStdString(kSinCliente));
     _save_current_settings();
     render_tabs();
 }
 
-std::optional<std::int64_t> POSModule::metodo_pago_id_for(const std::string& nombre) const {
-    for (const auto& m : metodos_pago_)
-        if (m.metodo_pago_nombre == nombre) return m.metodo_pago_id;
-    return std::nullopt;
-}
-
 // --- the checkout -------------------------------------------------------------
 
-QString POSModule::table_text_of_tab(const nlohmann::json& tab) {
-    const auto it = tab.find("mesa_id");
-    if (it == tab.end() || !it->is_number_integer()) return {};
-    const std::int64_t mesa_id = it->get<std::int64_t>();
+QString POSModule::table_text_of_tab(const SaleTab& tab) {
+    if (!tab.mesa_id) return {};
+    const std::int64_t mesa_id = *tab.mesa_id;
     if (combo_mesa_ && combo_mesa_->currentText().startsWith(QStringLiteral("Mesa "))) {
         if (const auto m = mesa_by_text(combo_mesa_->currentText()); m && m->mesa_id == mesa_id)
             return combo_mesa_->currentText();
@@ -269,33 +217,6 @@ QString POSModule::table_text_of_tab(const nlohmann::json& tab) {
     return QStringLiteral("Mesa ") + QString::number(mesa_id);
 }
 
-SaleRecord POSModule::build_sale_record(const nlohmann::json& tab,
-                                        std::optional<std::int64_t> cliente_id,
-                                        const SaleRate& rate) {
-    SaleRecord venta;
-    const auto& user = auth_.current_user();
-    venta.usuario_id = user ? user->id : user_id_;
-    const auto total = cart_total(tab.value("carrito", nlohmann::json::array()));
-    venta.total = Value::decimal(total ? total->to_string() : "0");
-    for (const auto& line : tab.value("carrito", nlohmann::json::array())) {
-        SaleItem item;
-        const auto id = line.value("id", nlohmann::json());
-        item.id = id.is_number_integer() ? id.get<std::int64_t>() : 0;
-        item.nombre = text_of(line, "nombre", "");
-        item.cantidad = value_of(line.value("cantidad", nlohmann::json()));
-        item.precio = value_of(line.value("precio", nlohmann::json()));
-        venta.items.push_back(std::move(item));
-    }
-    venta.cliente_id = cliente_id;
-    venta.tipo_pago = text_of(tab, "tipo_pago", "Contado");
-    venta.tasa = rate.rate;
-    if (const auto it = tab.find("orden_id"); it != tab.end() && it->is_number_integer())
-        venta.restaurante_orden_id = it->get<std::int64_t>();
-    if (sesion_caja_) venta.sesion_caja_id = sesion_caja_->caja_id;
-    venta.metodo_pago_id = metodo_pago_id_for(text_of(tab, "metodo_pago", ""));
-    return venta;
-}
-
 void POSModule::finalizar_venta() {
     Dialogs& dialogs = Dialogs::instance();
     QWidget* parent = window();
@@ -311,18 +232,19 @@ void POSModule::finalizar_venta() {
                         QStringLiteral("No hay productos para vender."));
         return;
     }
-    const nlohmann::json tab = current_tab();  // a copy: nothing here changes the tab
-    const nlohmann::json& lines = tab.at("carrito");
-    const auto total = cart_total(lines);
-    if (!total) {
-        dialogs.error(parent, QStringLiteral("Error"),
-                      QStringLiteral("No se pudo completar la venta: Cantidad inválida"));
+    const SaleTab tab = current_tab();  // a copy: nothing here changes the tab
+    ExactAmount total;
+    try {
+        total = charged_total(tab.carrito);
+    } catch (const std::exception& e) {
+        dialogs.error(
+            parent, QStringLiteral("Error"),
+            QStringLiteral("No se pudo completar la venta: ") + QString::fromStdString(e.what()));
         return;
     }
 
-    const std::string tipo = text_of(tab, "tipo_pago", "Contado");
-    const std::string cliente = text_of(tab, "cliente", kSinCliente);
-    const bool chosen = sale_tab::client_chosen(cliente);
+    const std::string& tipo = tab.tipo_pago;
+    const bool chosen = tab.client_chosen();
     const bool credito = QString::fromStdString(tipo) == kCredito;
     std::optional<std::int64_t> cliente_id;
     if (credito) {
@@ -331,11 +253,11 @@ void POSModule::finalizar_venta() {
                           QStringLiteral("Debe seleccionar un cliente para ventas a crédito"));
             return;
         }
-        cliente_id = client_id_of(cliente);
+        cliente_id = tab.client_id();
         std::optional<Result> cupo;
         if (cliente_id) {
             try {
-                cupo = db_.verificar_cupo_credito(*cliente_id, Value::decimal(total->to_string()));
+                cupo = db_.verificar_cupo_credito(*cliente_id, Value::decimal(total.to_string()));
             } catch (const std::exception& e) {
                 db_.logger()->error("Error verificando crédito: {}", e.what());
             }
@@ -351,16 +273,21 @@ void POSModule::finalizar_venta() {
             return;
         }
     } else if (chosen) {
-        cliente_id = client_id_of(cliente);
+        cliente_id = tab.client_id();
     }
 
-    const QString summary = sale_summary(lines, *total, credito, table_text_of_tab(tab));
+    const QString summary =
+        sale_summary(tab.carrito, total.to_money(), credito, table_text_of_tab(tab));
     if (!dialogs.ask_yes_no(parent, QStringLiteral("Confirmar Finalización"),
                             summary + QStringLiteral("\n¿Proceder con el registro del pago?")))
         return;
 
     const SaleRate rate = current_rate();
-    const SaleRecord venta = build_sale_record(tab, cliente_id, rate);
+    const auto& user = auth_.current_user();
+    const SaleRecord venta = sale_record_of(
+        tab, CheckoutContext{user ? user->id : user_id_, cliente_id, rate.rate,
+                             sesion_caja_ ? std::optional(sesion_caja_->caja_id) : std::nullopt,
+                             metodos_pago_});
     Result result;
     try {
         result = db_.process_sale(venta);
@@ -376,16 +303,9 @@ void POSModule::finalizar_venta() {
 
     const std::string& codigo = result.message;
     try {
-        std::vector<RowRecord> items;
-        for (const auto& line : lines)
-            items.emplace_back(std::vector<std::pair<std::string, Value>>{
-                {"nombre", Value(text_of(line, "nombre", ""))},
-                {"cantidad", value_of(line.value("cantidad", nlohmann::json()))},
-                {"precio", value_of(line.value("precio", nlohmann::json()))}});
-        const auto& user = auth_.current_user();
         const std::string cajero = user ? user->nombre : user_name_;
         // Written in the background; the sale stands whatever becomes of it.
-        (void)PrintService::generate_ticket(codigo, std::move(items), total->to_money(), cajero,
+        (void)PrintService::generate_ticket(codigo, tab.carrito, total.to_money(), cajero,
                                             rate.rate, db_.get_config());
     } catch (const std::exception& e) {
         db_.logger()->error("Error al imprimir PDF: {}", e.what());

@@ -21,7 +21,6 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_grid.h"
-#include "modules/pos/sale_tab.h"
 #include "modules/pos/weighing_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -30,15 +29,7 @@
 namespace pos {
 namespace {
 
-using json = nlohmann::json;
-using sale_tab::client_chosen;
-using sale_tab::line_quantity;
-using sale_tab::line_subtotal;
-using sale_tab::price_json;
-using sale_tab::quantity_json;
-using sale_tab::text_of;
-
-const QString kSinCliente = QString::fromUtf8(sale_tab::kSinCliente);
+const QString kSinCliente = QString::fromUtf8(SaleTab::kSinCliente);
 const QString kTodas = QStringLiteral("Todas las Categorías");
 constexpr std::size_t kMaxTabs = 8;
 constexpr int kNombreTab = 12;
@@ -49,10 +40,24 @@ bool sold_by_weight(const std::string& unidad) {
     return unidad == "Kilogramo" || unidad == "Libra";
 }
 
-// Quantity of a line; 0 when unreadable.
-Quantity line_cantidad(const json& line) { return line_quantity(line).value_or(Quantity()); }
+// A product's new line: its sale price 1 and the stock it was read with.
+CartLine line_of(const ProductRow& product, Quantity cantidad) {
+    CartLine line;
+    line.id = product.id;
+    line.nombre = product.nombre;
+    line.precio = product.precio_venta;
+    line.cantidad = cantidad;
+    line.unidad = product.unidad;
+    line.max_stock = product.stock;
+    return line;
+}
 
-std::int64_t tab_id_of(const json& tab) { return sale_tab::id_of(tab, "id").value_or(0); }
+// The line of a product in a cart, or nullptr.
+CartLine* line_for(std::vector<CartLine>& cart, std::int64_t product_id) {
+    for (CartLine& line : cart)
+        if (line.id == product_id) return &line;
+    return nullptr;
+}
 
 QLabel* plain_label(const QString& text, QWidget* parent, const QFont& font, const char* colour) {
     auto* label = new QLabel(text, parent);
@@ -156,10 +161,10 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
 
 POSModule::~POSModule() = default;
 
-nlohmann::json POSModule::next_new_tab() const {
+SaleTab POSModule::next_new_tab() const {
     // Ids are never reused while a higher one is open; gaps are allowed.
     std::int64_t max_id = 0;
-    for (const json& t : ventas_activas_) max_id = std::max(max_id, tab_id_of(t));
+    for (const SaleTab& t : ventas_activas_) max_id = std::max(max_id, t.id);
     return _crear_nueva_venta_dict(static_cast<int>(max_id + 1), first_metodo_nombre());
 }
 
@@ -408,28 +413,20 @@ void POSModule::setup_shortcuts() {
 
 // --- tabs ---------------------------------------------------------------------
 
-nlohmann::json POSModule::_crear_nueva_venta_dict(int id, const std::string& metodo_pago) {
-    return json{{"id", id},
-                {"carrito", json::array()},
-                {"tipo_pago", "Contado"},
-                {"metodo_pago", metodo_pago},
-                {"cliente", kSinCliente.toStdString()},
-                {"mesa_id", nullptr},
-                {"orden_id", nullptr}};
+SaleTab POSModule::_crear_nueva_venta_dict(int id, const std::string& metodo_pago) {
+    SaleTab tab;
+    tab.id = id;
+    tab.metodo_pago = metodo_pago;
+    return tab;
 }
 
-nlohmann::json& POSModule::current_tab() { return ventas_activas_.at(current_index_); }
+SaleTab& POSModule::current_tab() { return ventas_activas_.at(current_index_); }
 
-nlohmann::json& POSModule::carrito() {
-    json& tab = current_tab();
-    if (!tab["carrito"].is_array()) tab["carrito"] = json::array();
-    return tab["carrito"];
-}
+std::vector<CartLine>& POSModule::carrito() { return current_tab().carrito; }
 
-QString POSModule::tab_name(const nlohmann::json& tab) const {
-    const std::string cliente = text_of(tab, "cliente");
-    if (!client_chosen(cliente)) return QStringLiteral("Venta #%1").arg(tab_id_of(tab));
-    QString name = qs(cliente);
+QString POSModule::tab_name(const SaleTab& tab) const {
+    if (!tab.client_chosen()) return QStringLiteral("Venta #%1").arg(tab.id);
+    QString name = qs(tab.cliente);
     const int sep = name.lastIndexOf(QStringLiteral(" - "));
     if (sep >= 0) name = name.mid(sep + 3);
     if (name.size() > kNombreTab) name = name.left(kNombreTab) + QStringLiteral("..");
@@ -449,18 +446,16 @@ void POSModule::nueva_venta() {
 void POSModule::cambiar_venta(int index) {
     if (index < 0 || index >= static_cast<int>(ventas_activas_.size())) return;
     current_index_ = index;
-    json& tab = current_tab();
-    carrito();  // a restored record without a list gets one
-    lbl_cart_title_->setText(QStringLiteral("Carrito de Compras #%1").arg(tab_id_of(tab)));
+    const SaleTab& tab = current_tab();
+    lbl_cart_title_->setText(QStringLiteral("Carrito de Compras #%1").arg(tab.id));
 
-    const QString tipo = qs(text_of(tab, "tipo_pago", "Contado"));
+    const QString tipo = qs(tab.tipo_pago);
     loading_tab_ = true;
     show_pay_type(tipo);
     // A method no longer offered shows the first one, as "↻" does; never the
     // method of the tab shown before.
-    combo_metodo_->setCurrentIndex(
-        std::max(0, combo_metodo_->findText(qs(text_of(tab, "metodo_pago")))));
-    if (btn_cliente_) btn_cliente_->setText(qs(text_of(tab, "cliente", kSinCliente.toStdString())));
+    combo_metodo_->setCurrentIndex(std::max(0, combo_metodo_->findText(qs(tab.metodo_pago))));
+    if (btn_cliente_) btn_cliente_->setText(qs(tab.cliente));
     show_table_of_tab();
     loading_tab_ = false;
 
@@ -472,7 +467,7 @@ void POSModule::cambiar_venta(int index) {
 
 void POSModule::cerrar_venta_tab(int index) {
     if (index < 0 || index >= static_cast<int>(ventas_activas_.size())) return;
-    const std::int64_t id = tab_id_of(ventas_activas_[index]);
+    const std::int64_t id = ventas_activas_[index].id;
     if (!db_.delete_temp_cart(user_id_, id))
         db_.logger()->error("Error persistiendo venta: no se pudo borrar la venta #{}", id);
     ventas_activas_.erase(ventas_activas_.begin() + index);
@@ -550,12 +545,10 @@ void POSModule::agregar_al_carrito(const ProductRow& product) {
         focus_scanner();
         return;
     }
-    json& cart = carrito();
-    for (json& line : cart) {
-        if (!line.is_object() || line.value("id", json()) != json(product.id)) continue;
-        const Quantity held = line_cantidad(line);
-        if (held < product.stock) {
-            line["cantidad"] = quantity_json(held + Quantity::from_thousandths(1000));
+    const Quantity one = Quantity::from_thousandths(1000);
+    if (CartLine* line = line_for(carrito(), product.id)) {
+        if (line->cantidad < product.stock) {
+            line->cantidad += one;
             update_cart_ui();
         } else {
             Dialogs::instance().warning(
@@ -564,12 +557,7 @@ void POSModule::agregar_al_carrito(const ProductRow& product) {
         }
         return;
     }
-    cart.push_back(json{{"id", product.id},
-                        {"nombre", product.nombre},
-                        {"precio", price_json(product.precio_venta)},
-                        {"cantidad", 1},
-                        {"max_stock", product.stock.to_double()},
-                        {"unidad", product.unidad}});
+    carrito().push_back(line_of(product, one));
     update_cart_ui();
     focus_scanner();
 }
@@ -620,21 +608,14 @@ WeighingDialog* POSModule::abrir_ventana_pesaje(const ProductRow& product) {
 }
 
 bool POSModule::agregar_peso(const ProductRow& product, Quantity cantidad) {
-    json& cart = carrito();
-    for (json& line : cart) {
-        if (!line.is_object() || line.value("id", json()) != json(product.id)) continue;
-        const Quantity total = line_cantidad(line) + cantidad;
+    if (CartLine* line = line_for(carrito(), product.id)) {
+        const Quantity total = line->cantidad + cantidad;
         if (total > product.stock) return false;
-        line["cantidad"] = quantity_json(total);
+        line->cantidad = total;
         update_cart_ui();
         return true;
     }
-    cart.push_back(json{{"id", product.id},
-                        {"nombre", product.nombre},
-                        {"precio", price_json(product.precio_venta)},
-                        {"cantidad", quantity_json(cantidad)},
-                        {"max_stock", product.stock.to_double()},
-                        {"unidad", product.unidad}});
+    carrito().push_back(line_of(product, cantidad));
     update_cart_ui();
     return true;
 }
@@ -652,7 +633,7 @@ void POSModule::clear_cart_lines() {
     cart_layout_->addWidget(cart_lines_);
 }
 
-QWidget* POSModule::build_cart_line(int index, const nlohmann::json& line, Money subtotal) {
+QWidget* POSModule::build_cart_line(int index, const CartLine& line) {
     auto* card = new QFrame(cart_lines_);
     card->setObjectName(QStringLiteral("cart_line_%1").arg(index));
     Theme::apply_card_style(card);
@@ -662,22 +643,21 @@ QWidget* POSModule::build_cart_line(int index, const nlohmann::json& line, Money
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name =
-        plain_label(qs(text_of(line, "nombre")), card, Theme::font(12, true), Theme::TEXT_PRIMARY);
+    auto* name = plain_label(qs(line.nombre), card, Theme::font(12, true), Theme::TEXT_PRIMARY);
     name->setObjectName(QStringLiteral("lbl_line_nombre"));
     name->setWordWrap(true);
-    const std::string unidad = text_of(line, "unidad", "Unidad");
-    const QString qty = quantity_text(line_cantidad(line));
-    auto* cantidad = plain_label(unidad == "Unidad" ? qty + QStringLiteral("x")
-                                                    : QStringLiteral("%1 %2").arg(qty, qs(unidad)),
-                                 card, Theme::font(11), Theme::TEXT_SECONDARY);
+    const QString qty = qs(line.cantidad.to_plain_string());
+    auto* cantidad =
+        plain_label(line.unidad == "Unidad" ? qty + QStringLiteral("x")
+                                            : QStringLiteral("%1 %2").arg(qty, qs(line.unidad)),
+                    card, Theme::font(11), Theme::TEXT_SECONDARY);
     cantidad->setObjectName(QStringLiteral("lbl_line_cantidad"));
     texts->addWidget(name);
     texts->addWidget(cantidad);
     layout->addLayout(texts, 1);
 
-    auto* amount =
-        plain_label(qs(format_currency(subtotal)), card, Theme::font(13, true), Theme::PRIMARY);
+    auto* amount = plain_label(qs(format_currency(line.line_total())), card, Theme::font(13, true),
+                               Theme::PRIMARY);
     amount->setObjectName(QStringLiteral("lbl_line_subtotal"));
     layout->addWidget(amount);
 
@@ -686,7 +666,7 @@ QWidget* POSModule::build_cart_line(int index, const nlohmann::json& line, Money
     quitar->setIcon(trash_icon_);
     quitar->setIconSize(QSize(16, 16));
     quitar->setFixedSize(30, 30);
-    quitar->setAccessibleName(QStringLiteral("Quitar %1").arg(qs(text_of(line, "nombre"))));
+    quitar->setAccessibleName(QStringLiteral("Quitar %1").arg(qs(line.nombre)));
     quitar->setToolTip(QStringLiteral("Quitar del carrito"));
     quitar->setCursor(Qt::PointingHandCursor);
     quitar->setFocusPolicy(Qt::NoFocus);
@@ -704,7 +684,7 @@ void POSModule::update_cart_ui() {
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
     clear_cart_lines();
     auto* lines_layout = static_cast<QVBoxLayout*>(cart_lines_->layout());
-    const json& cart = carrito();
+    const std::vector<CartLine>& cart = carrito();
 
     if (cart.empty()) {
         lines_layout->addSpacing(30);
@@ -719,14 +699,9 @@ void POSModule::update_cart_ui() {
         return;
     }
 
-    Money total;
-    int index = 0;
-    for (const json& line : cart) {
-        const Money subtotal = line.is_object() ? line_subtotal(line) : Money();
-        total += subtotal;
-        if (line.is_object()) lines_layout->addWidget(build_cart_line(index, line, subtotal));
-        ++index;
-    }
+    for (int index = 0; index < static_cast<int>(cart.size()); ++index)
+        lines_layout->addWidget(build_cart_line(index, cart[index]));
+    const Money total = displayed_total(cart);
     lbl_total_usd_->setText(QStringLiteral("TOTAL: %1").arg(qs(format_currency(total))));
 
     const SaleRate rate = current_rate();
@@ -744,7 +719,7 @@ void POSModule::update_cart_ui() {
 }
 
 void POSModule::quitar_del_carrito(int index) {
-    json& cart = carrito();
+    std::vector<CartLine>& cart = carrito();
     if (index < 0 || index >= static_cast<int>(cart.size())) return;
     cart.erase(cart.begin() + index);
     update_cart_ui();
@@ -798,28 +773,25 @@ void POSModule::refresh_payment_methods() {
 void POSModule::_save_current_settings() {
     if (loading_tab_ || building_) return;
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
-    json& tab = current_tab();
-    if (btn_credito_) tab["tipo_pago"] = btn_credito_->isChecked() ? "Crédito" : "Contado";
+    SaleTab& tab = current_tab();
+    if (btn_credito_) tab.tipo_pago = btn_credito_->isChecked() ? "Crédito" : "Contado";
     if (combo_metodo_ && combo_metodo_->currentIndex() >= 0)
-        tab["metodo_pago"] = combo_metodo_->currentText().toStdString();
+        tab.metodo_pago = combo_metodo_->currentText().toStdString();
     if (btn_cliente_) {
         const std::string cliente = btn_cliente_->text().toStdString();
-        if (text_of(tab, "cliente") != cliente) {
-            tab["cliente"] = cliente;
+        if (tab.cliente != cliente) {
+            tab.cliente = cliente;
             render_tabs();
         }
     }
     _persist_active_sale(tab);
 }
 
-std::vector<nlohmann::json> POSModule::_load_parked_sales() {
-    std::vector<json> tabs;
+std::vector<SaleTab> POSModule::_load_parked_sales() {
+    std::vector<SaleTab> tabs;
     try {
-        for (const TempCartRow& row : db_.get_temp_carts(user_id_)) {
-            json tab = json::parse(row.carrito_data);
-            if (!tab.is_object()) throw std::runtime_error("venta guardada sin formato de objeto");
-            tabs.push_back(std::move(tab));
-        }
+        for (const TempCartRow& row : db_.get_temp_carts(user_id_))
+            tabs.push_back(nlohmann::json::parse(row.carrito_data).get<SaleTab>());
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando ventas recuperadas: {}", e.what());
         return {};
@@ -827,15 +799,14 @@ std::vector<nlohmann::json> POSModule::_load_parked_sales() {
     return tabs;
 }
 
-void POSModule::_persist_active_sale(const nlohmann::json& tab) {
-    const std::int64_t id = tab_id_of(tab);
+void POSModule::_persist_active_sale(const SaleTab& tab) {
+    const std::int64_t id = tab.id;
     try {
-        const auto cart = tab.find("carrito");
-        const bool has_lines = cart != tab.end() && cart->is_array() && !cart->empty();
-        if (has_lines || client_chosen(text_of(tab, "cliente"))) {
+        if (!tab.carrito.empty() || tab.client_chosen()) {
             // Invalid text bytes are replaced rather than losing the sale.
-            if (!db_.save_temp_cart(user_id_, id,
-                                    tab.dump(-1, ' ', false, json::error_handler_t::replace)))
+            const std::string text =
+                nlohmann::json(tab).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+            if (!db_.save_temp_cart(user_id_, id, text))
                 throw std::runtime_error("no se pudo guardar la venta #" + std::to_string(id));
         } else if (!db_.delete_temp_cart(user_id_, id)) {
             throw std::runtime_error("no se pudo borrar la venta #" + std::to_string(id));

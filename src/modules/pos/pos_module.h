@@ -12,8 +12,8 @@
 #include <QStringList>
 #include <QVariant>
 #include <QWidget>
-#include <nlohmann/json.hpp>
 
+#include "core/base/sale_tab.h"
 #include "core/rates/rate_sync.h"
 #include "core/repositories/caja_repository.h"
 #include "core/repositories/config_repository.h"
@@ -68,7 +68,7 @@ class POSModule final : public QWidget {
     ~POSModule() override;
 
     // --- tabs, cart and product entry ---
-    static nlohmann::json _crear_nueva_venta_dict(int id, const std::string& metodo_pago);
+    static SaleTab _crear_nueva_venta_dict(int id, const std::string& metodo_pago);
     void nueva_venta();
     void cambiar_venta(int index);
     void cerrar_venta_tab(int index);
@@ -83,8 +83,8 @@ class POSModule final : public QWidget {
     void vaciar_carrito();
     void refresh_payment_methods();
     void _save_current_settings();
-    std::vector<nlohmann::json> _load_parked_sales();
-    void _persist_active_sale(const nlohmann::json& tab);
+    std::vector<SaleTab> _load_parked_sales();
+    void _persist_active_sale(const SaleTab& tab);
     void setup_shortcuts();
     // The sale rate by the preference and the live rates.
     SaleRate current_rate();
@@ -104,11 +104,11 @@ class POSModule final : public QWidget {
     Q_INVOKABLE void load_order_from_restaurant(const QVariant& orden_id, const QVariant& mesa_id);
 
     // --- state ---
-    const std::vector<nlohmann::json>& ventas_activas() const { return ventas_activas_; }
+    const std::vector<SaleTab>& ventas_activas() const { return ventas_activas_; }
     int current_index() const { return current_index_; }
     // The current tab's record and its cart (the very list the tab holds).
-    nlohmann::json& current_tab();
-    nlohmann::json& carrito();
+    SaleTab& current_tab();
+    std::vector<CartLine>& carrito();
     const std::optional<CajaAbiertaRow>& sesion_caja() const { return sesion_caja_; }
     ProductGrid* product_grid() const { return grid_; }
     QLineEdit* scanner_entry() const { return entry_scanner_; }
@@ -125,18 +125,11 @@ class POSModule final : public QWidget {
     void focus_scanner();
     void show_pay_type(const QString& tipo);
     void show_table_of_tab();
-    std::optional<std::int64_t> metodo_pago_id_for(const std::string& nombre) const;
     std::optional<MesaRow> mesa_by_text(const QString& text) const;
-    QString tab_name(const nlohmann::json& tab) const;
+    QString tab_name(const SaleTab& tab) const;
     void sync_cart_to_order();
-    // Checkout pieces: the sale record of a tab, and the selector text of the
-    // table a tab is linked to (empty when none).
-    struct SaleRecord build_sale_record(const nlohmann::json& tab,
-                                        std::optional<std::int64_t> cliente_id,
-                                        const SaleRate& rate);
-    QString table_text_of_tab(const nlohmann::json& tab);
-    // Tests read the sale record the checkout would send.
-    friend struct CheckoutProbe;
+    // The selector text of the table a tab is linked to (empty when none).
+    QString table_text_of_tab(const SaleTab& tab);
 
     DatabaseManager& db_;
     AuthSystem& auth_;
@@ -150,7 +143,7 @@ class POSModule final : public QWidget {
     std::optional<CajaAbiertaRow> sesion_caja_;
     std::vector<MesaRow> mesas_;
 
-    std::vector<nlohmann::json> ventas_activas_;
+    std::vector<SaleTab> ventas_activas_;
     int current_index_ = 0;
     bool loading_tab_ = false;  // widgets being filled from a tab: no saving back
 
@@ -181,10 +174,10 @@ class POSModule final : public QWidget {
     // The weighed amount into the cart; false when the line would exceed the stock.
     bool agregar_peso(const ProductRow& product, Quantity cantidad);
     void clear_cart_lines();
-    QWidget* build_cart_line(int index, const nlohmann::json& line, Money subtotal);
+    QWidget* build_cart_line(int index, const CartLine& line);
     std::string first_metodo_nombre() const;
     // A new empty tab whose id is one above the largest open id (1 when none).
-    nlohmann::json next_new_tab() const;
+    SaleTab next_new_tab() const;
     std::optional<std::int64_t> categoria_seleccionada() const;
     QWidget* tabs_holder_ = nullptr;
     QWidget* cart_inner_ = nullptr;

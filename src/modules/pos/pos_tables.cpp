@@ -1,4 +1,5 @@
 #include <exception>
+#include <stdexcept>
 
 #include <spdlog/logger.h>
 #include <QComboBox>
@@ -8,7 +9,6 @@
 #include "core/auth.h"
 #include "core/database_manager.h"
 #include "modules/pos/pos_module.h"
-#include "modules/pos/sale_tab.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
@@ -19,8 +19,6 @@ namespace {
 const QString kVentaDirecta = QStringLiteral("Venta Directa");
 const QString kMesaPrefix = QStringLiteral("Mesa ");
 
-using sale_tab::id_of;
-
 // The order's lines; none when they cannot be read (logged).
 std::vector<OrdenDetalleRow> orden_detalle(DatabaseManager& db, std::int64_t orden_id) {
     try {
@@ -29,6 +27,35 @@ std::vector<OrdenDetalleRow> orden_detalle(DatabaseManager& db, std::int64_t ord
         db.logger()->error("Error cargando orden: {}", e.what());
         return {};
     }
+}
+
+// A cart line from an order line: the order's price, not the product's.
+CartLine order_line(const OrdenDetalleRow& d) {
+    CartLine line;
+    line.id = d.id;
+    line.nombre = d.nombre;
+    line.precio = d.precio;
+    line.cantidad = d.cantidad;
+    line.unidad = d.unidad;
+    return line;
+}
+
+// An order line sent from the floor, with the product as it is now.
+CartLine floor_line(const OrdenDetalleRow& d, const RowRecord& producto) {
+    CartLine line = order_line(d);
+    const Value* nombre = producto.find("nombre");
+    line.nombre = nombre ? nombre->to_string() : std::string();
+    if (const Value* codigo = producto.find("codigo"); codigo && !codigo->is_null())
+        line.codigo = codigo->to_string();
+    if (const Value* stock = producto.find("stock")) {
+        try {
+            line.stock = stock->to_quantity();
+        } catch (const std::invalid_argument&) {  // informational: left out
+        }
+    }
+    line.impuesto = Money();
+    line.subtotal = d.cantidad * d.precio;
+    return line;
 }
 
 }  // namespace
@@ -68,7 +95,7 @@ void POSModule::show_table_of_tab() {
     if (!combo_mesa_) return;
     QString text = kVentaDirecta;
     if (current_index_ >= 0 && current_index_ < static_cast<int>(ventas_activas_.size())) {
-        if (const auto mesa_id = id_of(current_tab(), "mesa_id")) {
+        if (const auto mesa_id = current_tab().mesa_id) {
             for (const auto& m : mesas_)
                 if (m.mesa_id == *mesa_id)
                     text = kMesaPrefix + QString::fromStdString(m.mesa_numero);
@@ -87,8 +114,8 @@ void POSModule::on_mesa_change(const QString& text) {
     };
 
     if (text == kVentaDirecta) {
-        current_tab()["mesa_id"] = nullptr;
-        current_tab()["orden_id"] = nullptr;
+        current_tab().mesa_id = std::nullopt;
+        current_tab().orden_id = std::nullopt;
         _save_current_settings();
         return;
     }
@@ -136,8 +163,8 @@ void POSModule::on_mesa_change(const QString& text) {
             reset_selector();
             return;
         }
-        current_tab()["mesa_id"] = mesa->mesa_id;
-        current_tab()["orden_id"] = creada.orden_id;
+        current_tab().mesa_id = mesa->mesa_id;
+        current_tab().orden_id = creada.orden_id;
     }
     _save_current_settings();
 }
@@ -146,24 +173,21 @@ void POSModule::cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mes
                                          const QString& text) {
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
     const std::vector<OrdenDetalleRow> detalle = orden_detalle(db_, orden_id);
-    nlohmann::json& tab = current_tab();
-    tab["mesa_id"] = mesa_id;
-    tab["orden_id"] = orden_id;
+    SaleTab& tab = current_tab();
+    tab.mesa_id = mesa_id;
+    tab.orden_id = orden_id;
     if (combo_mesa_) {
         const QSignalBlocker block(combo_mesa_);
         combo_mesa_->setCurrentText(text);
     }
-    nlohmann::json lines = nlohmann::json::array();
+    std::vector<CartLine> lines;
     for (const auto& d : detalle) {
-        lines.push_back({{"id", d.id},
-                         {"nombre", d.nombre},
-                         {"precio", sale_tab::price_json(d.precio)},
-                         {"cantidad", sale_tab::quantity_json(d.cantidad)},
-                         {"max_stock", 9999},
-                         {"unidad", d.unidad}});
+        CartLine line = order_line(d);
+        line.max_stock = Quantity::from_thousandths(9999 * 1000);
+        lines.push_back(std::move(line));
     }
     // The cart is the tab's own list, so carrito() now answers the order's lines.
-    tab["carrito"] = std::move(lines);
+    tab.carrito = std::move(lines);
     update_cart_ui();
 }
 
@@ -175,19 +199,17 @@ void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVar
     if (!ok_orden) return;
 
     for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i) {
-        if (id_of(ventas_activas_[i], "orden_id") == orden_id) {
+        if (ventas_activas_[i].orden_id == orden_id) {
             cambiar_venta(i);
             return;
         }
     }
 
-    nlohmann::json tab = next_new_tab();
-    tab["orden_id"] = orden_id;
-    tab["mesa_id"] = ok_mesa ? nlohmann::json(mesa_id) : nlohmann::json(nullptr);
+    SaleTab tab = next_new_tab();
+    tab.orden_id = orden_id;
+    if (ok_mesa) tab.mesa_id = mesa_id;
 
-    const std::vector<OrdenDetalleRow> detalle = orden_detalle(db_, orden_id);
-    nlohmann::json lines = nlohmann::json::array();
-    for (const auto& d : detalle) {
+    for (const auto& d : orden_detalle(db_, orden_id)) {
         std::optional<RowRecord> producto;
         try {
             producto = db_.get_product_by_id(d.id);
@@ -195,21 +217,8 @@ void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVar
             db_.logger()->error("Error buscando producto {}: {}", d.id, e.what());
         }
         if (!producto) continue;  // the product is gone: its line is dropped
-        auto field = [&](const char* key) {
-            const Value* v = producto->find(key);
-            return v ? sale_tab::json_of(*v) : nlohmann::json(nullptr);
-        };
-        lines.push_back({{"id", d.id},
-                         {"codigo", field("codigo")},
-                         {"nombre", field("nombre")},
-                         {"precio", sale_tab::price_json(d.precio)},
-                         {"cantidad", sale_tab::quantity_json(d.cantidad)},
-                         {"stock", field("stock")},
-                         {"impuesto", 0},
-                         {"subtotal", sale_tab::price_json(d.cantidad * d.precio)},
-                         {"unidad", d.unidad}});
+        tab.carrito.push_back(floor_line(d, *producto));
     }
-    tab["carrito"] = std::move(lines);
 
     // Orders from the floor always get their tab, past the eight-tab limit.
     ventas_activas_.push_back(std::move(tab));
@@ -220,25 +229,21 @@ void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVar
 
 void POSModule::sync_cart_to_order() {
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
-    const nlohmann::json& tab = current_tab();
-    const auto orden_id = id_of(tab, "orden_id");
-    if (!orden_id) return;
+    const SaleTab& tab = current_tab();
+    if (!tab.orden_id) return;
+    const std::int64_t orden_id = *tab.orden_id;
     std::vector<RowRecord> items;
-    for (const auto& line : tab.value("carrito", nlohmann::json::array())) {
-        auto value = [&line](const char* key) {
-            const auto it = line.find(key);
-            return it == line.end() ? Value() : sale_tab::value_of(*it);
-        };
+    for (const CartLine& line : tab.carrito) {
         items.emplace_back(
-            std::vector<std::pair<std::string, Value>>{{"id", value("id")},
-                                                       {"nombre", value("nombre")},
-                                                       {"cantidad", value("cantidad")},
-                                                       {"precio", value("precio")},
-                                                       {"unidad", value("unidad")}});
+            std::vector<std::pair<std::string, Value>>{{"id", Value(line.id)},
+                                                       {"nombre", Value(line.nombre)},
+                                                       {"cantidad", Value(line.cantidad)},
+                                                       {"precio", Value(line.precio)},
+                                                       {"unidad", Value(line.unidad)}});
     }
     // The cashier is not told: the order catches up on the next change.
     try {
-        const Result r = db_.save_orden_detalle(*orden_id, items);
+        const Result r = db_.save_orden_detalle(orden_id, items);
         if (!r.ok) db_.logger()->error("Error sincronizando orden: {}", r.message);
     } catch (const std::exception& e) {
         db_.logger()->error("Error sincronizando orden: {}", e.what());

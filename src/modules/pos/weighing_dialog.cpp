@@ -30,13 +30,6 @@ QLabel* add_label(QWidget* parent, QVBoxLayout* layout, const char* name, const 
 
 }  // namespace
 
-QString quantity_text(Quantity q) {
-    QString text = QString::fromStdString(q.to_string());  // always three decimals
-    while (text.endsWith(QLatin1Char('0'))) text.chop(1);
-    if (text.endsWith(QLatin1Char('.'))) text.chop(1);
-    return text;
-}
-
 QString WeighingDialog::abbreviation(const std::string& unidad) {
     return unidad == "Libra" ? QStringLiteral("Lb") : QStringLiteral("Kg");
 }
@@ -139,7 +132,7 @@ void WeighingDialog::confirmar() {
     if (*cantidad > product_.stock) {
         dialogs.error(this, QStringLiteral("Stock Insuficiente"),
                       QStringLiteral("Solo hay %1 %2 disponibles.")
-                          .arg(quantity_text(product_.stock), abrev_));
+                          .arg(qs(product_.stock.to_plain_string()), abrev_));
         return;
     }
     if (agregar_ && !agregar_(*cantidad)) {

@@ -52,7 +52,4 @@ class WeighingDialog final : public QDialog {
     QLabel* lbl_subtotal_bs_ = nullptr;
 };
 
-// A quantity as a person writes it: "2", "1.5", "0.125".
-QString quantity_text(Quantity q);
-
 }  // namespace pos
