@@ -57,6 +57,9 @@ class LocalHttpServer {
             res.set_content(reply.body, "application/json");
         });
         thread_ = std::thread([this] { server_.listen_after_bind(); });
+        // stop() before the loop runs is lost and join() would wait for ever:
+        // hand the server out only once it listens.
+        while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 
     ~LocalHttpServer() {
