@@ -683,6 +683,14 @@ QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
     return button;
 }
 
+QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size,
+                          bool bold) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font(size, bold));
+    set_role(label, role);
+    return label;
+}
+
 void Theme::center_window(QWidget* window, int width, int height) {
     if (window == nullptr) return;
     // Let the window settle its pending layout first, so a later layout pass

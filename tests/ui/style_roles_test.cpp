@@ -228,7 +228,7 @@ TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
         {StyleRole::primary_button, "primary"}, {StyleRole::accent_button, "accent"},
         {StyleRole::success_button, "success"}, {StyleRole::danger_button, "danger"},
         {StyleRole::warning_button, "warning"}, {StyleRole::secondary_button, "secondary"},
-        {StyleRole::outline_button, "outline"},
+        {StyleRole::outline_button, "outline"}, {StyleRole::light_success_button, "light_success"},
     };
     for (const auto& [role, kind] : cases) {
         SCOPED_TRACE(kind);
@@ -244,6 +244,13 @@ TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
         shown(host);
         EXPECT_EQ(by_role->grab().toImage(), by_sheet->grab().toImage());
         EXPECT_EQ(by_role->sizeHint(), by_sheet->sizeHint());
+        QTest::mouseMove(by_role, QPoint(90, 20));
+        QCoreApplication::processEvents();
+        const QImage role_hovered = by_role->grab().toImage();
+        QTest::mouseMove(by_sheet, QPoint(90, 20));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(role_hovered, by_sheet->grab().toImage()) << "under the pointer";
+        EXPECT_NE(role_hovered, by_role->grab().toImage()) << "the hover shows";
     }
 }
 
