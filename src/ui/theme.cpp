@@ -350,6 +350,8 @@ namespace {
 
 constexpr const char* kBaseSheetMarker = "/* velmora-base-style */";
 constexpr const char* kRoleProperty = "role";
+constexpr const char* kCompactProperty = "compact";
+constexpr const char* kBaseSheetProperty = "velmora_base_style";
 
 struct RoleName {
     StyleRole role;
@@ -419,6 +421,15 @@ constexpr bool role_names_in_order() {
 static_assert(role_names_in_order(), "one name per role, in the order of StyleRole");
 
 QString hex(const char* colour) { return QLatin1String(colour); }
+
+// Selectors on dynamic properties are matched when a widget is polished: one
+// already polished is polished again.
+void repolish(QWidget* widget) {
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
 
 // `type[role="name"]`, the selector of one role.
 QString selector(StyleRole role, const char* type = "*") {
@@ -550,7 +561,9 @@ QString kind_button_rules() {
     for (const Kind& k : kinds)
         sheet += button_rules(QString::fromLatin1(k.kind), selector(k.role, "QPushButton")) + u'\n';
     // After the kinds: the same weight, so the later rule's padding wins.
-    return sheet + QStringLiteral("QPushButton[compact=\"true\"] { padding: 0px 4px; }\n");
+    return sheet +
+           rule(QStringLiteral("QPushButton[%1=\"true\"]").arg(QLatin1String(kCompactProperty)),
+                QStringLiteral("padding: 0px 4px;"));
 }
 
 QString tool_button_rules() {
@@ -648,10 +661,14 @@ QString Theme::base_style_sheet() {
 }
 
 void Theme::apply_base_style(QApplication& app) {
+    // A flag on the application first: set_role runs for every widget built.
+    if (app.property(kBaseSheetProperty).toBool()) return;
     const QString sheet = app.styleSheet();
-    if (sheet.contains(QLatin1String(kBaseSheetMarker))) return;
-    app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kBaseSheetMarker) +
-                      QLatin1Char('\n') + base_style_sheet());
+    if (!sheet.contains(QLatin1String(kBaseSheetMarker))) {
+        app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kBaseSheetMarker) +
+                          QLatin1Char('\n') + base_style_sheet());
+    }
+    app.setProperty(kBaseSheetProperty, true);
 }
 
 void Theme::set_role(QWidget* widget, StyleRole role) {
@@ -662,12 +679,7 @@ void Theme::set_role(QWidget* widget, StyleRole role) {
     const QString name = role_name(role);
     if (widget->property(kRoleProperty).toString() == name) return;
     widget->setProperty(kRoleProperty, name);
-    // Selectors on dynamic properties are matched when a widget is polished.
-    if (widget->testAttribute(Qt::WA_WState_Polished)) {
-        widget->style()->unpolish(widget);
-        widget->style()->polish(widget);
-        widget->update();
-    }
+    repolish(widget);
 }
 
 QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
@@ -678,9 +690,15 @@ QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
     button->setAutoDefault(false);
     if (spec.width > 0) button->setFixedWidth(spec.width);
     if (spec.height > 0) button->setFixedHeight(spec.height);
-    if (spec.compact) button->setProperty("compact", true);
+    if (spec.compact) set_compact(button);
     set_role(button, spec.role);
     return button;
+}
+
+void Theme::set_compact(QPushButton* button) {
+    if (button == nullptr || button->property(kCompactProperty).toBool()) return;
+    button->setProperty(kCompactProperty, true);
+    repolish(button);
 }
 
 QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size,

@@ -202,12 +202,16 @@ struct Theme {
     // polished is re-polished so the new look shows at once. The first call
     // installs the base style sheet on the application.
     static void set_role(QWidget* widget, StyleRole role);
+    // Tight padding (0 4 px) for a small fixed-size button of a kind role,
+    // so its text fits; make_button's `compact` does the same.
+    static void set_compact(QPushButton* button);
     // The property value for `role` ("muted_label"), for selectors and tests.
     static QString role_name(StyleRole role);
     // The rules of every role, in one sheet.
     static QString base_style_sheet();
     // Adds base_style_sheet to the application's sheet once; later calls do
-    // nothing.
+    // nothing. Theme owns the application's sheet: add to it, never replace
+    // it.
     static void apply_base_style(QApplication& app);
 
     // A push button as every screen builds one: text, role, object name,
