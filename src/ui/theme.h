@@ -31,8 +31,9 @@ enum class StyleRole {
     inverse_label,    // white, on PRIMARY or a coloured fill
     icon_label,       // no fill, no frame: a label that holds a pixmap
 
-    // Surfaces. A plain QWidget paints them by itself; a subclass of it
-    // needs Qt::WA_StyledBackground.
+    // Surfaces. A plain QWidget, a QFrame, a dialog or a main window paints
+    // them by itself; any other QWidget subclass needs
+    // Qt::WA_StyledBackground.
     page,              // BG_PRIMARY: the backdrop of a window or screen
     surface,           // BG_SECONDARY: dialogs, forms
     sunken,            // BG_ACCENT: a recessed backdrop
@@ -65,7 +66,7 @@ enum class StyleRole {
     secondary_button,
     outline_button,
     light_success_button,  // SUCCESS_LIGHT, SUCCESS under the pointer
-    // Small square buttons: INPUT_CORNER_RADIUS corners, no padding.
+    // Small buttons: INPUT_CORNER_RADIUS corners, no padding of their own.
     tool_button,          // BG_ACCENT, BORDER under the pointer
     outline_tool_button,  // PRIMARY text and frame, BG_ACCENT under the pointer
     danger_tool_button,   // DANGER with white text, DANGER_HOVER under the pointer
@@ -191,6 +192,8 @@ struct Theme {
     // Row height 40 for one table, for screens built before
     // apply_table_style ran or that reset their header.
     static void configure_table(QTableView* table);
+    // The card and shadow_card roles; a header: no fill, and its direct
+    // labels in bold 24 with primary_label.
     static void apply_card_style(QWidget* widget);
     static void apply_shadow_card(QWidget* widget);
     static void apply_header_style(QWidget* widget);
@@ -200,7 +203,8 @@ struct Theme {
     // name) that the base style sheet selects on, e.g. *[role="muted_label"].
     // May be called again at any time to change the role: a widget already
     // polished is re-polished so the new look shows at once. The first call
-    // installs the base style sheet on the application.
+    // installs the base style sheet on the application. A style sheet set on
+    // the widget or an ancestor outranks the base sheet, so screens set none.
     static void set_role(QWidget* widget, StyleRole role);
     // Tight padding (0 4 px) for a small fixed-size button of a kind role,
     // so its text fits; make_button's `compact` does the same.
