@@ -22,10 +22,6 @@
 namespace pos {
 namespace {
 
-// The form's save button has a green of its own, lighter than SUCCESS.
-constexpr const char* SAVE_BUTTON_COLOR = "#10b981";
-constexpr const char* SAVE_BUTTON_HOVER = "#059669";
-
 constexpr int kWidth = 480;
 constexpr int kHeight = 650;
 constexpr int kFieldWidth = 380;
@@ -34,21 +30,8 @@ constexpr int kDaysOfCredit = 30;
 
 constexpr const char* kSelectOne = "SELECT * FROM cliente WHERE cliente_id = ?";
 
-// The success button's shape with the form's own fill and hover.
-QString save_button_style() {
-    QString sheet = Theme::get_button_style(QStringLiteral("success"));
-    // Fill first: the new hover is the old fill.
-    sheet.replace(QLatin1String(Theme::SUCCESS), QLatin1String(SAVE_BUTTON_COLOR));
-    sheet.replace(QLatin1String(Theme::SUCCESS_HOVER), QLatin1String(SAVE_BUTTON_HOVER));
-    return sheet;
-}
-
 QLabel* field_label(const QString& text, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(Theme::FONT_SIZE_NORMAL, true));
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                             .arg(QLatin1String(Theme::TEXT_PRIMARY)));
-    return label;
+    return Theme::make_label(parent, text, StyleRole::text_label, Theme::FONT_SIZE_NORMAL, true);
 }
 
 QString text_of(const RowRecord& record, const char* label) {
@@ -76,8 +59,7 @@ ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<std::
     setWindowTitle(is_edit() ? QStringLiteral("Editar Cliente")
                              : QStringLiteral("Ficha de Cliente"));
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(
-        QStringLiteral("#client_form { background: %1; }").arg(QLatin1String(Theme::BG_SECONDARY)));
+    Theme::set_role(this, StyleRole::surface);
     build_ui();
     if (is_edit()) load_client();
     Theme::center_window(this, kWidth, kHeight);
@@ -91,8 +73,7 @@ void ClientForm::build_ui() {
     auto* heading = new QLabel(QStringLiteral("DATOS DEL CLIENTE"), this);
     heading->setObjectName("lbl_datos_cliente");
     heading->setFont(Theme::font(Theme::FONT_SIZE_XL, true));
-    heading->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(Theme::PRIMARY)));
+    Theme::set_role(heading, StyleRole::primary_label);
     layout->addWidget(heading, 0, Qt::AlignHCenter);
 
     auto* body = new NativeScrollableFrame(this, QLatin1String(Theme::BG_SECONDARY));
@@ -159,13 +140,13 @@ void ClientForm::build_ui() {
     entry_limite_->setText(QStringLiteral("0"));
     combo_estado_->setCurrentText(QString::fromUtf8(ClientRepository::ESTADO_ACTIVO));
 
-    btn_guardar_ = new QPushButton(QStringLiteral("GUARDAR CAMBIOS"), this);
-    btn_guardar_->setObjectName("btn_guardar");
-    btn_guardar_->setStyleSheet(save_button_style());
-    btn_guardar_->setFont(Theme::font(15, true));
-    btn_guardar_->setFixedSize(kFieldWidth, 50);
-    btn_guardar_->setCursor(Qt::PointingHandCursor);
-    btn_guardar_->setAutoDefault(false);
+    // The form's save button has a green of its own, lighter than SUCCESS.
+    btn_guardar_ = Theme::make_button(this, {.text = QStringLiteral("GUARDAR CAMBIOS"),
+                                             .role = StyleRole::light_success_button,
+                                             .object_name = "btn_guardar",
+                                             .font_size = 15,
+                                             .width = kFieldWidth,
+                                             .height = 50});
     connect(btn_guardar_, &QPushButton::clicked, this, &ClientForm::guardar);
     layout->addWidget(btn_guardar_, 0, Qt::AlignHCenter);
 }

@@ -29,16 +29,11 @@ namespace {
 
 constexpr int kHeaderHeight = 40;
 
-QPushButton* icon_button(const QString& text, const char* name, const QString& kind,
-                         const QPixmap& icon, QWidget* parent) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    // Less inner space than the house default: icon and text must fit the
-    // fixed widths.
-    button->setStyleSheet(Theme::get_button_style(kind) +
-                          QStringLiteral(" QPushButton { padding: 0px 4px; }"));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setAutoDefault(false);
+// Less inner space than the house default: icon and text must fit the
+// fixed widths.
+QPushButton* icon_button(QWidget* parent, ButtonSpec spec, const QPixmap& icon) {
+    spec.compact = true;
+    QPushButton* button = Theme::make_button(parent, spec);
     if (!icon.isNull()) {
         button->setIcon(QIcon(icon));
         button->setIconSize(icon.size());
@@ -86,9 +81,7 @@ void ClientManager::build_ui() {
     auto* search = new QFrame(this);
     search->setObjectName("search_box");
     search->setFixedHeight(kHeaderHeight);
-    search->setStyleSheet(QStringLiteral("#search_box { background: %1; border-radius: %2px; }")
-                              .arg(QLatin1String(Theme::BG_ACCENT))
-                              .arg(Theme::CORNER_RADIUS));
+    Theme::set_role(search, StyleRole::inset);
     auto* search_layout = new QHBoxLayout(search);
     search_layout->setContentsMargins(12, 0, 10, 0);
     search_layout->setSpacing(8);
@@ -96,7 +89,7 @@ void ClientManager::build_ui() {
     search_icon->setObjectName("icon_buscar");
     search_icon->setPixmap(
         icon_factory_.get_icon(QStringLiteral("search"), 18, QColor(Theme::TEXT_MUTED)));
-    search_icon->setStyleSheet(QStringLiteral("background: transparent;"));
+    Theme::set_role(search_icon, StyleRole::icon_label);
     search_layout->addWidget(search_icon);
     entry_buscar_ = new QLineEdit(search);
     entry_buscar_->setObjectName("entry_buscar_cliente");
@@ -105,9 +98,7 @@ void ClientManager::build_ui() {
     entry_buscar_->setAccessibleName(hint);
     entry_buscar_->setFont(Theme::font(Theme::FONT_SIZE_NORMAL));
     entry_buscar_->setFrame(false);
-    entry_buscar_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-            .arg(QLatin1String(Theme::TEXT_PRIMARY)));
+    Theme::set_role(entry_buscar_, StyleRole::bare_entry);
     QPalette palette = entry_buscar_->palette();
     palette.setColor(QPalette::PlaceholderText, QColor(Theme::TEXT_MUTED));
     entry_buscar_->setPalette(palette);
@@ -115,20 +106,30 @@ void ClientManager::build_ui() {
     search_layout->addWidget(entry_buscar_, 1);
     header->addWidget(search, 1);
 
-    auto* nuevo = icon_button(
-        QStringLiteral("Nuevo Cliente"), "btn_nuevo_cliente", QStringLiteral("primary"),
-        icon_factory_.get_icon(QStringLiteral("user-plus"), 16, QColor(Qt::white)), this);
-    nuevo->setFont(Theme::font(12));
-    nuevo->setFixedSize(140, kHeaderHeight);
+    auto* nuevo =
+        icon_button(this,
+                    {.text = QStringLiteral("Nuevo Cliente"),
+                     .role = StyleRole::primary_button,
+                     .object_name = "btn_nuevo_cliente",
+                     .font_size = 12,
+                     .bold = false,
+                     .width = 140,
+                     .height = kHeaderHeight},
+                    icon_factory_.get_icon(QStringLiteral("user-plus"), 16, QColor(Qt::white)));
     connect(nuevo, &QPushButton::clicked, this, [this] { _open_client_form(false); });
     header->addWidget(nuevo);
 
     if (mode_ == Mode::management) {
-        auto* eliminar = icon_button(
-            QStringLiteral("Eliminar"), "btn_eliminar", QStringLiteral("danger"),
-            icon_factory_.get_icon(QStringLiteral("trash-2"), 16, QColor(Qt::white)), this);
-        eliminar->setFont(Theme::font(12));
-        eliminar->setFixedSize(100, kHeaderHeight);
+        auto* eliminar =
+            icon_button(this,
+                        {.text = QStringLiteral("Eliminar"),
+                         .role = StyleRole::danger_button,
+                         .object_name = "btn_eliminar",
+                         .font_size = 12,
+                         .bold = false,
+                         .width = 100,
+                         .height = kHeaderHeight},
+                        icon_factory_.get_icon(QStringLiteral("trash-2"), 16, QColor(Qt::white)));
         connect(eliminar, &QPushButton::clicked, this, &ClientManager::_delete_client);
         header->addWidget(eliminar);
     }
@@ -167,10 +168,14 @@ void ClientManager::build_ui() {
         auto* footer = new QHBoxLayout();
         footer->addStretch(1);
         auto* confirmar = icon_button(
-            QStringLiteral("CONFIRMAR SELECCIÓN"), "btn_confirmar", QStringLiteral("success"),
-            icon_factory_.get_icon(QStringLiteral("circle-check"), 18, QColor(Qt::white)), this);
-        confirmar->setFont(Theme::font(14, true));
-        confirmar->setFixedSize(280, 50);
+            this,
+            {.text = QStringLiteral("CONFIRMAR SELECCIÓN"),
+             .role = StyleRole::success_button,
+             .object_name = "btn_confirmar",
+             .font_size = 14,
+             .width = 280,
+             .height = 50},
+            icon_factory_.get_icon(QStringLiteral("circle-check"), 18, QColor(Qt::white)));
         connect(confirmar, &QPushButton::clicked, this, &ClientManager::_confirm_selection);
         footer->addWidget(confirmar);
         layout->addLayout(footer);

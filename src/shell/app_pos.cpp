@@ -61,10 +61,6 @@ void schedule_optimization(Manager& db) {
     if constexpr (requires { db.schedule_table_optimization(); }) db.schedule_table_optimization();
 }
 
-QString label_style(const char* color) {
-    return QStringLiteral("color: %1; background: transparent; border: none;").arg(color);
-}
-
 // The tray's image: assets/icono.ico, else 64 x 64 of (31, 119, 180) with
 // "POS" in white.
 QIcon tray_image() {
@@ -146,7 +142,7 @@ AppPOS::AppPOS(AppOptions options)
         app->setPalette(app->style()->standardPalette());  // always the light look
         Theme::apply_table_style(*app);
     }
-    setStyleSheet(QStringLiteral("QMainWindow#AppPOS { background: %1; }").arg(Theme::BG_PRIMARY));
+    Theme::set_role(this, StyleRole::page);
     icon_factory_ = std::make_unique<IconRenderer>(24, QColor(Qt::white));
     status_clear_ = new QTimer(this);
     status_clear_->setSingleShot(true);
@@ -318,7 +314,7 @@ void AppPOS::show_login() {
     const LoginConfig cfg = _load_login_config();
     auto* root = new QWidget();
     root->setObjectName("login_root");
-    root->setStyleSheet(QStringLiteral("#login_root { background: %1; }").arg(Theme::BG_PRIMARY));
+    Theme::set_role(root, StyleRole::page);
     auto* layout = new QVBoxLayout(root);
     login_screen_ = new LoginScreen(root, *icon_factory_, *endpoints_,
                                     QString::fromStdString(cfg.username),
@@ -417,7 +413,7 @@ void AppPOS::show_main_shell() {
 
     auto* root = new QWidget();
     root->setObjectName("main_shell");
-    root->setStyleSheet(QStringLiteral("#main_shell { background: %1; }").arg(Theme::BG_PRIMARY));
+    Theme::set_role(root, StyleRole::page);
     shell_grid_ = new QGridLayout(root);
     shell_grid_->setContentsMargins(0, 0, 0, 0);
     shell_grid_->setSpacing(0);
@@ -430,21 +426,19 @@ void AppPOS::show_main_shell() {
     header_bar_ = new QFrame(root);
     header_bar_->setObjectName("header_bar");
     header_bar_->setFixedHeight(50);
-    header_bar_->setStyleSheet(
-        QStringLiteral("#header_bar { background: %1; border: 1px solid %2; border-radius: 0px; }")
-            .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    Theme::set_role(header_bar_, StyleRole::bar);
     auto* hl = new QHBoxLayout(header_bar_);
     hl->setContentsMargins(20, 0, 20, 0);
     hl->setSpacing(15);
     auto* program = new QLabel(QStringLiteral("VELMORA POS"), header_bar_);
     program->setObjectName("lbl_programa");
     program->setFont(Theme::font(14, true));
-    program->setStyleSheet(label_style(Theme::PRIMARY));
+    Theme::set_role(program, StyleRole::primary_label);
     hl->addWidget(program);
     auto* sep = new QFrame(header_bar_);
     sep->setObjectName("header_separator");
     sep->setFixedSize(1, 25);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::BORDER_STRONG));
+    Theme::set_role(sep, StyleRole::strong_separator);
     hl->addWidget(sep);
     QString nombre, rol;
     if (const auto& u = auth_->current_user()) {
@@ -455,13 +449,13 @@ void AppPOS::show_main_shell() {
                              header_bar_);
     user_label_->setObjectName("user_label");
     user_label_->setFont(Theme::font(12, true));
-    user_label_->setStyleSheet(label_style(Theme::TEXT_SECONDARY));
+    Theme::set_role(user_label_, StyleRole::secondary_label);
     user_label_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);  // never cut short
     hl->addWidget(user_label_);
     status_label_ = new QLabel(QString(), header_bar_);
     status_label_->setObjectName("status_label");
     status_label_->setFont(Theme::font(11, false, true));
-    status_label_->setStyleSheet(label_style(Theme::PRIMARY));
+    Theme::set_role(status_label_, StyleRole::primary_label);
     status_label_->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     hl->addWidget(status_label_, 1);
     session_timer_ = new SessionTimer(header_bar_, login_time_, *clock_);
@@ -477,10 +471,7 @@ void AppPOS::show_main_shell() {
     holder_layout->setContentsMargins(15, 15, 15, 15);
     content_frame_ = new QFrame(content_holder_);
     content_frame_->setObjectName("content_frame");
-    content_frame_->setStyleSheet(
-        QStringLiteral(
-            "#content_frame { background: %1; border: 1px solid %2; border-radius: 15px; }")
-            .arg(Theme::BG_ACCENT, Theme::BORDER));
+    Theme::set_role(content_frame_, StyleRole::content_area);
     auto* content_layout = new QVBoxLayout(content_frame_);
     content_layout->setContentsMargins(20, 20, 20, 20);
     holder_layout->addWidget(content_frame_);
@@ -526,11 +517,11 @@ void AppPOS::show_welcome() {
 
 void AppPOS::set_status(const QString& text, const QString& kind) {
     if (!status_label_) return;
-    const char* color = kind == QLatin1String("info")      ? Theme::PRIMARY
-                        : kind == QLatin1String("success") ? Theme::SUCCESS
-                                                           : Theme::DANGER;
+    const StyleRole role = kind == QLatin1String("info")      ? StyleRole::primary_label
+                           : kind == QLatin1String("success") ? StyleRole::success_label
+                                                              : StyleRole::danger_label;
     status_label_->setText(text);
-    status_label_->setStyleSheet(label_style(color));
+    Theme::set_role(status_label_, role);
     // One timer restarted by each text: the clearing belongs to the latest one.
     if (!text.isEmpty()) status_clear_->start(options_.status_clear_ms);
 }

@@ -28,13 +28,7 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
     auto* card = new QFrame(this);
     card->setObjectName("login_card");
     card->setFixedSize(400, 580);
-    card->setStyleSheet(
-        QStringLiteral(
-            "#login_card { background: %1; border: %2px solid %3; border-radius: %4px; }")
-            .arg(Theme::BG_SECONDARY)
-            .arg(Theme::BORDER_WIDTH)
-            .arg(Theme::BORDER)
-            .arg(Theme::CORNER_RADIUS));
+    Theme::set_role(card, StyleRole::card);
     outer->addWidget(card, 0, Qt::AlignCenter);
 
     auto* cl = new QVBoxLayout(card);
@@ -46,20 +40,18 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
     icon->setObjectName("login_icon");
     icon->setPixmap(icons_.get_icon(QStringLiteral("user"), 60, QColor(Theme::PRIMARY)));
     icon->setFixedSize(60, 60);
-    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    Theme::set_role(icon, StyleRole::icon_label);
     cl->addWidget(icon, 0, Qt::AlignHCenter);
 
     auto* title = new QLabel(QStringLiteral("SISTEMA POS"), card);
     title->setObjectName("lbl_login_title");
     title->setFont(Theme::font(28, true));
-    title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                             .arg(Theme::TEXT_PRIMARY));
+    Theme::set_role(title, StyleRole::text_label);
     cl->addWidget(title, 0, Qt::AlignHCenter);
     auto* subtitle = new QLabel(QStringLiteral("Consola de Administración Profesional"), card);
     subtitle->setObjectName("lbl_login_subtitle");
     subtitle->setFont(Theme::font(12));
-    subtitle->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                .arg(Theme::TEXT_SECONDARY));
+    Theme::set_role(subtitle, StyleRole::secondary_label);
     cl->addWidget(subtitle, 0, Qt::AlignHCenter);
     cl->addSpacing(20);
 
@@ -80,15 +72,14 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
     Theme::apply_input_style(password_);
     password_->setTextMargins(0, 0, 34, 0);
     // Masked with "*", not the style's bullet.
-    password_->setStyleSheet(password_->styleSheet() +
-                             QStringLiteral(" QLineEdit { lineedit-password-character: 42; }"));
+    Theme::set_role(password_, StyleRole::password_entry);
     // The eye sits inside the entry's right end.
     eye_ = new QPushButton(password_);
     eye_->setObjectName("btn_toggle_password");
     eye_->setFixedSize(30, 30);
     eye_->setCursor(Qt::PointingHandCursor);
     eye_->setFocusPolicy(Qt::NoFocus);
-    eye_->setStyleSheet(QStringLiteral("QPushButton { background: transparent; border: none; }"));
+    Theme::set_role(eye_, StyleRole::flat_button);
     eye_->setAccessibleName(QStringLiteral("Mostrar contraseña"));
     eye_->setToolTip(QStringLiteral("Mostrar contraseña"));
     eye_->setIcon(QIcon(icons_.get_icon(QStringLiteral("eye"), 18, QColor(Theme::TEXT_MUTED))));
@@ -103,30 +94,23 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
     remember_->setObjectName("chk_recordar");
     remember_->setFont(Theme::font(12));
     remember_->setChecked(remember);
-    remember_->setStyleSheet(
-        QStringLiteral(
-            "QCheckBox { color: %1; background: transparent; border: none; spacing: 8px; }"
-            "QCheckBox::indicator { width: 16px; height: 16px; border: 1px solid %2; "
-            "border-radius: 4px; background: %3; }"
-            "QCheckBox::indicator:checked { background: %4; border-color: %4; }")
-            .arg(Theme::TEXT_SECONDARY, Theme::BORDER_STRONG, Theme::INPUT_FG_COLOR,
-                 Theme::ACCENT));
+    Theme::set_role(remember_, StyleRole::check_box);
     cl->addWidget(remember_, 0, Qt::AlignHCenter);
     remember_->setFixedWidth(300);
     cl->addSpacing(10);
 
-    auto* login = new QPushButton(QStringLiteral(" INGRESAR AL SISTEMA"), card);
-    login->setObjectName("btn_ingresar");
-    login->setFixedSize(300, 50);
-    login->setFont(Theme::font(14, true));
-    login->setCursor(Qt::PointingHandCursor);
+    QPushButton* login = Theme::make_button(card, {.text = QStringLiteral(" INGRESAR AL SISTEMA"),
+                                                   .role = StyleRole::accent_button,
+                                                   .object_name = "btn_ingresar",
+                                                   .font_size = 14,
+                                                   .width = 300,
+                                                   .height = 50});
     login->setIcon(QIcon(icons_.get_icon(QStringLiteral("log-in"), 20, QColor(Qt::white))));
-    login->setStyleSheet(Theme::get_button_style(QStringLiteral("accent")));
     connect(login, &QPushButton::clicked, this, &LoginScreen::login_requested);
     cl->addWidget(login, 0, Qt::AlignHCenter);
     cl->addSpacing(15);
 
-    auto add_link = [&](const char* name, const QString& text, const char* color,
+    auto add_link = [&](const char* name, const QString& text, StyleRole role,
                         const std::string& url) {
         auto* link = new QPushButton(text, card);
         link->setObjectName(name);
@@ -135,18 +119,18 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
         QFont f = Theme::font(11);
         f.setUnderline(true);
         link->setFont(f);
-        link->setStyleSheet(
-            QStringLiteral("QPushButton { color: %1; background: transparent; border: none; }")
-                .arg(color));
+        Theme::set_role(link, role);
         const QUrl target(QString::fromStdString(url));
         connect(link, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
         cl->addWidget(link, 0, Qt::AlignHCenter);
     };
-    add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), Theme::PRIMARY,
+    add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), StyleRole::primary_label,
              links.guide_url);
-    add_link("link_catalogo", QStringLiteral("Catálogo Detallado de Módulos"), Theme::PRIMARY,
+    add_link("link_catalogo", QStringLiteral("Catálogo Detallado de Módulos"),
+             StyleRole::primary_label,
              links.catalogue_url);
-    add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"), Theme::SUCCESS,
+    add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"),
+             StyleRole::success_label,
              links.support_url);
     cl->addStretch(1);
 }

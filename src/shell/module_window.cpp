@@ -52,7 +52,7 @@ ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kind.title);
     resize(kind.width, kind.height);
-    setStyleSheet(QStringLiteral("ModuleWindow { background: %1; }").arg(Theme::BG_PRIMARY));
+    Theme::set_role(this, StyleRole::page);
 
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
@@ -60,9 +60,7 @@ ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user
 
     header_ = new QFrame(this);
     header_->setObjectName("module_header");
-    header_->setStyleSheet(QStringLiteral("#module_header { background: %1; border: 1px solid %2; "
-                                          "border-radius: 0px; }")
-                               .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    Theme::set_role(header_, StyleRole::bar);
     if (kind.fixed_header)
         header_->setFixedHeight(45);
     else
@@ -73,8 +71,7 @@ ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user
         QStringLiteral("👤 ") + user_name + QStringLiteral(" | ") + kind.header_suffix, header_);
     header_label_->setObjectName("lbl_module_header");
     header_label_->setFont(Theme::font(12, true));
-    header_label_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(Theme::PRIMARY));
+    Theme::set_role(header_label_, StyleRole::primary_label);
     hl->addWidget(header_label_);
     hl->addStretch(1);
     session_timer_ = new SessionTimer(header_, login_time, clock);

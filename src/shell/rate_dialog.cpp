@@ -45,7 +45,7 @@ RateDialog::RateDialog(AppPOS& app) : QDialog(&app), app_(app) {
     setWindowTitle(QStringLiteral("Actualizar Tasa de Cambio"));
     setModal(true);
     setFixedSize(400, 300);
-    setStyleSheet(QStringLiteral("#rate_dialog { background: %1; }").arg(Theme::BG_SECONDARY));
+    Theme::set_role(this, StyleRole::surface);
     if (const QScreen* screen = QGuiApplication::primaryScreen()) {
         const QRect g = screen->geometry();
         move(g.width() / 2 - 200, g.height() / 2 - 150);
@@ -66,37 +66,32 @@ RateDialog::RateDialog(AppPOS& app) : QDialog(&app), app_(app) {
     auto* heading = new QLabel(QStringLiteral("Tasa del Día (Bs/$)"), this);
     heading->setObjectName("lbl_rate_heading");
     heading->setFont(dialog_font(20, true));
-    heading->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::TEXT_PRIMARY));
+    Theme::set_role(heading, StyleRole::text_label);
     layout->addWidget(heading, 0, Qt::AlignHCenter);
 
     auto* hint = new QLabel(QStringLiteral("Introduzca el valor actual del mercado o BCV"), this);
     hint->setObjectName("lbl_rate_hint");
     hint->setFont(dialog_font(12));
-    hint->setStyleSheet(QStringLiteral("color: %1;").arg(Theme::TEXT_SECONDARY));
+    Theme::set_role(hint, StyleRole::secondary_label);
     layout->addWidget(hint, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
 
     entry_ = new QLineEdit(plain_number(app_.tasa_val()), this);
     entry_->setObjectName("entry_tasa");
     entry_->setAccessibleName(QStringLiteral("Tasa del Día (Bs/$)"));
-    Theme::apply_input_style(entry_);
-    // Taller than the usual entry: the sheet's content height must follow.
-    entry_->setStyleSheet(entry_->styleSheet() +
-                          QStringLiteral(" QLineEdit { min-height: %1px; max-height: %1px; }")
-                              .arg(45 - 2 * Theme::INPUT_BORDER_WIDTH));
+    Theme::apply_input_style(entry_, 45);  // taller than the usual entry
     entry_->setFixedSize(280, 45);
     entry_->setAlignment(Qt::AlignCenter);
     entry_->setFont(dialog_font(16));
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
     layout->addSpacing(6);
 
-    auto* button = new QPushButton(QStringLiteral("GUARDAR CAMBIOS"), this);
-    button->setObjectName("btn_guardar_tasa");
-    button->setFixedSize(280, 45);
+    QPushButton* button = Theme::make_button(this, {.text = QStringLiteral("GUARDAR CAMBIOS"),
+                                                    .role = StyleRole::warning_button,
+                                                    .object_name = "btn_guardar_tasa",
+                                                    .width = 280,
+                                                    .height = 45});
     button->setFont(dialog_font(14, true));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(Theme::get_button_style(QStringLiteral("warning")));
-    button->setAutoDefault(false);
     connect(button, &QPushButton::clicked, this, &RateDialog::save);
     connect(entry_, &QLineEdit::returnPressed, this, &RateDialog::save);
     layout->addWidget(button, 0, Qt::AlignHCenter);

@@ -43,31 +43,6 @@ const TableRow MENU_TABLE[] = {
     {"Configuración", "settings", ScreenKind::Config, When::Admin, "menu_configuracion"},
 };
 
-QString label_style(const char* color) {
-    return QStringLiteral("color: %1; background: transparent; border: none;").arg(color);
-}
-
-QString entry_style(bool active) {
-    if (active) {
-        return QStringLiteral(
-                   "QPushButton { background: %1; color: #ffffff; border: none; border-radius: "
-                   "%3px; text-align: left; padding-left: 12px; }"
-                   "QPushButton:hover { background: %2; }"
-                   "QPushButton:disabled { color: %4; }")
-            .arg(Theme::PRIMARY, Theme::PRIMARY_HOVER)
-            .arg(Theme::INPUT_CORNER_RADIUS)
-            .arg(Theme::BORDER_STRONG);
-    }
-    return QStringLiteral(
-               "QPushButton { background: transparent; color: %1; border: none; border-radius: "
-               "%3px; text-align: left; padding-left: 12px; }"
-               "QPushButton:hover { background: %2; }"
-               "QPushButton:disabled { color: %4; }")
-        .arg(Theme::TEXT_SECONDARY, Theme::BG_ACCENT)
-        .arg(Theme::INPUT_CORNER_RADIUS)
-        .arg(Theme::BORDER_STRONG);
-}
-
 }  // namespace
 
 bool config_flag(const RowRecord& config, const std::string& key) {
@@ -129,9 +104,7 @@ QPixmap Sidebar::get_icon(const QString& name, int size, const QString& color) {
 
 void Sidebar::build_ui() {
     setFixedWidth(expanded_width);
-    setStyleSheet(
-        QStringLiteral("#sidebar { background: %1; border: 1px solid %2; border-radius: 0px; }")
-            .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    Theme::set_role(this, StyleRole::bar);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -145,18 +118,14 @@ void Sidebar::build_ui() {
     title_ = new QLabel(QStringLiteral("MENÚ POS"), header);
     title_->setObjectName("lbl_menu_title");
     title_->setFont(Theme::font(18, true));
-    title_->setStyleSheet(label_style(Theme::TEXT_PRIMARY));
+    Theme::set_role(title_, StyleRole::text_label);
     hl->addWidget(title_);
     hl->addStretch(1);
     toggle_ = new QPushButton(header);
     toggle_->setObjectName("btn_toggle_sidebar");
     toggle_->setFixedSize(35, 35);
     toggle_->setCursor(Qt::PointingHandCursor);
-    toggle_->setStyleSheet(
-        QStringLiteral("QPushButton { background: %1; border: none; border-radius: %3px; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(Theme::BG_ACCENT, Theme::BORDER)
-            .arg(Theme::INPUT_CORNER_RADIUS));
+    Theme::set_role(toggle_, StyleRole::tool_button);
     connect(toggle_, &QPushButton::clicked, this, &Sidebar::toggle_sidebar);
     hl->addWidget(toggle_);
     layout->addWidget(header);
@@ -167,11 +136,10 @@ void Sidebar::build_ui() {
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; border: none; }"));
+    Theme::set_role(scroll, StyleRole::transparent);
     menu_list_ = new QWidget(scroll);
     menu_list_->setObjectName("sidebar_menu_list");
-    menu_list_->setStyleSheet(
-        QStringLiteral("#sidebar_menu_list { background: %1; }").arg(Theme::BG_PRIMARY));
+    Theme::set_role(menu_list_, StyleRole::page);
     menu_layout_ = new QVBoxLayout(menu_list_);
     menu_layout_->setContentsMargins(8, 4, 8, 4);
     menu_layout_->setSpacing(4);
@@ -183,7 +151,7 @@ void Sidebar::build_ui() {
     auto* sep = new QFrame(this);
     sep->setObjectName("sidebar_separator");
     sep->setFixedHeight(1);
-    sep->setStyleSheet(QStringLiteral("background: %1; border: none;").arg(Theme::BORDER));
+    Theme::set_role(sep, StyleRole::separator);
     layout->addWidget(sep);
 
     auto* footer = new QWidget(this);
@@ -196,19 +164,19 @@ void Sidebar::build_ui() {
     auto* rl = new QVBoxLayout(rate_block_);
     rl->setContentsMargins(4, 0, 0, 0);
     rl->setSpacing(2);
-    auto make_rate = [&](const char* name, const char* color, const QString& text) {
+    auto make_rate = [&](const char* name, StyleRole role, const QString& text) {
         auto* l = new QLabel(text, rate_block_);
         l->setObjectName(name);
         l->setFont(Theme::font(12, true));
-        l->setStyleSheet(label_style(color));
+        Theme::set_role(l, role);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         rl->addWidget(l);
         return l;
     };
-    lbl_bcv_ = make_rate("lbl_tasa_bcv", Theme::WARNING,
+    lbl_bcv_ = make_rate("lbl_tasa_bcv", StyleRole::warning_label,
                          QStringLiteral("BCV: ") + QString::number(tasa_val_, 'f', 2));
-    lbl_euro_ = make_rate("lbl_tasa_euro", Theme::INFO, QStringLiteral("EURO: ---"));
-    lbl_usdt_ = make_rate("lbl_tasa_usdt", Theme::SUCCESS, QStringLiteral("USDT: ---"));
+    lbl_euro_ = make_rate("lbl_tasa_euro", StyleRole::info_label, QStringLiteral("EURO: ---"));
+    lbl_usdt_ = make_rate("lbl_tasa_usdt", StyleRole::success_label, QStringLiteral("USDT: ---"));
     fl->addWidget(rate_block_);
 
     btn_tasa_ = new QPushButton(QStringLiteral("Actualizar Tasa"), footer);
@@ -218,12 +186,7 @@ void Sidebar::build_ui() {
     btn_tasa_->setFixedHeight(35);
     btn_tasa_->setFont(Theme::font(11, true));
     btn_tasa_->setCursor(Qt::PointingHandCursor);
-    btn_tasa_->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: 1px solid %1; "
-                       "border-radius: %3px; }"
-                       "QPushButton:hover { background: %2; }")
-            .arg(Theme::PRIMARY, Theme::BG_ACCENT)
-            .arg(Theme::INPUT_CORNER_RADIUS));
+    Theme::set_role(btn_tasa_, StyleRole::outline_tool_button);
     connect(btn_tasa_, &QPushButton::clicked, this, [this] { app_.update_tasa_ui(); });
     fl->addWidget(btn_tasa_);
 
@@ -235,12 +198,7 @@ void Sidebar::build_ui() {
     btn_logout_->setFont(Theme::font(12, true));
     btn_logout_->setCursor(Qt::PointingHandCursor);
     btn_logout_->setIcon(QIcon(get_icon(QStringLiteral("log-out"), 20, QStringLiteral("white"))));
-    btn_logout_->setStyleSheet(
-        QStringLiteral(
-            "QPushButton { background: %1; color: #ffffff; border: none; border-radius: %3px; }"
-            "QPushButton:hover { background: %2; }")
-            .arg(Theme::DANGER, Theme::DANGER_HOVER)
-            .arg(Theme::INPUT_CORNER_RADIUS));
+    Theme::set_role(btn_logout_, StyleRole::danger_tool_button);
     // The shell tears the sidebar down: let this click finish first.
     connect(btn_logout_, &QPushButton::clicked, this, [this] {
         QPointer<AppPOS> app(&app_);
@@ -287,7 +245,7 @@ void Sidebar::refresh_menu(const QString& active) {
             get_icon(e.icon, 20,
                      is_active ? QStringLiteral("white") : QString::fromUtf8(Theme::TEXT_MUTED))));
         b->setIconSize(QSize(20, 20));
-        b->setStyleSheet(entry_style(is_active));
+        Theme::set_role(b, is_active ? StyleRole::current_nav_button : StyleRole::nav_button);
         // A screen that is not built yet keeps its place, greyed out.
         b->setEnabled(app_.has_screen(e.kind));
         const ScreenKind kind = e.kind;

@@ -21,12 +21,11 @@ SessionTimer::SessionTimer(QWidget* parent,
     prefix_ = new QLabel(QStringLiteral("En línea: "), this);
     prefix_->setObjectName("lbl_session_prefix");
     prefix_->setFont(Theme::font(12));
-    prefix_->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent;").arg(Theme::TEXT_MUTED));
+    Theme::set_role(prefix_, StyleRole::muted_label);
     time_ = new QLabel(QStringLiteral("00:00:00"), this);
     time_->setObjectName("lbl_session_time");
     time_->setFont(Theme::font(12, true));
-    time_->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(Theme::SUCCESS));
+    Theme::set_role(time_, StyleRole::success_label);
     layout->addWidget(prefix_);
     layout->addWidget(time_);
     tick();

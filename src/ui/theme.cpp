@@ -37,15 +37,6 @@ QString env_folder(const char* name) {
     return value.isEmpty() ? QString() : QString::fromLocal8Bit(value);
 }
 
-// Style sheet rules that should reach one widget and not its children: the
-// widget carries a property and the rule selects on it.
-void set_own_sheet(QWidget* widget, const char* role, const QString& body) {
-    widget->setProperty("velmora_style", QString::fromLatin1(role));
-    widget->setAttribute(Qt::WA_StyledBackground, true);
-    widget->setStyleSheet(
-        QStringLiteral("*[velmora_style=\"%1\"] { %2 }").arg(QLatin1String(role), body));
-}
-
 QString arrow_image(const char* file) {
     const QString dir = assets_dir();
     if (dir.isEmpty()) return QString();
@@ -150,6 +141,8 @@ ButtonColours button_colours(QStringView kind) {
         return {"#e2e8f0", "#cbd5e1", Theme::TEXT_PRIMARY, nullptr};
     if (kind == QLatin1String("outline"))
         return {"transparent", Theme::BG_ACCENT, Theme::ACCENT, Theme::ACCENT};
+    if (kind == QLatin1String("light_success"))
+        return {Theme::SUCCESS_LIGHT, Theme::SUCCESS, "#ffffff", nullptr};
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
@@ -178,11 +171,11 @@ QString Theme::get_button_style(const QString& kind) {
     return button_rules(kind, QStringLiteral("QPushButton"));
 }
 
-QString Theme::get_input_style() {
+QString Theme::get_input_style(int height) {
     // min/max-height are the content box: the frame adds the rest of
     // INPUT_HEIGHT. The font comes from apply_input_style (setFont), so an
     // entry that wants another size keeps it.
-    const int content = INPUT_HEIGHT - 2 * INPUT_BORDER_WIDTH;
+    const int content = height - 2 * INPUT_BORDER_WIDTH;
     return QStringLiteral(
                "QLineEdit { background-color: %1; color: %2; border: %3px solid %4;"
                " border-radius: %5px; padding: 0px 10px; min-height: %6px; max-height: %6px;"
@@ -226,11 +219,11 @@ QString Theme::get_combo_style() {
            arrow_rule;
 }
 
-void Theme::apply_input_style(QLineEdit* entry) {
+void Theme::apply_input_style(QLineEdit* entry, int height) {
     if (entry == nullptr) return;
-    entry->setStyleSheet(get_input_style());
+    entry->setStyleSheet(get_input_style(height));
     entry->setFont(font(FONT_SIZE_NORMAL));
-    entry->setFixedHeight(INPUT_HEIGHT);
+    entry->setFixedHeight(height);
     QPalette palette = entry->palette();
     palette.setColor(QPalette::PlaceholderText, QColor(QLatin1String(TEXT_MUTED)));
     entry->setPalette(palette);
@@ -330,31 +323,24 @@ void Theme::apply_table_style(QApplication& app) {
 
 void Theme::apply_card_style(QWidget* widget) {
     if (widget == nullptr) return;
-    set_own_sheet(
-        widget, "card",
-        QStringLiteral("background-color: %1; border: %2px solid %3; border-radius: %4px;")
-            .arg(QLatin1String(BG_SECONDARY))
-            .arg(BORDER_WIDTH)
-            .arg(QLatin1String(BORDER))
-            .arg(CORNER_RADIUS));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    set_role(widget, StyleRole::card);
 }
 
 void Theme::apply_shadow_card(QWidget* widget) {
     if (widget == nullptr) return;
-    set_own_sheet(widget, "shadow_card",
-                  QStringLiteral("background-color: %1; border: 2px solid %2; border-radius: %3px;")
-                      .arg(QLatin1String(BG_SECONDARY), QLatin1String(ACCENT))
-                      .arg(CORNER_RADIUS));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    set_role(widget, StyleRole::shadow_card);
 }
 
 void Theme::apply_header_style(QWidget* widget) {
     if (widget == nullptr) return;
-    set_own_sheet(widget, "header", QStringLiteral("background: transparent; border: none;"));
+    widget->setAttribute(Qt::WA_StyledBackground, true);
+    set_role(widget, StyleRole::transparent);
     const auto labels = widget->findChildren<QLabel*>(QString(), Qt::FindDirectChildrenOnly);
     for (QLabel* label : labels) {
         label->setFont(font(24, true));
-        label->setStyleSheet(
-            QStringLiteral("color: %1; background: transparent;").arg(QLatin1String(PRIMARY)));
+        set_role(label, StyleRole::primary_label);
     }
 }
 
@@ -364,46 +350,86 @@ namespace {
 
 constexpr const char* kBaseSheetMarker = "/* velmora-base-style */";
 constexpr const char* kRoleProperty = "role";
+constexpr const char* kCompactProperty = "compact";
+constexpr const char* kBaseSheetProperty = "velmora_base_style";
 
-// In the order of StyleRole.
-constexpr const char* kRoleNames[] = {
-    "primary_label",
-    "text_label",
-    "secondary_label",
-    "muted_label",
-    "accent_label",
-    "success_label",
-    "danger_label",
-    "warning_label",
-    "info_label",
-    "inverse_label",
-    "icon_label",
-    "page",
-    "surface",
-    "sunken",
-    "card",
-    "shadow_card",
-    "bar",
-    "underlined_bar",
-    "inset",
-    "segmented",
-    "tab",
-    "current_tab",
-    "separator",
-    "strong_separator",
-    "primary_button",
-    "accent_button",
-    "success_button",
-    "danger_button",
-    "warning_button",
-    "secondary_button",
-    "outline_button",
-    "segment_button",
-    "flat_button",
-    "bare_entry",
+struct RoleName {
+    StyleRole role;
+    const char* name;
 };
-static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
-              "one name per role");
+
+constexpr RoleName kRoleNames[] = {
+    {StyleRole::primary_label, "primary_label"},
+    {StyleRole::text_label, "text_label"},
+    {StyleRole::secondary_label, "secondary_label"},
+    {StyleRole::muted_label, "muted_label"},
+    {StyleRole::accent_label, "accent_label"},
+    {StyleRole::success_label, "success_label"},
+    {StyleRole::danger_label, "danger_label"},
+    {StyleRole::warning_label, "warning_label"},
+    {StyleRole::info_label, "info_label"},
+    {StyleRole::inverse_label, "inverse_label"},
+    {StyleRole::icon_label, "icon_label"},
+    {StyleRole::page, "page"},
+    {StyleRole::surface, "surface"},
+    {StyleRole::sunken, "sunken"},
+    {StyleRole::transparent, "transparent"},
+    {StyleRole::card, "card"},
+    {StyleRole::shadow_card, "shadow_card"},
+    {StyleRole::bar, "bar"},
+    {StyleRole::underlined_bar, "underlined_bar"},
+    {StyleRole::content_area, "content_area"},
+    {StyleRole::inset, "inset"},
+    {StyleRole::segmented, "segmented"},
+    {StyleRole::tab, "tab"},
+    {StyleRole::current_tab, "current_tab"},
+    {StyleRole::separator, "separator"},
+    {StyleRole::strong_separator, "strong_separator"},
+    {StyleRole::plain_list, "plain_list"},
+    {StyleRole::success_toast, "success_toast"},
+    {StyleRole::danger_toast, "danger_toast"},
+    {StyleRole::warning_toast, "warning_toast"},
+    {StyleRole::info_toast, "info_toast"},
+    {StyleRole::primary_button, "primary_button"},
+    {StyleRole::accent_button, "accent_button"},
+    {StyleRole::success_button, "success_button"},
+    {StyleRole::danger_button, "danger_button"},
+    {StyleRole::warning_button, "warning_button"},
+    {StyleRole::secondary_button, "secondary_button"},
+    {StyleRole::outline_button, "outline_button"},
+    {StyleRole::light_success_button, "light_success_button"},
+    {StyleRole::tool_button, "tool_button"},
+    {StyleRole::outline_tool_button, "outline_tool_button"},
+    {StyleRole::danger_tool_button, "danger_tool_button"},
+    {StyleRole::danger_icon_button, "danger_icon_button"},
+    {StyleRole::muted_danger_button, "muted_danger_button"},
+    {StyleRole::nav_button, "nav_button"},
+    {StyleRole::current_nav_button, "current_nav_button"},
+    {StyleRole::segment_button, "segment_button"},
+    {StyleRole::flat_button, "flat_button"},
+    {StyleRole::bare_entry, "bare_entry"},
+    {StyleRole::password_entry, "password_entry"},
+    {StyleRole::check_box, "check_box"},
+};
+
+constexpr bool role_names_in_order() {
+    for (std::size_t i = 0; i < std::size(kRoleNames); ++i) {
+        if (static_cast<std::size_t>(kRoleNames[i].role) != i) return false;
+    }
+    return static_cast<std::size_t>(StyleRole::check_box) + 1 == std::size(kRoleNames);
+}
+static_assert(role_names_in_order(), "one name per role, in the order of StyleRole");
+
+QString hex(const char* colour) { return QLatin1String(colour); }
+
+// Selectors on dynamic properties are matched when a widget is polished: one
+// already polished is polished again.
+void repolish(QWidget* widget) {
+    if (!widget->testAttribute(Qt::WA_WState_Polished)) return;
+    widget->style()->unpolish(widget);
+    widget->style()->polish(widget);
+    widget->update();
+}
 
 // `type[role="name"]`, the selector of one role.
 QString selector(StyleRole role, const char* type = "*") {
@@ -411,71 +437,116 @@ QString selector(StyleRole role, const char* type = "*") {
         .arg(QLatin1String(type), QLatin1String(kRoleProperty), Theme::role_name(role));
 }
 
-QString rule(StyleRole role, const QString& body, const char* type = "*") {
-    return QStringLiteral("%1 { %2 }\n").arg(selector(role, type), body);
+QString rule(const QString& selector_text, const QString& body) {
+    return QStringLiteral("%1 { %2 }\n").arg(selector_text, body);
 }
 
-QString text_rule(StyleRole role, const char* colour) {
-    return rule(role, QStringLiteral("color: %1; background: transparent; border: none;")
-                          .arg(QLatin1String(colour)));
+QString rule(StyleRole role, const QString& body, const char* type = "*") {
+    return rule(selector(role, type), body);
+}
+
+QString text_body(const char* colour) {
+    return QStringLiteral("color: %1; background: transparent; border: none;").arg(hex(colour));
 }
 
 QString fill_rule(StyleRole role, const char* fill) {
-    return rule(role, QStringLiteral("background: %1;").arg(QLatin1String(fill)));
+    return rule(role, QStringLiteral("background: %1;").arg(hex(fill)));
 }
 
 // A fill with a frame of `frame_width` px and `radius` px corners.
 QString box_rule(StyleRole role, const char* fill, int frame_width, const char* frame, int radius) {
     return rule(role, QStringLiteral("background: %1; border: %2px solid %3; border-radius: %4px;")
-                          .arg(QLatin1String(fill))
+                          .arg(hex(fill))
                           .arg(frame_width)
-                          .arg(QLatin1String(frame))
+                          .arg(hex(frame))
                           .arg(radius));
 }
 
 QString label_rules() {
-    return text_rule(StyleRole::primary_label, Theme::PRIMARY) +
-           text_rule(StyleRole::text_label, Theme::TEXT_PRIMARY) +
-           text_rule(StyleRole::secondary_label, Theme::TEXT_SECONDARY) +
-           text_rule(StyleRole::muted_label, Theme::TEXT_MUTED) +
-           text_rule(StyleRole::accent_label, Theme::ACCENT) +
-           text_rule(StyleRole::success_label, Theme::SUCCESS) +
-           text_rule(StyleRole::danger_label, Theme::DANGER) +
-           text_rule(StyleRole::warning_label, Theme::WARNING) +
-           text_rule(StyleRole::info_label, Theme::INFO) +
-           text_rule(StyleRole::inverse_label, "#ffffff") +
+    const std::pair<StyleRole, const char*> colours[] = {
+        {StyleRole::primary_label, Theme::PRIMARY},
+        {StyleRole::text_label, Theme::TEXT_PRIMARY},
+        {StyleRole::secondary_label, Theme::TEXT_SECONDARY},
+        {StyleRole::muted_label, Theme::TEXT_MUTED},
+        {StyleRole::accent_label, Theme::ACCENT},
+        {StyleRole::success_label, Theme::SUCCESS},
+        {StyleRole::danger_label, Theme::DANGER},
+        {StyleRole::warning_label, Theme::WARNING},
+        {StyleRole::info_label, Theme::INFO},
+        {StyleRole::inverse_label, "#ffffff"},
+    };
+    QString sheet;
+    for (const auto& [role, colour] : colours) sheet += rule(role, text_body(colour));
+    return sheet +
            rule(StyleRole::icon_label, QStringLiteral("background: transparent; border: none;"));
 }
 
 QString surface_rules() {
     const int b = Theme::BORDER_WIDTH;
+    const int r = Theme::CORNER_RADIUS;
     return fill_rule(StyleRole::page, Theme::BG_PRIMARY) +
            fill_rule(StyleRole::surface, Theme::BG_SECONDARY) +
            fill_rule(StyleRole::sunken, Theme::BG_ACCENT) +
-           box_rule(StyleRole::card, Theme::BG_SECONDARY, b, Theme::BORDER, Theme::CORNER_RADIUS) +
-           box_rule(StyleRole::shadow_card, Theme::BG_SECONDARY, 2, Theme::ACCENT,
-                    Theme::CORNER_RADIUS) +
+           rule(StyleRole::transparent, QStringLiteral("background: transparent; border: none;")) +
+           box_rule(StyleRole::card, Theme::BG_SECONDARY, b, Theme::BORDER, r) +
+           box_rule(StyleRole::shadow_card, Theme::BG_SECONDARY, 2, Theme::ACCENT, r) +
            box_rule(StyleRole::bar, Theme::BG_PRIMARY, b, Theme::BORDER, 0) +
            rule(StyleRole::underlined_bar,
                 QStringLiteral("background: %1; border-bottom: %2px solid %3;")
-                    .arg(QLatin1String(Theme::BG_PRIMARY))
+                    .arg(hex(Theme::BG_PRIMARY))
                     .arg(b)
-                    .arg(QLatin1String(Theme::BORDER))) +
+                    .arg(hex(Theme::BORDER))) +
+           box_rule(StyleRole::content_area, Theme::BG_ACCENT, b, Theme::BORDER, 15) +
            rule(StyleRole::inset, QStringLiteral("background: %1; border-radius: %2px;")
-                                      .arg(QLatin1String(Theme::BG_ACCENT))
-                                      .arg(Theme::CORNER_RADIUS)) +
-           box_rule(StyleRole::segmented, Theme::BG_ACCENT, b, Theme::BORDER,
-                    Theme::CORNER_RADIUS) +
-           box_rule(StyleRole::tab, Theme::BG_ACCENT, b, Theme::BORDER, Theme::CORNER_RADIUS) +
-           box_rule(StyleRole::current_tab, Theme::PRIMARY, b, Theme::PRIMARY,
-                    Theme::CORNER_RADIUS) +
+                                      .arg(hex(Theme::BG_ACCENT))
+                                      .arg(r)) +
+           box_rule(StyleRole::segmented, Theme::BG_ACCENT, b, Theme::BORDER, r) +
+           box_rule(StyleRole::tab, Theme::BG_ACCENT, b, Theme::BORDER, r) +
+           box_rule(StyleRole::current_tab, Theme::PRIMARY, b, Theme::PRIMARY, r) +
            rule(StyleRole::separator,
-                QStringLiteral("background: %1; border: none;").arg(QLatin1String(Theme::BORDER))) +
-           rule(StyleRole::strong_separator, QStringLiteral("background: %1; border: none;")
-                                                 .arg(QLatin1String(Theme::BORDER_STRONG)));
+                QStringLiteral("background: %1; border: none;").arg(hex(Theme::BORDER))) +
+           rule(StyleRole::strong_separator,
+                QStringLiteral("background: %1; border: none;").arg(hex(Theme::BORDER_STRONG))) +
+           rule(
+               StyleRole::plain_list,
+               QStringLiteral("background-color: %1; border: none;").arg(hex(Theme::BG_SECONDARY)));
 }
 
-QString button_role_rules() {
+QString toast_rules() {
+    struct Toast {
+        StyleRole role;
+        const char* frame;
+        const char* fill;
+        const char* text;
+    };
+    const Toast toasts[] = {
+        {StyleRole::success_toast, Theme::SUCCESS, Theme::TOAST_SUCCESS_BG,
+         Theme::TOAST_SUCCESS_TEXT},
+        {StyleRole::danger_toast, Theme::DANGER, Theme::TOAST_DANGER_BG, Theme::TOAST_DANGER_TEXT},
+        {StyleRole::warning_toast, Theme::WARNING, Theme::TOAST_WARNING_BG,
+         Theme::TOAST_WARNING_TEXT},
+        {StyleRole::info_toast, Theme::INFO, Theme::TOAST_INFO_BG, Theme::TOAST_INFO_TEXT},
+    };
+    QString sheet;
+    for (const Toast& t : toasts) {
+        sheet +=
+            rule(t.role,
+                 QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px;")
+                     .arg(hex(t.fill), hex(t.frame)));
+        sheet += rule(selector(t.role) + QStringLiteral(" QLabel"), text_body(t.text));
+    }
+    return sheet;
+}
+
+// A rule for the role's buttons and, when `hover` is given, its hover rule.
+QString button_rule(StyleRole role, const QString& body, const QString& hover = QString()) {
+    const QString s = selector(role, "QPushButton");
+    QString sheet = rule(s, body);
+    if (!hover.isEmpty()) sheet += rule(s + QStringLiteral(":hover"), hover);
+    return sheet;
+}
+
+QString kind_button_rules() {
     struct Kind {
         StyleRole role;
         const char* kind;
@@ -484,51 +555,120 @@ QString button_role_rules() {
         {StyleRole::primary_button, "primary"}, {StyleRole::accent_button, "accent"},
         {StyleRole::success_button, "success"}, {StyleRole::danger_button, "danger"},
         {StyleRole::warning_button, "warning"}, {StyleRole::secondary_button, "secondary"},
-        {StyleRole::outline_button, "outline"},
+        {StyleRole::outline_button, "outline"}, {StyleRole::light_success_button, "light_success"},
     };
     QString sheet;
     for (const Kind& k : kinds)
         sheet += button_rules(QString::fromLatin1(k.kind), selector(k.role, "QPushButton")) + u'\n';
     // After the kinds: the same weight, so the later rule's padding wins.
-    sheet += QStringLiteral("QPushButton[compact=\"true\"] { padding: 0px 4px; }\n");
-
-    const QString segment = selector(StyleRole::segment_button, "QPushButton");
-    sheet += QStringLiteral(
-                 "%1 { background: transparent; color: %2; border: none; border-radius: %3px;"
-                 " padding: 6px; }\n"
-                 "%1:hover { background: %4; }\n"
-                 "%1:checked { background: %5; color: %6; }\n")
-                 .arg(segment, QLatin1String(Theme::TEXT_SECONDARY))
-                 .arg(Theme::INPUT_CORNER_RADIUS)
-                 .arg(QLatin1String(Theme::BORDER), QLatin1String(Theme::ACCENT),
-                      QLatin1String(Theme::BG_SECONDARY));
-    sheet += rule(StyleRole::flat_button, QStringLiteral("background: transparent; border: none;"),
-                  "QPushButton");
-    return sheet;
+    return sheet +
+           rule(QStringLiteral("QPushButton[%1=\"true\"]").arg(QLatin1String(kCompactProperty)),
+                QStringLiteral("padding: 0px 4px;"));
 }
 
-QString entry_role_rules() {
+QString tool_button_rules() {
+    const int r = Theme::INPUT_CORNER_RADIUS;
+    auto hover = [](const char* fill) { return QStringLiteral("background: %1;").arg(hex(fill)); };
+    return button_rule(StyleRole::tool_button,
+                       QStringLiteral("background: %1; border: none; border-radius: %2px;")
+                           .arg(hex(Theme::BG_ACCENT))
+                           .arg(r),
+                       hover(Theme::BORDER)) +
+           button_rule(StyleRole::outline_tool_button,
+                       QStringLiteral("background: transparent; color: %1; border: 1px solid %1;"
+                                      " border-radius: %2px;")
+                           .arg(hex(Theme::PRIMARY))
+                           .arg(r),
+                       hover(Theme::BG_ACCENT)) +
+           button_rule(
+               StyleRole::danger_tool_button,
+               QStringLiteral("background: %1; color: #ffffff; border: none; border-radius: %2px;")
+                   .arg(hex(Theme::DANGER))
+                   .arg(r),
+               hover(Theme::DANGER_HOVER)) +
+           button_rule(StyleRole::danger_icon_button,
+                       QStringLiteral("background: transparent; border: none;"),
+                       QStringLiteral("background-color: %1; border-radius: %2px;")
+                           .arg(hex(Theme::ALERT_DANGER_BG))
+                           .arg(r)) +
+           button_rule(StyleRole::muted_danger_button,
+                       QStringLiteral("background: transparent; color: %1; border: none;")
+                           .arg(hex(Theme::TEXT_MUTED)),
+                       QStringLiteral("color: %1;").arg(hex(Theme::DANGER))) +
+           button_rule(StyleRole::flat_button,
+                       QStringLiteral("background: transparent; border: none;"));
+}
+
+QString nav_button_rules() {
+    auto entry = [](StyleRole role, const char* fill, const char* text, const char* hover) {
+        const QString s = selector(role, "QPushButton");
+        return rule(s,
+                    QStringLiteral("background: %1; color: %2; border: none; border-radius: %3px;"
+                                   " text-align: left; padding-left: 12px;")
+                        .arg(hex(fill), hex(text))
+                        .arg(Theme::INPUT_CORNER_RADIUS)) +
+               rule(s + QStringLiteral(":hover"),
+                    QStringLiteral("background: %1;").arg(hex(hover))) +
+               rule(s + QStringLiteral(":disabled"),
+                    QStringLiteral("color: %1;").arg(hex(Theme::BORDER_STRONG)));
+    };
+    return entry(StyleRole::nav_button, "transparent", Theme::TEXT_SECONDARY, Theme::BG_ACCENT) +
+           entry(StyleRole::current_nav_button, Theme::PRIMARY, "#ffffff", Theme::PRIMARY_HOVER);
+}
+
+QString segment_rules() {
+    const QString s = selector(StyleRole::segment_button, "QPushButton");
+    return rule(s, QStringLiteral("background: transparent; color: %1; border: none;"
+                                  " border-radius: %2px; padding: 6px;")
+                       .arg(hex(Theme::TEXT_SECONDARY))
+                       .arg(Theme::INPUT_CORNER_RADIUS)) +
+           rule(s + QStringLiteral(":hover"),
+                QStringLiteral("background: %1;").arg(hex(Theme::BORDER))) +
+           rule(s + QStringLiteral(":checked"),
+                QStringLiteral("background: %1; color: %2;")
+                    .arg(hex(Theme::ACCENT), hex(Theme::BG_SECONDARY)));
+}
+
+QString entry_rules() {
+    const QString box = selector(StyleRole::check_box, "QCheckBox");
     return rule(StyleRole::bare_entry,
                 QStringLiteral("background: transparent; border: none; color: %1;")
-                    .arg(QLatin1String(Theme::TEXT_PRIMARY)),
-                "QLineEdit");
+                    .arg(hex(Theme::TEXT_PRIMARY)),
+                "QLineEdit") +
+           rule(StyleRole::password_entry, QStringLiteral("lineedit-password-character: 42;"),
+                "QLineEdit") +
+           rule(box,
+                QStringLiteral("color: %1; background: transparent; border: none; spacing: 8px;")
+                    .arg(hex(Theme::TEXT_SECONDARY))) +
+           rule(
+               box + QStringLiteral("::indicator"),
+               QStringLiteral("width: 16px; height: 16px; border: 1px solid %1; border-radius: 4px;"
+                              " background: %2;")
+                   .arg(hex(Theme::BORDER_STRONG), hex(Theme::INPUT_FG_COLOR))) +
+           rule(box + QStringLiteral("::indicator:checked"),
+                QStringLiteral("background: %1; border-color: %1;").arg(hex(Theme::ACCENT)));
 }
 
 }  // namespace
 
 QString Theme::role_name(StyleRole role) {
-    return QLatin1String(kRoleNames[static_cast<std::size_t>(role)]);
+    return QLatin1String(kRoleNames[static_cast<std::size_t>(role)].name);
 }
 
 QString Theme::base_style_sheet() {
-    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules();
+    return label_rules() + surface_rules() + toast_rules() + kind_button_rules() +
+           tool_button_rules() + nav_button_rules() + segment_rules() + entry_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {
+    // A flag on the application first: set_role runs for every widget built.
+    if (app.property(kBaseSheetProperty).toBool()) return;
     const QString sheet = app.styleSheet();
-    if (sheet.contains(QLatin1String(kBaseSheetMarker))) return;
-    app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kBaseSheetMarker) +
-                      QLatin1Char('\n') + base_style_sheet());
+    if (!sheet.contains(QLatin1String(kBaseSheetMarker))) {
+        app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kBaseSheetMarker) +
+                          QLatin1Char('\n') + base_style_sheet());
+    }
+    app.setProperty(kBaseSheetProperty, true);
 }
 
 void Theme::set_role(QWidget* widget, StyleRole role) {
@@ -539,12 +679,7 @@ void Theme::set_role(QWidget* widget, StyleRole role) {
     const QString name = role_name(role);
     if (widget->property(kRoleProperty).toString() == name) return;
     widget->setProperty(kRoleProperty, name);
-    // Selectors on dynamic properties are matched when a widget is polished.
-    if (widget->testAttribute(Qt::WA_WState_Polished)) {
-        widget->style()->unpolish(widget);
-        widget->style()->polish(widget);
-        widget->update();
-    }
+    repolish(widget);
 }
 
 QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
@@ -555,9 +690,23 @@ QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
     button->setAutoDefault(false);
     if (spec.width > 0) button->setFixedWidth(spec.width);
     if (spec.height > 0) button->setFixedHeight(spec.height);
-    if (spec.compact) button->setProperty("compact", true);
+    if (spec.compact) set_compact(button);
     set_role(button, spec.role);
     return button;
+}
+
+void Theme::set_compact(QPushButton* button) {
+    if (button == nullptr || button->property(kCompactProperty).toBool()) return;
+    button->setProperty(kCompactProperty, true);
+    repolish(button);
+}
+
+QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size,
+                          bool bold) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font(size, bold));
+    set_role(label, role);
+    return label;
 }
 
 void Theme::center_window(QWidget* window, int width, int height) {

@@ -5,6 +5,7 @@
 class QApplication;
 class QComboBox;
 class QFont;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -16,7 +17,8 @@ namespace pos {
 // fixes colours, fill, frame and corners; none sets a font, so the size and
 // weight a screen gives with setFont (Theme::font) always hold.
 enum class StyleRole {
-    // Texts (labels, check boxes): the colour, no fill, no frame.
+    // Texts (labels, check boxes, buttons drawn as links): the colour, no
+    // fill, no frame.
     primary_label,    // PRIMARY: titles and headings
     text_label,       // TEXT_PRIMARY: body text, field labels
     secondary_label,  // TEXT_SECONDARY: subtitles, hints
@@ -29,21 +31,31 @@ enum class StyleRole {
     inverse_label,    // white, on PRIMARY or a coloured fill
     icon_label,       // no fill, no frame: a label that holds a pixmap
 
-    // Surfaces. A plain QWidget paints them by itself; a subclass of it
-    // needs Qt::WA_StyledBackground.
+    // Surfaces. A plain QWidget, a QFrame, a dialog or a main window paints
+    // them by itself; any other QWidget subclass needs
+    // Qt::WA_StyledBackground.
     page,              // BG_PRIMARY: the backdrop of a window or screen
-    surface,           // BG_SECONDARY: dialogs, forms, lists
+    surface,           // BG_SECONDARY: dialogs, forms
     sunken,            // BG_ACCENT: a recessed backdrop
+    transparent,       // no fill, no frame: a holder that shows its parent
     card,              // BG_SECONDARY, BORDER frame, CORNER_RADIUS corners
     shadow_card,       // BG_SECONDARY, 2 px ACCENT frame: the card in focus
     bar,               // BG_PRIMARY, BORDER frame, square: header bars, side bars
     underlined_bar,    // BG_PRIMARY, a BORDER line at the bottom only
+    content_area,      // BG_ACCENT, BORDER frame, 15 px corners: where screens show
     inset,             // BG_ACCENT, CORNER_RADIUS, no frame: search boxes, strips
     segmented,         // BG_ACCENT, BORDER frame, CORNER_RADIUS: holds segment_button
     tab,               // BG_ACCENT, BORDER frame, CORNER_RADIUS: a tab's box
     current_tab,       // PRIMARY fill and frame: the selected tab's box
     separator,         // BORDER fill: a thin QFrame line
     strong_separator,  // BORDER_STRONG fill
+    plain_list,        // BG_SECONDARY, no frame: a list or table without its box
+
+    // Toasts: the frame in the kind's colours and the message inside it.
+    success_toast,
+    danger_toast,
+    warning_toast,
+    info_toast,
 
     // Buttons (QPushButton). The kinds of get_button_style:
     primary_button,
@@ -53,11 +65,23 @@ enum class StyleRole {
     warning_button,
     secondary_button,
     outline_button,
-    segment_button,  // checkable part of a `segmented` switch: ACCENT when checked
-    flat_button,     // no fill, no frame: icon-only buttons inside other controls
+    light_success_button,  // SUCCESS_LIGHT, SUCCESS under the pointer
+    // Small buttons: INPUT_CORNER_RADIUS corners, no padding of their own.
+    tool_button,          // BG_ACCENT, BORDER under the pointer
+    outline_tool_button,  // PRIMARY text and frame, BG_ACCENT under the pointer
+    danger_tool_button,   // DANGER with white text, DANGER_HOVER under the pointer
+    danger_icon_button,   // no fill, ALERT_DANGER_BG under the pointer
+    muted_danger_button,  // TEXT_MUTED text, DANGER under the pointer, no fill
+    // Menu entries: text at the left, INPUT_CORNER_RADIUS corners.
+    nav_button,          // TEXT_SECONDARY on no fill, BG_ACCENT under the pointer
+    current_nav_button,  // white on PRIMARY, PRIMARY_HOVER under the pointer
+    segment_button,      // checkable part of a `segmented` switch: ACCENT when checked
+    flat_button,         // no fill, no frame: icon-only buttons inside other controls
 
-    // Entries (QLineEdit).
-    bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
+    // Entries (QLineEdit); check boxes.
+    bare_entry,      // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
+    password_entry,  // shows '*' for each character (with apply_input_style)
+    check_box,       // TEXT_SECONDARY, a 16 px box that fills with ACCENT when checked
 };
 
 // What Theme::make_button builds. Designated initialisers read best:
@@ -83,6 +107,7 @@ struct Theme {
     static constexpr const char* ACCENT_HOVER = "#1d4ed8";
     static constexpr const char* SUCCESS = "#059669";
     static constexpr const char* SUCCESS_HOVER = "#047857";
+    static constexpr const char* SUCCESS_LIGHT = "#10b981";
     static constexpr const char* DANGER = "#e11d48";
     static constexpr const char* DANGER_HOVER = "#be123c";
     static constexpr const char* WARNING = "#d97706";
@@ -97,6 +122,14 @@ struct Theme {
     static constexpr const char* ALERT_WARNING_BORDER = "#fcd34d";
     static constexpr const char* ALERT_INFO_BG = "#f0f9ff";
     static constexpr const char* ALERT_INFO_BORDER = "#7dd3fc";
+    static constexpr const char* TOAST_SUCCESS_BG = "#D1FAE5";
+    static constexpr const char* TOAST_SUCCESS_TEXT = "#065F46";
+    static constexpr const char* TOAST_DANGER_BG = "#FEE2E2";
+    static constexpr const char* TOAST_DANGER_TEXT = "#991B1B";
+    static constexpr const char* TOAST_WARNING_BG = "#FEF3C7";
+    static constexpr const char* TOAST_WARNING_TEXT = "#92400E";
+    static constexpr const char* TOAST_INFO_BG = "#DBEAFE";
+    static constexpr const char* TOAST_INFO_TEXT = "#1E40AF";
     static constexpr const char* BG_PRIMARY = "#f8fafc";
     static constexpr const char* BG_SECONDARY = "#ffffff";
     static constexpr const char* BG_ACCENT = "#f1f5f9";
@@ -130,18 +163,19 @@ struct Theme {
     static QFont font(int size, bool bold = false, bool italic = false);
 
     // Style sheets for a QPushButton of a kind ("primary", "accent",
-    // "success", "danger", "warning", "secondary", "outline"; any other kind
-    // gives "primary"). Colours and shape only: the button keeps the font it
-    // is given with setFont.
+    // "success", "danger", "warning", "secondary", "outline",
+    // "light_success"; any other kind gives "primary"). Colours and shape
+    // only: the button keeps the font it is given with setFont.
     static QString get_button_style(const QString& kind = QStringLiteral("primary"));
     // Style sheet for a QLineEdit (get_input_params) and a QComboBox
     // (get_combo_params).
-    static QString get_input_style();
+    static QString get_input_style(int height = INPUT_HEIGHT);
     static QString get_combo_style();
     // The style sheets above plus the font (FONT_FAMILY 13, resp. 12; set
     // with setFont so a caller may change the size afterwards), the fixed
-    // INPUT_HEIGHT and the hint colour TEXT_MUTED.
-    static void apply_input_style(QLineEdit* entry);
+    // height (INPUT_HEIGHT unless an entry asks for another) and the hint
+    // colour TEXT_MUTED.
+    static void apply_input_style(QLineEdit* entry, int height = INPUT_HEIGHT);
     static void apply_combo_style(QComboBox* combo);
     // Style sheet of the classic scroll bars: arrow buttons at both ends of
     // the trough, the thumb between them.
@@ -158,6 +192,8 @@ struct Theme {
     // Row height 40 for one table, for screens built before
     // apply_table_style ran or that reset their header.
     static void configure_table(QTableView* table);
+    // The card and shadow_card roles; a header: no fill, and its direct
+    // labels in bold 24 with primary_label.
     static void apply_card_style(QWidget* widget);
     static void apply_shadow_card(QWidget* widget);
     static void apply_header_style(QWidget* widget);
@@ -167,14 +203,19 @@ struct Theme {
     // name) that the base style sheet selects on, e.g. *[role="muted_label"].
     // May be called again at any time to change the role: a widget already
     // polished is re-polished so the new look shows at once. The first call
-    // installs the base style sheet on the application.
+    // installs the base style sheet on the application. A style sheet set on
+    // the widget or an ancestor outranks the base sheet, so screens set none.
     static void set_role(QWidget* widget, StyleRole role);
+    // Tight padding (0 4 px) for a small fixed-size button of a kind role,
+    // so its text fits; make_button's `compact` does the same.
+    static void set_compact(QPushButton* button);
     // The property value for `role` ("muted_label"), for selectors and tests.
     static QString role_name(StyleRole role);
     // The rules of every role, in one sheet.
     static QString base_style_sheet();
     // Adds base_style_sheet to the application's sheet once; later calls do
-    // nothing.
+    // nothing. Theme owns the application's sheet: add to it, never replace
+    // it.
     static void apply_base_style(QApplication& app);
 
     // A push button as every screen builds one: text, role, object name,
@@ -183,6 +224,9 @@ struct Theme {
     // the fixed width and height when given. Icons, tips and signals are the
     // caller's.
     static QPushButton* make_button(QWidget* parent, const ButtonSpec& spec);
+    // A label with `role` in FONT_FAMILY `size`, bold when asked.
+    static QLabel* make_label(QWidget* parent, const QString& text, StyleRole role,
+                              int size = FONT_SIZE_NORMAL, bool bold = false);
 
     // width x height with the top-left at (screen/2 - size/2), after the
     // window has settled its pending layout.

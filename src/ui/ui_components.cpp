@@ -29,17 +29,11 @@ QWidget* outermost_widget(QWidget* widget) {
     return widget;
 }
 
-struct ToastColours {
-    const char* frame;
-    const char* fill;
-    const char* text;
-};
-
-ToastColours toast_colours(const QString& kind) {
-    if (kind == QLatin1String("success")) return {Theme::SUCCESS, "#D1FAE5", "#065F46"};
-    if (kind == QLatin1String("danger")) return {Theme::DANGER, "#FEE2E2", "#991B1B"};
-    if (kind == QLatin1String("warning")) return {Theme::WARNING, "#FEF3C7", "#92400E"};
-    return {Theme::INFO, "#DBEAFE", "#1E40AF"};
+StyleRole toast_role(const QString& kind) {
+    if (kind == QLatin1String("success")) return StyleRole::success_toast;
+    if (kind == QLatin1String("danger")) return StyleRole::danger_toast;
+    if (kind == QLatin1String("warning")) return StyleRole::warning_toast;
+    return StyleRole::info_toast;
 }
 
 // Keeps a toast anchored by its bottom-right corner at 98 % x 95 % of its
@@ -88,10 +82,8 @@ ToastNotification::ToastNotification(QWidget* parent, const QString& message, co
     setFocusPolicy(Qt::NoFocus);
     setAttribute(Qt::WA_ShowWithoutActivating, true);
 
-    const ToastColours colours = toast_colours(kind);
-    set_styled(this, "toast",
-               QStringLiteral("background-color: %1; border: 1px solid %2; border-radius: 10px;")
-                   .arg(QLatin1String(colours.fill), QLatin1String(colours.frame)));
+    setAttribute(Qt::WA_StyledBackground, true);
+    Theme::set_role(this, toast_role(kind));  // the message's colour too
 
     auto* label = new QLabel(message, this);
     label->setObjectName(QStringLiteral("toast_message"));
@@ -105,8 +97,6 @@ ToastNotification::ToastNotification(QWidget* parent, const QString& message, co
             .width();
     label->setFixedWidth(std::min(width + 2, kToastWrapWidth));
     label->setFocusPolicy(Qt::NoFocus);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                             .arg(QLatin1String(colours.text)));
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
@@ -133,7 +123,8 @@ EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& sub
                        const QString& icon_name)
     : QFrame(parent) {
     setObjectName(QStringLiteral("empty_state"));
-    set_styled(this, "empty_state", QStringLiteral("background: transparent; border: none;"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    Theme::set_role(this, StyleRole::transparent);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
@@ -148,27 +139,26 @@ EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& sub
             icon_label->setObjectName(QStringLiteral("empty_icon"));
             icon_label->setPixmap(icon);
             icon_label->setAlignment(Qt::AlignCenter);
-            icon_label->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+            Theme::set_role(icon_label, StyleRole::icon_label);
             layout->addWidget(icon_label, 0, Qt::AlignHCenter);
         }
     }
 
     auto add_text = [this, layout](const QString& name, const QString& text, const QFont& font,
-                                   const char* colour, bool wrap) {
+                                   StyleRole role, bool wrap) {
         auto* label = new QLabel(text, this);
         label->setObjectName(name);
         label->setFont(font);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(wrap);
-        label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                                 .arg(QLatin1String(colour)));
+        Theme::set_role(label, role);
         layout->addWidget(label, 0, Qt::AlignHCenter);
     };
-    add_text(QStringLiteral("empty_title"), title, Theme::font(18, true), Theme::TEXT_PRIMARY,
+    add_text(QStringLiteral("empty_title"), title, Theme::font(18, true), StyleRole::text_label,
              false);
     // The subtitle is a sentence: in a narrow column it breaks between words.
     add_text(QStringLiteral("empty_subtitle"), subtitle, Theme::font(Theme::FONT_SIZE_NORMAL),
-             Theme::TEXT_SECONDARY, true);
+             StyleRole::secondary_label, true);
     layout->addStretch(1);
 }
 

@@ -243,7 +243,13 @@ TEST_F(ClientFormTest, LayoutTextsAndTheSaveButtonColour) {
     EXPECT_EQ(heading->font().pointSize(), 22);
     EXPECT_TRUE(heading->font().bold());
     EXPECT_TRUE(image_has_colour(heading->grab().toImage(), hex(Theme::PRIMARY), 10));
-    EXPECT_TRUE(save_button->styleSheet().contains("#059669")) << "hover colour";
+    // The manager's window steps aside, so the pointer reaches the form.
+    m->window()->move(form->frameGeometry().right() + 50, 0);
+    QTest::mouseMove(form, QPoint(2, 2));
+    QCoreApplication::processEvents();
+    QTest::mouseMove(save_button, save_button->rect().center());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(colour_is(form->grab().toImage().pixelColor(face), "#059669")) << "hover colour";
 }
 
 }  // namespace

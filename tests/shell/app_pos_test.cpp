@@ -15,6 +15,7 @@
 
 #include "core/auth.h"
 #include "core/base/credentials.h"
+#include "qt_support/colour_checks.h"
 #include "shell/module_window.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
@@ -391,6 +392,11 @@ TEST_F(ShellTest, AnAdministratorRoleShowsInCapitals) {
 
 // --- status line --------------------------------------------------------------
 
+// Some pixel of the label's text in `colour`.
+bool drawn_in(QLabel* label, const char* colour) {
+    return image_has_colour(label->grab().toImage(), hex(colour), 24);
+}
+
 TEST_F(ShellTest, ALaterStatusIsNotWipedByTheEarlierClearing) {
     AppOptions o = options();
     o.status_clear_ms = 400;
@@ -404,15 +410,17 @@ TEST_F(ShellTest, ALaterStatusIsNotWipedByTheEarlierClearing) {
     app_->set_status("Primero");
     QTest::qWait(250);
     app_->set_status("Segundo", "success");
-    EXPECT_NE(status->styleSheet().indexOf(Theme::SUCCESS), -1);
+    EXPECT_TRUE(drawn_in(status, Theme::SUCCESS));
     QTest::qWait(250);  // the first text's 400 ms have passed
     EXPECT_EQ(status->text(), "Segundo");
     EXPECT_TRUE(QTest::qWaitFor([&] { return status->text().isEmpty(); }, 1000));
 
     app_->set_status("Falló", "danger");
-    EXPECT_NE(status->styleSheet().indexOf(Theme::DANGER), -1);
+    EXPECT_TRUE(drawn_in(status, Theme::DANGER));
+    EXPECT_FALSE(drawn_in(status, Theme::SUCCESS)) << "the earlier colour is gone";
     app_->set_status("Info");
-    EXPECT_NE(status->styleSheet().indexOf(Theme::PRIMARY), -1);
+    EXPECT_TRUE(drawn_in(status, Theme::PRIMARY));
+    EXPECT_FALSE(drawn_in(status, Theme::DANGER));
 }
 
 // --- closing the window ---------------------------------------------------------

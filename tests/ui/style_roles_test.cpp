@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCursor>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTest>
 
 #include "qt_support/colour_checks.h"
@@ -189,6 +191,72 @@ TEST_F(RoleTest, BareEntryAndFlatButtonDrawNoFrame) {
     EXPECT_TRUE(colour_is(image.pixelColor(20, 70), kBackdrop));
 }
 
+struct HoverCase {
+    StyleRole role;
+    const char* fill;   // nullptr: no fill (the backdrop shows)
+    const char* hover;  // the fill under the pointer
+};
+
+TEST_F(RoleTest, SmallAndMenuButtonsChangeTheirFillUnderThePointer) {
+    const HoverCase cases[] = {
+        {StyleRole::tool_button, Theme::BG_ACCENT, Theme::BORDER},
+        {StyleRole::outline_tool_button, nullptr, Theme::BG_ACCENT},
+        {StyleRole::danger_tool_button, Theme::DANGER, Theme::DANGER_HOVER},
+        {StyleRole::danger_icon_button, nullptr, Theme::ALERT_DANGER_BG},
+        {StyleRole::nav_button, nullptr, Theme::BG_ACCENT},
+        {StyleRole::current_nav_button, Theme::PRIMARY, Theme::PRIMARY_HOVER},
+    };
+    for (const HoverCase& c : cases) {
+        SCOPED_TRACE(Theme::role_name(c.role).toStdString());
+        QWidget host;
+        set_backdrop(host, 220, 60);
+        auto* b = new QPushButton(QStringLiteral("W"), &host);
+        b->setGeometry(10, 10, 200, 40);
+        Theme::set_role(b, c.role);
+        park_pointer();
+        QImage image = shown(host);
+        const QPoint inside(10 + 150, 10 + 20);  // clear of the text and the corners
+        EXPECT_TRUE(colour_is(image.pixelColor(inside), c.fill ? c.fill : kBackdrop));
+        QTest::mouseMove(b, QPoint(150, 20));
+        QCoreApplication::processEvents();
+        image = host.grab().toImage();
+        EXPECT_TRUE(colour_is(image.pixelColor(inside), c.hover));
+    }
+}
+
+TEST_F(RoleTest, MutedDangerButtonTurnsItsTextDangerUnderThePointer) {
+    auto* b = new QPushButton(QStringLiteral("WWWW"), &host_);
+    b->setFont(Theme::font(20, true));
+    b->setGeometry(0, 0, 220, 60);
+    Theme::set_role(b, StyleRole::muted_danger_button);
+    QImage image = shown(host_);
+    EXPECT_TRUE(image_has_colour(image, hex(Theme::TEXT_MUTED), 12));
+    EXPECT_FALSE(image_has_colour(image, hex(Theme::DANGER), 12));
+    QTest::mouseMove(b, QPoint(110, 30));
+    QCoreApplication::processEvents();
+    image = host_.grab().toImage();
+    EXPECT_TRUE(image_has_colour(image, hex(Theme::DANGER), 12));
+    EXPECT_TRUE(colour_is(image.pixelColor(2, 2), kBackdrop)) << "still no fill";
+}
+
+TEST_F(RoleTest, CheckBoxFillsItsBoxWhenCheckedAndPasswordsShowStars) {
+    auto* box = new QCheckBox(QStringLiteral("Recordar"), &host_);
+    box->setGeometry(0, 0, 220, 30);
+    Theme::set_role(box, StyleRole::check_box);
+    auto* entry = new QLineEdit(&host_);
+    entry->setEchoMode(QLineEdit::Password);
+    Theme::set_role(entry, StyleRole::password_entry);
+    shown(host_);
+    auto has_accent = [&] {
+        return image_has_colour(box->grab().toImage(), hex(Theme::ACCENT), 6);
+    };
+    EXPECT_FALSE(has_accent());
+    box->setChecked(true);
+    EXPECT_TRUE(has_accent());
+    EXPECT_EQ(entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, entry),
+              int('*'));
+}
+
 // --- make_button ------------------------------------------------------------
 
 TEST_F(RoleTest, MakeButtonBuildsTheButtonItPromises) {
@@ -228,7 +296,7 @@ TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
         {StyleRole::primary_button, "primary"}, {StyleRole::accent_button, "accent"},
         {StyleRole::success_button, "success"}, {StyleRole::danger_button, "danger"},
         {StyleRole::warning_button, "warning"}, {StyleRole::secondary_button, "secondary"},
-        {StyleRole::outline_button, "outline"},
+        {StyleRole::outline_button, "outline"}, {StyleRole::light_success_button, "light_success"},
     };
     for (const auto& [role, kind] : cases) {
         SCOPED_TRACE(kind);
@@ -244,7 +312,28 @@ TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
         shown(host);
         EXPECT_EQ(by_role->grab().toImage(), by_sheet->grab().toImage());
         EXPECT_EQ(by_role->sizeHint(), by_sheet->sizeHint());
+        QTest::mouseMove(by_role, QPoint(90, 20));
+        QCoreApplication::processEvents();
+        const QImage role_hovered = by_role->grab().toImage();
+        QTest::mouseMove(by_sheet, QPoint(90, 20));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(role_hovered, by_sheet->grab().toImage()) << "under the pointer";
+        EXPECT_NE(role_hovered, by_role->grab().toImage()) << "the hover shows";
     }
+}
+
+TEST_F(RoleTest, MakeLabelGivesFontAndRole) {
+    QLabel* label =
+        Theme::make_label(&host_, QStringLiteral("WWWW"), StyleRole::warning_label, 18, true);
+    EXPECT_EQ(label->parent(), &host_);
+    EXPECT_EQ(label->text(), QStringLiteral("WWWW"));
+    EXPECT_EQ(label->font().pointSize(), 18);
+    EXPECT_TRUE(label->font().bold());
+    label->adjustSize();
+    shown(host_);
+    EXPECT_TRUE(image_has_colour(label->grab().toImage(), hex(Theme::WARNING), 12));
+    EXPECT_FALSE(
+        Theme::make_label(&host_, QStringLiteral("x"), StyleRole::text_label)->font().bold());
 }
 
 TEST_F(RoleTest, CompactButtonsHaveTightPadding) {
@@ -256,6 +345,11 @@ TEST_F(RoleTest, CompactButtonsHaveTightPadding) {
     EXPECT_EQ(roomy->sizeHint().width() - tight->sizeHint().width(), 2 * (14 - 4));
     EXPECT_FALSE(
         Theme::make_button(&host_, {.text = QStringLiteral("x"), .bold = false})->font().bold());
+
+    // Made compact once shown: the padding changes at once.
+    const int before = roomy->sizeHint().width();
+    Theme::set_compact(roomy);
+    EXPECT_EQ(before - roomy->sizeHint().width(), 2 * (14 - 4));
 }
 
 }  // namespace

@@ -23,19 +23,11 @@ namespace {
 
 QString currency(Money value) { return QString::fromStdString(format_currency(value)); }
 
-QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, const char* color) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(size, bold));
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(color));
-    return label;
-}
-
 QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
                   const char* color) {
     auto* icon = new QLabel(parent);
     icon->setFixedSize(size, size);
-    icon->setStyleSheet(QStringLiteral("background: transparent; border: none;"));
+    Theme::set_role(icon, StyleRole::icon_label);
     icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(color))));
     return icon;
 }
@@ -54,17 +46,13 @@ QLineEdit* make_amount_entry(QWidget* parent, const char* name, const QString& a
 }
 
 QPushButton* make_action_button(QWidget* parent, IconRenderer& icons, const char* name,
-                                const QString& text, const QString& icon_name, const char* kind,
+                                const QString& text, const QString& icon_name, StyleRole role,
                                 int height) {
-    auto* button = new QPushButton(text, parent);
-    button->setObjectName(name);
-    button->setFont(Theme::font(14, true));
-    button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(Theme::get_button_style(QLatin1String(kind)));
+    QPushButton* button = Theme::make_button(
+        parent,
+        {.text = text, .role = role, .object_name = name, .font_size = 14, .height = height});
     button->setIcon(QIcon(icons.get_icon(icon_name, 20, QColor(Qt::white))));
     button->setIconSize(QSize(20, 20));
-    button->setFixedHeight(height);
-    button->setAutoDefault(false);
     return button;
 }
 
@@ -78,7 +66,7 @@ QFrame* make_card(QWidget* parent, const char* name) {
 // A card of the open view: one of two equal columns, its title (bold 14)
 // at the top left of a vertical layout.
 QFrame* make_column_card(QWidget* parent, const char* name, const QString& title,
-                         const char* title_name, const char* title_color) {
+                         const char* title_name, StyleRole title_role) {
     QFrame* card = make_card(parent, name);
     // Ignored: the grid's equal stretch decides the width, not the content.
     card->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
@@ -86,7 +74,7 @@ QFrame* make_column_card(QWidget* parent, const char* name, const QString& title
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(30, 25, 30, 25);
     cl->setSpacing(12);
-    auto* label = make_label(card, title, 14, true, title_color);
+    auto* label = Theme::make_label(card, title, title_role, 14, true);
     label->setObjectName(title_name);
     cl->addWidget(label, 0, Qt::AlignLeft);
     cl->addSpacing(6);
@@ -105,14 +93,13 @@ CashierModule::CashierModule(QWidget* parent, DatabaseManager& db, AuthSystem& a
 
 void CashierModule::build_ui() {
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(
-        QStringLiteral("#cashier_module { background-color: %1; }").arg(Theme::BG_PRIMARY));
+    Theme::set_role(this, StyleRole::page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(20);
 
     auto* header =
-        make_label(this, QStringLiteral("Mi Caja Virtual"), 26, true, Theme::TEXT_PRIMARY);
+        Theme::make_label(this, QStringLiteral("Mi Caja Virtual"), StyleRole::text_label, 26, true);
     header->setObjectName("lbl_titulo_caja");
     layout->addWidget(header, 0, Qt::AlignLeft);
 
@@ -186,20 +173,20 @@ QWidget* CashierModule::build_closed_view() {
     icon->setObjectName("icon_caja_cerrada");
     cl->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto* title =
-        make_label(card, QStringLiteral("La caja está cerrada"), 20, true, Theme::TEXT_PRIMARY);
+    auto* title = Theme::make_label(card, QStringLiteral("La caja está cerrada"),
+                                    StyleRole::text_label, 20, true);
     title->setObjectName("lbl_caja_cerrada");
     cl->addWidget(title, 0, Qt::AlignHCenter);
 
-    auto* subtitle = make_label(
-        card, QStringLiteral("Para comenzar a vender, primero debes abrir tu caja del día."), 12,
-        false, Theme::TEXT_SECONDARY);
+    auto* subtitle = Theme::make_label(
+        card, QStringLiteral("Para comenzar a vender, primero debes abrir tu caja del día."),
+        StyleRole::secondary_label, 12, false);
     subtitle->setObjectName("lbl_caja_cerrada_hint");
     cl->addWidget(subtitle, 0, Qt::AlignHCenter);
     cl->addSpacing(15);
 
-    auto* caption =
-        make_label(card, QStringLiteral("Monto Inicial ($):"), 14, true, Theme::TEXT_PRIMARY);
+    auto* caption = Theme::make_label(card, QStringLiteral("Monto Inicial ($):"),
+                                      StyleRole::text_label, 14, true);
     caption->setObjectName("lbl_monto_inicial_caption");
     cl->addWidget(caption, 0, Qt::AlignHCenter);
 
@@ -211,7 +198,7 @@ QWidget* CashierModule::build_closed_view() {
 
     auto* button = make_action_button(card, icon_factory_, "btn_abrir_caja",
                                       QStringLiteral(" ABRIR CAJA AHORA"), QStringLiteral("key"),
-                                      "success", 45);
+                                      StyleRole::success_button, 45);
     button->setMinimumWidth(260);
     connect(button, &QPushButton::clicked, this, &CashierModule::abrir_caja);
     cl->addWidget(button, 0, Qt::AlignHCenter);
@@ -235,7 +222,7 @@ QWidget* CashierModule::build_open_view(const CajaAbiertaRow& caja) {
 
 QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow& caja) {
     QFrame* card = make_column_card(parent, "card_estado_caja", QStringLiteral("ESTADO DE CAJA"),
-                                    "lbl_estado_caja", Theme::SUCCESS);
+                                    "lbl_estado_caja", StyleRole::success_label);
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
     cl->setSpacing(14);
 
@@ -258,9 +245,9 @@ QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow&
         row->setSpacing(10);
         row->addWidget(
             make_icon(card, icon_factory_, QLatin1String(line.icon), 16, Theme::TEXT_MUTED));
-        row->addWidget(make_label(card, line.label, 12, true, Theme::TEXT_SECONDARY));
+        row->addWidget(Theme::make_label(card, line.label, StyleRole::secondary_label, 12, true));
         row->addStretch(1);
-        auto* value = make_label(card, line.value, 12, false, Theme::TEXT_PRIMARY);
+        auto* value = Theme::make_label(card, line.value, StyleRole::text_label, 12, false);
         value->setObjectName(line.name);
         row->addWidget(value);
         cl->addLayout(row);
@@ -270,16 +257,16 @@ QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow&
     auto* separator = new QFrame(card);
     separator->setObjectName("separador_caja");
     separator->setFixedHeight(1);
-    separator->setStyleSheet(
-        QStringLiteral("background-color: %1; border: none;").arg(Theme::BORDER));
+    Theme::set_role(separator, StyleRole::separator);
     cl->addWidget(separator);
     cl->addSpacing(6);
 
-    auto* caption =
-        make_label(card, QStringLiteral("TOTAL EN EFECTIVO ACTUAL"), 12, true, Theme::TEXT_MUTED);
+    auto* caption = Theme::make_label(card, QStringLiteral("TOTAL EN EFECTIVO ACTUAL"),
+                                      StyleRole::muted_label, 12, true);
     caption->setObjectName("lbl_total_caption");
     cl->addWidget(caption, 0, Qt::AlignHCenter);
-    auto* total = make_label(card, currency(total_efectivo_), 36, true, Theme::SUCCESS);
+    auto* total =
+        Theme::make_label(card, currency(total_efectivo_), StyleRole::success_label, 36, true);
     total->setObjectName("lbl_total_efectivo");
     cl->addWidget(total, 0, Qt::AlignHCenter);
     cl->addStretch(1);
@@ -288,11 +275,11 @@ QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow&
 
 QWidget* CashierModule::build_closing_card(QWidget* parent) {
     QFrame* card = make_column_card(parent, "card_cierre_caja", QStringLiteral("CIERRE DE CAJA"),
-                                    "lbl_cierre_caja", Theme::TEXT_PRIMARY);
+                                    "lbl_cierre_caja", StyleRole::text_label);
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
-    auto* caption = make_label(card, QStringLiteral("Monto Real en Caja ($):"), 12, false,
-                               Theme::TEXT_SECONDARY);
+    auto* caption = Theme::make_label(card, QStringLiteral("Monto Real en Caja ($):"),
+                                      StyleRole::secondary_label, 12, false);
     caption->setObjectName("lbl_monto_real_caption");
     cl->addWidget(caption, 0, Qt::AlignHCenter);
 
@@ -302,15 +289,16 @@ QWidget* CashierModule::build_closing_card(QWidget* parent) {
                           QString::fromStdString(total_efectivo_.to_string()), 18);
     cl->addWidget(entry_monto_real_, 0, Qt::AlignHCenter);
 
-    auto* note = make_label(card, QStringLiteral("Contabilice el efectivo físico antes de cerrar."),
-                            10, false, Theme::TEXT_MUTED);
+    auto* note =
+        Theme::make_label(card, QStringLiteral("Contabilice el efectivo físico antes de cerrar."),
+                          StyleRole::muted_label, 10, false);
     note->setObjectName("lbl_nota_cierre");
     cl->addWidget(note, 0, Qt::AlignHCenter);
     cl->addSpacing(10);
 
     auto* button = make_action_button(card, icon_factory_, "btn_cerrar_caja",
                                       QStringLiteral(" CERRAR CAJA Y TURNO"),
-                                      QStringLiteral("lock"), "danger", 50);
+                                      QStringLiteral("lock"), StyleRole::danger_button, 50);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, &CashierModule::cerrar_caja);
     cl->addWidget(button);

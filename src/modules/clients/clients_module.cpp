@@ -10,8 +10,7 @@ namespace pos {
 ClientsModule::ClientsModule(QWidget* parent, DatabaseManager& db) : QWidget(parent) {
     setObjectName("clients_module");
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#clients_module { background: %1; }")
-                      .arg(QLatin1String(Theme::BG_PRIMARY)));
+    Theme::set_role(this, StyleRole::page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     manager_ = new ClientManager(this, db, ClientManager::Mode::management);

@@ -19,8 +19,7 @@ CreditSaleModal::CreditSaleModal(QWidget* parent, DatabaseManager& db, Callback 
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setAttribute(Qt::WA_StyledBackground);
-    setStyleSheet(QStringLiteral("#credit_sale_modal { background: %1; }")
-                      .arg(QLatin1String(Theme::BG_SECONDARY)));
+    Theme::set_role(this, StyleRole::surface);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -29,17 +28,13 @@ CreditSaleModal::CreditSaleModal(QWidget* parent, DatabaseManager& db, Callback 
     auto* band = new QFrame(this);
     band->setObjectName("modal_header");
     band->setFixedHeight(70);
-    band->setStyleSheet(QStringLiteral("#modal_header { background: %1; border: %2px solid %3; }")
-                            .arg(QLatin1String(Theme::BG_PRIMARY))
-                            .arg(Theme::BORDER_WIDTH)
-                            .arg(QLatin1String(Theme::BORDER)));
+    Theme::set_role(band, StyleRole::bar);
     auto* band_layout = new QHBoxLayout(band);
     band_layout->setContentsMargins(20, 0, 20, 0);
     auto* title = new QLabel(QStringLiteral("Asignar Cliente a la Venta"), band);
     title->setObjectName("lbl_asignar_cliente");
     title->setFont(Theme::font(Theme::FONT_SIZE_XL, true));
-    title->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
-                             .arg(QLatin1String(Theme::PRIMARY)));
+    Theme::set_role(title, StyleRole::primary_label);
     band_layout->addWidget(title, 0, Qt::AlignVCenter | Qt::AlignLeft);
     layout->addWidget(band);
 

@@ -57,28 +57,13 @@ QString sale_summary(const std::vector<CartLine>& carrito, Money total, bool cre
 QWidget* POSModule::build_pay_type_switch() {
     auto* frame = new QFrame(this);
     frame->setObjectName("pay_type_switch");
-    frame->setStyleSheet(QStringLiteral("#pay_type_switch { background: %1; border: %2px solid %3; "
-                                        "border-radius: %4px; }")
-                             .arg(Theme::BG_ACCENT)
-                             .arg(Theme::BORDER_WIDTH)
-                             .arg(Theme::BORDER)
-                             .arg(Theme::CORNER_RADIUS));
+    Theme::set_role(frame, StyleRole::segmented);
     auto* row = new QHBoxLayout(frame);
     row->setContentsMargins(3, 3, 3, 3);
     row->setSpacing(3);
 
     pay_type_group_ = new QButtonGroup(frame);
     pay_type_group_->setExclusive(true);
-    const QString segment = QStringLiteral(
-                                "QPushButton { background: transparent; color: %1; border: none; "
-                                "border-radius: %2px; padding: 6px; }"
-                                "QPushButton:hover { background: %3; }"
-                                "QPushButton:checked { background: %4; color: %5; }")
-                                .arg(Theme::TEXT_SECONDARY)
-                                .arg(Theme::INPUT_CORNER_RADIUS)
-                                .arg(Theme::BORDER)
-                                .arg(Theme::ACCENT)
-                                .arg(Theme::BG_SECONDARY);
     auto make = [&](const QString& text, const char* name) {
         auto* b = new QPushButton(text, frame);
         b->setObjectName(name);
@@ -86,7 +71,7 @@ QWidget* POSModule::build_pay_type_switch() {
         b->setFont(Theme::font(12, true));
         b->setMinimumHeight(34);
         b->setCursor(Qt::PointingHandCursor);
-        b->setStyleSheet(segment);
+        Theme::set_role(b, StyleRole::segment_button);
         pay_type_group_->addButton(b);
         row->addWidget(b, 1);
         // Only a click changes the tab; show_pay_type checks silently.
@@ -111,19 +96,19 @@ QWidget* POSModule::build_client_row() {
     btn_cliente_->setFont(Theme::font(12));
     btn_cliente_->setMinimumHeight(38);
     btn_cliente_->setCursor(Qt::PointingHandCursor);
-    btn_cliente_->setStyleSheet(Theme::get_button_style(QStringLiteral("secondary")));
+    Theme::set_role(btn_cliente_, StyleRole::secondary_button);
     connect(btn_cliente_, &QPushButton::clicked, this, [this] { abrir_modal_credito(); });
     row->addWidget(btn_cliente_, 1);
 
     auto icon_button = [&](const char* name, const QString& icon, const QString& tip,
-                           const QString& kind, const char* colour) {
+                           StyleRole role, const char* colour) {
         auto* b = new QPushButton(client_row_);
         b->setObjectName(name);
         b->setFixedSize(38, 38);
         b->setCursor(Qt::PointingHandCursor);
         b->setToolTip(tip);
         b->setAccessibleName(tip);
-        b->setStyleSheet(Theme::get_button_style(kind));
+        Theme::set_role(b, role);
         const QPixmap pm = icon_factory_.get_icon(icon, 18, QColor(colour));
         if (!pm.isNull()) {
             b->setIcon(QIcon(pm));
@@ -135,12 +120,12 @@ QWidget* POSModule::build_client_row() {
         return b;
     };
     auto* buscar = icon_button("btn_buscar_cliente", QStringLiteral("search"),
-                               QStringLiteral("Buscar cliente"), QStringLiteral("accent"),
+                               QStringLiteral("Buscar cliente"), StyleRole::accent_button,
                                Theme::BG_SECONDARY);
     connect(buscar, &QPushButton::clicked, this, [this] { abrir_modal_credito(); });
     auto* limpiar =
         icon_button("btn_limpiar_cliente", QStringLiteral("x"), QStringLiteral("Quitar cliente"),
-                    QStringLiteral("secondary"), Theme::TEXT_SECONDARY);
+                    StyleRole::secondary_button, Theme::TEXT_SECONDARY);
     connect(limpiar, &QPushButton::clicked, this, [this] { limpiar_cliente(); });
 
     // Shown by the first on_pay_type_change (when the terminal opens).

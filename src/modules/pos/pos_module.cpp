@@ -59,11 +59,10 @@ CartLine* line_for(std::vector<CartLine>& cart, std::int64_t product_id) {
     return nullptr;
 }
 
-QLabel* plain_label(const QString& text, QWidget* parent, const QFont& font, const char* colour) {
+QLabel* plain_label(const QString& text, QWidget* parent, const QFont& font, StyleRole role) {
     auto* label = new QLabel(text, parent);
     label->setFont(font);
-    label->setStyleSheet(
-        QStringLiteral("color: %1; background: transparent; border: none;").arg(colour));
+    Theme::set_role(label, role);
     return label;
 }
 
@@ -82,24 +81,20 @@ QFrame* tinted_frame(QWidget* parent, const char* name) {
     auto* frame = new QFrame(parent);
     frame->setObjectName(QLatin1String(name));
     frame->setAttribute(Qt::WA_StyledBackground, true);
-    frame->setStyleSheet(QStringLiteral("#%1 { background-color: %2; border-radius: %3px; }")
-                             .arg(QLatin1String(name), QLatin1String(Theme::BG_ACCENT))
-                             .arg(Theme::CORNER_RADIUS));
+    Theme::set_role(frame, StyleRole::inset);
     return frame;
 }
 
 // A borderless button on the tab bar: a tab's name or its "✕".
 QPushButton* tab_button(const QString& text, QWidget* parent, const QString& name, QSize size,
-                        bool bold, const char* colour) {
+                        bool bold, StyleRole role) {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(name);
     button->setFixedSize(size);
     button->setFont(Theme::font(11, bold));
     button->setCursor(Qt::PointingHandCursor);
     button->setFocusPolicy(Qt::NoFocus);
-    button->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; color: %1; }")
-            .arg(QLatin1String(colour)));
+    Theme::set_role(button, role);
     return button;
 }
 
@@ -175,7 +170,7 @@ std::string POSModule::first_metodo_nombre() const {
 
 void POSModule::build_ui() {
     setAttribute(Qt::WA_StyledBackground, true);
-    setStyleSheet(QStringLiteral("#pos_module { background-color: %1; }").arg(Theme::BG_ACCENT));
+    Theme::set_role(this, StyleRole::sunken);
 
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
@@ -195,9 +190,7 @@ QWidget* POSModule::build_tab_bar() {
     tab_bar_->setObjectName(QStringLiteral("tab_bar"));
     tab_bar_->setFixedHeight(45);
     tab_bar_->setAttribute(Qt::WA_StyledBackground, true);
-    tab_bar_->setStyleSheet(
-        QStringLiteral("#tab_bar { background-color: %1; border-bottom: 1px solid %2; }")
-            .arg(Theme::BG_PRIMARY, Theme::BORDER));
+    Theme::set_role(tab_bar_, StyleRole::underlined_bar);
     tabs_layout_ = new QHBoxLayout(tab_bar_);
     tabs_layout_->setContentsMargins(10, 4, 10, 4);
     tabs_layout_->setSpacing(6);
@@ -217,8 +210,8 @@ QWidget* POSModule::build_tab_bar() {
     nueva->setCursor(Qt::PointingHandCursor);
     nueva->setFocusPolicy(Qt::NoFocus);
     // The button's fixed width holds the whole text only with a slim padding.
-    nueva->setStyleSheet(Theme::get_button_style(QStringLiteral("primary")) +
-                         QStringLiteral(" QPushButton { padding: 0px 4px; }"));
+    Theme::set_role(nueva, StyleRole::primary_button);
+    Theme::set_compact(nueva);
     connect(nueva, &QPushButton::clicked, this, &POSModule::nueva_venta);
     tabs_layout_->addWidget(nueva);
     return tab_bar_;
@@ -243,17 +236,15 @@ QWidget* POSModule::build_product_panel() {
     auto* strip_layout = new QHBoxLayout(strip);
     strip_layout->setContentsMargins(12, 0, 12, 0);
     strip_layout->setSpacing(10);
-    strip_layout->addWidget(
-        plain_label(QStringLiteral(" [ BARCODE ] "), strip, Theme::font(10, true), Theme::PRIMARY));
+    strip_layout->addWidget(plain_label(QStringLiteral(" [ BARCODE ] "), strip,
+                                        Theme::font(10, true), StyleRole::primary_label));
     entry_scanner_ = new QLineEdit(strip);
     entry_scanner_->setObjectName(QStringLiteral("entry_scanner"));
     entry_scanner_->setPlaceholderText(QStringLiteral("Escanee código de barras..."));
     entry_scanner_->setAccessibleName(QStringLiteral("Escanee código de barras..."));
     entry_scanner_->setFont(Theme::font(14, true));
     entry_scanner_->setFrame(false);
-    entry_scanner_->setStyleSheet(
-        QStringLiteral("QLineEdit { background: transparent; border: none; color: %1; }")
-            .arg(Theme::TEXT_PRIMARY));
+    Theme::set_role(entry_scanner_, StyleRole::bare_entry);
     connect(entry_scanner_, &QLineEdit::returnPressed, this, &POSModule::procesar_lector);
     strip_layout->addWidget(entry_scanner_, 1);
     layout->addWidget(strip);
@@ -294,7 +285,7 @@ QWidget* POSModule::build_cart_panel() {
     auto* panel = new QFrame(this);
     QVBoxLayout* layout = card_column(panel, "cart_panel", 8);
 
-    lbl_cart_title_ = plain_label(QString(), panel, Theme::font(18, true), Theme::TEXT_PRIMARY);
+    lbl_cart_title_ = plain_label(QString(), panel, Theme::font(18, true), StyleRole::text_label);
     lbl_cart_title_->setObjectName(QStringLiteral("lbl_cart_title"));
     layout->addWidget(lbl_cart_title_);
 
@@ -312,10 +303,12 @@ QWidget* POSModule::build_cart_panel() {
     auto* summary_layout = new QVBoxLayout(summary);
     summary_layout->setContentsMargins(15, 10, 15, 10);
     summary_layout->setSpacing(2);
-    lbl_total_usd_ = plain_label(QString(), summary, Theme::font(28, true), Theme::SUCCESS);
+    lbl_total_usd_ =
+        plain_label(QString(), summary, Theme::font(28, true), StyleRole::success_label);
     lbl_total_usd_->setObjectName(QStringLiteral("lbl_total_usd"));
     lbl_total_usd_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    lbl_total_bs_ = plain_label(QString(), summary, Theme::font(14, true), Theme::WARNING);
+    lbl_total_bs_ =
+        plain_label(QString(), summary, Theme::font(14, true), StyleRole::warning_label);
     lbl_total_bs_->setObjectName(QStringLiteral("lbl_total_bs"));
     lbl_total_bs_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     summary_layout->addWidget(lbl_total_usd_);
@@ -343,7 +336,7 @@ QWidget* POSModule::build_cart_panel() {
     refresh->setFixedSize(Theme::INPUT_HEIGHT, Theme::INPUT_HEIGHT);
     refresh->setFont(Theme::font(16, true));
     refresh->setCursor(Qt::PointingHandCursor);
-    refresh->setStyleSheet(Theme::get_button_style(QStringLiteral("secondary")));
+    Theme::set_role(refresh, StyleRole::secondary_button);
     connect(refresh, &QPushButton::clicked, this, &POSModule::refresh_payment_methods);
     method_row->addWidget(refresh);
     layout->addLayout(method_row);
@@ -354,7 +347,7 @@ QWidget* POSModule::build_cart_panel() {
     if (!sesion_caja_) {
         lbl_caja_cerrada_ =
             plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."), panel,
-                        Theme::font(11, true), Theme::DANGER);
+                        Theme::font(11, true), StyleRole::danger_label);
         lbl_caja_cerrada_->setObjectName(QStringLiteral("lbl_caja_cerrada"));
         lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
         layout->addWidget(lbl_caja_cerrada_);
@@ -368,7 +361,7 @@ QWidget* POSModule::build_cart_panel() {
     btn_finalizar_->setFixedHeight(55);
     btn_finalizar_->setFont(Theme::font(16, true));
     btn_finalizar_->setCursor(Qt::PointingHandCursor);
-    btn_finalizar_->setStyleSheet(Theme::get_button_style(QStringLiteral("success")));
+    Theme::set_role(btn_finalizar_, StyleRole::success_button);
     btn_finalizar_->setEnabled(sesion_caja_.has_value());
     connect(btn_finalizar_, &QPushButton::clicked, this, &POSModule::finalizar_venta);
     layout->addWidget(btn_finalizar_);
@@ -380,10 +373,7 @@ QWidget* POSModule::build_cart_panel() {
     btn_vaciar_->setFixedHeight(32);
     btn_vaciar_->setFont(Theme::font(12));
     btn_vaciar_->setCursor(Qt::PointingHandCursor);
-    btn_vaciar_->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; color: %1; border: none; }"
-                       " QPushButton:hover { color: %2; }")
-            .arg(Theme::TEXT_MUTED, Theme::DANGER));
+    Theme::set_role(btn_vaciar_, StyleRole::muted_danger_button);
     connect(btn_vaciar_, &QPushButton::clicked, this, &POSModule::vaciar_carrito);
     layout->addWidget(btn_vaciar_);
     return panel;
@@ -492,28 +482,22 @@ void POSModule::render_tabs() {
         auto* box = new QFrame(tabs_holder_);
         box->setObjectName(QStringLiteral("tab_box_%1").arg(i));
         box->setAttribute(Qt::WA_StyledBackground, true);
-        box->setStyleSheet(
-            QStringLiteral("#tab_box_%1 { background-color: %2; border: 1px solid %3;"
-                           " border-radius: %4px; }")
-                .arg(i)
-                .arg(current ? Theme::PRIMARY : Theme::BG_ACCENT)
-                .arg(current ? Theme::PRIMARY : Theme::BORDER)
-                .arg(Theme::CORNER_RADIUS));
+        Theme::set_role(box, current ? StyleRole::current_tab : StyleRole::tab);
         auto* box_layout = new QHBoxLayout(box);
         box_layout->setContentsMargins(4, 2, 4, 2);
         box_layout->setSpacing(0);
 
         // The current tab's texts are white on PRIMARY.
-        QPushButton* name = tab_button(tab_name(ventas_activas_[i]), box,
-                                       QStringLiteral("tab_%1").arg(i), QSize(110, 30), current,
-                                       current ? Theme::BG_SECONDARY : Theme::TEXT_SECONDARY);
+        QPushButton* name = tab_button(
+            tab_name(ventas_activas_[i]), box, QStringLiteral("tab_%1").arg(i), QSize(110, 30),
+            current, current ? StyleRole::inverse_label : StyleRole::secondary_label);
         connect(name, &QPushButton::clicked, this, [this, i] { cambiar_venta(i); });
         box_layout->addWidget(name);
 
         if (closable) {
-            QPushButton* close =
-                tab_button(QStringLiteral("✕"), box, QStringLiteral("tab_close_%1").arg(i),
-                           QSize(24, 30), true, current ? Theme::BG_SECONDARY : Theme::TEXT_MUTED);
+            QPushButton* close = tab_button(
+                QStringLiteral("✕"), box, QStringLiteral("tab_close_%1").arg(i), QSize(24, 30),
+                true, current ? StyleRole::inverse_label : StyleRole::muted_label);
             close->setAccessibleName(QStringLiteral("Cerrar %1").arg(tab_name(ventas_activas_[i])));
             close->setToolTip(QStringLiteral("Cerrar venta"));
             connect(close, &QPushButton::clicked, this, [this, i] { cerrar_venta_tab(i); });
@@ -643,21 +627,21 @@ QWidget* POSModule::build_cart_line(int index, const CartLine& line) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(2);
-    auto* name = plain_label(qs(line.nombre), card, Theme::font(12, true), Theme::TEXT_PRIMARY);
+    auto* name = plain_label(qs(line.nombre), card, Theme::font(12, true), StyleRole::text_label);
     name->setObjectName(QStringLiteral("lbl_line_nombre"));
     name->setWordWrap(true);
     const QString qty = qs(line.cantidad.to_plain_string());
     auto* cantidad =
         plain_label(line.unidad == "Unidad" ? qty + QStringLiteral("x")
                                             : QStringLiteral("%1 %2").arg(qty, qs(line.unidad)),
-                    card, Theme::font(11), Theme::TEXT_SECONDARY);
+                    card, Theme::font(11), StyleRole::secondary_label);
     cantidad->setObjectName(QStringLiteral("lbl_line_cantidad"));
     texts->addWidget(name);
     texts->addWidget(cantidad);
     layout->addLayout(texts, 1);
 
     auto* amount = plain_label(qs(format_currency(line.line_total())), card, Theme::font(13, true),
-                               Theme::PRIMARY);
+                               StyleRole::primary_label);
     amount->setObjectName(QStringLiteral("lbl_line_subtotal"));
     layout->addWidget(amount);
 
@@ -670,11 +654,7 @@ QWidget* POSModule::build_cart_line(int index, const CartLine& line) {
     quitar->setToolTip(QStringLiteral("Quitar del carrito"));
     quitar->setCursor(Qt::PointingHandCursor);
     quitar->setFocusPolicy(Qt::NoFocus);
-    quitar->setStyleSheet(
-        QStringLiteral("QPushButton { background: transparent; border: none; }"
-                       " QPushButton:hover { background-color: %1; border-radius: %2px; }")
-            .arg(Theme::ALERT_DANGER_BG)
-            .arg(Theme::INPUT_CORNER_RADIUS));
+    Theme::set_role(quitar, StyleRole::danger_icon_button);
     connect(quitar, &QPushButton::clicked, this, [this, index] { quitar_del_carrito(index); });
     layout->addWidget(quitar);
     return card;

@@ -334,8 +334,7 @@ ProductGrid::ProductGrid(DatabaseManager& db, QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_Hover, true);
-    setStyleSheet(QStringLiteral("QListView { background-color: %1; border: none; }")
-                      .arg(QLatin1String(Theme::BG_SECONDARY)));
+    Theme::set_role(this, StyleRole::plain_list);
     setAccessibleName(QStringLiteral("Productos"));
     update_cell_size();
 

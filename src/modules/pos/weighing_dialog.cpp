@@ -17,13 +17,13 @@ namespace {
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QLabel* add_label(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& text,
-                  const QFont& font, const char* colour) {
+                  const QFont& font, StyleRole role) {
     auto* label = new QLabel(text, parent);
     label->setObjectName(QLatin1String(name));
     label->setFont(font);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    label->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(colour));
+    Theme::set_role(label, role);
     layout->addWidget(label);
     return label;
 }
@@ -50,24 +50,24 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Venta por %1: %2").arg(unidad_, qs(product.nombre)));
-    setStyleSheet(QStringLiteral("#weighing_dialog { background: %1; }").arg(Theme::BG_SECONDARY));
+    Theme::set_role(this, StyleRole::surface);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(8);
 
     add_label(this, layout, "lbl_pesaje_titulo", QStringLiteral("Venta por %1").arg(unidad_),
-              Theme::font(20, true), Theme::TEXT_PRIMARY);
+              Theme::font(20, true), StyleRole::text_label);
     add_label(this, layout, "lbl_pesaje_producto",
               QStringLiteral("Producto: %1").arg(qs(product.nombre)), Theme::font(13),
-              Theme::TEXT_SECONDARY);
+              StyleRole::secondary_label);
     add_label(
         this, layout, "lbl_pesaje_precio",
         QStringLiteral("Precio por %1: %2").arg(abrev_, qs(format_currency(product.precio_venta))),
-        Theme::font(13, true), Theme::ACCENT);
+        Theme::font(13, true), StyleRole::accent_label);
     layout->addSpacing(8);
     add_label(this, layout, "lbl_pesaje_pide", QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_),
-              Theme::font(13), Theme::TEXT_PRIMARY);
+              Theme::font(13), StyleRole::text_label);
 
     entry_ = new QLineEdit(this);
     entry_->setObjectName(QStringLiteral("entry_peso"));
@@ -79,10 +79,10 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
-    lbl_subtotal_ =
-        add_label(this, layout, "lbl_subtotal", QString(), Theme::font(16, true), Theme::SUCCESS);
-    lbl_subtotal_bs_ =
-        add_label(this, layout, "lbl_subtotal_bs", QString(), Theme::font(13), Theme::WARNING);
+    lbl_subtotal_ = add_label(this, layout, "lbl_subtotal", QString(), Theme::font(16, true),
+                              StyleRole::success_label);
+    lbl_subtotal_bs_ = add_label(this, layout, "lbl_subtotal_bs", QString(), Theme::font(13),
+                                 StyleRole::warning_label);
     layout->addStretch(1);
 
     auto* button = new QPushButton(QStringLiteral("AGREGAR AL CARRITO"), this);
@@ -90,7 +90,7 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
     button->setFixedSize(280, 45);
     button->setFont(Theme::font(14, true));
     button->setCursor(Qt::PointingHandCursor);
-    button->setStyleSheet(Theme::get_button_style(QStringLiteral("success")));
+    Theme::set_role(button, StyleRole::success_button);
     button->setAutoDefault(false);
     button->setDefault(false);
     layout->addWidget(button, 0, Qt::AlignHCenter);
