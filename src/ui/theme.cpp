@@ -383,6 +383,7 @@ constexpr const char* kRoleNames[] = {
     "sunken",
     "card",
     "shadow_card",
+    "sunken_card",
     "bar",
     "underlined_bar",
     "inset",
@@ -400,6 +401,9 @@ constexpr const char* kRoleNames[] = {
     "outline_button",
     "segment_button",
     "flat_button",
+    "muted_flat_button",
+    "nav_button",
+    "nav_button_active",
     "bare_entry",
 };
 static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
@@ -455,6 +459,8 @@ QString surface_rules() {
            box_rule(StyleRole::card, Theme::BG_SECONDARY, b, Theme::BORDER, Theme::CORNER_RADIUS) +
            box_rule(StyleRole::shadow_card, Theme::BG_SECONDARY, 2, Theme::ACCENT,
                     Theme::CORNER_RADIUS) +
+           box_rule(StyleRole::sunken_card, Theme::BG_ACCENT, b, Theme::BORDER,
+                    Theme::CORNER_RADIUS) +
            box_rule(StyleRole::bar, Theme::BG_PRIMARY, b, Theme::BORDER, 0) +
            rule(StyleRole::underlined_bar,
                 QStringLiteral("background: %1; border-bottom: %2px solid %3;")
@@ -504,6 +510,33 @@ QString button_role_rules() {
                       QLatin1String(Theme::BG_SECONDARY));
     sheet += rule(StyleRole::flat_button, QStringLiteral("background: transparent; border: none;"),
                   "QPushButton");
+    const QString muted = selector(StyleRole::muted_flat_button, "QPushButton");
+    sheet +=
+        QStringLiteral(
+            "%1 { background: transparent; border: none; color: %2; padding: 0px; }\n"
+            "%1:hover { color: %3; }\n")
+            .arg(muted, QLatin1String(Theme::TEXT_MUTED), QLatin1String(Theme::TEXT_SECONDARY));
+    // Both entries share the shape, so choosing one does not move its text.
+    struct Nav {
+        StyleRole role;
+        const char* fill;
+        const char* hover;
+        const char* text;
+    };
+    const Nav navs[] = {
+        {StyleRole::nav_button, "transparent", Theme::BORDER, Theme::TEXT_SECONDARY},
+        {StyleRole::nav_button_active, Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff"},
+    };
+    for (const Nav& n : navs) {
+        const QString sel = selector(n.role, "QPushButton");
+        sheet += QStringLiteral(
+                     "%1 { background: %2; color: %3; border: none; border-radius: %4px;"
+                     " padding: 6px 12px; text-align: left; }\n"
+                     "%1:hover { background: %5; }\n")
+                     .arg(sel, QLatin1String(n.fill), QLatin1String(n.text))
+                     .arg(Theme::INPUT_CORNER_RADIUS)
+                     .arg(QLatin1String(n.hover));
+    }
     return sheet;
 }
 

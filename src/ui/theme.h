@@ -36,6 +36,7 @@ enum class StyleRole {
     sunken,            // BG_ACCENT: a recessed backdrop
     card,              // BG_SECONDARY, BORDER frame, CORNER_RADIUS corners
     shadow_card,       // BG_SECONDARY, 2 px ACCENT frame: the card in focus
+    sunken_card,       // BG_ACCENT, BORDER frame, CORNER_RADIUS: a card on a white page
     bar,               // BG_PRIMARY, BORDER frame, square: header bars, side bars
     underlined_bar,    // BG_PRIMARY, a BORDER line at the bottom only
     inset,             // BG_ACCENT, CORNER_RADIUS, no frame: search boxes, strips
@@ -55,6 +56,12 @@ enum class StyleRole {
     outline_button,
     segment_button,  // checkable part of a `segmented` switch: ACCENT when checked
     flat_button,     // no fill, no frame: icon-only buttons inside other controls
+    // flat_button with TEXT_MUTED text (TEXT_SECONDARY under the pointer).
+    muted_flat_button,
+    // Entries of a list of choices, text at the left: the chosen one on
+    // PRIMARY with white text, the others transparent in TEXT_SECONDARY.
+    nav_button,
+    nav_button_active,
 
     // Entries (QLineEdit).
     bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
