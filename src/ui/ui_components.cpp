@@ -162,7 +162,9 @@ EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& sub
         label->setWordWrap(wrap);
         label->setStyleSheet(QStringLiteral("color: %1; background: transparent; border: none;")
                                  .arg(QLatin1String(colour)));
-        layout->addWidget(label, 0, Qt::AlignHCenter);
+        // A wrapping text takes the whole width (centred in it), so it breaks
+        // only where the frame is narrower than the sentence.
+        layout->addWidget(label, 0, wrap ? Qt::Alignment() : Qt::AlignHCenter);
     };
     add_text(QStringLiteral("empty_title"), title, Theme::font(18, true), Theme::TEXT_PRIMARY,
              false);

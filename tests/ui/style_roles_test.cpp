@@ -59,6 +59,7 @@ TEST_F(RoleTest, SurfaceRolesPaintTheirFillAndFrame) {
         {StyleRole::sunken, Theme::BG_ACCENT, nullptr},
         {StyleRole::card, Theme::BG_SECONDARY, Theme::BORDER},
         {StyleRole::shadow_card, Theme::BG_SECONDARY, Theme::ACCENT},
+        {StyleRole::sunken_card, Theme::BG_ACCENT, Theme::BORDER},
         {StyleRole::bar, Theme::BG_PRIMARY, Theme::BORDER},
         {StyleRole::segmented, Theme::BG_ACCENT, Theme::BORDER},
         {StyleRole::tab, Theme::BG_ACCENT, Theme::BORDER},
@@ -187,6 +188,28 @@ TEST_F(RoleTest, BareEntryAndFlatButtonDrawNoFrame) {
     EXPECT_TRUE(image_has_colour(image.copy(0, 0, 100, 40), hex(Theme::TEXT_PRIMARY), 12));
     EXPECT_TRUE(colour_is(image.pixelColor(0, 70), kBackdrop));
     EXPECT_TRUE(colour_is(image.pixelColor(20, 70), kBackdrop));
+}
+
+TEST_F(RoleTest, NavButtonsFillOnlyTheChosenEntryAndKeepTheTextLeft) {
+    QPushButton* chosen = Theme::make_button(
+        &host_, {.text = QStringLiteral("W"), .role = StyleRole::nav_button_active});
+    QPushButton* other =
+        Theme::make_button(&host_, {.text = QStringLiteral("WWW"), .role = StyleRole::nav_button});
+    QPushButton* pencil = Theme::make_button(
+        &host_,
+        {.text = QStringLiteral("WWW"), .role = StyleRole::muted_flat_button, .font_size = 16});
+    chosen->setGeometry(0, 0, 100, 40);
+    other->setGeometry(110, 0, 100, 40);
+    pencil->setGeometry(0, 50, 100, 40);
+    const QImage image = shown(host_);
+    EXPECT_TRUE(colour_is(image.pixelColor(95, 20), Theme::PRIMARY));
+    EXPECT_TRUE(image_has_colour(image.copy(0, 0, 45, 40), QColor(Qt::white), 24));
+    EXPECT_FALSE(image_has_colour(image.copy(50, 4, 42, 32), QColor(Qt::white), 24))
+        << "the text sits at the left";
+    EXPECT_TRUE(colour_is(image.pixelColor(205, 20), kBackdrop)) << "no fill";
+    EXPECT_TRUE(image_has_colour(image.copy(110, 0, 100, 40), hex(Theme::TEXT_SECONDARY), 12));
+    EXPECT_TRUE(colour_is(image.pixelColor(95, 70), kBackdrop));
+    EXPECT_TRUE(image_has_colour(image.copy(0, 50, 100, 40), hex(Theme::TEXT_MUTED), 12));
 }
 
 // --- make_button ------------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <spdlog/logger.h>
 
 #include <QEvent>
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
@@ -36,6 +37,8 @@ constexpr int ROW_HEIGHT = 35;
 constexpr int TOOLBAR_HEIGHT = 60;
 constexpr int BUTTON_HEIGHT = 42;
 constexpr int EMPTY_STATE_WIDTH = 520;
+// Room a cell keeps around its text.
+constexpr int CELL_PADDING = 18;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -137,6 +140,15 @@ QWidget* InventoryModule::build_main_panel() {
     columns->setMinimumSectionSize(ProductTableModel::column_width(ProductTableModel::ID));
     for (int c = 0; c < ProductTableModel::COLUMN_COUNT; ++c)
         table_->setColumnWidth(c, ProductTableModel::column_width(c));
+    // Widened where the usual widths would cut a whole barcode or a unit.
+    table_->ensurePolished();
+    const QFontMetrics metrics(table_->font());
+    auto at_least = [&](int column, const QString& sample) {
+        table_->setColumnWidth(column, std::max(ProductTableModel::column_width(column),
+                                                metrics.horizontalAdvance(sample) + CELL_PADDING));
+    };
+    at_least(ProductTableModel::CODIGO, QStringLiteral("7591234567890"));
+    at_least(ProductTableModel::UNIDAD, QStringLiteral("Kilogramo"));
     // The name takes the room the fixed widths leave.
     columns->setSectionResizeMode(ProductTableModel::NOMBRE, QHeaderView::Stretch);
     connect(table_, &QTableView::doubleClicked, this, [this] { edit_selected_product(); });
@@ -364,7 +376,9 @@ void InventoryModule::place_empty_state() {
     if (empty_state_ == nullptr) return;
     const int width = std::min(EMPTY_STATE_WIDTH, main_panel_->width() - 40);
     empty_state_->setFixedWidth(std::max(width, 100));
-    const int height = empty_state_->sizeHint().height();
+    // The subtitle wraps: its height depends on the width given.
+    const int for_width = empty_state_->heightForWidth(empty_state_->width());
+    const int height = std::max(for_width, empty_state_->sizeHint().height());
     // Centred across the panel, its middle at 60 % of the panel's height.
     empty_state_->setGeometry((main_panel_->width() - empty_state_->width()) / 2,
                               main_panel_->height() * 6 / 10 - height / 2, empty_state_->width(),

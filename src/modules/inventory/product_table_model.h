@@ -49,7 +49,6 @@ class ProductTableModel final : public QAbstractTableModel {
     int apply_filter(const std::string& lowered_search,
                      const std::optional<std::string>& categoria);
 
-    std::size_t loaded_count() const { return list_.rows.size(); }
     const ProductRow& product(int row) const;
     // The loaded product with this id; nullptr when there is none.
     const ProductRow* find(std::int64_t id) const;

@@ -49,6 +49,8 @@ QGridLayout* add_section(QWidget* parent, QVBoxLayout* form, const QString& titl
 // A caption at (row, column) and its control below it.
 void place(QGridLayout* grid, int row, int column, const QString& caption, QWidget* control,
            int span = 1) {
+    // The columns' equal stretch decides the widths, not what each holds.
+    control->setSizePolicy(QSizePolicy::Ignored, control->sizePolicy().verticalPolicy());
     grid->addWidget(make_field_label(control->parentWidget(), caption), row, column, 1, span);
     grid->addWidget(control, row + 1, column, 1, span);
 }
