@@ -31,7 +31,10 @@ CREATE TABLE IF NOT EXISTS producto (
     PRIMARY KEY (producto_id),
     KEY idx_producto_nombre (producto_nombre),
     KEY idx_producto_codigo (producto_codigo),
-    KEY idx_producto_categoria (categoria_id)
+    KEY idx_producto_categoria (categoria_id),
+    -- The inventory figures (count, stock value, low stock) read this index
+    -- alone rather than every product row.
+    KEY idx_producto_stock_compra (producto_stock_total, producto_precio_compra)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS cliente (

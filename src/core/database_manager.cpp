@@ -334,6 +334,10 @@ InventoryKpis DatabaseManager::get_inventory_kpis() {
     return inventory_service_->get_inventory_kpis();
 }
 
+InventoryTotals DatabaseManager::get_inventory_totals() {
+    return inventory_service_->get_inventory_totals();
+}
+
 Result DatabaseManager::adjust_stock(std::int64_t producto_id, const Value& cantidad,
                                      const std::string& razon) {
     return inventory_service_->adjust_stock(producto_id, cantidad, razon);

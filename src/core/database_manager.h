@@ -104,6 +104,7 @@ class DatabaseManager {
                            const std::string& ubicacion);
     Result delete_category(std::int64_t categoria_id);
     InventoryKpis get_inventory_kpis();
+    InventoryTotals get_inventory_totals();
     Result adjust_stock(std::int64_t producto_id, const Value& cantidad,
                         const std::string& razon = "Ajuste manual");
 

@@ -376,6 +376,7 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::transparent, "transparent"},
     {StyleRole::card, "card"},
     {StyleRole::shadow_card, "shadow_card"},
+    {StyleRole::sunken_card, "sunken_card"},
     {StyleRole::bar, "bar"},
     {StyleRole::underlined_bar, "underlined_bar"},
     {StyleRole::content_area, "content_area"},
@@ -407,6 +408,7 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::current_nav_button, "current_nav_button"},
     {StyleRole::segment_button, "segment_button"},
     {StyleRole::flat_button, "flat_button"},
+    {StyleRole::muted_flat_button, "muted_flat_button"},
     {StyleRole::bare_entry, "bare_entry"},
     {StyleRole::password_entry, "password_entry"},
     {StyleRole::check_box, "check_box"},
@@ -490,6 +492,7 @@ QString surface_rules() {
            rule(StyleRole::transparent, QStringLiteral("background: transparent; border: none;")) +
            box_rule(StyleRole::card, Theme::BG_SECONDARY, b, Theme::BORDER, r) +
            box_rule(StyleRole::shadow_card, Theme::BG_SECONDARY, 2, Theme::ACCENT, r) +
+           box_rule(StyleRole::sunken_card, Theme::BG_ACCENT, b, Theme::BORDER, r) +
            box_rule(StyleRole::bar, Theme::BG_PRIMARY, b, Theme::BORDER, 0) +
            rule(StyleRole::underlined_bar,
                 QStringLiteral("background: %1; border-bottom: %2px solid %3;")
@@ -596,7 +599,12 @@ QString tool_button_rules() {
                            .arg(hex(Theme::TEXT_MUTED)),
                        QStringLiteral("color: %1;").arg(hex(Theme::DANGER))) +
            button_rule(StyleRole::flat_button,
-                       QStringLiteral("background: transparent; border: none;"));
+                       QStringLiteral("background: transparent; border: none;")) +
+           button_rule(StyleRole::muted_flat_button,
+                       QStringLiteral("background: transparent; color: %1; border: none;"
+                                      " padding: 0px;")
+                           .arg(hex(Theme::TEXT_MUTED)),
+                       QStringLiteral("color: %1;").arg(hex(Theme::TEXT_SECONDARY)));
 }
 
 QString nav_button_rules() {

@@ -40,6 +40,7 @@ enum class StyleRole {
     transparent,       // no fill, no frame: a holder that shows its parent
     card,              // BG_SECONDARY, BORDER frame, CORNER_RADIUS corners
     shadow_card,       // BG_SECONDARY, 2 px ACCENT frame: the card in focus
+    sunken_card,       // BG_ACCENT, BORDER frame, CORNER_RADIUS corners: a figure card
     bar,               // BG_PRIMARY, BORDER frame, square: header bars, side bars
     underlined_bar,    // BG_PRIMARY, a BORDER line at the bottom only
     content_area,      // BG_ACCENT, BORDER frame, 15 px corners: where screens show
@@ -77,6 +78,7 @@ enum class StyleRole {
     current_nav_button,  // white on PRIMARY, PRIMARY_HOVER under the pointer
     segment_button,      // checkable part of a `segmented` switch: ACCENT when checked
     flat_button,         // no fill, no frame: icon-only buttons inside other controls
+    muted_flat_button,   // flat_button in TEXT_MUTED, TEXT_SECONDARY under the pointer
 
     // Entries (QLineEdit); check boxes.
     bare_entry,      // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`

@@ -152,7 +152,9 @@ EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& sub
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(wrap);
         Theme::set_role(label, role);
-        layout->addWidget(label, 0, Qt::AlignHCenter);
+        // A wrapping text takes the whole width (centred in it), so it breaks
+        // only where the frame is narrower than the sentence.
+        layout->addWidget(label, 0, wrap ? Qt::Alignment() : Qt::AlignHCenter);
     };
     add_text(QStringLiteral("empty_title"), title, Theme::font(18, true), StyleRole::text_label,
              false);

@@ -58,16 +58,34 @@ TEST_F(InventoryServiceTest, FiguresCoverTheWholeCatalogue) {
     for (const auto& p : k.low_stock_items) low.push_back(p.nombre);
     EXPECT_EQ(low, (std::vector<std::string>{"Aceite", "Espagueti", "Fósforos"}));
 
-    // The facade answers the same figures.
+    // The facade answers the same figures; the totals alone agree with them.
     EXPECT_EQ(manager.get_inventory_kpis(), k);
+    EXPECT_EQ(manager.get_inventory_totals(), (InventoryTotals{6, Money::from_cents(2695), 3}));
+}
+
+// The figures are summed by the server from one index on (stock, cost), so
+// a catalogue of any size is not read row by row.
+TEST_F(InventoryServiceTest, FiguresHaveAnIndexOnStockAndCost) {
+    std::vector<std::string> columns;
+    for (const Row& r :
+         db.query("SELECT column_name FROM information_schema.statistics WHERE "
+                  "table_schema = DATABASE() AND index_name = 'idx_producto_stock_compra' "
+                  "ORDER BY seq_in_index"))
+        columns.push_back(r.at(0).to_string());
+    EXPECT_EQ(columns,
+              (std::vector<std::string>{"producto_stock_total", "producto_precio_compra"}));
 }
 
 TEST_F(InventoryServiceTest, EmptyCatalogueAndUnreadableCatalogue) {
     EXPECT_EQ(inventory.get_inventory_kpis(), InventoryKpis{});
+    EXPECT_EQ(inventory.get_inventory_totals(), InventoryTotals{});
 
     product("Aceite", "2.50", "1");
     db.exec("DROP TABLE producto");
     EXPECT_EQ(inventory.get_inventory_kpis(), InventoryKpis{});
+    EXPECT_TRUE(log.contains_fragment(spdlog::level::err, "Error calculando KPIs de inventario: "));
+    log.clear();
+    EXPECT_EQ(inventory.get_inventory_totals(), InventoryTotals{});
     EXPECT_TRUE(log.contains_fragment(spdlog::level::err, "Error calculando KPIs de inventario: "));
 }
 

@@ -180,6 +180,11 @@ TEST_F(ProductRepositoryTest, NonNumericInputIsRefusedAndWritesNothing) {
         // Beyond what the exact types hold: refused, never written as 0.
         {Value(1e20), Value("1"), Value("1"), "Precio de compra inválido"},
         {Value("1"), Value("1"), Value(-1e18), "Stock inválido"},
+        // Beyond the columns (10 whole digits for prices, 9 for stock): the
+        // server would refuse them with its own English text.
+        {Value("10000000000"), Value("1"), Value("1"), "Precio de compra inválido"},
+        {Value("1"), Value("-10000000000"), Value("1"), "Precio de venta inválido"},
+        {Value("1"), Value("1"), Value("1000000000"), "Stock inválido"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(repo.add_product("NEW", "Nuevo", c.compra, c.venta, c.stock, "Unidad"),
@@ -192,9 +197,20 @@ TEST_F(ProductRepositoryTest, NonNumericInputIsRefusedAndWritesNothing) {
     EXPECT_EQ(column(id, "producto_stock_total"), "7.500");
 
     EXPECT_EQ(repo.update_stock(id, "x"), (Result{false, "Stock inválido"}));
+    EXPECT_EQ(repo.update_stock(id, "1000000000"), (Result{false, "Stock inválido"}));
+    EXPECT_EQ(repo.update_selling_price(id, "10000000000"),
+              (Result{false, "Precio de venta inválido"}));
     EXPECT_EQ(repo.update_selling_price(id, "precio"), (Result{false, "Precio de venta inválido"}));
     EXPECT_EQ(column(id, "producto_stock_total"), "7.500");
     EXPECT_EQ(column(id, "producto_precio_venta_1"), "2.00");
+
+    // The largest values the columns hold are stored as typed.
+    ASSERT_EQ(repo.update_product(id, "K1", "Tope", "9999999999.99", "-9999999999.99",
+                                  "999999999.999", "Caja"),
+              (Result{true, "Ok"}));
+    EXPECT_EQ(column(id, "producto_precio_compra"), "9999999999.99");
+    EXPECT_EQ(column(id, "producto_precio_venta_1"), "-9999999999.99");
+    EXPECT_EQ(column(id, "producto_stock_total"), "999999999.999");
 }
 
 // Several products may share a code (brands relabelled by the shop, empty

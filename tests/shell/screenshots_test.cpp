@@ -6,10 +6,16 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "core/demo_shop.h"
 #include "core/net/updater.h"
+#include "modules/categories/category_module.h"
+#include "modules/categories/category_window.h"
+#include "modules/inventory/inventory_category_window.h"
+#include "modules/inventory/inventory_module.h"
+#include "modules/inventory/product_window.h"
 #include "modules/pos/pos_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
@@ -170,6 +176,61 @@ TEST_F(Screenshots, TerminalClientsAndRegister) {
     QWidget* picker = window_titled("Selección de Cliente - Velmora POS");
     shoot(picker, "15_selector_cliente");
     if (picker) picker->close();
+    QTest::qWait(0);
+}
+
+TEST_F(Screenshots, InventoryAndCategories) {
+    login_admin();
+    app_->show_inventory();
+    ModuleWindow* window = app_->inv_window();
+    ASSERT_NE(window, nullptr);
+    auto* inventory = qobject_cast<InventoryModule*>(window->content());
+    ASSERT_NE(inventory, nullptr);
+    auto settle = [inventory] {
+        for (int i = 0; i < 2000 && inventory->loading(); ++i) QTest::qWait(5);
+        ASSERT_FALSE(inventory->loading());
+    };
+    settle();
+    window->showNormal();
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        window->resize(size);
+        shoot(window, "16_inventario_" + std::to_string(size.width()) + "x" +
+                          std::to_string(size.height()));
+    }
+    window->resize(1366, 768);
+
+    const std::vector<CategoryRow> categories = app_->db().get_categories();
+    ASSERT_GT(categories.size(), 1u);
+    inventory->set_category_filter(categories[1].categoria_nombre);
+    shoot(window, "17_inventario_filtro_categoria");
+    auto* search = inventory->findChild<QLineEdit*>("entry_buscar");
+    QTest::keyClicks(search, "zzz");
+    shoot(window, "18_inventario_sin_resultados");
+    search->clear();
+    inventory->set_category_filter(std::nullopt);
+
+    inventory->table()->selectRow(0);
+    QWidget* product = inventory->edit_selected_product();
+    shoot(product, "19_producto_editar");
+    product->close();
+    product = inventory->open_product_window(std::nullopt);
+    shoot(product, "20_producto_nuevo");
+    product->close();
+    QWidget* category = inventory->open_category_window(categories[0]);
+    shoot(category, "21_inventario_ventana_categoria");
+    category->close();
+    QTest::qWait(0);
+
+    app_->resize(1366, 768);
+    app_->show_categories();
+    auto* screen = qobject_cast<CategoryModule*>(app_->current_module());
+    ASSERT_NE(screen, nullptr);
+    shoot(app_.get(), "22_categorias");
+    screen->table()->selectRow(1);
+    shoot(app_.get(), "23_categorias_seleccion");
+    category = screen->open_category_window(categories[0]);
+    shoot(category, "24_ventana_categoria");
+    category->close();
     QTest::qWait(0);
 }
 

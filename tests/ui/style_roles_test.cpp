@@ -61,6 +61,7 @@ TEST_F(RoleTest, SurfaceRolesPaintTheirFillAndFrame) {
         {StyleRole::sunken, Theme::BG_ACCENT, nullptr},
         {StyleRole::card, Theme::BG_SECONDARY, Theme::BORDER},
         {StyleRole::shadow_card, Theme::BG_SECONDARY, Theme::ACCENT},
+        {StyleRole::sunken_card, Theme::BG_ACCENT, Theme::BORDER},
         {StyleRole::bar, Theme::BG_PRIMARY, Theme::BORDER},
         {StyleRole::segmented, Theme::BG_ACCENT, Theme::BORDER},
         {StyleRole::tab, Theme::BG_ACCENT, Theme::BORDER},
@@ -222,6 +223,16 @@ TEST_F(RoleTest, SmallAndMenuButtonsChangeTheirFillUnderThePointer) {
         image = host.grab().toImage();
         EXPECT_TRUE(colour_is(image.pixelColor(inside), c.hover));
     }
+}
+
+TEST_F(RoleTest, MutedFlatButtonDrawsMutedTextWithoutFill) {
+    QPushButton* pencil = Theme::make_button(
+        &host_,
+        {.text = QStringLiteral("WWW"), .role = StyleRole::muted_flat_button, .font_size = 16});
+    pencil->setGeometry(0, 0, 100, 40);
+    const QImage image = shown(host_);
+    EXPECT_TRUE(image_has_colour(image.copy(0, 0, 100, 40), hex(Theme::TEXT_MUTED), 12));
+    EXPECT_TRUE(colour_is(image.pixelColor(95, 38), kBackdrop)) << "no fill";
 }
 
 TEST_F(RoleTest, MutedDangerButtonTurnsItsTextDangerUnderThePointer) {

@@ -121,11 +121,11 @@ Result ProductRepository::save_product(std::optional<std::int64_t> producto_id,
                                        const Value& stock, const std::string& unidad,
                                        std::int64_t categoria_id) {
     const auto compra = read_money(precio_compra);
-    if (!compra) return {false, "Precio de compra inválido"};
+    if (!compra || !price_fits(*compra)) return {false, "Precio de compra inválido"};
     const auto venta = read_money(precio_venta);
-    if (!venta) return {false, "Precio de venta inválido"};
+    if (!venta || !price_fits(*venta)) return {false, "Precio de venta inválido"};
     const auto existencia = read_quantity(stock);
-    if (!existencia) return {false, "Stock inválido"};
+    if (!existencia || !stock_fits(*existencia)) return {false, "Stock inválido"};
 
     const ProductFields fields{codigo, nombre, *compra, *venta, *existencia, unidad, categoria_id};
     const auto body = [&](MySQLConnection& conn) -> Result {
@@ -181,7 +181,7 @@ double ProductRepository::get_stock(std::int64_t producto_id) {
 
 Result ProductRepository::update_stock(std::int64_t producto_id, const Value& stock) {
     const auto existencia = read_quantity(stock);
-    if (!existencia) return {false, "Stock inválido"};
+    if (!existencia || !stock_fits(*existencia)) return {false, "Stock inválido"};
     return write("Error actualizando stock", [&](MySQLConnection& conn) -> Result {
         if (!lock_product(conn, producto_id)) return {false, MSG_NOT_FOUND};
         conn.execute("UPDATE producto SET producto_stock_total = ? WHERE producto_id = ?",
@@ -192,7 +192,7 @@ Result ProductRepository::update_stock(std::int64_t producto_id, const Value& st
 
 Result ProductRepository::update_selling_price(std::int64_t producto_id, const Value& precio) {
     const auto venta = read_money(precio);
-    if (!venta) return {false, "Precio de venta inválido"};
+    if (!venta || !price_fits(*venta)) return {false, "Precio de venta inválido"};
     return write("Error actualizando precio", [&](MySQLConnection& conn) -> Result {
         if (!lock_product(conn, producto_id)) return {false, MSG_NOT_FOUND};
         conn.execute("UPDATE producto SET producto_precio_venta_1 = ? WHERE producto_id = ?",
@@ -235,6 +235,35 @@ StockChange ProductRepository::change_stock(std::int64_t producto_id, Quantity d
             return change;
         });
     });
+}
+
+InventoryTotals ProductRepository::get_inventory_totals(Quantity low_stock) {
+    // DECIMAL products and their sum are exact on the server; ROUND on a
+    // DECIMAL rounds half away from zero, once, after summing.
+    auto conn = get_connection();
+    auto row = conn.execute(
+                       "SELECT COUNT(*), ROUND(COALESCE(SUM(producto_precio_compra * "
+                       "producto_stock_total), 0), 2), COALESCE(SUM(producto_stock_total < ?), 0) "
+                       "FROM producto",
+                       {Value(low_stock)})
+                   .fetchone();
+    InventoryTotals totals;
+    if (!row) return totals;
+    totals.total_items = row->at(0).to_int();
+    totals.inventory_value = row->at(1).to_money();
+    totals.low_stock_count = row->at(2).to_int();
+    return totals;
+}
+
+std::vector<ProductRow> ProductRepository::get_low_stock_products(Quantity low_stock) {
+    const std::string sql = std::string(PRODUCT_COLUMNS) +
+                            " WHERE p.producto_stock_total < ? ORDER BY p.producto_nombre ASC, "
+                            "p.producto_id ASC";
+    auto conn = get_connection();
+    std::vector<ProductRow> out;
+    for (const Row& r : conn.execute(sql, {Value(low_stock)}).fetchall())
+        out.push_back(to_product(r));
+    return out;
 }
 
 std::vector<CategoryRow> ProductRepository::get_categories(const std::string& search) {

@@ -45,6 +45,14 @@ struct ProductFields {
     std::int64_t categoria_id = 1;
 };
 
+// The inventory figures without the rows behind them.
+struct InventoryTotals {
+    std::int64_t total_items = 0;
+    Money inventory_value;  // sum of cost x stock, rounded to cents once
+    std::int64_t low_stock_count = 0;
+    friend bool operator==(const InventoryTotals&, const InventoryTotals&) = default;
+};
+
 // Outcome of a relative stock change made under the product's row lock.
 struct StockChange {
     enum class Status { Applied, WouldBeNegative, NotFound };
@@ -56,6 +64,13 @@ struct StockChange {
 class ProductRepository final : public BaseRepository {
   public:
     using BaseRepository::BaseRepository;
+
+    // The largest magnitudes the price (DECIMAL(12,2)) and stock
+    // (DECIMAL(12,3)) columns hold; a larger value is refused, never clipped.
+    static constexpr Money MAX_PRICE = Money::from_cents(999'999'999'999);
+    static constexpr Quantity MAX_STOCK = Quantity::from_thousandths(999'999'999'999);
+    static bool price_fits(Money m) { return -MAX_PRICE <= m && m <= MAX_PRICE; }
+    static bool stock_fits(Quantity q) { return Quantity() - MAX_STOCK <= q && q <= MAX_STOCK; }
 
     // Name or code contains `search` (case and accents ignored); a category id
     // of 0 or none keeps every category; ordered by name. A negative limit
@@ -95,6 +110,12 @@ class ProductRepository final : public BaseRepository {
     // Refuses (and writes nothing) when the result would be below zero.
     // Throws on a database failure.
     StockChange change_stock(std::int64_t producto_id, Quantity delta);
+
+    // Count, stock value and the products whose stock is below `low_stock`,
+    // summed by the server over one index. Throws on a database failure.
+    InventoryTotals get_inventory_totals(Quantity low_stock);
+    // The products whose stock is below `low_stock`, by name.
+    std::vector<ProductRow> get_low_stock_products(Quantity low_stock);
 
     std::vector<CategoryRow> get_categories(const std::string& search = "");
     Result add_category(const std::string& nombre, const std::string& ubicacion);

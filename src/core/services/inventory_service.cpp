@@ -11,11 +11,6 @@
 #include "core/repositories/base_repository.h"
 
 namespace pos {
-namespace {
-
-__extension__ typedef __int128 wide_int;
-
-}  // namespace
 
 std::string InventoryService::quantity_text(Quantity q) {
     std::string text = q.to_string();
@@ -31,22 +26,22 @@ InventoryService::InventoryService(DatabaseManager& db, std::shared_ptr<spdlog::
 
 InventoryKpis InventoryService::get_inventory_kpis() {
     try {
-        const std::vector<ProductRow> products = products_.get_products();
+        const InventoryTotals totals = products_.get_inventory_totals(LOW_STOCK_THRESHOLD);
         InventoryKpis kpis;
-        kpis.total_items = static_cast<std::int64_t>(products.size());
-        // Cents times thousandths, summed exactly and rounded once at the end.
-        wide_int value = 0;
-        for (const ProductRow& p : products) {
-            value += static_cast<wide_int>(p.precio_compra.cents()) * p.stock.thousandths();
-            if (p.stock < LOW_STOCK_THRESHOLD) kpis.low_stock_items.push_back(p);
-        }
-        const bool negative = value < 0;
-        wide_int mag = negative ? -value : value;
-        wide_int cents = (mag + 500) / 1000;  // half away from zero
-        kpis.inventory_value =
-            Money::from_cents(static_cast<std::int64_t>(negative ? -cents : cents));
+        kpis.total_items = totals.total_items;
+        kpis.inventory_value = totals.inventory_value;
+        kpis.low_stock_items = products_.get_low_stock_products(LOW_STOCK_THRESHOLD);
         kpis.low_stock_count = static_cast<std::int64_t>(kpis.low_stock_items.size());
         return kpis;
+    } catch (const std::exception& e) {
+        logger_->error("Error calculando KPIs de inventario: {}", e.what());
+        return {};
+    }
+}
+
+InventoryTotals InventoryService::get_inventory_totals() {
+    try {
+        return products_.get_inventory_totals(LOW_STOCK_THRESHOLD);
     } catch (const std::exception& e) {
         logger_->error("Error calculando KPIs de inventario: {}", e.what());
         return {};

@@ -37,6 +37,9 @@ class InventoryService final {
 
     // All zero or empty (and logged) when the list cannot be read.
     InventoryKpis get_inventory_kpis();
+    // The three figures alone, summed by the server: what a screen shows
+    // without reading every product. Zeros (and logged) on a failure.
+    InventoryTotals get_inventory_totals();
 
     // Adds the signed quantity (may be typed text) in one locked change, so
     // a sale made meanwhile on another till is never overwritten.

@@ -1,0 +1,176 @@
+#include "modules/inventory/product_table_model.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+
+#include <QString>
+
+#include "core/base/constants.h"
+
+namespace pos {
+namespace {
+
+struct ColumnSpec {
+    const char* title;
+    int width;
+    Qt::Alignment alignment;
+};
+
+constexpr Qt::Alignment LEFT = Qt::AlignLeft | Qt::AlignVCenter;
+constexpr Qt::Alignment RIGHT = Qt::AlignRight | Qt::AlignVCenter;
+
+const std::array<ColumnSpec, ProductTableModel::COLUMN_COUNT> COLUMNS = {{
+    {"ID", 50, Qt::AlignCenter},
+    {"Código", 100, LEFT},
+    {"Nombre", 250, LEFT},
+    {"Categoría", 150, LEFT},
+    {"P. Compra", 100, RIGHT},
+    {"P. Venta", 100, RIGHT},
+    {"Stock", 80, Qt::AlignCenter},
+    {"Unidad", 80, Qt::AlignCenter},
+}};
+
+bool valid_column(int column) { return column >= 0 && column < ProductTableModel::COLUMN_COUNT; }
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+std::string lower_search_text(std::string_view text) {
+    const bool ascii =
+        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
+    if (ascii) {
+        // Nearly every name and code: no decoding needed.
+        std::string out(text);
+        for (char& c : out) {
+            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    }
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
+        .toLower()
+        .toStdString();
+}
+
+InventoryList InventoryList::build(std::vector<ProductRow> rows) {
+    InventoryList list;
+    list.keys.reserve(rows.size());
+    for (const ProductRow& r : rows)
+        list.keys.push_back(lower_search_text(r.nombre) + '\n' + lower_search_text(r.codigo));
+    list.rows = std::move(rows);
+    return list;
+}
+
+ProductTableModel::ProductTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+
+QString ProductTableModel::column_title(int column) {
+    return valid_column(column) ? QString::fromUtf8(COLUMNS[column].title) : QString();
+}
+
+int ProductTableModel::column_width(int column) {
+    return valid_column(column) ? COLUMNS[column].width : 0;
+}
+
+QString ProductTableModel::stock_text(Quantity stock) {
+    const std::int64_t t = stock.thousandths();
+    const std::uint64_t mag =
+        t < 0 ? 0 - static_cast<std::uint64_t>(t) : static_cast<std::uint64_t>(t);
+    const std::uint64_t hundredths = (mag + 5) / 10;
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%s%llu.%02llu", t < 0 && hundredths != 0 ? "-" : "",
+                  static_cast<unsigned long long>(hundredths / 100),
+                  static_cast<unsigned long long>(hundredths % 100));
+    return QString::fromLatin1(buf);
+}
+
+void ProductTableModel::set_list(InventoryList list) {
+    beginResetModel();
+    list_ = std::move(list);
+    refilter();
+    endResetModel();
+}
+
+int ProductTableModel::apply_filter(const std::string& lowered_search,
+                                    const std::optional<std::string>& categoria) {
+    beginResetModel();
+    search_ = lowered_search;
+    categoria_ = categoria;
+    refilter();
+    endResetModel();
+    return rowCount();
+}
+
+void ProductTableModel::refilter() {
+    shown_.clear();
+    for (std::size_t i = 0; i < list_.rows.size(); ++i) {
+        if (categoria_ && list_.rows[i].categoria.value_or(std::string()) != *categoria_) continue;
+        if (!search_.empty() && list_.keys[i].find(search_) == std::string::npos) continue;
+        shown_.push_back(i);
+    }
+}
+
+const ProductRow& ProductTableModel::product(int row) const {
+    return list_.rows.at(shown_.at(static_cast<std::size_t>(row)));
+}
+
+const ProductRow* ProductTableModel::find(std::int64_t id) const {
+    const auto it = std::find_if(list_.rows.begin(), list_.rows.end(),
+                                 [id](const ProductRow& r) { return r.id == id; });
+    return it == list_.rows.end() ? nullptr : &*it;
+}
+
+QString ProductTableModel::text(const ProductRow& row, int column) {
+    switch (column) {
+        case ID:
+            return QString::number(row.id);
+        case CODIGO:
+            return qs(row.codigo);
+        case NOMBRE:
+            return qs(row.nombre);
+        case CATEGORIA:
+            return row.categoria && !row.categoria->empty() ? qs(*row.categoria)
+                                                            : QStringLiteral("---");
+        case P_COMPRA:
+            return qs(format_currency(row.precio_compra));
+        case P_VENTA:
+            return qs(format_currency(row.precio_venta));
+        case STOCK:
+            return stock_text(row.stock);
+        case UNIDAD:
+            return qs(row.unidad);
+        default:
+            return QString();
+    }
+}
+
+QStringList ProductTableModel::shown_values(int row) const {
+    QStringList out;
+    if (row < 0 || row >= rowCount()) return out;
+    for (int c = 0; c < COLUMN_COUNT; ++c) out << text(product(row), c);
+    return out;
+}
+
+int ProductTableModel::rowCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+}
+
+int ProductTableModel::columnCount(const QModelIndex& parent) const {
+    return parent.isValid() ? 0 : COLUMN_COUNT;
+}
+
+QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
+    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
+    if (role == Qt::DisplayRole) return text(product(index.row()), index.column());
+    if (role == Qt::TextAlignmentRole) return static_cast<int>(COLUMNS[index.column()].alignment);
+    return {};
+}
+
+QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
+    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
+    if (role == Qt::DisplayRole) return column_title(section);
+    if (role == Qt::TextAlignmentRole) return static_cast<int>(COLUMNS[section].alignment);
+    return {};
+}
+
+}  // namespace pos

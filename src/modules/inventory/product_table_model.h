@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <QAbstractTableModel>
+
+#include "core/repositories/product_repository.h"
+
+namespace pos {
+
+// Lower case as the inventory search compares: every letter lowered,
+// accents kept ("CAFÉ" -> "café").
+std::string lower_search_text(std::string_view text);
+
+// Every product as last loaded, in the store's order, with the key the
+// search looks in: the lower-cased name, a line break, the lower-cased code
+// (no typed search holds a line break, so a match never spans both).
+// Built off the GUI thread: lowering 100,000 names is not free.
+struct InventoryList {
+    std::vector<ProductRow> rows;
+    std::vector<std::string> keys;
+
+    static InventoryList build(std::vector<ProductRow> rows);
+};
+
+// The inventory's product table: the loaded list narrowed by the search and
+// the category filter, eight columns.
+class ProductTableModel final : public QAbstractTableModel {
+    Q_OBJECT
+  public:
+    enum Column { ID, CODIGO, NOMBRE, CATEGORIA, P_COMPRA, P_VENTA, STOCK, UNIDAD, COLUMN_COUNT };
+
+    explicit ProductTableModel(QObject* parent = nullptr);
+
+    static QString column_title(int column);
+    static int column_width(int column);
+    // "3.00", "2.13" (half away from zero), "-1.50".
+    static QString stock_text(Quantity stock);
+
+    // Takes a newly loaded list and shows its matches of the filter in force.
+    void set_list(InventoryList list);
+    // Shows the products whose key holds `lowered_search` (already lower
+    // case; empty matches all) and, with a filter, whose category name
+    // equals it exactly. Answers the number shown.
+    int apply_filter(const std::string& lowered_search,
+                     const std::optional<std::string>& categoria);
+
+    const ProductRow& product(int row) const;
+    // The loaded product with this id; nullptr when there is none.
+    const ProductRow* find(std::int64_t id) const;
+    // The shown texts of a row in column order.
+    QStringList shown_values(int row) const;
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+  private:
+    void refilter();
+    static QString text(const ProductRow& row, int column);
+
+    InventoryList list_;
+    std::string search_;
+    std::optional<std::string> categoria_;
+    std::vector<std::size_t> shown_;  // positions in list_, in list order
+};
+
+}  // namespace pos

@@ -1,0 +1,201 @@
+#include "modules/inventory/product_window.h"
+
+#include <exception>
+#include <utility>
+
+#include <spdlog/logger.h>
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "components/form_fields.h"
+#include "core/base/constants.h"
+#include "core/database_manager.h"
+#include "core/services/inventory_service.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+#include "ui/ui_components.h"
+
+namespace pos {
+namespace {
+
+constexpr int WIDTH = 500;
+constexpr int HEIGHT = 700;
+// Used when the store has no category at all; saving then gives id 1.
+constexpr const char* NO_CATEGORY = "General";
+constexpr std::int64_t DEFAULT_CATEGORY_ID = 1;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// A section of the form: its title, then a two-column grid the caller fills.
+QGridLayout* add_section(QWidget* parent, QVBoxLayout* form, const QString& title,
+                         const char* name) {
+    form->addWidget(make_text(parent, title, StyleRole::accent_label, 14, true, name));
+    auto* grid = new QGridLayout();
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(15);
+    grid->setVerticalSpacing(6);
+    grid->setColumnStretch(0, 1);
+    grid->setColumnStretch(1, 1);
+    form->addLayout(grid);
+    form->addSpacing(14);
+    return grid;
+}
+
+// A caption at (row, column) and its control below it.
+void place(QGridLayout* grid, int row, int column, const QString& caption, QWidget* control,
+           int span = 1) {
+    // The columns' equal stretch decides the widths, not what each holds.
+    control->setSizePolicy(QSizePolicy::Ignored, control->sizePolicy().verticalPolicy());
+    grid->addWidget(make_field_label(control->parentWidget(), caption), row, column, 1, span);
+    grid->addWidget(control, row + 1, column, 1, span);
+}
+
+}  // namespace
+
+std::optional<Money> read_price_field(const QString& text) {
+    if (text.isEmpty()) return Money{};
+    const auto value = Money::parse(text.toStdString());
+    if (!value || !ProductRepository::price_fits(*value)) return std::nullopt;
+    return value;
+}
+
+std::optional<Quantity> read_stock_field(const QString& text) {
+    if (text.isEmpty()) return Quantity{};
+    const auto value = Quantity::parse(text.toStdString());
+    if (!value || !ProductRepository::stock_fits(*value)) return std::nullopt;
+    return value;
+}
+
+ProductWindow::ProductWindow(QWidget* parent, DatabaseManager& db,
+                             std::optional<ProductRow> product, Saved on_saved)
+    : QWidget(parent), db_(db), product_(std::move(product)), on_saved_(std::move(on_saved)) {
+    try {
+        categories_ = db_.get_categories();
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error cargando categorías: {}", e.what());
+    }
+    setup_modal_window(
+        this, "product_window",
+        is_edit() ? QStringLiteral("Editar Producto") : QStringLiteral("Nuevo Producto"), WIDTH,
+        HEIGHT);
+    build_ui();
+    if (product_) fill(*product_);
+}
+
+void ProductWindow::build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+
+    const QString heading = is_edit() ? QStringLiteral("Editar: ") + qs(product_->nombre)
+                                      : QStringLiteral("Crear Nuevo Producto");
+    auto* title =
+        make_text(this, heading, StyleRole::primary_label, 20, true, "lbl_titulo_producto");
+    title->setWordWrap(true);
+    layout->addWidget(title);
+
+    auto* body = new NativeScrollableFrame(this, QLatin1String(Theme::BG_SECONDARY));
+    body->setObjectName("product_form_body");
+    layout->addWidget(body, 1);
+    QWidget* inner = body->inner;
+    auto* form = new QVBoxLayout(inner);
+    form->setContentsMargins(0, 5, 10, 5);
+    form->setSpacing(6);
+
+    QStringList names;
+    for (const CategoryRow& c : categories_) names << qs(c.categoria_nombre);
+    if (names.isEmpty()) names << QLatin1String(NO_CATEGORY);
+    QStringList units;
+    for (std::string_view u : PRODUCTO_UNIDAD)
+        units << QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
+
+    QGridLayout* basic =
+        add_section(inner, form, QStringLiteral("Información Básica"), "lbl_seccion_basica");
+    const QString code_caption = QStringLiteral("Código Barras/Ref");
+    entry_codigo_ = make_field_entry(inner, "entry_codigo", code_caption);
+    place(basic, 0, 0, code_caption, entry_codigo_);
+    const QString category_caption = QStringLiteral("Categoría");
+    combo_categoria_ = make_field_combo(inner, "combo_categoria", category_caption, names);
+    place(basic, 0, 1, category_caption, combo_categoria_);
+    const QString name_caption = QStringLiteral("Nombre del Producto");
+    entry_nombre_ = make_field_entry(inner, "entry_nombre", name_caption);
+    place(basic, 2, 0, name_caption, entry_nombre_, 2);
+
+    QGridLayout* stock =
+        add_section(inner, form, QStringLiteral("Inventario y Precios"), "lbl_seccion_inventario");
+    const QString cost_caption = QStringLiteral("Precio Compra ($)");
+    entry_precio_compra_ = make_field_entry(inner, "entry_precio_compra", cost_caption);
+    place(stock, 0, 0, cost_caption, entry_precio_compra_);
+    const QString price_caption = QStringLiteral("Precio Venta ($)");
+    entry_precio_venta_ = make_field_entry(inner, "entry_precio_venta", price_caption);
+    place(stock, 0, 1, price_caption, entry_precio_venta_);
+    const QString stock_caption = QStringLiteral("Stock Actual");
+    entry_stock_ = make_field_entry(inner, "entry_stock", stock_caption);
+    place(stock, 2, 0, stock_caption, entry_stock_);
+    const QString unit_caption = QStringLiteral("Unidad Medida");
+    combo_unidad_ = make_field_combo(inner, "combo_unidad", unit_caption, units);
+    place(stock, 2, 1, unit_caption, combo_unidad_);
+    form->addStretch(1);
+
+    auto* save = Theme::make_button(this, {.text = QStringLiteral("Guardar Cambios"),
+                                           .role = StyleRole::success_button,
+                                           .object_name = "btn_guardar",
+                                           .height = 45});
+    connect(save, &QPushButton::clicked, this, &ProductWindow::guardar);
+    layout->addWidget(save);
+}
+
+void ProductWindow::fill(const ProductRow& product) {
+    entry_codigo_->setText(qs(product.codigo));
+    entry_nombre_->setText(qs(product.nombre));
+    entry_precio_compra_->setText(qs(product.precio_compra.to_string()));
+    entry_precio_venta_->setText(qs(product.precio_venta.to_string()));
+    entry_stock_->setText(qs(InventoryService::quantity_text(product.stock)));
+    // A product without a (still existing) category shows the first name.
+    if (product.categoria) combo_categoria_->setCurrentText(qs(*product.categoria));
+    combo_unidad_->setCurrentText(qs(product.unidad));
+}
+
+std::int64_t ProductWindow::chosen_category_id() const {
+    const std::string text = combo_categoria_->currentText().toStdString();
+    for (const CategoryRow& c : categories_) {
+        if (c.categoria_nombre == text) return c.categoria_id;
+    }
+    return DEFAULT_CATEGORY_ID;
+}
+
+void ProductWindow::guardar() {
+    const auto compra = read_price_field(entry_precio_compra_->text());
+    const auto venta = read_price_field(entry_precio_venta_->text());
+    const auto stock = read_stock_field(entry_stock_->text());
+    if (!compra || !venta || !stock) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("Revise los campos numéricos"));
+        return;
+    }
+    // Code and name as typed: the store takes them unchanged.
+    const std::string codigo = entry_codigo_->text().toStdString();
+    const std::string nombre = entry_nombre_->text().toStdString();
+    const std::string unidad = combo_unidad_->currentText().toStdString();
+    const std::int64_t categoria = chosen_category_id();
+    const Result result = product_
+                              ? db_.update_product(product_->id, codigo, nombre, Value(*compra),
+                                                   Value(*venta), Value(*stock), unidad, categoria)
+                              : db_.add_product(codigo, nombre, Value(*compra), Value(*venta),
+                                                Value(*stock), unidad, categoria);
+    if (!result.ok) {
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
+        return;
+    }
+    // The window is gone before the caller reloads and reports.
+    const Saved saved = on_saved_;
+    close();
+    if (saved) saved(result.message);
+}
+
+}  // namespace pos
