@@ -3,6 +3,8 @@
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/users/users_module.h"
+#include "modules/welcome/welcome_module.h"
 #include "shell/app_pos.h"
 
 // Each screen registers here with one line, plus its include.
@@ -21,6 +23,12 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},
         {ScreenKind::Clients,
          [](QWidget* p, const ScreenContext& c) { return new ClientsModule(p, c.db); }},
+        {ScreenKind::Users,
+         [](QWidget* p, const ScreenContext& c) { return new UsersModule(p, c.db); }},
+        {ScreenKind::Welcome,
+         [](QWidget* p, const ScreenContext& c) {
+             return new WelcomeModule(p, c.db, c.on_complete);
+         }},
     };
     return table;
 }

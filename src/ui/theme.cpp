@@ -236,6 +236,13 @@ void Theme::apply_input_style(QLineEdit* entry) {
     entry->setPalette(palette);
 }
 
+void Theme::apply_masked_style(QLineEdit* entry) {
+    if (entry == nullptr) return;
+    entry->setEchoMode(QLineEdit::Password);
+    entry->setStyleSheet(entry->styleSheet() +
+                         QStringLiteral(" QLineEdit { lineedit-password-character: 42; }"));
+}
+
 void Theme::apply_combo_style(QComboBox* combo) {
     if (combo == nullptr) return;
     combo->setStyleSheet(get_combo_style());
@@ -377,6 +384,7 @@ constexpr const char* kRoleNames[] = {
     "warning_label",
     "info_label",
     "inverse_label",
+    "inverse_secondary_label",
     "icon_label",
     "page",
     "surface",
@@ -391,6 +399,9 @@ constexpr const char* kRoleNames[] = {
     "current_tab",
     "separator",
     "strong_separator",
+    "panel",
+    "banner",
+    "tile",
     "primary_button",
     "accent_button",
     "success_button",
@@ -400,6 +411,8 @@ constexpr const char* kRoleNames[] = {
     "outline_button",
     "segment_button",
     "flat_button",
+    "ghost_button",
+    "tab_view",
     "bare_entry",
 };
 static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
@@ -444,6 +457,7 @@ QString label_rules() {
            text_rule(StyleRole::warning_label, Theme::WARNING) +
            text_rule(StyleRole::info_label, Theme::INFO) +
            text_rule(StyleRole::inverse_label, "#ffffff") +
+           text_rule(StyleRole::inverse_secondary_label, "#E0E0E0") +
            rule(StyleRole::icon_label, QStringLiteral("background: transparent; border: none;"));
 }
 
@@ -472,7 +486,11 @@ QString surface_rules() {
            rule(StyleRole::separator,
                 QStringLiteral("background: %1; border: none;").arg(QLatin1String(Theme::BORDER))) +
            rule(StyleRole::strong_separator, QStringLiteral("background: %1; border: none;")
-                                                 .arg(QLatin1String(Theme::BORDER_STRONG)));
+                                                 .arg(QLatin1String(Theme::BORDER_STRONG))) +
+           box_rule(StyleRole::panel, Theme::BG_PRIMARY, b, Theme::BORDER, 15) +
+           rule(StyleRole::banner, QStringLiteral("background: %1; border: none; border-radius: 15px;")
+                                       .arg(QLatin1String(Theme::PRIMARY))) +
+           box_rule(StyleRole::tile, Theme::BG_ACCENT, b, Theme::BORDER, 10);
 }
 
 QString button_role_rules() {
@@ -504,7 +522,34 @@ QString button_role_rules() {
                       QLatin1String(Theme::BG_SECONDARY));
     sheet += rule(StyleRole::flat_button, QStringLiteral("background: transparent; border: none;"),
                   "QPushButton");
+
+    const QString ghost = selector(StyleRole::ghost_button, "QPushButton");
+    sheet += QStringLiteral(
+                 "%1 { background: transparent; color: %2; border: 2px solid %3;"
+                 " border-radius: %4px; padding: 6px 14px; }\n"
+                 "%1:hover, %1:pressed { background: %5; }\n"
+                 "%1:disabled { color: %6; }\n")
+                 .arg(ghost, QLatin1String(Theme::TEXT_SECONDARY), QLatin1String(Theme::BORDER))
+                 .arg(Theme::CORNER_RADIUS)
+                 .arg(QLatin1String(Theme::BG_ACCENT), QLatin1String(Theme::TEXT_MUTED));
     return sheet;
+}
+
+QString tab_view_rules() {
+    const QString view = selector(StyleRole::tab_view, "QTabWidget");
+    return QStringLiteral(
+               "%1::pane { background: transparent; border: none; }\n"
+               "%1::tab-bar { alignment: center; }\n"
+               "%1 > QTabBar { background: %2; border-radius: %6px; }\n"
+               "%1 > QTabBar::tab { background: %2; color: %3; border: none;"
+               " border-radius: %6px; padding: 8px 22px; margin: 3px; }\n"
+               "%1 > QTabBar::tab:hover { background: %4; }\n"
+               "%1 > QTabBar::tab:selected { background: %5; color: #ffffff; }\n"
+               "%1 > QTabBar::tab:selected:hover { background: %7; }\n")
+        .arg(view, QLatin1String(Theme::BG_ACCENT), QLatin1String(Theme::TEXT_PRIMARY),
+             QLatin1String(Theme::BORDER), QLatin1String(Theme::PRIMARY))
+        .arg(Theme::INPUT_CORNER_RADIUS)
+        .arg(QLatin1String(Theme::PRIMARY_HOVER));
 }
 
 QString entry_role_rules() {
@@ -521,7 +566,8 @@ QString Theme::role_name(StyleRole role) {
 }
 
 QString Theme::base_style_sheet() {
-    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules();
+    return label_rules() + surface_rules() + button_role_rules() + tab_view_rules() +
+           entry_role_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {

@@ -27,6 +27,7 @@ enum class StyleRole {
     warning_label,    // WARNING
     info_label,       // INFO
     inverse_label,    // white, on PRIMARY or a coloured fill
+    inverse_secondary_label,  // light grey (#E0E0E0), the subtitle under an inverse title
     icon_label,       // no fill, no frame: a label that holds a pixmap
 
     // Surfaces. A plain QWidget paints them by itself; a subclass of it
@@ -44,6 +45,9 @@ enum class StyleRole {
     current_tab,       // PRIMARY fill and frame: the selected tab's box
     separator,         // BORDER fill: a thin QFrame line
     strong_separator,  // BORDER_STRONG fill
+    panel,             // BG_PRIMARY, BORDER frame, 15 px corners: a page-sized card
+    banner,            // PRIMARY fill, 15 px corners, no frame: a page's head band
+    tile,              // BG_ACCENT, BORDER frame, 10 px corners: a choice among equals
 
     // Buttons (QPushButton). The kinds of get_button_style:
     primary_button,
@@ -55,6 +59,12 @@ enum class StyleRole {
     outline_button,
     segment_button,  // checkable part of a `segmented` switch: ACCENT when checked
     flat_button,     // no fill, no frame: icon-only buttons inside other controls
+    ghost_button,    // no fill, 2 px BORDER frame, TEXT_SECONDARY, hover BG_ACCENT: "back"
+
+    // Tab views (QTabWidget): no pane; a BG_ACCENT bar of tabs, centred;
+    // tabs BG_ACCENT (hover BORDER) in TEXT_PRIMARY, the selected one PRIMARY
+    // (hover PRIMARY_HOVER) in white.
+    tab_view,
 
     // Entries (QLineEdit).
     bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
@@ -143,6 +153,9 @@ struct Theme {
     // INPUT_HEIGHT and the hint colour TEXT_MUTED.
     static void apply_input_style(QLineEdit* entry);
     static void apply_combo_style(QComboBox* combo);
+    // After apply_input_style: a password entry, its text masked with "*"
+    // (not the style's bullet).
+    static void apply_masked_style(QLineEdit* entry);
     // Style sheet of the classic scroll bars: arrow buttons at both ends of
     // the trough, the thumb between them.
     static QString get_scrollbar_style();
