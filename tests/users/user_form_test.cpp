@@ -156,6 +156,18 @@ TEST_F(UserFormTest, ARefusedSaveKeepsTheFormAndItsText) {
     EXPECT_EQ(stored(caja_, "usuario_nombre"), "Caja 1");
 }
 
+TEST_F(UserFormTest, SavingAnAccountAnotherTillDeletedIsAnError) {
+    double_click_row("caja1");
+    UserForm* f = form();
+    ASSERT_NE(f, nullptr);
+    server().exec("DELETE FROM usuario WHERE usuario_usuario = 'caja1'");
+    click(f, "btn_guardar");
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{{DialogKind::error, "Error", "El usuario ya no existe"}}));
+    EXPECT_EQ(form(), f);
+    EXPECT_FALSE(exists(caja_));
+}
+
 TEST_F(UserFormTest, ARoleOutsideTheOfferedTwoIsKept) {
     server().exec("INSERT INTO rol (rol_id, rol_nombre) VALUES (3, 'Super Admin')");
     const std::int64_t jefa = add_user("jefa", "Jefa", "jefa@tienda.ve", "Super Admin");

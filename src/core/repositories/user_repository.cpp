@@ -16,6 +16,7 @@ namespace pos {
 namespace {
 
 constexpr int BCRYPT_COST = 12;
+constexpr const char* MSG_NOT_FOUND = "El usuario ya no existe";
 
 // crypt_data holds the passphrase while hashing; it is wiped on every exit.
 struct CryptScratch {
@@ -171,6 +172,12 @@ Result UserRepository::update_user(std::int64_t user_id, const std::string& usua
         if (!password.empty()) hashed = _hash_password(password);
         auto conn = get_connection();
         Transaction tx(conn);
+        // Another till may have deleted the account since it was listed.
+        if (!conn.execute("SELECT usuario_id FROM usuario WHERE usuario_id = ? FOR UPDATE",
+                          {user_id})
+                 .fetchone()) {
+            return {false, MSG_NOT_FOUND};
+        }
         const std::int64_t rol_id = role_id_for(conn, rol);
         if (hashed) {
             conn.execute(
@@ -194,7 +201,8 @@ Result UserRepository::delete_user(std::int64_t user_id) {
     try {
         auto conn = get_connection();
         Transaction tx(conn);
-        conn.execute("DELETE FROM usuario WHERE usuario_id = ?", {user_id});
+        if (conn.execute("DELETE FROM usuario WHERE usuario_id = ?", {user_id}).rowcount() == 0)
+            return {false, MSG_NOT_FOUND};
         tx.commit();
         return {true, "Usuario eliminado"};
     } catch (const std::exception& e) {

@@ -22,16 +22,24 @@
 #include "ui/ui_components.h"
 
 namespace pos {
-namespace {
 
-struct FieldSpec {
+struct WelcomeField {
     const char* key;
     const char* label;
     const char* icon;
 };
 
+struct WelcomeModuleChoice {
+    const char* key;
+    const char* title;
+    const char* description;
+    const char* icon;
+};
+
+namespace {
+
 // Tab 1, in the order the fields are shown and written.
-constexpr std::array<FieldSpec, 6> kFields = {{
+constexpr std::array<WelcomeField, 6> kFields = {{
     {"empresa_nombre", "Nombre de la Empresa / Negocio", "building"},
     {"empresa_rif", "RIF / Identificación Fiscal", "fingerprint"},
     {"empresa_telefono", "Teléfono de Contacto", "phone"},
@@ -40,15 +48,8 @@ constexpr std::array<FieldSpec, 6> kFields = {{
     {"admin_password", "Contraseña Maestra de Acceso", "lock"},
 }};
 
-struct ModuleSpec {
-    const char* key;
-    const char* title;
-    const char* description;
-    const char* icon;
-};
-
 // Tab 2, in the order the switches are shown and written.
-constexpr std::array<ModuleSpec, 3> kModules = {{
+constexpr std::array<WelcomeModuleChoice, 3> kModules = {{
     {"mod_licoreria", "Licorería & Depósitos",
      "Gestión especializada de inventario de licores, depósitos y entregas diferidas.", "beer"},
     {"mod_panaderia", "Panadería & Producción",
@@ -164,31 +165,35 @@ QWidget* WelcomeModule::build_company_tab() {
     grid->setVerticalSpacing(14);
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
-    const QColor icon_colour(QLatin1String(Theme::TEXT_SECONDARY));
-    for (int i = 0; i < static_cast<int>(kFields.size()); ++i) {
-        const FieldSpec& f = kFields[static_cast<std::size_t>(i)];
-        auto* field = new QVBoxLayout();
-        field->setSpacing(6);
-        auto* caption = new QHBoxLayout();
-        caption->setSpacing(6);
-        caption->addWidget(
-            make_icon(icon_factory_.get_icon(QLatin1String(f.icon), 16, icon_colour), page->inner));
-        const QString label = QString::fromUtf8(f.label);
-        caption->addWidget(make_label(label, 12, true, StyleRole::secondary_label, page->inner));
-        caption->addStretch(1);
-        field->addLayout(caption);
-        auto* entry = new QLineEdit(page->inner);
-        entry->setObjectName(QStringLiteral("entry_") + QLatin1String(f.key));
-        entry->setAccessibleName(label);
-        Theme::apply_input_style(entry);
-        field->addWidget(entry);
-        grid->addLayout(field, i / 2, i % 2);
-        entries_.emplace_back(f.key, entry);
-    }
+    // Two columns, filled row by row.
+    for (int i = 0; i < static_cast<int>(kFields.size()); ++i)
+        grid->addLayout(build_field(kFields[static_cast<std::size_t>(i)], page->inner), i / 2,
+                        i % 2);
     Theme::apply_masked_style(entries_.back().second);
     layout->addLayout(grid);
     layout->addStretch(1);
     return page;
+}
+
+QLayout* WelcomeModule::build_field(const WelcomeField& f, QWidget* parent) {
+    auto* field = new QVBoxLayout();
+    field->setSpacing(6);
+    auto* caption = new QHBoxLayout();
+    caption->setSpacing(6);
+    const QColor icon_colour(QLatin1String(Theme::TEXT_SECONDARY));
+    caption->addWidget(
+        make_icon(icon_factory_.get_icon(QLatin1String(f.icon), 16, icon_colour), parent));
+    const QString label = QString::fromUtf8(f.label);
+    caption->addWidget(make_label(label, 12, true, StyleRole::secondary_label, parent));
+    caption->addStretch(1);
+    field->addLayout(caption);
+    auto* entry = new QLineEdit(parent);
+    entry->setObjectName(QStringLiteral("entry_") + QLatin1String(f.key));
+    entry->setAccessibleName(label);
+    Theme::apply_input_style(entry);
+    field->addWidget(entry);
+    entries_.emplace_back(f.key, entry);
+    return field;
 }
 
 QWidget* WelcomeModule::build_modules_tab() {
@@ -209,40 +214,42 @@ QWidget* WelcomeModule::build_modules_tab() {
 
     auto* cards = new QHBoxLayout();
     cards->setSpacing(20);
-    const QColor icon_colour(QLatin1String(Theme::PRIMARY));
-    for (const ModuleSpec& m : kModules) {
-        auto* tile = new QWidget(page);
-        tile->setObjectName(QStringLiteral("tile_") + QLatin1String(m.key));
-        Theme::set_role(tile, StyleRole::tile);
-        auto* column = new QVBoxLayout(tile);
-        column->setContentsMargins(15, 12, 15, 12);
-        column->setSpacing(6);
-        column->addWidget(
-            make_icon(icon_factory_.get_icon(QLatin1String(m.icon), 48, icon_colour), tile), 0,
-            Qt::AlignHCenter);
-        const QString title = QString::fromUtf8(m.title);
-        column->addWidget(make_label(title, 15, true, StyleRole::text_label, tile), 0,
-                          Qt::AlignHCenter);
-        auto* description = make_label(QString::fromUtf8(m.description), 12, false,
-                                       StyleRole::secondary_label, tile);
-        description->setWordWrap(true);
-        description->setAlignment(Qt::AlignCenter);
-        description->setFixedWidth(200);
-        // Layouts take a wrapped label's one-line hint; it needs all its lines.
-        description->setMinimumHeight(description->heightForWidth(200));
-        column->addWidget(description, 0, Qt::AlignHCenter);
-        column->addStretch(1);
-        auto* toggle = new ToggleSwitch(QStringLiteral("ACTIVAR"), tile);
-        toggle->setObjectName(QStringLiteral("switch_") + QLatin1String(m.key));
-        toggle->setAccessibleName(QStringLiteral("Activar ") + title);
-        toggle->setFont(Theme::font(12, true));
-        column->addWidget(toggle, 0, Qt::AlignHCenter);
-        cards->addWidget(tile, 1);
-        switches_.emplace_back(m.key, toggle);
-    }
+    for (const WelcomeModuleChoice& m : kModules) cards->addWidget(build_module_tile(m, page), 1);
     layout->addLayout(cards);
     layout->addStretch(1);
     return frame;
+}
+
+QWidget* WelcomeModule::build_module_tile(const WelcomeModuleChoice& m, QWidget* parent) {
+    auto* tile = new QWidget(parent);
+    tile->setObjectName(QStringLiteral("tile_") + QLatin1String(m.key));
+    Theme::set_role(tile, StyleRole::tile);
+    auto* column = new QVBoxLayout(tile);
+    column->setContentsMargins(15, 12, 15, 12);
+    column->setSpacing(6);
+    const QColor icon_colour(QLatin1String(Theme::PRIMARY));
+    column->addWidget(
+        make_icon(icon_factory_.get_icon(QLatin1String(m.icon), 48, icon_colour), tile), 0,
+        Qt::AlignHCenter);
+    const QString title = QString::fromUtf8(m.title);
+    column->addWidget(make_label(title, 15, true, StyleRole::text_label, tile), 0,
+                      Qt::AlignHCenter);
+    auto* description =
+        make_label(QString::fromUtf8(m.description), 12, false, StyleRole::secondary_label, tile);
+    description->setWordWrap(true);
+    description->setAlignment(Qt::AlignCenter);
+    description->setFixedWidth(200);
+    // Layouts take a wrapped label's one-line hint; it needs all its lines.
+    description->setMinimumHeight(description->heightForWidth(200));
+    column->addWidget(description, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    auto* toggle = new ToggleSwitch(QStringLiteral("ACTIVAR"), tile);
+    toggle->setObjectName(QStringLiteral("switch_") + QLatin1String(m.key));
+    toggle->setAccessibleName(QStringLiteral("Activar ") + title);
+    toggle->setFont(Theme::font(12, true));
+    column->addWidget(toggle, 0, Qt::AlignHCenter);
+    switches_.emplace_back(m.key, toggle);
+    return tile;
 }
 
 QWidget* WelcomeModule::build_finish_tab() {

@@ -9,6 +9,7 @@
 
 #include "ui/icon_renderer.h"
 
+class QLayout;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -17,6 +18,8 @@ namespace pos {
 
 class DatabaseManager;
 class ToggleSwitch;
+struct WelcomeField;         // a field of tab 1
+struct WelcomeModuleChoice;  // a module of tab 2
 
 // The first-run wizard: company data with the administrator's password,
 // the optional modules, and a closing page. Finishing stores everything in
@@ -45,7 +48,11 @@ class WelcomeModule final : public QWidget {
     void build_ui();
     QWidget* build_header(QWidget* parent);
     QWidget* build_company_tab();
+    // An icon and caption over an entry of the column's width.
+    QLayout* build_field(const WelcomeField& field, QWidget* parent);
     QWidget* build_modules_tab();
+    // Icon, title, description and the "ACTIVAR" switch of one module.
+    QWidget* build_module_tile(const WelcomeModuleChoice& module, QWidget* parent);
     QWidget* build_finish_tab();
     QWidget* build_footer(QWidget* parent);
     void load_config();
