@@ -127,6 +127,10 @@ Result DatabaseManager::update_config(const std::string& key, const Value& value
     return config_->update_config(key, value);
 }
 
+Result DatabaseManager::update_config_many(const std::vector<ConfigValue>& values) {
+    return config_->update_config_many(values);
+}
+
 double DatabaseManager::get_tasa_dolar() { return config_->get_tasa_dolar(); }
 
 Result DatabaseManager::update_tasa_dolar(double tasa) { return config_->update_tasa_dolar(tasa); }

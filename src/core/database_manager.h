@@ -74,6 +74,8 @@ class DatabaseManager {
     // --- configuration (ConfigRepository) ---
     RowRecord get_config();
     Result update_config(const std::string& key, const Value& value);
+    // All the keys or none (ConfigRepository::update_config_many).
+    Result update_config_many(const std::vector<ConfigValue>& values);
     double get_tasa_dolar();
     Result update_tasa_dolar(double tasa);
     std::vector<MetodoPagoRow> get_metodos_pago(bool solo_activos = false);

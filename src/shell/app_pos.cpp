@@ -501,11 +501,15 @@ void AppPOS::show_welcome() {
     shell_grid_->removeWidget(content_holder_);
     shell_grid_->addWidget(content_holder_, 1, 0, 1, 2);
     content_holder_->layout()->setContentsMargins(40, 40, 40, 40);
+    // The wizard is not a switched module: it fills the frame without the
+    // modules' 20 px, and brings its own margin.
+    content_frame_->layout()->setContentsMargins(0, 0, 0, 0);
     QPointer<AppPOS> self(this);
     auto done = [self] {
         if (!self || !self->shell_grid_ || !self->sidebar_ || !self->content_holder_) return;
         self->shell_grid_->removeWidget(self->content_holder_);
         self->content_holder_->layout()->setContentsMargins(15, 15, 15, 15);
+        self->content_frame_->layout()->setContentsMargins(20, 20, 20, 20);
         self->shell_grid_->addWidget(self->sidebar_, 1, 0);
         self->shell_grid_->addWidget(self->content_holder_, 1, 1);
         self->sidebar_->show();
@@ -543,12 +547,16 @@ void AppPOS::set_screen_factory(ScreenKind kind, ScreenFactory factory) {
 }
 
 void AppPOS::build_in_content(ScreenKind kind, std::function<void()> on_complete) {
-    if (!content_frame_ || !has_screen(kind)) return;
+    if (!content_frame_) return;
+    // The previous screen goes also when the next one is not built (the
+    // wizard's hand-over must not leave the wizard on show).
     for (QWidget* child : content_frame_->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         content_frame_->layout()->removeWidget(child);
         child->hide();
         child->deleteLater();
     }
+    current_module_ = nullptr;
+    if (!has_screen(kind)) return;
     ScreenContext ctx = context();
     ctx.on_complete = std::move(on_complete);
     QWidget* screen = screens_.at(kind)(content_frame_, ctx);

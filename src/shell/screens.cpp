@@ -5,6 +5,8 @@
 #include "modules/clients/clients_module.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/users/users_module.h"
+#include "modules/welcome/welcome_module.h"
 #include "shell/app_pos.h"
 
 // Each screen registers here with one line, plus its include.
@@ -27,6 +29,12 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new InventoryModule(p, c.db); }},
         {ScreenKind::Categories,
          [](QWidget* p, const ScreenContext& c) { return new CategoryModule(p, c.db); }},
+        {ScreenKind::Users,
+         [](QWidget* p, const ScreenContext& c) { return new UsersModule(p, c.db); }},
+        {ScreenKind::Welcome,
+         [](QWidget* p, const ScreenContext& c) {
+             return new WelcomeModule(p, c.db, c.on_complete);
+         }},
     };
     return table;
 }

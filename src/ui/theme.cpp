@@ -369,6 +369,7 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::warning_label, "warning_label"},
     {StyleRole::info_label, "info_label"},
     {StyleRole::inverse_label, "inverse_label"},
+    {StyleRole::inverse_secondary_label, "inverse_secondary_label"},
     {StyleRole::icon_label, "icon_label"},
     {StyleRole::page, "page"},
     {StyleRole::surface, "surface"},
@@ -387,6 +388,9 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::separator, "separator"},
     {StyleRole::strong_separator, "strong_separator"},
     {StyleRole::plain_list, "plain_list"},
+    {StyleRole::panel, "panel"},
+    {StyleRole::banner, "banner"},
+    {StyleRole::tile, "tile"},
     {StyleRole::success_toast, "success_toast"},
     {StyleRole::danger_toast, "danger_toast"},
     {StyleRole::warning_toast, "warning_toast"},
@@ -409,6 +413,8 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::segment_button, "segment_button"},
     {StyleRole::flat_button, "flat_button"},
     {StyleRole::muted_flat_button, "muted_flat_button"},
+    {StyleRole::ghost_button, "ghost_button"},
+    {StyleRole::tab_view, "tab_view"},
     {StyleRole::bare_entry, "bare_entry"},
     {StyleRole::password_entry, "password_entry"},
     {StyleRole::check_box, "check_box"},
@@ -476,6 +482,7 @@ QString label_rules() {
         {StyleRole::warning_label, Theme::WARNING},
         {StyleRole::info_label, Theme::INFO},
         {StyleRole::inverse_label, "#ffffff"},
+        {StyleRole::inverse_secondary_label, "#E0E0E0"},
     };
     QString sheet;
     for (const auto& [role, colour] : colours) sheet += rule(role, text_body(colour));
@@ -512,7 +519,11 @@ QString surface_rules() {
                 QStringLiteral("background: %1; border: none;").arg(hex(Theme::BORDER_STRONG))) +
            rule(
                StyleRole::plain_list,
-               QStringLiteral("background-color: %1; border: none;").arg(hex(Theme::BG_SECONDARY)));
+               QStringLiteral("background-color: %1; border: none;").arg(hex(Theme::BG_SECONDARY))) +
+           box_rule(StyleRole::panel, Theme::BG_PRIMARY, b, Theme::BORDER, 15) +
+           rule(StyleRole::banner, QStringLiteral("background: %1; border: none; border-radius: 15px;")
+                                       .arg(hex(Theme::PRIMARY))) +
+           box_rule(StyleRole::tile, Theme::BG_ACCENT, b, Theme::BORDER, 10);
 }
 
 QString toast_rules() {
@@ -569,6 +580,35 @@ QString kind_button_rules() {
                 QStringLiteral("padding: 0px 4px;"));
 }
 
+QString ghost_button_rules() {
+    const QString s = selector(StyleRole::ghost_button, "QPushButton");
+    return rule(s, QStringLiteral("background: transparent; color: %1; border: 2px solid %2;"
+                                  " border-radius: %3px; padding: 6px 14px;")
+                       .arg(hex(Theme::TEXT_SECONDARY), hex(Theme::BORDER))
+                       .arg(Theme::CORNER_RADIUS)) +
+           rule(s + QStringLiteral(":hover, ") + s + QStringLiteral(":pressed"),
+                QStringLiteral("background: %1;").arg(hex(Theme::BG_ACCENT))) +
+           rule(s + QStringLiteral(":disabled"),
+                QStringLiteral("color: %1;").arg(hex(Theme::TEXT_MUTED)));
+}
+
+QString tab_view_rules() {
+    const QString view = selector(StyleRole::tab_view, "QTabWidget");
+    return QStringLiteral(
+               "%1::pane { background: transparent; border: none; }\n"
+               "%1::tab-bar { alignment: center; }\n"
+               "%1 > QTabBar { background: %2; border-radius: %6px; }\n"
+               "%1 > QTabBar::tab { background: %2; color: %3; border: none;"
+               " border-radius: %6px; padding: 8px 22px; margin: 3px; }\n"
+               "%1 > QTabBar::tab:hover { background: %4; }\n"
+               "%1 > QTabBar::tab:selected { background: %5; color: #ffffff; }\n"
+               "%1 > QTabBar::tab:selected:hover { background: %7; }\n")
+        .arg(view, hex(Theme::BG_ACCENT), hex(Theme::TEXT_PRIMARY), hex(Theme::BORDER),
+             hex(Theme::PRIMARY))
+        .arg(Theme::INPUT_CORNER_RADIUS)
+        .arg(hex(Theme::PRIMARY_HOVER));
+}
+
 QString tool_button_rules() {
     const int r = Theme::INPUT_CORNER_RADIUS;
     auto hover = [](const char* fill) { return QStringLiteral("background: %1;").arg(hex(fill)); };
@@ -604,7 +644,8 @@ QString tool_button_rules() {
                        QStringLiteral("background: transparent; color: %1; border: none;"
                                       " padding: 0px;")
                            .arg(hex(Theme::TEXT_MUTED)),
-                       QStringLiteral("color: %1;").arg(hex(Theme::TEXT_SECONDARY)));
+                       QStringLiteral("color: %1;").arg(hex(Theme::TEXT_SECONDARY))) +
+           ghost_button_rules();
 }
 
 QString nav_button_rules() {
@@ -665,7 +706,8 @@ QString Theme::role_name(StyleRole role) {
 
 QString Theme::base_style_sheet() {
     return label_rules() + surface_rules() + toast_rules() + kind_button_rules() +
-           tool_button_rules() + nav_button_rules() + segment_rules() + entry_rules();
+           tool_button_rules() + nav_button_rules() + segment_rules() + tab_view_rules() +
+           entry_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {

@@ -29,6 +29,7 @@ enum class StyleRole {
     warning_label,    // WARNING
     info_label,       // INFO
     inverse_label,    // white, on PRIMARY or a coloured fill
+    inverse_secondary_label,  // light grey (#E0E0E0): a subtitle under an inverse title
     icon_label,       // no fill, no frame: a label that holds a pixmap
 
     // Surfaces. A plain QWidget, a QFrame, a dialog or a main window paints
@@ -51,6 +52,9 @@ enum class StyleRole {
     separator,         // BORDER fill: a thin QFrame line
     strong_separator,  // BORDER_STRONG fill
     plain_list,        // BG_SECONDARY, no frame: a list or table without its box
+    panel,             // BG_PRIMARY, BORDER frame, 15 px corners: a page-sized card
+    banner,            // PRIMARY fill, 15 px corners, no frame: a page's head band
+    tile,              // BG_ACCENT, BORDER frame, 10 px corners: a choice among equals
 
     // Toasts: the frame in the kind's colours and the message inside it.
     success_toast,
@@ -79,6 +83,11 @@ enum class StyleRole {
     segment_button,      // checkable part of a `segmented` switch: ACCENT when checked
     flat_button,         // no fill, no frame: icon-only buttons inside other controls
     muted_flat_button,   // flat_button in TEXT_MUTED, TEXT_SECONDARY under the pointer
+    ghost_button,        // no fill, 2 px BORDER frame, TEXT_SECONDARY, BG_ACCENT under the pointer
+
+    // Tab views (QTabWidget): no pane; a BG_ACCENT bar of tabs, centred; the
+    // selected tab PRIMARY (PRIMARY_HOVER under the pointer) in white.
+    tab_view,
 
     // Entries (QLineEdit); check boxes.
     bare_entry,      // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`

@@ -313,5 +313,85 @@ TEST_F(ConfigRepositoryTest, PaymentMethodValidation) {
     EXPECT_EQ(config.get_metodos_pago(), before);
 }
 
+// --- several keys at once -----------------------------------------------------
+
+// What the first-run wizard writes, in its order.
+std::vector<ConfigValue> wizard_values(const std::string& nombre, const std::string& email,
+                                       const std::string& password) {
+    return {{"empresa_nombre", Value(nombre)},   {"empresa_rif", Value("J-1234")},
+            {"empresa_telefono", Value("0212")}, {"empresa_email", Value(email)},
+            {"empresa_direccion", Value("Av")},  {"admin_password", Value(password)},
+            {"mod_licoreria", Value(0)},         {"mod_panaderia", Value(1)},
+            {"mod_restaurante", Value(1)},       {"setup_completado", Value(1)}};
+}
+
+TEST_F(ConfigRepositoryTest, ManyKeysAreWrittenTogetherWithUser1sLoginAndPassword) {
+    EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "POS");  // cached now
+    EXPECT_EQ(config.update_config_many(wizard_values("Bodega Sol", "sol@x.com", "Clave-9")),
+              (Result{true, "Parámetros actualizados"}));
+    const RowRecord cfg = config.get_config();  // the cached copy was dropped
+    EXPECT_EQ(cfg.at("empresa_nombre").to_string(), "Bodega Sol");
+    EXPECT_EQ(cfg.at("empresa_direccion").to_string(), "Av");
+    EXPECT_EQ(cfg.at("mod_licoreria").to_int(), 0);
+    EXPECT_EQ(cfg.at("mod_restaurante").to_int(), 1);
+    EXPECT_EQ(cfg.at("setup_completado").to_int(), 1);
+    EXPECT_EQ(user1("usuario_usuario"), "sol@x.com");
+    EXPECT_TRUE(users.login("sol@x.com", "Clave-9").has_value());
+    EXPECT_FALSE(users.login("sol@x.com", TestDatabase::admin_password()).has_value());
+
+    // An empty password and an empty e-mail leave user 1 as it is.
+    const std::string hash = user1("usuario_clave");
+    EXPECT_TRUE(config.update_config_many(wizard_values("Bodega Luna", "", "")).ok);
+    EXPECT_EQ(user1("usuario_clave"), hash);
+    EXPECT_EQ(user1("usuario_usuario"), "sol@x.com");
+    EXPECT_EQ(column("empresa_email"), "");
+    EXPECT_EQ(column("empresa_nombre"), "Bodega Luna");
+}
+
+TEST_F(ConfigRepositoryTest, OneRefusedKeyLeavesEveryKeyAsItWas) {
+    db.exec(
+        "CREATE TRIGGER usuario_bloqueado BEFORE UPDATE ON usuario FOR EACH ROW "
+        "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'usuario bloqueado'");
+    struct Case {
+        const char* name;
+        std::vector<ConfigValue> values;
+        std::string message_start;
+    };
+    const std::vector<Case> cases = {
+        // The e-mail comes after the name: the name goes back too.
+        {"user 1 refused", wizard_values("Bodega Sol", "sol@x.com", ""), "empresa_email: "},
+        {"too long for the column", wizard_values(std::string(300, 'n'), "", ""),
+         "empresa_nombre: "},
+        {"unknown key last",
+         {{"empresa_nombre", Value("Bodega Sol")}, {"empresa_clave", Value("x")}},
+         "Campo no válido: empresa_clave"},
+        {"remote password", {{"empresa_nombre", Value("Bodega Sol")}, {"db_pass", Value("x")}},
+         "Campo no válido: db_pass"},
+    };
+    const std::string hash = user1("usuario_clave");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result r = config.update_config_many(c.values);
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.message.starts_with(c.message_start)) << r.message;
+        EXPECT_EQ(column("empresa_nombre"), "POS");
+        EXPECT_EQ(column("setup_completado"), "0");
+        EXPECT_EQ(column("mod_panaderia"), "0");
+        EXPECT_EQ(user1("usuario_usuario"), TestDatabase::admin_login());
+        EXPECT_EQ(user1("usuario_clave"), hash);
+        EXPECT_TRUE(creds.entries.empty());
+    }
+    // The server's own words reach the caller.
+    EXPECT_NE(config.update_config_many(wizard_values("B", "a@b", "")).message.find(
+                  "usuario bloqueado"),
+              std::string::npos);
+    // A password change alone is refused the same way and keeps the old hash.
+    const Result r = config.update_config_many(
+        {{"empresa_nombre", Value("Bodega Sol")}, {"admin_password", Value("Nueva-1")}});
+    EXPECT_TRUE(r.message.starts_with("admin_password: ")) << r.message;
+    EXPECT_EQ(user1("usuario_clave"), hash);
+    EXPECT_EQ(column("empresa_nombre"), "POS");
+}
+
 }  // namespace
 }  // namespace pos

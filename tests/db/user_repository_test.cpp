@@ -292,6 +292,23 @@ TEST_F(UserRepositoryTest, DeleteUserRemovesAnyUser) {
     EXPECT_TRUE(db.query("SELECT 1 FROM usuario WHERE usuario_id = 1").empty());
 }
 
+// Edited or deleted after another till deleted it: not a success.
+TEST_F(UserRepositoryTest, AnAccountThatIsGoneIsNotReportedAsChanged) {
+    const auto id = insert_user("temporal", "x", "Temp", "");
+    ASSERT_TRUE(users.delete_user(id).ok);
+    const Result none{false, "El usuario ya no existe"};
+    EXPECT_EQ(users.delete_user(id), none);
+    EXPECT_EQ(users.update_user(id, "temporal", "", "Temp", "", "", "Vendedor"), none);
+    EXPECT_EQ(users.update_user(id, "temporal", "nueva", "Temp", "", "", "Vendedor"), none);
+    EXPECT_TRUE(db.query("SELECT 1 FROM usuario WHERE usuario_id = ?", {id}).empty());
+    // An edit that changes no value is still a success.
+    const UserRow admin = users.get_users().front();
+    ASSERT_EQ(admin.usuario_id, 1);
+    EXPECT_EQ(users.update_user(1, admin.usuario_usuario, "", admin.usuario_nombre,
+                                admin.usuario_apellido, admin.usuario_email, admin.rol_nombre),
+              (Result{true, "Usuario actualizado con éxito"}));
+}
+
 TEST_F(UserRepositoryTest, RefusedWritesReportTheServerTextAndChangeNothing) {
     const std::string hash = UserRepository::_hash_password("original");
     const auto id = insert_user("vende", hash, "Vende", "v@x.com");

@@ -17,6 +17,9 @@
 #include "modules/inventory/inventory_module.h"
 #include "modules/inventory/product_window.h"
 #include "modules/pos/pos_module.h"
+#include "modules/users/user_form.h"
+#include "modules/users/users_module.h"
+#include "modules/welcome/welcome_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
@@ -232,6 +235,53 @@ TEST_F(Screenshots, InventoryAndCategories) {
     shoot(category, "24_ventana_categoria");
     category->close();
     QTest::qWait(0);
+}
+
+// The users screen with its form, and the three pages of the first-run
+// wizard, at the two usual screen sizes.
+TEST_F(Screenshots, UsersAndFirstRunWizard) {
+    ASSERT_TRUE(app_->db()
+                    .add_user("maria", "clave-maria", "María", "González", "maria@bodega.ve",
+                              "Administrador")
+                    .ok);
+    login_admin();
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const std::string suffix = "_" + std::to_string(size.width());
+        app_->resize(size);
+        app_->show_users();
+        auto* users = qobject_cast<UsersModule*>(app_->current_module());
+        ASSERT_NE(users, nullptr);
+        shoot(app_.get(), "20_usuarios" + suffix);
+    }
+    auto* users = qobject_cast<UsersModule*>(app_->current_module());
+    const std::vector<UserRow> rows = app_->db().get_users("maria");
+    ASSERT_FALSE(rows.empty());
+    UserForm* form = users->open_user_form(rows.front());
+    shoot(form, "21_usuario_editar");
+    form->close();
+    form = users->open_user_form(std::nullopt);
+    shoot(form, "22_usuario_nuevo");
+    form->close();
+    QTest::qWait(0);
+
+    ASSERT_TRUE(app_->db().update_config("setup_completado", 0).ok);
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const std::string suffix = "_" + std::to_string(size.width());
+        app_->resize(size);
+        app_->show_login();
+        login_admin();
+        auto* wizard = qobject_cast<WelcomeModule*>(app_->current_module());
+        ASSERT_NE(wizard, nullptr);
+        wizard->findChild<QLineEdit*>("entry_empresa_email")->setText("dueno@bodega.ve");
+        wizard->findChild<QLineEdit*>("entry_admin_password")->setText("clave-nueva");
+        shoot(app_.get(), "23_asistente_empresa" + suffix);
+        wizard->next_step();
+        wizard->findChild<QAbstractButton*>("switch_mod_restaurante")->click();
+        shoot(app_.get(), "24_asistente_modulos" + suffix);
+        wizard->next_step();
+        shoot(app_.get(), "25_asistente_finalizar" + suffix);
+    }
+    EXPECT_TRUE(dialogs_->calls().empty());
 }
 
 }  // namespace

@@ -42,7 +42,15 @@ class ShellTest : public ::testing::Test {
         fs::create_directories(home_);
         ::setenv("LOCALAPPDATA", home_.c_str(), 1);
         ASSERT_NO_THROW(db_ = std::make_unique<TestDatabase>());
+        // A shop that went through the first-run wizard: logins reach the
+        // dashboard. Tests of the wizard call fresh_installation().
+        db_->exec("UPDATE empresa_config SET setup_completado = 1 WHERE empresa_config_id = 1");
         write_settings({{"mysql", db_->mysql_json()}});
+    }
+    // The set-up not completed, as the initialiser leaves a new database.
+    // Before start(): the shell caches the configuration.
+    void fresh_installation() {
+        db_->exec("UPDATE empresa_config SET setup_completado = 0 WHERE empresa_config_id = 1");
     }
     void TearDown() override {
         app_.reset();

@@ -6,6 +6,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QStyle>
 #include <QTest>
 
@@ -69,6 +71,9 @@ TEST_F(RoleTest, SurfaceRolesPaintTheirFillAndFrame) {
         {StyleRole::inset, Theme::BG_ACCENT, nullptr},
         {StyleRole::separator, Theme::BORDER, nullptr},
         {StyleRole::strong_separator, Theme::BORDER_STRONG, nullptr},
+        {StyleRole::panel, Theme::BG_PRIMARY, Theme::BORDER},
+        {StyleRole::banner, Theme::PRIMARY, nullptr},
+        {StyleRole::tile, Theme::BG_ACCENT, Theme::BORDER},
     };
     for (const SurfaceCase& c : cases) {
         SCOPED_TRACE(Theme::role_name(c.role).toStdString());
@@ -106,6 +111,7 @@ TEST_F(RoleTest, TextRolesColourTheTextAndLeaveTheBackdrop) {
         {StyleRole::warning_label, Theme::WARNING},
         {StyleRole::info_label, Theme::INFO},
         {StyleRole::inverse_label, "#ffffff"},
+        {StyleRole::inverse_secondary_label, "#E0E0E0"},
     };
     for (const auto& [role, colour] : cases) {
         SCOPED_TRACE(Theme::role_name(role).toStdString());
@@ -266,6 +272,41 @@ TEST_F(RoleTest, CheckBoxFillsItsBoxWhenCheckedAndPasswordsShowStars) {
     EXPECT_TRUE(has_accent());
     EXPECT_EQ(entry->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, entry),
               int('*'));
+}
+
+TEST_F(RoleTest, GhostButtonIsAFrameWithoutFill) {
+    auto* back = new QPushButton(QStringLiteral("Anterior"), &host_);
+    back->setGeometry(0, 0, 160, 45);
+    Theme::set_role(back, StyleRole::ghost_button);
+    const QImage image = shown(host_);
+    EXPECT_TRUE(colour_is(image.pixelColor(0, 22), Theme::BORDER));
+    EXPECT_TRUE(colour_is(image.pixelColor(1, 22), Theme::BORDER)) << "the frame is 2 px";
+    EXPECT_TRUE(colour_is(image.pixelColor(6, 22), kBackdrop));
+    EXPECT_TRUE(image_has_colour(image.copy(0, 0, 160, 45), hex(Theme::TEXT_SECONDARY), 12));
+}
+
+TEST_F(RoleTest, TabViewShowsTheSelectedTabInPrimary) {
+    QWidget host;
+    set_backdrop(host, 400, 200);
+    auto* tabs = new QTabWidget(&host);
+    tabs->setGeometry(0, 0, 400, 200);
+    tabs->addTab(new QWidget, QStringLiteral("1. Uno"));
+    tabs->addTab(new QWidget, QStringLiteral("2. Dos"));
+    Theme::set_role(tabs, StyleRole::tab_view);
+    tabs->setCurrentIndex(1);
+    const QImage image = shown(host);
+    QTabBar* bar = tabs->tabBar();
+    // Just inside each tab's left edge, clear of its text and corners.
+    auto edge = [&](int index) {
+        const QRect r = bar->tabRect(index);
+        return image.pixelColor(bar->mapTo(&host, QPoint(r.left() + 4, r.center().y())));
+    };
+    EXPECT_TRUE(colour_is(edge(1), Theme::PRIMARY));
+    EXPECT_TRUE(colour_is(edge(0), Theme::BG_ACCENT));
+    const QRect selected(bar->mapTo(&host, bar->tabRect(1).topLeft()), bar->tabRect(1).size());
+    EXPECT_TRUE(image_has_colour(image.copy(selected), QColor(Qt::white), 12))
+        << "the selected tab's text is not white";
+    EXPECT_TRUE(colour_is(image.pixelColor(200, 150), kBackdrop)) << "the pane has a fill";
 }
 
 // --- make_button ------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "core/base/cache.h"
 #include "core/base/credentials.h"
@@ -36,6 +37,38 @@ std::optional<Result> invalid_metodo(const std::string& nombre, const std::strin
     if (!has_text(nombre)) return Result{false, "El nombre del método de pago es obligatorio"};
     if (!estado_flag(estado)) return Result{false, "Estado no válido"};
     return std::nullopt;
+}
+
+// The table's own text for an accepted key (only that text ever becomes a
+// column name); nullptr for any other key.
+const std::string* accepted_key(const std::string& key) {
+    const auto& keys = ConfigRepository::config_keys();
+    const auto found = std::find(keys.begin(), keys.end(), key);
+    return found == keys.end() ? nullptr : &*found;
+}
+
+bool has_config_row(MySQLConnection& conn) {
+    return conn.execute("SELECT empresa_config_id FROM empresa_config WHERE empresa_config_id = 1")
+        .fetchone()
+        .has_value();
+}
+
+void set_admin_hash(MySQLConnection& conn, const std::string& hashed) {
+    conn.execute("UPDATE usuario SET usuario_clave = ? WHERE usuario_id = 1", {hashed});
+}
+
+// One column of row 1; a non-empty company e-mail also becomes user 1's
+// e-mail and login name.
+void write_column(MySQLConnection& conn, const std::string& column, const Value& value) {
+    conn.execute("UPDATE empresa_config SET `" + column + "` = ? WHERE empresa_config_id = 1",
+                 {value});
+    if (column != "empresa_email") return;
+    const std::string email = value.to_string();
+    if (!email.empty()) {
+        conn.execute(
+            "UPDATE usuario SET usuario_email = ?, usuario_usuario = ? WHERE usuario_id = 1",
+            {email, email});
+    }
 }
 
 }  // namespace
@@ -86,15 +119,12 @@ RowRecord ConfigRepository::get_config() {
 Result ConfigRepository::update_config(const std::string& key, const Value& value) {
     if (cache_) cache_->remove(CONFIG_CACHE_KEY);
 
-    const auto& keys = config_keys();
-    const auto found = std::find(keys.begin(), keys.end(), key);
-    if (found == keys.end()) return {false, "Campo no válido"};
-    // From here on only the list's own text is used as the column name.
-    const std::string& column = *found;
+    const std::string* column = accepted_key(key);
+    if (column == nullptr) return {false, "Campo no válido"};
 
-    if (column == "admin_password") return set_admin_password(value.to_string());
-    if (column == "db_pass") return set_remote_password(value.to_string());
-    return set_column(column, value);
+    if (*column == "admin_password") return set_admin_password(value.to_string());
+    if (*column == "db_pass") return set_remote_password(value.to_string());
+    return set_column(*column, value);
 }
 
 Result ConfigRepository::set_admin_password(const std::string& password) {
@@ -102,8 +132,7 @@ Result ConfigRepository::set_admin_password(const std::string& password) {
     if (password.empty()) return {true, done};
     return write("Error actualizando la contraseña administrativa",
                  [&](MySQLConnection& conn) -> Result {
-                     conn.execute("UPDATE usuario SET usuario_clave = ? WHERE usuario_id = 1",
-                                  {_hash_password(password)});
+                     set_admin_hash(conn, _hash_password(password));
                      return {true, done};
                  });
 }
@@ -122,23 +151,48 @@ Result ConfigRepository::set_remote_password(const std::string& password) {
 Result ConfigRepository::set_column(const std::string& column, const Value& value) {
     return write("Error actualizando la configuración", [&](MySQLConnection& conn) -> Result {
         // Without row 1 nothing changes, user 1 included, and the call still succeeds.
-        if (!conn.execute(
-                     "SELECT empresa_config_id FROM empresa_config WHERE empresa_config_id = 1")
-                 .fetchone()) {
-            return {true, MSG_UPDATED};
+        if (has_config_row(conn)) write_column(conn, column, value);
+        return {true, MSG_UPDATED};
+    });
+}
+
+Result ConfigRepository::update_config_many(const std::vector<ConfigValue>& values) {
+    if (cache_) cache_->remove(CONFIG_CACHE_KEY);
+
+    // Every key is checked before anything is written.
+    for (const ConfigValue& v : values) {
+        if (accepted_key(v.first) == nullptr || v.first == "db_pass") {
+            return {false, "Campo no válido: " + v.first};
         }
-        conn.execute("UPDATE empresa_config SET `" + column + "` = ? WHERE empresa_config_id = 1",
-                     {value});
-        if (column == "empresa_email") {
-            const std::string email = value.to_string();
-            if (!email.empty()) {
-                conn.execute(
-                    "UPDATE usuario SET usuario_email = ?, usuario_usuario = ? "
-                    "WHERE usuario_id = 1",
-                    {email, email});
+    }
+    // Hashed before the transaction, so the slow bcrypt holds no row locks.
+    std::optional<std::string> admin_hash;
+    for (const ConfigValue& v : values) {
+        if (v.first != "admin_password") continue;
+        const std::string password = v.second.to_string();
+        try {
+            admin_hash = password.empty() ? std::nullopt
+                                          : std::optional<std::string>(_hash_password(password));
+        } catch (const std::exception& e) {
+            return {false, "admin_password: " + std::string(e.what())};
+        }
+    }
+
+    return write("Error guardando la configuración", [&](MySQLConnection& conn) -> Result {
+        const bool row = has_config_row(conn);
+        for (const ConfigValue& v : values) {
+            // A refusal names its key; returning it rolls back the keys before it.
+            try {
+                if (v.first == "admin_password") {
+                    if (admin_hash) set_admin_hash(conn, *admin_hash);
+                } else if (row) {
+                    write_column(conn, *accepted_key(v.first), v.second);
+                }
+            } catch (const std::exception& e) {
+                return {false, v.first + ": " + e.what()};
             }
         }
-        return {true, MSG_UPDATED};
+        return {true, "Parámetros actualizados"};
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/result.h"
@@ -20,6 +21,9 @@ struct MetodoPagoRow {
     friend bool operator==(const MetodoPagoRow&, const MetodoPagoRow&) = default;
 };
 
+// One key and its value, for update_config_many.
+using ConfigValue = std::pair<std::string, Value>;
+
 class ConfigRepository final : public BaseRepository {
   public:
     ConfigRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
@@ -30,6 +34,12 @@ class ConfigRepository final : public BaseRepository {
 
     RowRecord get_config();
     Result update_config(const std::string& key, const Value& value);
+    // Several keys in one transaction, in the given order, as update_config
+    // writes each: all of them are stored or, when one is refused, none.
+    // Every key is checked first ("Campo no válido: {key}"); db_pass is not
+    // accepted here, as the credential store cannot roll back with the table.
+    // A refusal by the server answers "{key}: {error}".
+    Result update_config_many(const std::vector<ConfigValue>& values);
     double get_tasa_dolar();
     Result update_tasa_dolar(double tasa);
     // The rate's insert alone, on a transaction the caller holds and commits

@@ -16,6 +16,7 @@ namespace pos {
 namespace {
 
 constexpr int BCRYPT_COST = 12;
+constexpr const char* MSG_NOT_FOUND = "El usuario ya no existe";
 
 // crypt_data holds the passphrase while hashing; it is wiped on every exit.
 struct CryptScratch {
@@ -160,6 +161,12 @@ Result UserRepository::update_user(std::int64_t user_id, const std::string& usua
     return write("Error actualizando usuario", [&](MySQLConnection& conn) -> Result {
         std::optional<std::string> hashed;
         if (!password.empty()) hashed = _hash_password(password);
+        // Another till may have deleted the account since it was listed.
+        if (!conn.execute("SELECT usuario_id FROM usuario WHERE usuario_id = ? FOR UPDATE",
+                          {user_id})
+                 .fetchone()) {
+            return {false, MSG_NOT_FOUND};
+        }
         const std::int64_t rol_id = role_id_for(conn, rol);
         if (hashed) {
             conn.execute(
@@ -178,7 +185,8 @@ Result UserRepository::update_user(std::int64_t user_id, const std::string& usua
 
 Result UserRepository::delete_user(std::int64_t user_id) {
     return write("Error eliminando usuario", [&](MySQLConnection& conn) -> Result {
-        conn.execute("DELETE FROM usuario WHERE usuario_id = ?", {user_id});
+        if (conn.execute("DELETE FROM usuario WHERE usuario_id = ?", {user_id}).rowcount() == 0)
+            return {false, MSG_NOT_FOUND};
         return {true, "Usuario eliminado"};
     });
 }

@@ -1,0 +1,199 @@
+#include "modules/users/user_form.h"
+
+#include <utility>
+
+#include <QComboBox>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/database_manager.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+#include "ui/ui_components.h"
+
+namespace pos {
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 580;
+constexpr int kFieldWidth = 330;
+// User 1 is the main administrator: it can be edited, never deleted.
+constexpr std::int64_t kMainAdmin = 1;
+
+QString qtext(const std::string& s) { return QString::fromStdString(s); }
+// An entry's text exactly as typed.
+std::string typed(const QLineEdit* entry) { return entry->text().toStdString(); }
+
+void set_icon(QPushButton* button, const QPixmap& icon) {
+    if (icon.isNull()) return;
+    button->setIcon(QIcon(icon));
+    button->setIconSize(icon.size());
+}
+
+}  // namespace
+
+const QStringList& UserForm::roles() {
+    static const QStringList list = {QStringLiteral("Administrador"), QStringLiteral("Vendedor")};
+    return list;
+}
+
+UserForm::UserForm(QWidget* parent, DatabaseManager& db, std::optional<UserRow> user,
+                   std::function<void()> on_changed)
+    : QWidget(parent, Qt::Window),
+      db_(db),
+      user_(std::move(user)),
+      on_changed_(std::move(on_changed)),
+      icon_factory_(18, QColor(Qt::white)) {
+    setObjectName("user_form");
+    setAttribute(Qt::WA_DeleteOnClose);
+    setAttribute(Qt::WA_StyledBackground);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(is_edit() ? QStringLiteral("Editar: ") + qtext(user_->usuario_usuario)
+                             : QStringLiteral("Usuario"));
+    Theme::set_role(this, StyleRole::surface);
+    build_ui();
+    if (is_edit()) fill_from(*user_);
+    Theme::center_window(this, kWidth, kHeight);
+}
+
+void UserForm::build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setSpacing(12);
+
+    auto* title = new QLabel(QStringLiteral("Datos del Usuario"), this);
+    title->setObjectName("lbl_datos_usuario");
+    title->setFont(Theme::font(20, true));
+    Theme::set_role(title, StyleRole::primary_label);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(build_fields(this), 1);
+
+    auto* guardar = Theme::make_button(this, {.text = QStringLiteral(" Guardar Usuario"),
+                                              .role = StyleRole::success_button,
+                                              .object_name = "btn_guardar",
+                                              .font_size = 14,
+                                              .width = 300,
+                                              .height = 45});
+    set_icon(guardar, icon_factory_.get_icon(QStringLiteral("save"), 18, QColor(Qt::white)));
+    connect(guardar, &QPushButton::clicked, this, &UserForm::guardar);
+    layout->addWidget(guardar, 0, Qt::AlignHCenter);
+
+    if (is_edit() && user_->usuario_id != kMainAdmin) {
+        auto* eliminar = Theme::make_button(this, {.text = QStringLiteral(" Eliminar"),
+                                                   .role = StyleRole::danger_button,
+                                                   .object_name = "btn_eliminar",
+                                                   .width = 300,
+                                                   .height = 40});
+        set_icon(eliminar, icon_factory_.get_icon(QStringLiteral("trash"), 18, QColor(Qt::white)));
+        connect(eliminar, &QPushButton::clicked, this, &UserForm::eliminar);
+        layout->addWidget(eliminar, 0, Qt::AlignHCenter);
+    }
+}
+
+QWidget* UserForm::build_fields(QWidget* parent) {
+    auto* body = new NativeScrollableFrame(parent, QLatin1String(Theme::BG_SECONDARY));
+    body->setObjectName("user_form_body");
+    auto* fields = new QVBoxLayout(body->inner);
+    fields->setContentsMargins(0, 5, 0, 5);
+    fields->setSpacing(6);
+    fields->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+
+    auto add_caption = [&](const QString& caption) {
+        auto* label = new QLabel(caption, body->inner);
+        label->setFont(Theme::font(12, true));
+        Theme::set_role(label, StyleRole::secondary_label);
+        fields->addWidget(label);
+    };
+    auto add_entry = [&](const QString& caption, const char* name) {
+        add_caption(caption);
+        auto* entry = new QLineEdit(body->inner);
+        entry->setObjectName(name);
+        entry->setAccessibleName(caption);
+        Theme::apply_input_style(entry);
+        entry->setFixedWidth(kFieldWidth);
+        fields->addWidget(entry);
+        fields->addSpacing(6);
+        return entry;
+    };
+
+    entry_usuario_ = add_entry(QStringLiteral("Nombre de Usuario"), "entry_usuario");
+    entry_password_ =
+        add_entry(QStringLiteral("Contraseña (vacío para no cambiar)"), "entry_password");
+    entry_password_->setEchoMode(QLineEdit::Password);
+    Theme::set_role(entry_password_, StyleRole::password_entry);
+    entry_nombre_ = add_entry(QStringLiteral("Nombre Completo"), "entry_nombre");
+    entry_apellido_ = add_entry(QStringLiteral("Apellido"), "entry_apellido");
+    entry_email_ = add_entry(QStringLiteral("Correo Electrónico"), "entry_email");
+
+    const QString rol_caption = QStringLiteral("Rol del Sistema");
+    add_caption(rol_caption);
+    combo_rol_ = new QComboBox(body->inner);
+    combo_rol_->setObjectName("combo_rol");
+    combo_rol_->setAccessibleName(rol_caption);
+    combo_rol_->addItems(roles());
+    combo_rol_->setCurrentText(roles().last());
+    Theme::apply_combo_style(combo_rol_);
+    combo_rol_->setFixedWidth(kFieldWidth);
+    fields->addWidget(combo_rol_);
+    return body;
+}
+
+void UserForm::fill_from(const UserRow& user) {
+    entry_usuario_->setText(qtext(user.usuario_usuario));
+    entry_nombre_->setText(qtext(user.usuario_nombre));
+    entry_apellido_->setText(qtext(user.usuario_apellido));
+    entry_email_->setText(qtext(user.usuario_email));
+    // A role outside the two offered (e.g. "Super Admin") stays as it is,
+    // so saving the form does not change it unasked.
+    const QString rol = qtext(user.rol_nombre);
+    if (combo_rol_->findText(rol) < 0) combo_rol_->addItem(rol);
+    combo_rol_->setCurrentText(rol);
+}
+
+void UserForm::guardar() {
+    Dialogs& dialogs = Dialogs::instance();
+    const std::string password = typed(entry_password_);
+    if (!is_edit() && password.empty()) {
+        dialogs.error(this, QStringLiteral("Error"),
+                      QStringLiteral("La contraseña es requerida para nuevos usuarios"));
+        return;
+    }
+    const std::string rol = combo_rol_->currentText().toStdString();
+    const Result r = is_edit() ? db_.update_user(user_->usuario_id, typed(entry_usuario_), password,
+                                                 typed(entry_nombre_), typed(entry_apellido_),
+                                                 typed(entry_email_), rol)
+                               : db_.add_user(typed(entry_usuario_), password, typed(entry_nombre_),
+                                              typed(entry_apellido_), typed(entry_email_), rol);
+    if (!r.ok) {
+        dialogs.error(this, QStringLiteral("Error"), qtext(r.message));
+        return;
+    }
+    dialogs.info(this, QStringLiteral("Éxito"), qtext(r.message));
+    finish();
+}
+
+void UserForm::eliminar() {
+    Dialogs& dialogs = Dialogs::instance();
+    if (!dialogs.ask_yes_no(this, QStringLiteral("Confirmar"),
+                            QStringLiteral("¿Eliminar usuario?")))
+        return;
+    const Result r = db_.delete_user(user_->usuario_id);
+    // A refusal is shown and the window stays, so nothing looks deleted that is not.
+    if (!r.ok) {
+        dialogs.error(this, QStringLiteral("Error"), qtext(r.message));
+        return;
+    }
+    finish();
+}
+
+void UserForm::finish() {
+    // Taken before closing: the window deletes itself afterwards.
+    auto on_changed = on_changed_;
+    close();
+    if (on_changed) on_changed();
+}
+
+}  // namespace pos

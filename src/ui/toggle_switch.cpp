@@ -1,0 +1,61 @@
+#include "ui/toggle_switch.h"
+
+#include <QPainter>
+
+#include "ui/theme.h"
+
+namespace pos {
+namespace {
+
+constexpr int kGap = 10;        // between track and text
+constexpr int kKnobMargin = 3;  // knob inside the track
+
+}  // namespace
+
+ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QAbstractButton(parent) {
+    setText(text);
+    setCheckable(true);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::StrongFocus);
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+}
+
+QSize ToggleSwitch::sizeHint() const {
+    const QFontMetrics metrics(font());
+    const int text_width = text().isEmpty() ? 0 : kGap + metrics.horizontalAdvance(text());
+    return {track_width + text_width + 2, std::max(track_height, metrics.height()) + 4};
+}
+
+QRect ToggleSwitch::track_rect() const {
+    return {1, (height() - track_height) / 2, track_width, track_height};
+}
+
+void ToggleSwitch::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRect track = track_rect();
+    QColor fill(QLatin1String(isChecked() ? Theme::SUCCESS : Theme::BORDER_STRONG));
+    if (!isEnabled()) fill = QColor(QLatin1String(Theme::BORDER));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawRoundedRect(track, track_height / 2.0, track_height / 2.0);
+
+    const int knob = track_height - 2 * kKnobMargin;
+    const int knob_x =
+        isChecked() ? track.right() - kKnobMargin - knob + 1 : track.left() + kKnobMargin;
+    p.setBrush(Qt::white);
+    p.drawEllipse(QRect(knob_x, track.top() + kKnobMargin, knob, knob));
+
+    if (hasFocus()) {
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(QColor(QLatin1String(Theme::ACCENT)), 1));
+        p.drawRoundedRect(track.adjusted(-1, -1, 0, 0), track_height / 2.0, track_height / 2.0);
+    }
+    if (text().isEmpty()) return;
+    p.setPen(QColor(QLatin1String(isEnabled() ? Theme::TEXT_PRIMARY : Theme::TEXT_MUTED)));
+    p.setFont(font());
+    const QRect text_area(track.right() + 1 + kGap, 0, width() - track.right() - kGap, height());
+    p.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+}  // namespace pos
