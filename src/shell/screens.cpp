@@ -2,8 +2,10 @@
 
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/config/config_module.h"
 #include "modules/pos/pos_module.h"
 #include "shell/app_pos.h"
+#include "shell/config_hooks.h"
 
 // Each screen registers here with one line, plus its include.
 
@@ -21,6 +23,10 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},
         {ScreenKind::Clients,
          [](QWidget* p, const ScreenContext& c) { return new ClientsModule(p, c.db); }},
+        {ScreenKind::Config,
+         [](QWidget* p, const ScreenContext& c) {
+             return new ConfigModule(p, c.db, config_shell_for(c.app));
+         }},
     };
     return table;
 }

@@ -153,9 +153,8 @@ ButtonColours button_colours(QStringView kind) {
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
-// The rules of a button kind for the buttons `selector` picks.
-QString button_rules(QStringView kind, const QString& selector) {
-    const ButtonColours c = button_colours(kind);
+// The rules of button colours for the buttons `selector` picks.
+QString button_rules(const ButtonColours& c, const QString& selector) {
     const QString frame =
         c.frame ? QStringLiteral("%1px solid %2").arg(Theme::BORDER_WIDTH).arg(c.frame)
                 : QStringLiteral("none");
@@ -170,6 +169,10 @@ QString button_rules(QStringView kind, const QString& selector) {
         .arg(Theme::CORNER_RADIUS)
         .arg(QLatin1String(c.frame ? "transparent" : Theme::BORDER),
              QLatin1String(Theme::TEXT_MUTED), selector);
+}
+
+QString button_rules(QStringView kind, const QString& selector) {
+    return button_rules(button_colours(kind), selector);
 }
 
 }  // namespace
@@ -401,8 +404,14 @@ constexpr const char* kRoleNames[] = {
     "segment_button",
     "flat_button",
     "bare_entry",
+    "tab_view",
+    "info_button",
+    "ghost_button",
+    "link_button",
+    "danger_card",
+    "form_card",
 };
-static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
+static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::form_card) + 1,
               "one name per role");
 
 // `type[role="name"]`, the selector of one role.
@@ -507,6 +516,48 @@ QString button_role_rules() {
     return sheet;
 }
 
+// The roles added after the first set; their rules come last, so an older
+// role's look never changes.
+QString later_role_rules() {
+    struct Kind {
+        StyleRole role;
+        ButtonColours colours;
+    };
+    const Kind kinds[] = {
+        {StyleRole::info_button, {Theme::INFO, Theme::INFO_HOVER, "#ffffff", nullptr}},
+        {StyleRole::ghost_button,
+         {"transparent", Theme::BG_ACCENT, Theme::TEXT_SECONDARY, Theme::BORDER_STRONG}},
+        {StyleRole::link_button, {"transparent", Theme::BG_ACCENT, Theme::DANGER, nullptr}},
+    };
+    QString sheet;
+    for (const Kind& k : kinds) sheet += button_rules(k.colours, selector(k.role, "QPushButton")) + u'\n';
+
+    const QString tabs = selector(StyleRole::tab_view, "QTabWidget");
+    sheet += QStringLiteral(
+                 "%1::pane { border: none; background: transparent; }\n"
+                 "%1::tab-bar { alignment: center; }\n"
+                 "%1 QTabBar::tab { background: %2; color: %3; border: none; padding: 9px 18px;"
+                 " margin: 0px; }\n"
+                 "%1 QTabBar::tab:first { border-top-left-radius: %4px;"
+                 " border-bottom-left-radius: %4px; }\n"
+                 "%1 QTabBar::tab:last { border-top-right-radius: %4px;"
+                 " border-bottom-right-radius: %4px; }\n"
+                 "%1 QTabBar::tab:!selected:hover { background: %5; }\n"
+                 "%1 QTabBar::tab:selected { background: %6; color: #ffffff;"
+                 " border-radius: %4px; }\n"
+                 "%1 QTabBar::tab:selected:hover { background: %7; }\n")
+                 .arg(tabs, QLatin1String(Theme::BG_ACCENT), QLatin1String(Theme::TEXT_SECONDARY))
+                 .arg(Theme::INPUT_CORNER_RADIUS)
+                 .arg(QLatin1String(Theme::BORDER), QLatin1String(Theme::PRIMARY),
+                      QLatin1String(Theme::PRIMARY_HOVER));
+
+    sheet += box_rule(StyleRole::danger_card, Theme::BG_SECONDARY, Theme::BORDER_WIDTH,
+                      Theme::DANGER, Theme::CORNER_RADIUS);
+    sheet += box_rule(StyleRole::form_card, Theme::BG_ACCENT, Theme::BORDER_WIDTH, Theme::BORDER,
+                      15);
+    return sheet;
+}
+
 QString entry_role_rules() {
     return rule(StyleRole::bare_entry,
                 QStringLiteral("background: transparent; border: none; color: %1;")
@@ -521,7 +572,8 @@ QString Theme::role_name(StyleRole role) {
 }
 
 QString Theme::base_style_sheet() {
-    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules();
+    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules() +
+           later_role_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {

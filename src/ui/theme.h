@@ -58,6 +58,15 @@ enum class StyleRole {
 
     // Entries (QLineEdit).
     bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
+
+    // Later additions.
+    tab_view,       // QTabWidget: tabs on BG_ACCENT in TEXT_SECONDARY, the current one
+                    // PRIMARY (hover PRIMARY_HOVER) with white text; a bare pane
+    info_button,    // INFO fill, INFO_HOVER hover, white text
+    ghost_button,   // no fill, BORDER_STRONG frame, TEXT_SECONDARY text, BG_ACCENT hover
+    link_button,    // no fill, no frame, DANGER text, BG_ACCENT hover: a text-like action
+    danger_card,    // a `card` with a DANGER frame: irreversible actions
+    form_card,      // BG_ACCENT, BORDER frame, 15 px corners: a form on a page
 };
 
 // What Theme::make_button builds. Designated initialisers read best:
