@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <mysql.h>
+
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
@@ -19,6 +21,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/settings.h"
+#include "core/db/driver_connection.h"
 #include "core/net/updater.h"
 #include "modules/config/config_module.h"
 #include "modules/config/payment_method_model.h"
@@ -36,6 +39,23 @@ enum ConfigTab { METODOS, EMPRESA, MODULOS, AVANZADOS, RED, HIBRIDA };
 // `timeout_ms`.
 inline bool wait_until(const std::function<bool()>& done, int timeout_ms = 15000) {
     return QTest::qWaitFor(done, timeout_ms);
+}
+
+// A statement the prepared protocol does not take (CREATE TRIGGER), on the
+// test database's own connection.
+inline void run_text(TestDatabase& db, const std::string& sql) {
+    MYSQL* m = db.connection().handle();
+    ASSERT_EQ(mysql_real_query(m, sql.data(), sql.size()), 0) << mysql_error(m);
+}
+
+// The server refuses every change of `column` of the company configuration
+// with `message`, as a server with a rule of its own would.
+inline void refuse_config_change(TestDatabase& db, const std::string& column,
+                                 const std::string& message) {
+    run_text(db, "CREATE TRIGGER refuse_" + column +
+                     " BEFORE UPDATE ON empresa_config FOR EACH ROW BEGIN IF NOT (NEW." + column +
+                     " <=> OLD." + column + ") THEN SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = '" +
+                     message + "'; END IF; END");
 }
 
 // Helpers over a settings screen, wherever it sits.
@@ -70,7 +90,14 @@ class ConfigDriver {
         e->setFocus();
         e->selectAll();
         QTest::keyClick(e, Qt::Key_Delete);
-        QTest::keyClicks(e, text);
+        // QTest's key table is ASCII only: other letters come as key events
+        // that carry their text, as a keyboard layout sends them.
+        for (QChar c : text) {
+            if (c.unicode() < 0x80)
+                QTest::keyClick(e, c.toLatin1());
+            else
+                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
+        }
     }
     QString text_of(const char* name) const {
         auto* e = find<QLineEdit>(name);
