@@ -201,6 +201,13 @@ class ConfigScreenTest : public ScreenTest, protected ConfigDriver {
 // The settings screen as the shell shows it, the administrator logged in.
 class ConfigInShellTest : public ShellTest, protected ConfigDriver {
   protected:
+    // Logs the administrator in and waits for the table optimisation that the
+    // first screen starts, so the test's own writes never meet it.
+    void login_and_settle() {
+        login_admin();
+        QTest::qWait(20);
+        app_->db().wait_for_table_optimization();
+    }
     ConfigModule* open_config() {
         app_->show_config();
         QTest::qWait(0);
