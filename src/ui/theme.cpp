@@ -410,8 +410,9 @@ constexpr const char* kRoleNames[] = {
     "link_button",
     "danger_card",
     "form_card",
+    "check_box",
 };
-static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::form_card) + 1,
+static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::check_box) + 1,
               "one name per role");
 
 // `type[role="name"]`, the selector of one role.
@@ -536,7 +537,7 @@ QString later_role_rules() {
     sheet += QStringLiteral(
                  "%1::pane { border: none; background: transparent; }\n"
                  "%1::tab-bar { alignment: center; }\n"
-                 "%1 QTabBar::tab { background: %2; color: %3; border: none; padding: 9px 18px;"
+                 "%1 QTabBar::tab { background: %2; color: %3; border: none; padding: 8px 14px;"
                  " margin: 0px; }\n"
                  "%1 QTabBar::tab:first { border-top-left-radius: %4px;"
                  " border-bottom-left-radius: %4px; }\n"
@@ -555,6 +556,17 @@ QString later_role_rules() {
                       Theme::DANGER, Theme::CORNER_RADIUS);
     sheet += box_rule(StyleRole::form_card, Theme::BG_ACCENT, Theme::BORDER_WIDTH, Theme::BORDER,
                       15);
+
+    const QString check = selector(StyleRole::check_box, "QCheckBox");
+    sheet += QStringLiteral(
+                 "%1 { color: %2; background: transparent; border: none; spacing: 8px; }\n"
+                 "%1::indicator { width: 16px; height: 16px; border: %3px solid %4;"
+                 " border-radius: 4px; background: %5; }\n"
+                 "%1::indicator:checked { background: %6; border-color: %6; }\n")
+                 .arg(check, QLatin1String(Theme::TEXT_PRIMARY))
+                 .arg(Theme::BORDER_WIDTH)
+                 .arg(QLatin1String(Theme::BORDER_STRONG), QLatin1String(Theme::INPUT_FG_COLOR),
+                      QLatin1String(Theme::ACCENT));
     return sheet;
 }
 

@@ -67,6 +67,7 @@ enum class StyleRole {
     link_button,    // no fill, no frame, DANGER text, BG_ACCENT hover: a text-like action
     danger_card,    // a `card` with a DANGER frame: irreversible actions
     form_card,      // BG_ACCENT, BORDER frame, 15 px corners: a form on a page
+    check_box,      // QCheckBox: TEXT_PRIMARY text, a BORDER_STRONG box filled ACCENT when ticked
 };
 
 // What Theme::make_button builds. Designated initialisers read best:

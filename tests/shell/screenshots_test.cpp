@@ -6,10 +6,14 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTest>
 
 #include "core/demo_shop.h"
 #include "core/net/updater.h"
+#include "modules/config/config_module.h"
+#include "modules/config/payment_method_dialog.h"
+#include "modules/config/payment_methods_tab.h"
 #include "modules/pos/pos_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
@@ -170,6 +174,35 @@ TEST_F(Screenshots, TerminalClientsAndRegister) {
     QWidget* picker = window_titled("Selección de Cliente - Velmora POS");
     shoot(picker, "15_selector_cliente");
     if (picker) picker->close();
+    QTest::qWait(0);
+}
+
+TEST_F(Screenshots, SettingsTabs) {
+    login_admin();
+    ASSERT_TRUE(app_->db().update_config("empresa_email", Value("ventas@bodega.ve")).ok);
+    const struct {
+        int width, height;
+        const char* suffix;
+    } sizes[] = {{1366, 768, "1366"}, {1920, 1080, "1920"}};
+    const char* tabs[] = {"metodos_pago", "datos_empresa", "modulos",
+                          "ajustes_avanzados", "red_respaldo", "conexion_hibrida"};
+    for (const auto& size : sizes) {
+        app_->resize(size.width, size.height);
+        app_->show_config();
+        auto* config = qobject_cast<ConfigModule*>(app_->current_module());
+        ASSERT_NE(config, nullptr);
+        for (int i = 0; i < config->tabs()->count(); ++i) {
+            config->tabs()->setCurrentIndex(i);
+            shoot(app_.get(), std::string("20_config_") + std::to_string(i + 1) + "_" + tabs[i] +
+                                  "_" + size.suffix);
+        }
+    }
+    auto* config = qobject_cast<ConfigModule*>(app_->current_module());
+    config->tabs()->setCurrentIndex(0);
+    QWidget* dialog = config->findChild<PaymentMethodsTab*>()->abrir_metodo(false);
+    QTest::qWait(0);
+    shoot(dialog, "21_config_metodo_pago");
+    dialog->close();
     QTest::qWait(0);
 }
 

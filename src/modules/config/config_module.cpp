@@ -48,9 +48,8 @@ void ConfigModule::build_ui() {
     tabs_ = new QTabWidget(this);
     tabs_->setObjectName("tabs_config");
     Theme::set_role(tabs_, StyleRole::tab_view);
-    tabs_->tabBar()->setFont(Theme::font(13, true));
+    tabs_->tabBar()->setFont(Theme::font(12, true));
     tabs_->tabBar()->setDrawBase(false);
-    tabs_->setDocumentMode(true);
 
     auto refresh_menu = shell_.refresh_menu;
     tabs_->addTab(new PaymentMethodsTab(tabs_, db_, icon_factory_),

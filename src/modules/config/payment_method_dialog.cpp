@@ -16,6 +16,7 @@ namespace pos {
 namespace {
 
 constexpr int FIELD_WIDTH = 320;
+constexpr int COLUMN_WIDTH = 370;
 
 }  // namespace
 
@@ -34,39 +35,44 @@ PaymentMethodDialog::PaymentMethodDialog(QWidget* parent, DatabaseManager& db, I
 }
 
 void PaymentMethodDialog::build_ui(IconRenderer& icons) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(30, 30, 30, 30);
+    // One centred column: the check box's text is wider than the fields.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 30, 0, 30);
+    auto* column = new QWidget(this);
+    column->setFixedWidth(COLUMN_WIDTH);
+    outer->addWidget(column, 1, Qt::AlignHCenter);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    layout->setAlignment(Qt::AlignHCenter);
 
-    layout->addWidget(make_text(this, QStringLiteral("Detalles del Canal"), 20, true,
+    layout->addWidget(make_text(column, QStringLiteral("Detalles del Canal"), 20, true,
                                 StyleRole::primary_label, "lbl_detalles_canal"),
                       0, Qt::AlignHCenter);
     layout->addSpacing(14);
 
-    layout->addWidget(
-        make_text(this, QStringLiteral("Nombre del Método:"), 12, true, StyleRole::secondary_label),
-        0, Qt::AlignLeft);
+    layout->addWidget(make_text(column, QStringLiteral("Nombre del Método:"), 12, true,
+                                StyleRole::secondary_label),
+                      0, Qt::AlignLeft);
     entry_nombre_ =
-        make_entry(this, "entry_nombre_metodo", QStringLiteral("Nombre del Método"),
+        make_entry(column, "entry_nombre_metodo", QStringLiteral("Nombre del Método"),
                    metodo_ ? QString::fromStdString(metodo_->metodo_pago_nombre) : QString());
     entry_nombre_->setFixedWidth(FIELD_WIDTH);
     layout->addWidget(entry_nombre_);
     layout->addSpacing(8);
 
     chk_referencia_ =
-        new QCheckBox(QStringLiteral("Solicitar número de referencia/comprobante"), this);
+        new QCheckBox(QStringLiteral("Solicitar número de referencia/comprobante"), column);
     chk_referencia_->setObjectName("chk_referencia");
     chk_referencia_->setFont(Theme::font(11));
-    Theme::set_role(chk_referencia_, StyleRole::text_label);
+    Theme::set_role(chk_referencia_, StyleRole::check_box);
     chk_referencia_->setChecked(metodo_ && metodo_->metodo_pago_referencia != 0);
     layout->addWidget(chk_referencia_);
     layout->addSpacing(8);
 
-    layout->addWidget(make_text(this, QStringLiteral("Estado de Disponibilidad:"), 12, true,
+    layout->addWidget(make_text(column, QStringLiteral("Estado de Disponibilidad:"), 12, true,
                                 StyleRole::secondary_label),
                       0, Qt::AlignLeft);
-    combo_estado_ = new QComboBox(this);
+    combo_estado_ = new QComboBox(column);
     combo_estado_->setObjectName("combo_estado");
     combo_estado_->setAccessibleName(QStringLiteral("Estado de Disponibilidad"));
     combo_estado_->addItems({QStringLiteral("Activo"), QStringLiteral("Inactivo")});
@@ -76,7 +82,7 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
     layout->addWidget(combo_estado_);
     layout->addStretch(1);
 
-    QPushButton* guardar = make_icon_button(this, icons,
+    QPushButton* guardar = make_icon_button(column, icons,
                                             {.text = QStringLiteral(" GUARDAR CAMBIOS"),
                                              .role = StyleRole::success_button,
                                              .object_name = "btn_guardar_metodo",
@@ -89,12 +95,12 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
 
     if (metodo_) {
         QPushButton* eliminar =
-            Theme::make_button(this, {.text = QStringLiteral(" Eliminar Método"),
-                                      .role = StyleRole::link_button,
-                                      .object_name = "btn_eliminar_metodo",
-                                      .font_size = 12,
-                                      .bold = false,
-                                      .width = FIELD_WIDTH});
+            Theme::make_button(column, {.text = QStringLiteral(" Eliminar Método"),
+                                        .role = StyleRole::link_button,
+                                        .object_name = "btn_eliminar_metodo",
+                                        .font_size = 12,
+                                        .bold = false,
+                                        .width = FIELD_WIDTH});
         connect(eliminar, &QPushButton::clicked, this, &PaymentMethodDialog::eliminar);
         layout->addWidget(eliminar);
     }

@@ -79,9 +79,12 @@ QWidget* PaymentMethodsTab::build_table() {
     table_->setShowGrid(false);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setHighlightSections(false);
-    table_->horizontalHeader()->setStretchLastSection(true);
+    // The name takes the room beyond the fixed widths.
+    table_->horizontalHeader()->setStretchLastSection(false);
     for (int c = 0; c < PaymentMethodModel::COLUMN_COUNT; ++c)
         table_->setColumnWidth(c, PaymentMethodModel::column_width(c));
+    table_->horizontalHeader()->setSectionResizeMode(PaymentMethodModel::METODO,
+                                                     QHeaderView::Stretch);
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PaymentMethodsTab::update_delete_button);
     connect(table_, &QTableView::doubleClicked, this, [this] { abrir_metodo(true); });

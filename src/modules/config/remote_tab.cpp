@@ -173,7 +173,8 @@ QWidget* RemoteTab::build_buttons(IconRenderer& icons) {
     };
     for (const Spec& s : specs) {
         QPushButton* b = make_icon_button(
-            row, icons, {.text = s.text, .role = s.role, .object_name = s.name, .height = 45},
+            row, icons,
+            {.text = s.text, .role = s.role, .object_name = s.name, .height = 45, .compact = true},
             QLatin1String(s.icon));
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         connect(b, &QPushButton::clicked, this, s.action);
