@@ -20,7 +20,6 @@ class PaymentMethodModel final : public QAbstractTableModel {
     static int column_width(int column);
 
     void set_rows(std::vector<MetodoPagoRow> rows);
-    const std::vector<MetodoPagoRow>& rows() const { return rows_; }
     const MetodoPagoRow& row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
