@@ -3,6 +3,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QPointer>
 #include <QTableView>
 
@@ -84,8 +85,13 @@ TEST_F(PaymentMethodsTest, ListsEveryMethodActiveOrNotWithItsReferenceRule) {
         {"4", "Punto de Venta", "OBLIGATORIO", "Inactivo"},
     };
     EXPECT_EQ(shown(), expected);
-    const std::vector<int> widths = {60, 200, 150};
-    for (int c = 0; c < 3; ++c) EXPECT_EQ(table()->columnWidth(c), widths[c]) << c;
+    // The name takes the spare room; every heading fits its column.
+    EXPECT_GE(table()->columnWidth(0), 60);
+    EXPECT_GE(table()->columnWidth(1), 200);
+    EXPECT_GE(table()->columnWidth(2), 150);
+    EXPECT_GE(table()->columnWidth(3), 120);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_LE(table()->horizontalHeader()->sectionSizeHint(c), table()->columnWidth(c)) << c;
     EXPECT_EQ(table()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
 

@@ -217,8 +217,8 @@ void MaintenanceTab::buscar_actualizacion() {
             return found;
         },
         [self, prompt](const JobOutcome<Found>& outcome) {
-            if (outcome.value && *outcome.value && prompt) {
-                prompt(**outcome.value);
+            if (outcome.value && *outcome.value) {
+                if (prompt) prompt(**outcome.value);
                 return;
             }
             // A failed check says the same: nothing newer was found.

@@ -15,8 +15,7 @@ struct ColumnSpec {
 const std::array<ColumnSpec, PaymentMethodModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 60, Qt::AlignCenter},
     {"MÉTODO", 200, Qt::AlignLeft | Qt::AlignVCenter},
-    // Wider than 150: the bold heading needs it.
-    {"REQ. REFERENCIA", 170, Qt::AlignCenter},
+    {"REQ. REFERENCIA", 150, Qt::AlignCenter},
     {"ESTADO", 120, Qt::AlignCenter},
 }};
 

@@ -81,15 +81,26 @@ QWidget* PaymentMethodsTab::build_table() {
     table_->horizontalHeader()->setHighlightSections(false);
     // The name takes the room beyond the fixed widths.
     table_->horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < PaymentMethodModel::COLUMN_COUNT; ++c)
-        table_->setColumnWidth(c, PaymentMethodModel::column_width(c));
     table_->horizontalHeader()->setSectionResizeMode(PaymentMethodModel::METODO,
                                                      QHeaderView::Stretch);
+    fit_columns();
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &PaymentMethodsTab::update_delete_button);
     connect(table_, &QTableView::doubleClicked, this, [this] { abrir_metodo(true); });
     cl->addWidget(table_);
     return card;
+}
+
+void PaymentMethodsTab::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    fit_columns();
+}
+
+void PaymentMethodsTab::fit_columns() {
+    QHeaderView* header = table_->horizontalHeader();
+    for (int c = 0; c < PaymentMethodModel::COLUMN_COUNT; ++c)
+        table_->setColumnWidth(
+            c, std::max(PaymentMethodModel::column_width(c), header->sectionSizeHint(c)));
 }
 
 void PaymentMethodsTab::load_metodos() {

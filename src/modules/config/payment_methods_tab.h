@@ -30,8 +30,14 @@ class PaymentMethodsTab final : public QWidget {
 
     PaymentMethodModel* model() const { return model_; }
 
+  protected:
+    void showEvent(QShowEvent* event) override;
+
   private:
     void build_ui();
+    // The columns at their widths, or wider where a heading needs it (its
+    // size is known once the style has been applied).
+    void fit_columns();
     QWidget* build_table();
     // The selected rows, top to bottom.
     std::vector<int> selected_rows() const;
