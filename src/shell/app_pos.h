@@ -101,6 +101,8 @@ class AppPOS final : public QMainWindow {
     // Merges host/port/user/password/database into `mysql` and saves.
     bool save_mysql_config(const nlohmann::json& fields);
     void quit_app();
+    // Ends the process at once with `status`, without the backup of quit_app.
+    void end_process(int status) { options_.exit_process(status); }
     void withdraw_to_tray();
     void show_from_tray();
     void center_window(int width, int height);

@@ -4,10 +4,12 @@
 #include "modules/categories/category_module.h"
 #include "modules/clients/clients_module.h"
 #include "modules/inventory/inventory_module.h"
+#include "modules/config/config_module.h"
 #include "modules/pos/pos_module.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
 #include "shell/app_pos.h"
+#include "shell/config_hooks.h"
 
 // Each screen registers here with one line, plus its include.
 
@@ -34,6 +36,10 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
         {ScreenKind::Welcome,
          [](QWidget* p, const ScreenContext& c) {
              return new WelcomeModule(p, c.db, c.on_complete);
+         }},
+        {ScreenKind::Config,
+         [](QWidget* p, const ScreenContext& c) {
+             return new ConfigModule(p, c.db, config_shell_for(c.app));
          }},
     };
     return table;

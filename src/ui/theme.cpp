@@ -143,6 +143,9 @@ ButtonColours button_colours(QStringView kind) {
         return {"transparent", Theme::BG_ACCENT, Theme::ACCENT, Theme::ACCENT};
     if (kind == QLatin1String("light_success"))
         return {Theme::SUCCESS_LIGHT, Theme::SUCCESS, "#ffffff", nullptr};
+    if (kind == QLatin1String("info")) return {Theme::INFO, Theme::INFO_HOVER, "#ffffff", nullptr};
+    if (kind == QLatin1String("link"))
+        return {"transparent", Theme::BG_ACCENT, Theme::DANGER, nullptr};
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
@@ -391,6 +394,8 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::panel, "panel"},
     {StyleRole::banner, "banner"},
     {StyleRole::tile, "tile"},
+    {StyleRole::danger_card, "danger_card"},
+    {StyleRole::form_card, "form_card"},
     {StyleRole::success_toast, "success_toast"},
     {StyleRole::danger_toast, "danger_toast"},
     {StyleRole::warning_toast, "warning_toast"},
@@ -403,6 +408,8 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::secondary_button, "secondary_button"},
     {StyleRole::outline_button, "outline_button"},
     {StyleRole::light_success_button, "light_success_button"},
+    {StyleRole::info_button, "info_button"},
+    {StyleRole::link_button, "link_button"},
     {StyleRole::tool_button, "tool_button"},
     {StyleRole::outline_tool_button, "outline_tool_button"},
     {StyleRole::danger_tool_button, "danger_tool_button"},
@@ -523,7 +530,9 @@ QString surface_rules() {
            box_rule(StyleRole::panel, Theme::BG_PRIMARY, b, Theme::BORDER, 15) +
            rule(StyleRole::banner, QStringLiteral("background: %1; border: none; border-radius: 15px;")
                                        .arg(hex(Theme::PRIMARY))) +
-           box_rule(StyleRole::tile, Theme::BG_ACCENT, b, Theme::BORDER, 10);
+           box_rule(StyleRole::tile, Theme::BG_ACCENT, b, Theme::BORDER, 10) +
+           box_rule(StyleRole::danger_card, Theme::BG_SECONDARY, b, Theme::DANGER, r) +
+           box_rule(StyleRole::form_card, Theme::BG_ACCENT, b, Theme::BORDER, 15);
 }
 
 QString toast_rules() {
@@ -570,6 +579,7 @@ QString kind_button_rules() {
         {StyleRole::success_button, "success"}, {StyleRole::danger_button, "danger"},
         {StyleRole::warning_button, "warning"}, {StyleRole::secondary_button, "secondary"},
         {StyleRole::outline_button, "outline"}, {StyleRole::light_success_button, "light_success"},
+        {StyleRole::info_button, "info"},       {StyleRole::link_button, "link"},
     };
     QString sheet;
     for (const Kind& k : kinds)

@@ -55,6 +55,8 @@ enum class StyleRole {
     panel,             // BG_PRIMARY, BORDER frame, 15 px corners: a page-sized card
     banner,            // PRIMARY fill, 15 px corners, no frame: a page's head band
     tile,              // BG_ACCENT, BORDER frame, 10 px corners: a choice among equals
+    danger_card,       // a `card` with a DANGER frame: irreversible actions
+    form_card,         // BG_ACCENT, BORDER frame, 15 px corners: a form on a page
 
     // Toasts: the frame in the kind's colours and the message inside it.
     success_toast,
@@ -71,6 +73,8 @@ enum class StyleRole {
     secondary_button,
     outline_button,
     light_success_button,  // SUCCESS_LIGHT, SUCCESS under the pointer
+    info_button,           // INFO, INFO_HOVER under the pointer, white text
+    link_button,           // no fill, no frame, DANGER text, BG_ACCENT under the pointer
     // Small buttons: INPUT_CORNER_RADIUS corners, no padding of their own.
     tool_button,          // BG_ACCENT, BORDER under the pointer
     outline_tool_button,  // PRIMARY text and frame, BG_ACCENT under the pointer

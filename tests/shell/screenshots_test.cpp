@@ -7,6 +7,7 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
+#include <QTabWidget>
 #include <QTest>
 
 #include "core/demo_shop.h"
@@ -16,6 +17,9 @@
 #include "modules/inventory/inventory_category_window.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/inventory/product_window.h"
+#include "modules/config/config_module.h"
+#include "modules/config/payment_method_dialog.h"
+#include "modules/config/payment_methods_tab.h"
 #include "modules/pos/pos_module.h"
 #include "modules/users/user_form.h"
 #include "modules/users/users_module.h"
@@ -282,6 +286,35 @@ TEST_F(Screenshots, UsersAndFirstRunWizard) {
         shoot(app_.get(), "25_asistente_finalizar" + suffix);
     }
     EXPECT_TRUE(dialogs_->calls().empty());
+}
+
+TEST_F(Screenshots, SettingsTabs) {
+    login_admin();
+    ASSERT_TRUE(app_->db().update_config("empresa_email", Value("ventas@bodega.ve")).ok);
+    const struct {
+        int width, height;
+        const char* suffix;
+    } sizes[] = {{1366, 768, "1366"}, {1920, 1080, "1920"}};
+    const char* tabs[] = {"metodos_pago", "datos_empresa", "modulos",
+                          "ajustes_avanzados", "red_respaldo", "conexion_hibrida"};
+    for (const auto& size : sizes) {
+        app_->resize(size.width, size.height);
+        app_->show_config();
+        auto* config = qobject_cast<ConfigModule*>(app_->current_module());
+        ASSERT_NE(config, nullptr);
+        for (int i = 0; i < config->tabs()->count(); ++i) {
+            config->tabs()->setCurrentIndex(i);
+            shoot(app_.get(), std::string("20_config_") + std::to_string(i + 1) + "_" + tabs[i] +
+                                  "_" + size.suffix);
+        }
+    }
+    auto* config = qobject_cast<ConfigModule*>(app_->current_module());
+    config->tabs()->setCurrentIndex(0);
+    QWidget* dialog = config->findChild<PaymentMethodsTab*>()->abrir_metodo(false);
+    QTest::qWait(0);
+    shoot(dialog, "21_config_metodo_pago");
+    dialog->close();
+    QTest::qWait(0);
 }
 
 }  // namespace

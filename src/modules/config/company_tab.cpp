@@ -1,0 +1,108 @@
+#include "modules/config/company_tab.h"
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/database_manager.h"
+#include "modules/config/config_widgets.h"
+#include "ui/dialogs.h"
+
+namespace pos {
+
+namespace {
+
+struct FieldSpec {
+    const char* key;
+    const char* label;
+    const char* icon;
+};
+
+constexpr FieldSpec FIELDS[] = {
+    {"empresa_nombre", "Nombre Comercial del Negocio", "store"},
+    {"empresa_rif", "R.I.F. o Identificación Fiscal", "fingerprint"},
+    {"empresa_email", "Correo Electrónico", "mail"},
+    {"empresa_direccion", "Dirección Fiscal Completa", "map-pin"},
+    {"empresa_telefono", "Teléfono de Atención al Cliente", "phone"},
+    {"admin_password", "Nueva Contraseña de Administrador", "lock"},
+};
+
+constexpr const char* PASSWORD_KEY = "admin_password";
+
+}  // namespace
+
+CompanyTab::CompanyTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons,
+                       const RowRecord& config)
+    : QWidget(parent), db_(db) {
+    setObjectName("tab_datos_empresa");
+    build_ui(icons, config);
+}
+
+void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
+    QVBoxLayout* column = make_scroll_page(this, "scroll_empresa");
+    QWidget* inner = column->parentWidget();
+    column->addWidget(make_text(inner, QStringLiteral("Datos de Identidad Corporativa"), 16, true,
+                                StyleRole::muted_label, "lbl_identidad"));
+    column->addSpacing(6);
+
+    for (const FieldSpec& spec : FIELDS) {
+        const QString label = QString::fromUtf8(spec.label);
+        auto* caption = new QHBoxLayout();
+        caption->setSpacing(8);
+        caption->addWidget(
+            make_icon(inner, icons, QLatin1String(spec.icon), 14, Theme::TEXT_MUTED));
+        caption->addWidget(make_text(inner, label, 12, true, StyleRole::secondary_label));
+        caption->addStretch(1);
+        column->addLayout(caption);
+
+        const bool password = spec.key == std::string_view(PASSWORD_KEY);
+        const std::string object_name = std::string("entry_") + spec.key;
+        QLineEdit* entry =
+            make_entry(inner, object_name.c_str(), label,
+                       password ? QString() : config_text(config, spec.key), password);
+        entry->setFixedWidth(550);
+        column->addWidget(entry, 0, Qt::AlignLeft);
+        column->addSpacing(6);
+        if (password) password_entry_ = entry;
+        fields_.push_back({spec.key, entry, label});
+    }
+
+    column->addSpacing(10);
+    QPushButton* guardar =
+        make_icon_button(inner, icons,
+                         {.text = QStringLiteral(" ACTUALIZAR PERFIL EMPRESARIAL"),
+                          .role = StyleRole::success_button,
+                          .object_name = "btn_actualizar_perfil",
+                          .font_size = 14,
+                          .height = 45},
+                         QStringLiteral("save"));
+    guardar->setFixedWidth(550);
+    connect(guardar, &QPushButton::clicked, this, &CompanyTab::guardar_perfil);
+    column->addWidget(guardar, 0, Qt::AlignLeft);
+}
+
+void CompanyTab::guardar_perfil() {
+    std::vector<ConfigWrite> writes;
+    for (const Field& f : fields_) {
+        // The password is taken exactly as typed; the other texts without the
+        // blanks around them (the e-mail becomes the administrator's login).
+        const QString text =
+            f.entry == password_entry_ ? f.entry->text() : f.entry->text().trimmed();
+        writes.push_back({f.key, Value(text.toStdString()), f.label});
+    }
+    const QStringList failed = write_config(db_, writes);
+    if (!failed.isEmpty()) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("No se pudieron guardar estos datos:\n") +
+                                      failed.join(QLatin1Char('\n')));
+        return;
+    }
+    // Saved once: a later save leaves the password alone unless typed again.
+    password_entry_->clear();
+    Dialogs::instance().info(this, QStringLiteral("Éxito"),
+                             QStringLiteral("Perfil de empresa actualizado correctamente"));
+}
+
+}  // namespace pos

@@ -1,0 +1,89 @@
+#include "modules/config/config_widgets.h"
+
+#include <QFrame>
+#include <QIcon>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/database_manager.h"
+#include "ui/icon_renderer.h"
+#include "ui/ui_components.h"
+
+namespace pos {
+
+QLabel* make_text(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
+                  const char* object_name) {
+    auto* label = new QLabel(text, parent);
+    if (object_name != nullptr) label->setObjectName(QLatin1String(object_name));
+    label->setFont(Theme::font(size, bold));
+    Theme::set_role(label, role);
+    return label;
+}
+
+QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
+                  const char* colour) {
+    auto* icon = new QLabel(parent);
+    icon->setFixedSize(size, size);
+    Theme::set_role(icon, StyleRole::icon_label);
+    icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(colour))));
+    return icon;
+}
+
+QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name) {
+    auto* card = new QFrame(parent);
+    card->setObjectName(QLatin1String(object_name));
+    card->setAttribute(Qt::WA_StyledBackground, true);
+    Theme::set_role(card, role);
+    return card;
+}
+
+QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const ButtonSpec& spec,
+                              const QString& icon, const char* icon_colour) {
+    QPushButton* button = Theme::make_button(parent, spec);
+    const QPixmap pixmap = icons.get_icon(icon, 18, QColor(QLatin1String(icon_colour)));
+    if (!pixmap.isNull()) {
+        button->setIcon(QIcon(pixmap));
+        button->setIconSize(pixmap.size());
+    }
+    return button;
+}
+
+QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
+                      const QString& text, bool masked) {
+    auto* entry = new QLineEdit(text, parent);
+    entry->setObjectName(QLatin1String(object_name));
+    entry->setAccessibleName(accessible_name);
+    Theme::apply_input_style(entry);
+    if (masked) entry->setEchoMode(QLineEdit::Password);
+    return entry;
+}
+
+QVBoxLayout* make_scroll_page(QWidget* tab, const char* object_name) {
+    auto* outer = new QVBoxLayout(tab);
+    outer->setContentsMargins(0, 0, 0, 0);
+    auto* scroll = new NativeScrollableFrame(tab);
+    scroll->setObjectName(QLatin1String(object_name));
+    outer->addWidget(scroll);
+    auto* column = new QVBoxLayout(scroll->inner);
+    column->setContentsMargins(20, 20, 20, 20);
+    column->setSpacing(10);
+    return column;
+}
+
+QStringList write_config(DatabaseManager& db, const std::vector<ConfigWrite>& writes) {
+    QStringList failed;
+    for (const ConfigWrite& w : writes) {
+        const Result r = db.update_config(w.key, w.value);
+        if (!r.ok) failed << w.label + QStringLiteral(": ") + QString::fromStdString(r.message);
+    }
+    return failed;
+}
+
+QString config_text(const RowRecord& config, const std::string& key) {
+    const Value* v = config.find(key);
+    return v == nullptr ? QString() : QString::fromStdString(v->to_string());
+}
+
+}  // namespace pos

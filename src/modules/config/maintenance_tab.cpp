@@ -1,0 +1,257 @@
+#include "modules/config/maintenance_tab.h"
+
+#include <exception>
+#include <optional>
+
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <spdlog/logger.h>
+
+#include "core/base/constants.h"
+#include "core/database_manager.h"
+#include "core/net/updater.h"
+#include "modules/config/background_job.h"
+#include "modules/config/config_widgets.h"
+#include "ui/dialogs.h"
+
+namespace pos {
+
+namespace {
+
+const QString BUSCAR = QStringLiteral(" BUSCAR ACTUALIZACIÓN");
+
+QString backup_dir_of(const nlohmann::json& settings) {
+    const auto it = settings.find("backup_dir");
+    return it != settings.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
+                                                   : QString();
+}
+
+}  // namespace
+
+MaintenanceTab::MaintenanceTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons,
+                               ConfigShell& shell)
+    : QWidget(parent), db_(db), shell_(shell) {
+    setObjectName("tab_red_respaldo");
+    build_ui(icons);
+}
+
+void MaintenanceTab::build_ui(IconRenderer& icons) {
+    QVBoxLayout* column = make_scroll_page(this, "scroll_red_respaldo");
+    QWidget* inner = column->parentWidget();
+    column->setSpacing(8);
+    add_section(column, QStringLiteral("Conectividad y Red Local"),
+                QStringLiteral("Para compartir la base de datos, coloque el archivo en una carpeta "
+                               "compartida de red."),
+                StyleRole::primary_label, build_data_card(inner, icons));
+    add_section(column, QStringLiteral("Respaldo de Seguridad (Cloud/Drive)"),
+                QStringLiteral("Sincronice sus respaldos con Google Drive seleccionando la carpeta "
+                               "compartida."),
+                StyleRole::primary_label, build_backup_card(inner, icons));
+    add_section(column, QStringLiteral("Control de Versiones y Actualizaciones"), QString(),
+                StyleRole::primary_label, build_version_card(inner, icons));
+    add_section(column, QStringLiteral("Zona de Peligro"), QString(), StyleRole::danger_label,
+                build_danger_card(inner, icons));
+}
+
+void MaintenanceTab::add_section(QVBoxLayout* column, const QString& title,
+                                 const QString& explanation, StyleRole title_role, QWidget* card) {
+    QWidget* inner = column->parentWidget();
+    column->addSpacing(10);
+    column->addWidget(make_text(inner, title, 18, true, title_role));
+    if (!explanation.isEmpty()) {
+        QLabel* text = make_text(inner, explanation, 12, false, StyleRole::muted_label);
+        text->setWordWrap(true);
+        column->addWidget(text);
+    }
+    column->addWidget(card);
+}
+
+QWidget* MaintenanceTab::build_data_card(QWidget* parent, IconRenderer& icons) {
+    QFrame* card = make_card(parent, StyleRole::card, "card_ruta_datos");
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(20, 15, 20, 15);
+    cl->addWidget(
+        make_text(card, QStringLiteral("Ruta de Datos Actual:"), 12, true, StyleRole::text_label));
+    QLabel* path = make_text(card, QString::fromStdString(db_.db_path()), 11, false,
+                             StyleRole::secondary_label, "lbl_ruta_datos");
+    path->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cl->addWidget(path);
+    cl->addSpacing(6);
+    QPushButton* cambiar =
+        make_icon_button(card, icons,
+                         {.text = QStringLiteral(" Cambiar Ubicación de Datos (Red)"),
+                          .role = StyleRole::primary_button,
+                          .object_name = "btn_cambiar_ruta",
+                          .height = 40},
+                         QStringLiteral("share-2"));
+    connect(cambiar, &QPushButton::clicked, this, &MaintenanceTab::cambiar_ruta_datos);
+    cl->addWidget(cambiar, 0, Qt::AlignLeft);
+    return card;
+}
+
+QWidget* MaintenanceTab::build_backup_card(QWidget* parent, IconRenderer& icons) {
+    QFrame* card = make_card(parent, StyleRole::card, "card_respaldo");
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(20, 15, 20, 15);
+    cl->addWidget(
+        make_text(card, QStringLiteral("Carpeta de Respaldo:"), 12, true, StyleRole::text_label));
+    auto* row = new QHBoxLayout();
+    row->setSpacing(10);
+    QString folder;
+    if (shell_.load_settings) folder = backup_dir_of(shell_.load_settings());
+    entry_backup_ =
+        make_entry(card, "entry_backup_dir", QStringLiteral("Carpeta de Respaldo"), folder);
+    entry_backup_->setFixedWidth(500);
+    row->addWidget(entry_backup_);
+    QPushButton* elegir = make_icon_button(card, icons,
+                                           {.text = QStringLiteral(" Seleccionar Carpeta"),
+                                            .role = StyleRole::ghost_button,
+                                            .object_name = "btn_seleccionar_carpeta",
+                                            .bold = false,
+                                            .height = Theme::INPUT_HEIGHT},
+                                           QStringLiteral("folder"), Theme::TEXT_SECONDARY);
+    connect(elegir, &QPushButton::clicked, this, &MaintenanceTab::seleccionar_carpeta_respaldo);
+    row->addWidget(elegir);
+    row->addStretch(1);
+    cl->addLayout(row);
+    return card;
+}
+
+QWidget* MaintenanceTab::build_version_card(QWidget* parent, IconRenderer& icons) {
+    QFrame* card = make_card(parent, StyleRole::card, "card_version");
+    auto* cl = new QHBoxLayout(card);
+    cl->setContentsMargins(20, 15, 20, 15);
+    cl->addWidget(make_text(card,
+                            QStringLiteral("Versión Actual: v") +
+                                QString::fromUtf8(VERSION.data(), static_cast<int>(VERSION.size())),
+                            13, true, StyleRole::text_label, "lbl_version"));
+    cl->addStretch(1);
+    btn_actualizar_ = make_icon_button(card, icons,
+                                       {.text = BUSCAR,
+                                        .role = StyleRole::primary_button,
+                                        .object_name = "btn_buscar_actualizacion",
+                                        .height = 40},
+                                       QStringLiteral("refresh-cw"));
+    connect(btn_actualizar_, &QPushButton::clicked, this, &MaintenanceTab::buscar_actualizacion);
+    cl->addWidget(btn_actualizar_);
+    return card;
+}
+
+QWidget* MaintenanceTab::build_danger_card(QWidget* parent, IconRenderer& icons) {
+    QFrame* card = make_card(parent, StyleRole::danger_card, "card_zona_peligro");
+    auto* cl = new QVBoxLayout(card);
+    cl->setContentsMargins(20, 15, 20, 15);
+    cl->setSpacing(8);
+    cl->addWidget(make_text(card, QStringLiteral("Restablecimiento de Fábrica"), 13, true,
+                            StyleRole::danger_label));
+    QLabel* text =
+        make_text(card,
+                  QStringLiteral("Esta acción eliminará PERMANENTEMENTE todos los productos, "
+                                 "clientes, ventas y configuraciones operativas.\n"
+                                 "Solo se mantendrán los usuarios."),
+                  12, false, StyleRole::secondary_label, "lbl_advertencia_reset");
+    text->setWordWrap(true);
+    cl->addWidget(text);
+    QPushButton* borrar = make_icon_button(card, icons,
+                                           {.text = QStringLiteral(" BORRAR TODOS LOS DATOS"),
+                                            .role = StyleRole::danger_button,
+                                            .object_name = "btn_borrar_datos",
+                                            .height = 45},
+                                           QStringLiteral("trash-2"));
+    connect(borrar, &QPushButton::clicked, this, &MaintenanceTab::restablecer_fabrica);
+    cl->addWidget(borrar, 0, Qt::AlignLeft);
+    return card;
+}
+
+bool MaintenanceTab::store_setting(const char* key, const QString& folder) {
+    try {
+        nlohmann::json settings = shell_.load_settings();
+        settings[key] = folder.toStdString();
+        shell_.save_settings(settings);
+        return true;
+    } catch (const std::exception& e) {
+        db_.logger()->error("No se pudo guardar settings.json: {}", e.what());
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("No se pudo guardar settings.json:\n") +
+                                      QString::fromStdString(e.what()));
+        return false;
+    }
+}
+
+void MaintenanceTab::cambiar_ruta_datos() {
+    const auto folder = Dialogs::instance().choose_folder(
+        this, QStringLiteral("Seleccionar nueva carpeta de datos POS"));
+    if (!folder || folder->isEmpty()) return;
+    Dialogs::instance().info(this, QStringLiteral("Importante"),
+                             QStringLiteral("Para aplicar el cambio de ruta, la aplicación se "
+                                            "cerrará. \n\nAsegúrese de mover sus archivos actuales "
+                                            "a la nueva ubicación."));
+    // Unsaved, the change would be lost with the shutdown: then nothing ends.
+    if (!store_setting("data_dir", *folder)) return;
+    if (shell_.quit_app) shell_.quit_app();
+}
+
+void MaintenanceTab::seleccionar_carpeta_respaldo() {
+    const auto folder = Dialogs::instance().choose_folder(
+        this, QStringLiteral("Seleccionar carpeta de Google Drive o Local"));
+    if (!folder || folder->isEmpty()) return;
+    if (store_setting("backup_dir", *folder)) entry_backup_->setText(*folder);
+}
+
+void MaintenanceTab::buscar_actualizacion() {
+    using Found = std::optional<VersionInfo>;
+    const std::string url = shell_.update_url;
+    auto prompt = shell_.show_update_prompt;
+    QPointer<MaintenanceTab> self(this);
+    run_in_background<Found>(
+        btn_actualizar_, QStringLiteral(" BUSCANDO..."), BUSCAR,
+        [url] {
+            Found found;
+            Updater(url).check_for_updates(std::string(VERSION),
+                                           [&found](const VersionInfo& info) { found = info; });
+            return found;
+        },
+        [self, prompt](const JobOutcome<Found>& outcome) {
+            if (outcome.value && *outcome.value) {
+                if (prompt) prompt(**outcome.value);
+                return;
+            }
+            // A failed check says the same: nothing newer was found.
+            Dialogs::instance().info(
+                self, QStringLiteral("Sistema al Día"),
+                QStringLiteral("Usted ya cuenta con la última versión instalada."));
+        });
+}
+
+void MaintenanceTab::restablecer_fabrica() {
+    const QString aviso = QStringLiteral(
+        "¿ESTÁ COMPLETAMENTE SEGURO?\n\nSe eliminarán TODOS los datos de:\n"
+        "- Inventario y Productos\n- Clientes y Cuentas por Cobrar\n- Historial de Ventas y Caja\n"
+        "- Recetas y Mesas\n\nEsta acción NO SE PUEDE DESHACER.");
+    if (!Dialogs::instance().ask_yes_no(this, QStringLiteral("⚠️ ADVERTENCIA CRÍTICA"), aviso))
+        return;
+    if (!Dialogs::instance().ask_yes_no(
+            this, QStringLiteral("Última Confirmación"),
+            QStringLiteral("¿Realmente desea borrar TODO el sistema?"))) {
+        return;
+    }
+    // The terminal and the inventory hold products in memory: they go first.
+    if (shell_.close_module_windows) shell_.close_module_windows();
+    const Result r = db_.factory_reset();
+    if (!r.ok) {
+        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        return;
+    }
+    Dialogs::instance().info(this, QStringLiteral("Sistema Reiniciado"),
+                             QString::fromStdString(r.message) +
+                                 QStringLiteral("\nLa aplicación se cerrará ahora para prevenir "
+                                                "corrupción de memoria."));
+    if (shell_.end_process) shell_.end_process(0);
+}
+
+}  // namespace pos

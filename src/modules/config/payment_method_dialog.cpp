@@ -1,0 +1,147 @@
+#include "modules/config/payment_method_dialog.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/database_manager.h"
+#include "modules/config/config_widgets.h"
+#include "ui/dialogs.h"
+
+namespace pos {
+
+namespace {
+
+constexpr int FIELD_WIDTH = 320;
+constexpr int COLUMN_WIDTH = 370;
+
+}  // namespace
+
+PaymentMethodDialog::PaymentMethodDialog(QWidget* parent, DatabaseManager& db, IconRenderer& icons,
+                                         std::optional<MetodoPagoRow> metodo)
+    : QDialog(parent), db_(db), metodo_(std::move(metodo)) {
+    setObjectName("payment_method_dialog");
+    setWindowTitle(metodo_ ? QStringLiteral("Editar: ") +
+                                 QString::fromStdString(metodo_->metodo_pago_nombre)
+                           : QStringLiteral("Configurar Pago"));
+    setModal(true);
+    setAttribute(Qt::WA_StyledBackground, true);
+    Theme::set_role(this, StyleRole::surface);
+    build_ui(icons);
+    Theme::center_window(this, 420, 500);
+}
+
+void PaymentMethodDialog::build_ui(IconRenderer& icons) {
+    // One centred column: the check box's text is wider than the fields.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 30, 0, 30);
+    auto* column = new QWidget(this);
+    column->setFixedWidth(COLUMN_WIDTH);
+    outer->addWidget(column, 1, Qt::AlignHCenter);
+    auto* layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(8);
+
+    layout->addWidget(make_text(column, QStringLiteral("Detalles del Canal"), 20, true,
+                                StyleRole::primary_label, "lbl_detalles_canal"),
+                      0, Qt::AlignHCenter);
+    layout->addSpacing(14);
+
+    layout->addWidget(make_text(column, QStringLiteral("Nombre del Método:"), 12, true,
+                                StyleRole::secondary_label),
+                      0, Qt::AlignLeft);
+    entry_nombre_ =
+        make_entry(column, "entry_nombre_metodo", QStringLiteral("Nombre del Método"),
+                   metodo_ ? QString::fromStdString(metodo_->metodo_pago_nombre) : QString());
+    entry_nombre_->setFixedWidth(FIELD_WIDTH);
+    layout->addWidget(entry_nombre_);
+    layout->addSpacing(8);
+
+    chk_referencia_ =
+        new QCheckBox(QStringLiteral("Solicitar número de referencia/comprobante"), column);
+    chk_referencia_->setObjectName("chk_referencia");
+    chk_referencia_->setFont(Theme::font(11));
+    Theme::set_role(chk_referencia_, StyleRole::check_box);
+    chk_referencia_->setChecked(metodo_ && metodo_->metodo_pago_referencia != 0);
+    layout->addWidget(chk_referencia_);
+    layout->addSpacing(8);
+
+    layout->addWidget(make_text(column, QStringLiteral("Estado de Disponibilidad:"), 12, true,
+                                StyleRole::secondary_label),
+                      0, Qt::AlignLeft);
+    combo_estado_ = new QComboBox(column);
+    combo_estado_->setObjectName("combo_estado");
+    combo_estado_->setAccessibleName(QStringLiteral("Estado de Disponibilidad"));
+    combo_estado_->addItems({QStringLiteral("Activo"), QStringLiteral("Inactivo")});
+    Theme::apply_combo_style(combo_estado_);
+    combo_estado_->setFixedWidth(FIELD_WIDTH);
+    if (metodo_) combo_estado_->setCurrentText(QString::fromStdString(metodo_->estado));
+    layout->addWidget(combo_estado_);
+    layout->addStretch(1);
+
+    QPushButton* guardar = make_icon_button(column, icons,
+                                            {.text = QStringLiteral(" GUARDAR CAMBIOS"),
+                                             .role = StyleRole::success_button,
+                                             .object_name = "btn_guardar_metodo",
+                                             .font_size = 14,
+                                             .width = FIELD_WIDTH,
+                                             .height = 45},
+                                            QStringLiteral("save"));
+    connect(guardar, &QPushButton::clicked, this, &PaymentMethodDialog::guardar);
+    layout->addWidget(guardar);
+
+    if (metodo_) {
+        QPushButton* eliminar =
+            Theme::make_button(column, {.text = QStringLiteral(" Eliminar Método"),
+                                        .role = StyleRole::link_button,
+                                        .object_name = "btn_eliminar_metodo",
+                                        .font_size = 12,
+                                        .bold = false,
+                                        .width = FIELD_WIDTH});
+        connect(eliminar, &QPushButton::clicked, this, &PaymentMethodDialog::eliminar);
+        layout->addWidget(eliminar);
+    }
+}
+
+void PaymentMethodDialog::guardar() {
+    const std::string nombre = entry_nombre_->text().trimmed().toStdString();
+    if (nombre.empty()) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("El nombre es requerido"));
+        return;
+    }
+    const int referencia = chk_referencia_->isChecked() ? 1 : 0;
+    const std::string estado = combo_estado_->currentText().toStdString();
+    const Result r =
+        metodo_ ? db_.update_metodo_pago(metodo_->metodo_pago_id, nombre, referencia, estado)
+                : db_.add_metodo_pago(nombre, referencia, estado);
+    if (!r.ok) {
+        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        return;
+    }
+    Dialogs::instance().info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));
+    emit changed();
+    accept();
+}
+
+void PaymentMethodDialog::eliminar() {
+    if (!metodo_) return;
+    const QString nombre = QString::fromStdString(metodo_->metodo_pago_nombre);
+    if (!Dialogs::instance().ask_yes_no(
+            this, QStringLiteral("⚠️ Seguridad"),
+            QStringLiteral("¿Eliminar definitivamente '%1'?").arg(nombre))) {
+        return;
+    }
+    const Result r = db_.delete_metodo_pago(metodo_->metodo_pago_id);
+    if (!r.ok) {
+        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        return;
+    }
+    emit changed();
+    accept();
+}
+
+}  // namespace pos

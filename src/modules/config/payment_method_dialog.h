@@ -1,0 +1,47 @@
+#pragma once
+
+#include <optional>
+
+#include <QDialog>
+
+#include "core/repositories/config_repository.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+
+namespace pos {
+
+class DatabaseManager;
+class IconRenderer;
+
+// "Configurar Pago" / "Editar: {name}": one payment method's name, whether a
+// reference must be typed, and its state; saving creates or changes it, and
+// an existing one can be deleted here.
+//
+// Object names: "entry_nombre_metodo", "chk_referencia", "combo_estado",
+// "btn_guardar_metodo", "btn_eliminar_metodo" (existing methods only).
+class PaymentMethodDialog final : public QDialog {
+    Q_OBJECT
+  public:
+    PaymentMethodDialog(QWidget* parent, DatabaseManager& db, IconRenderer& icons,
+                        std::optional<MetodoPagoRow> metodo);
+
+    void guardar();
+    void eliminar();
+
+  signals:
+    // A method was saved or deleted: the list reloads.
+    void changed();
+
+  private:
+    void build_ui(IconRenderer& icons);
+
+    DatabaseManager& db_;
+    std::optional<MetodoPagoRow> metodo_;
+    QLineEdit* entry_nombre_ = nullptr;
+    QCheckBox* chk_referencia_ = nullptr;
+    QComboBox* combo_estado_ = nullptr;
+};
+
+}  // namespace pos

@@ -1,0 +1,247 @@
+#include <string>
+#include <vector>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QPointer>
+#include <QTableView>
+
+#include "config_fixture.h"
+#include "modules/config/payment_method_dialog.h"
+
+namespace pos::test {
+namespace {
+
+class PaymentMethodsTest : public ConfigScreenTest {
+  protected:
+    void SetUp() override {
+        ConfigScreenTest::SetUp();
+        if (HasFatalFailure()) return;
+        build();
+    }
+
+    QTableView* table() const { return find<QTableView>("tabla_metodos"); }
+    PaymentMethodsTab* tab() const { return screen->findChild<PaymentMethodsTab*>(); }
+
+    // What the list shows, row by row.
+    std::vector<std::vector<std::string>> shown() const {
+        std::vector<std::vector<std::string>> rows;
+        QAbstractItemModel* m = table()->model();
+        for (int r = 0; r < m->rowCount(); ++r) {
+            std::vector<std::string> row;
+            for (int c = 0; c < m->columnCount(); ++c)
+                row.push_back(m->index(r, c).data().toString().toStdString());
+            rows.push_back(row);
+        }
+        return rows;
+    }
+    std::vector<std::string> stored_names() {
+        std::vector<std::string> names;
+        for (const Row& r : server().query("SELECT metodo_pago_nombre FROM metodo_pago "
+                                           "ORDER BY metodo_pago_id"))
+            names.push_back(r[0].to_string());
+        return names;
+    }
+    QPoint row_point(int row) const {
+        return table()->visualRect(table()->model()->index(row, 1)).center();
+    }
+    void click_row(int row, Qt::KeyboardModifiers mods = {}) const {
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, mods, row_point(row));
+        QTest::qWait(0);
+    }
+    // As a person double-clicks: a click, then QTest's double-click event
+    // (its press) and the release.
+    void double_click_row(int row, Qt::KeyboardModifiers mods = {}) const {
+        QWidget* viewport = table()->viewport();
+        QTest::mouseClick(viewport, Qt::LeftButton, mods, row_point(row));
+        QTest::mouseDClick(viewport, Qt::LeftButton, mods, row_point(row));
+        QTest::mouseRelease(viewport, Qt::LeftButton, mods, row_point(row));
+        QTest::qWait(0);
+    }
+    PaymentMethodDialog* open_dialog() const {
+        PaymentMethodDialog* d = nullptr;
+        for (auto* candidate : screen->findChildren<PaymentMethodDialog*>())
+            if (candidate->isVisible()) d = candidate;
+        return d;
+    }
+    // The seeded methods again, whatever a case did to them.
+    void reseed() {
+        server().exec("DELETE FROM metodo_pago");
+        server().exec(
+            "INSERT INTO metodo_pago (metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia,"
+            " metodo_pago_activo) VALUES (1, 'Efectivo', 0, 1), (2, 'Pago Móvil', 1, 1),"
+            " (3, 'Transferencia', 1, 1), (4, 'Punto de Venta', 1, 0)");
+        tab()->load_metodos();
+    }
+};
+
+TEST_F(PaymentMethodsTest, ListsEveryMethodActiveOrNotWithItsReferenceRule) {
+    reseed();
+    const std::vector<std::vector<std::string>> expected = {
+        {"1", "Efectivo", "OPCIONAL", "Activo"},
+        {"2", "Pago Móvil", "OBLIGATORIO", "Activo"},
+        {"3", "Transferencia", "OBLIGATORIO", "Activo"},
+        {"4", "Punto de Venta", "OBLIGATORIO", "Inactivo"},
+    };
+    EXPECT_EQ(shown(), expected);
+    // The name takes the spare room; every heading fits its column.
+    EXPECT_GE(table()->columnWidth(0), 60);
+    EXPECT_GE(table()->columnWidth(1), 200);
+    EXPECT_GE(table()->columnWidth(2), 150);
+    EXPECT_GE(table()->columnWidth(3), 120);
+    for (int c = 0; c < 4; ++c)
+        EXPECT_LE(table()->horizontalHeader()->sectionSizeHint(c), table()->columnWidth(c)) << c;
+    EXPECT_EQ(table()->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(PaymentMethodsTest, DeletingTheSelectionListsEachRefusalAndReloads) {
+    struct Case {
+        const char* what;
+        bool yes;
+        const char* deleted_meanwhile;  // by another till, after the selection
+        DialogCall box;                 // after the question; kind info with no title: none
+        std::vector<std::string> left;
+    };
+    const std::vector<Case> cases = {
+        {"answered no",
+         false,
+         nullptr,
+         {},
+         {"Efectivo", "Pago Móvil", "Transferencia", "Punto de Venta"}},
+        {"all deleted",
+         true,
+         nullptr,
+         {DialogKind::info, "Éxito", "Métodos eliminados correctamente"},
+         {"Efectivo"}},
+        {"one refused",
+         true,
+         "Transferencia",
+         {DialogKind::error, "Errores al eliminar", "Transferencia: Método de pago no encontrado"},
+         {"Efectivo"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        reseed();
+        auto* eliminar = find<QPushButton>("btn_eliminar_seleccionados");
+        EXPECT_FALSE(eliminar->isEnabled()) << "nothing selected yet";
+        click_row(1);
+        click_row(3, Qt::ShiftModifier);
+        EXPECT_TRUE(eliminar->isEnabled());
+        if (c.deleted_meanwhile)
+            server().exec("DELETE FROM metodo_pago WHERE metodo_pago_nombre = ?",
+                          {Value(c.deleted_meanwhile)});
+        dialogs_->clear_calls();
+        dialogs_->answer_yes_no(c.yes);
+        click("btn_eliminar_seleccionados");
+
+        const auto& calls = dialogs_->calls();
+        ASSERT_GE(calls.size(), 1u);
+        EXPECT_EQ(calls[0], (DialogCall{DialogKind::question, "Confirmar",
+                                        "¿Eliminar 3 método(s) de pago seleccionado(s)?"}));
+        if (c.box.title.isEmpty()) {
+            EXPECT_EQ(calls.size(), 1u);
+        } else {
+            ASSERT_EQ(calls.size(), 2u);
+            EXPECT_EQ(calls[1], c.box);
+        }
+        EXPECT_EQ(stored_names(), c.left);
+        EXPECT_EQ(static_cast<std::size_t>(table()->model()->rowCount()), c.left.size());
+        EXPECT_EQ(eliminar->isEnabled(), !c.yes) << "a reloaded list has no selection";
+    }
+}
+
+TEST_F(PaymentMethodsTest, DoubleClickEditsTheFirstSelectedRow) {
+    reseed();
+    double_click_row(0);
+    PaymentMethodDialog* single = open_dialog();
+    ASSERT_NE(single, nullptr);
+    EXPECT_EQ(single->windowTitle(), "Editar: Efectivo");
+    EXPECT_FALSE(single->findChild<QCheckBox*>("chk_referencia")->isChecked());
+    single->close();
+    QTest::qWait(0);
+
+    click_row(1);
+    double_click_row(3, Qt::ShiftModifier);  // rows 1 to 3 selected, the pointer on row 3
+    ASSERT_EQ(table()->selectionModel()->selectedRows().size(), 3);
+    PaymentMethodDialog* d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Editar: Pago Móvil");
+    EXPECT_EQ(d->findChild<QLineEdit*>("entry_nombre_metodo")->text(), "Pago Móvil");
+    EXPECT_TRUE(d->findChild<QCheckBox*>("chk_referencia")->isChecked());
+    EXPECT_EQ(d->findChild<QComboBox*>("combo_estado")->currentText(), "Activo");
+    EXPECT_NE(d->findChild<QPushButton*>("btn_eliminar_metodo"), nullptr);
+    EXPECT_EQ(d->size(), QSize(420, 500));
+}
+
+TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
+    reseed();
+    // New: an empty name is refused before the store is asked.
+    click("btn_nuevo_metodo");
+    QPointer<PaymentMethodDialog> d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Configurar Pago");
+    EXPECT_EQ(d->findChild<QPushButton*>("btn_eliminar_metodo"), nullptr);
+    EXPECT_EQ(d->findChild<QComboBox*>("combo_estado")->currentText(), "Activo");
+    auto* nombre = d->findChild<QLineEdit*>("entry_nombre_metodo");
+    QTest::keyClicks(nombre, "   ");
+    QTest::mouseClick(d->findChild<QPushButton*>("btn_guardar_metodo"), Qt::LeftButton);
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Error", "El nombre es requerido"}));
+    EXPECT_EQ(stored_names().size(), 4u);
+    ASSERT_TRUE(d && d->isVisible());
+
+    // New: saved with its reference rule and state; the window closes.
+    nombre->clear();
+    QTest::keyClicks(nombre, " Zelle ");
+    QTest::mouseClick(d->findChild<QCheckBox*>("chk_referencia"), Qt::LeftButton);
+    d->findChild<QComboBox*>("combo_estado")->setCurrentText("Inactivo");
+    QTest::mouseClick(d->findChild<QPushButton*>("btn_guardar_metodo"), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Método de pago agregado"}));
+    EXPECT_TRUE(d.isNull() || !d->isVisible());
+    const auto rows = server().query(
+        "SELECT metodo_pago_referencia, metodo_pago_activo FROM metodo_pago "
+        "WHERE metodo_pago_nombre = 'Zelle'");
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0][0].to_int(), 1);
+    EXPECT_EQ(rows[0][1].to_int(), 0);
+    ASSERT_EQ(shown().size(), 5u);
+    EXPECT_EQ(shown().back(),
+              (std::vector<std::string>{shown().back()[0], "Zelle", "OBLIGATORIO", "Inactivo"}));
+
+    // Edit: a method another till deleted meanwhile is refused; the window stays.
+    double_click_row(2);
+    d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    server().exec("DELETE FROM metodo_pago WHERE metodo_pago_id = 3");
+    QTest::mouseClick(d->findChild<QPushButton*>("btn_guardar_metodo"), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error", "Método de pago no encontrado"}));
+    EXPECT_TRUE(d && d->isVisible());
+    d->close();
+    QTest::qWait(0);
+    tab()->load_metodos();
+
+    // Delete from the window: "no" keeps it, "yes" removes it without a box.
+    double_click_row(0);
+    d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    dialogs_->clear_calls();
+    dialogs_->answer_yes_no(false);
+    dialogs_->answer_yes_no(true);
+    QTest::mouseClick(d->findChild<QPushButton*>("btn_eliminar_metodo"), Qt::LeftButton);
+    EXPECT_EQ(stored_names().front(), "Efectivo");
+    QTest::mouseClick(d->findChild<QPushButton*>("btn_eliminar_metodo"), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(
+        dialogs_->calls(),
+        (std::vector<DialogCall>{
+            {DialogKind::question, "⚠️ Seguridad", "¿Eliminar definitivamente 'Efectivo'?"},
+            {DialogKind::question, "⚠️ Seguridad", "¿Eliminar definitivamente 'Efectivo'?"}}));
+    EXPECT_EQ(stored_names(), (std::vector<std::string>{"Pago Móvil", "Punto de Venta", "Zelle"}));
+    EXPECT_EQ(shown().size(), 3u);
+}
+
+}  // namespace
+}  // namespace pos::test
