@@ -121,9 +121,9 @@ int main(int argc, char** argv) {
         TestDatabase db;
         auto t0 = Clock::now();
         fill_receivables(db);
-        std::printf("fill_ms %.0f receivables=%lld\n", ms_since(t0),
-                    static_cast<long long>(
-                        db.scalar("SELECT COUNT(*) FROM cuenta_por_cobrar").to_int()));
+        std::printf(
+            "fill_ms %.0f receivables=%lld\n", ms_since(t0),
+            static_cast<long long>(db.scalar("SELECT COUNT(*) FROM cuenta_por_cobrar").to_int()));
 
         pos::test::LogCapture log;
         pos::test::MemoryCredentialStore credentials;
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
         std::vector<double> select_ms;
         for (int i = 0; i < kSamples; ++i) {
             t0 = Clock::now();
-            screen.select_client(debtors[static_cast<std::size_t>(i * 31) % debtors.size()]
-                                     .cliente_id);
+            screen.select_client(
+                debtors[static_cast<std::size_t>(i * 31) % debtors.size()].cliente_id);
             screen.repaint();
             select_ms.push_back(ms_since(t0));
         }

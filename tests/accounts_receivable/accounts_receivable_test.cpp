@@ -73,7 +73,7 @@ TEST_F(CxcTest, AReceivableDueYesterdayIsRedAndOverdueOneDueTodayIsNeither) {
     const auto* m = module_->receivable_model();
     ASSERT_EQ(m->rowCount(), 2);
     const QStringList first = {QString::number(ayer), "V-20250201000002", "2025-02-01",
-                               "2025-03-02", "$ 15.00", "$ 7.50"};
+                               "2025-03-02",          "$ 15.00",          "$ 7.50"};
     for (int c = 0; c < ReceivableTableModel::COLUMN_COUNT; ++c)
         EXPECT_EQ(m->index(0, c).data().toString(), first[c]) << c;
     EXPECT_EQ(m->index(1, 0).data().toLongLong(), hoy);

@@ -69,8 +69,7 @@ class CxcTest : public ScreenTest {
     }
     std::string cuenta(std::int64_t id, const char* column) {
         return server()
-            .scalar(std::string("SELECT ") + column +
-                        " FROM cuenta_por_cobrar WHERE cuenta_id = ?",
+            .scalar(std::string("SELECT ") + column + " FROM cuenta_por_cobrar WHERE cuenta_id = ?",
                     {static_cast<long long>(id)})
             .to_string();
     }
@@ -119,8 +118,7 @@ class CxcTest : public ScreenTest {
     void click_receivable_row(int row) {
         auto* table = find<QTableView>("tabla_cuentas");
         const QModelIndex index = module_->receivable_model()->index(row, 1);
-        QTest::mouseClick(table->viewport(), Qt::LeftButton, {},
-                          table->visualRect(index).center());
+        QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
     }
     // "Registrar Abono" pressed; the payment window it opened, or nullptr.
     PaymentDialog* press_registrar_abono() {

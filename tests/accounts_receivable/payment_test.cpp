@@ -94,16 +94,16 @@ TEST_F(PaymentTest, BadAmountsAreRefusedAndWriteNothing) {
         {"1e309", not_a_number}, {"1e1", not_a_number}, {"nan", not_a_number},
         {"inf", not_a_number},   {"   ", not_a_number}, {"", not_a_number},
         {"$5", not_a_number},    {"0", too_much},       {"0.00", too_much},
-        {"0.004", too_much},  // zero cents
-        {"-5", too_much},        {"10.01", too_much},   // one cent above the balance
-        {"10.005", too_much},    // rounds to 10.01
+        {"0.004", too_much},                           // zero cents
+        {"-5", too_much},        {"10.01", too_much},  // one cent above the balance
+        {"10.005", too_much},                          // rounds to 10.01
     };
     for (const Case& c : cases) {
         dialogs_->clear_calls();
         pay(dialog, QString::fromUtf8(c.typed));
         ASSERT_FALSE(dialog.isNull()) << c.typed;
-        EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{{DialogKind::error, "Error",
-                                                               c.message}}))
+        EXPECT_EQ(dialogs_->calls(),
+                  (std::vector<DialogCall>{{DialogKind::error, "Error", c.message}}))
             << c.typed;
     }
     EXPECT_EQ(payments(), 0);
@@ -130,8 +130,8 @@ TEST_F(PaymentTest, ARegisterClosedWhileTheWindowIsOpenIsRefusedByTheStore) {
     close_register(0);
     pay(dialog, "4");
     EXPECT_FALSE(dialog.isNull());
-    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Error",
-                                            "Debe abrir caja antes de recibir dinero."}));
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error", "Debe abrir caja antes de recibir dinero."}));
     EXPECT_EQ(payments(), 0);
     dialog->close();
 }

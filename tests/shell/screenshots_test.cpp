@@ -10,6 +10,9 @@
 
 #include "core/demo_shop.h"
 #include "core/net/updater.h"
+#include "modules/accounts_receivable/accounts_receivable_module.h"
+#include "modules/accounts_receivable/debtor_list_model.h"
+#include "modules/accounts_receivable/payment_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
@@ -170,6 +173,36 @@ TEST_F(Screenshots, TerminalClientsAndRegister) {
     QWidget* picker = window_titled("Selección de Cliente - Velmora POS");
     shoot(picker, "15_selector_cliente");
     if (picker) picker->close();
+    QTest::qWait(0);
+}
+
+TEST_F(Screenshots, AccountsReceivable) {
+    login_admin();
+    ASSERT_TRUE(app_->db().abrir_caja(1, Value(100)).ok);
+    app_->show_cxc();
+    ModuleWindow* window = app_->cxc_window();
+    ASSERT_NE(window, nullptr);
+    auto* screen = qobject_cast<AccountsReceivableModule*>(window->content());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GT(screen->debtor_model()->rowCount(), 0);
+    window->showNormal();
+    window->resize(1366, 768);
+    shoot(window, "16_cxc_lista");
+    // The largest debtor, with one receivable overdue to show it in red.
+    const std::int64_t first = screen->debtor_model()->debtors().front().cliente_id;
+    db_->exec(
+        "UPDATE cuenta_por_cobrar SET cuenta_fecha_vencimiento = '2000-01-01' "
+        "WHERE cliente_id = ? AND cuenta_estado = 'pendiente' ORDER BY cuenta_id LIMIT 1",
+        {static_cast<long long>(first)});
+    screen->load_global_data();
+    screen->select_client(first);
+    shoot(window, "17_cxc_detalle_1366");
+    window->resize(1920, 1080);
+    shoot(window, "17_cxc_detalle_1920");
+    PaymentDialog* dialog = screen->open_payment_modal_auto();
+    ASSERT_NE(dialog, nullptr);
+    shoot(dialog, "18_cxc_abono");
+    dialog->close();
     QTest::qWait(0);
 }
 

@@ -150,7 +150,8 @@ QWidget* AccountsReceivableModule::build_list_panel() {
     auto* sl = new QHBoxLayout(search);
     sl->setContentsMargins(12, 0, 10, 0);
     sl->setSpacing(8);
-    sl->addWidget(make_icon(search, icon_factory_, QStringLiteral("search"), 18, Theme::TEXT_MUTED));
+    sl->addWidget(
+        make_icon(search, icon_factory_, QStringLiteral("search"), 18, Theme::TEXT_MUTED));
     entry_buscar_ = new QLineEdit(search);
     entry_buscar_->setObjectName("entry_buscar_deudor");
     const QString hint = QStringLiteral("Buscar cliente...");
@@ -191,8 +192,9 @@ QWidget* AccountsReceivableModule::build_detail_panel() {
     pl->setContentsMargins(20, 15, 20, 15);
     panel_detalle_ = new QStackedWidget(panel);
     panel_detalle_->setObjectName("panel_detalle");
-    auto* none = make_text(panel_detalle_, QStringLiteral("Seleccione un cliente para ver detalles"),
-                           16, false, StyleRole::muted_label, "lbl_sin_seleccion");
+    auto* none =
+        make_text(panel_detalle_, QStringLiteral("Seleccione un cliente para ver detalles"), 16,
+                  false, StyleRole::muted_label, "lbl_sin_seleccion");
     none->setAlignment(Qt::AlignCenter);
     panel_detalle_->addWidget(none);
     panel_detalle_->addWidget(build_detail());
@@ -212,7 +214,8 @@ QWidget* AccountsReceivableModule::build_detail() {
     names->setSpacing(2);
     lbl_nombre_ =
         make_text(detail, QString(), 20, true, StyleRole::primary_label, "lbl_cliente_nombre");
-    lbl_doc_ = make_text(detail, QString(), 12, false, StyleRole::secondary_label, "lbl_cliente_doc");
+    lbl_doc_ =
+        make_text(detail, QString(), 12, false, StyleRole::secondary_label, "lbl_cliente_doc");
     names->addWidget(lbl_nombre_);
     names->addWidget(lbl_doc_);
     top->addLayout(names, 1);
@@ -222,8 +225,8 @@ QWidget* AccountsReceivableModule::build_detail() {
                                               .object_name = "btn_registrar_abono",
                                               .font_size = 12,
                                               .height = 40});
-    abono->setIcon(QIcon(icon_factory_.get_icon(QStringLiteral("circle-dollar-sign"), 18,
-                                                QColor(Qt::white))));
+    abono->setIcon(
+        QIcon(icon_factory_.get_icon(QStringLiteral("circle-dollar-sign"), 18, QColor(Qt::white))));
     connect(abono, &QPushButton::clicked, this, [this] { open_payment_modal_auto(); });
     top->addWidget(abono);
     auto* historial = Theme::make_button(detail, {.text = QStringLiteral("Historial Pagos"),
@@ -249,11 +252,13 @@ QTableView* AccountsReceivableModule::build_receivable_table(QWidget* parent) {
     Theme::configure_table(tabla_cuentas_);
     make_row_table(tabla_cuentas_);
     tabla_cuentas_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    // Headings and amounts always readable in full; the sale code takes the
+    // room that is left.
     QHeaderView* columns = tabla_cuentas_->horizontalHeader();
     columns->setHighlightSections(false);
-    columns->setStretchLastSection(true);
-    for (int c = 0; c < ReceivableTableModel::COLUMN_COUNT; ++c)
-        tabla_cuentas_->setColumnWidth(c, ReceivableTableModel::column_width(c));
+    columns->setMinimumSectionSize(50);
+    columns->setSectionResizeMode(QHeaderView::ResizeToContents);
+    columns->setSectionResizeMode(ReceivableTableModel::FACTURA, QHeaderView::Stretch);
     return tabla_cuentas_;
 }
 
@@ -344,8 +349,8 @@ PaymentDialog* AccountsReceivableModule::open_payment_modal(std::int64_t cuenta_
     }
     for (const CuentaPendienteRow& cuenta : cuentas_->rows()) {
         if (cuenta.cuenta_id != cuenta_id) continue;
-        auto* dialog = new PaymentDialog(this, db_, cuenta, {user_id(), caja->caja_id},
-                                         std::move(metodos));
+        auto* dialog =
+            new PaymentDialog(this, db_, cuenta, {user_id(), caja->caja_id}, std::move(metodos));
         connect(dialog, &PaymentDialog::paid, this, &AccountsReceivableModule::after_payment);
         dialog->show();
         dialog->activateWindow();

@@ -113,11 +113,11 @@ QWidget* PaymentDialog::build_invoice_box() {
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(15, 12, 15, 12);
     bl->setSpacing(6);
-    bl->addWidget(make_text(box,
-                            QStringLiteral("Factura: %1")
-                                .arg(QString::fromStdString(cuenta_.venta_codigo)),
-                            12, true, StyleRole::text_label, "lbl_factura"),
-                  0, Qt::AlignHCenter);
+    bl->addWidget(
+        make_text(box,
+                  QStringLiteral("Factura: %1").arg(QString::fromStdString(cuenta_.venta_codigo)),
+                  12, true, StyleRole::text_label, "lbl_factura"),
+        0, Qt::AlignHCenter);
     bl->addWidget(make_text(box,
                             QStringLiteral("Saldo Pendiente: %1")
                                 .arg(QString::fromStdString(format_currency(cuenta_.cuenta_saldo))),
@@ -143,10 +143,9 @@ void PaymentDialog::procesar() {
     const Money monto = *Money::parse(typed.toStdString());
     // One press, one payment: a second press while the store works is ignored.
     btn_procesar_->setEnabled(false);
-    const Result r =
-        db_.registrar_abono(cuenta_.cuenta_id, Value(monto), payer_.usuario_id,
-                            combo_metodo_->currentText().toStdString(), payer_.caja_id,
-                            chosen_method_id());
+    const Result r = db_.registrar_abono(cuenta_.cuenta_id, Value(monto), payer_.usuario_id,
+                                         combo_metodo_->currentText().toStdString(), payer_.caja_id,
+                                         chosen_method_id());
     btn_procesar_->setEnabled(true);
     if (!r.ok) {
         Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));

@@ -13,32 +13,25 @@ namespace {
 
 struct ColumnSpec {
     const char* title;
-    int width;
     Qt::Alignment alignment;
 };
 
 const std::array<ColumnSpec, ReceivableTableModel::COLUMN_COUNT> kColumns = {{
-    {"ID", 50, Qt::AlignCenter},
-    {"Factura", 100, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Fecha Emisión", 100, Qt::AlignCenter},
-    {"Vence", 100, Qt::AlignCenter},
-    {"Monto Orig.", 100, Qt::AlignCenter},
-    {"Saldo Pendiente", 120, Qt::AlignCenter},
+    {"ID", Qt::AlignCenter},
+    {"Factura", Qt::AlignLeft | Qt::AlignVCenter},
+    {"Fecha Emisión", Qt::AlignCenter},
+    {"Vence", Qt::AlignCenter},
+    {"Monto Orig.", Qt::AlignCenter},
+    {"Saldo Pendiente", Qt::AlignCenter},
 }};
 
-bool valid_column(int column) {
-    return column >= 0 && column < ReceivableTableModel::COLUMN_COUNT;
-}
+bool valid_column(int column) { return column >= 0 && column < ReceivableTableModel::COLUMN_COUNT; }
 
 QString money_text(Money value) { return QString::fromStdString(format_currency(value)); }
 
 }  // namespace
 
 ReceivableTableModel::ReceivableTableModel(QObject* parent) : QAbstractTableModel(parent) {}
-
-int ReceivableTableModel::column_width(int column) {
-    return valid_column(column) ? kColumns[column].width : 0;
-}
 
 void ReceivableTableModel::set_rows(std::vector<CuentaPendienteRow> rows, std::string today) {
     beginResetModel();

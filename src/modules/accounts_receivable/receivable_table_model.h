@@ -18,8 +18,6 @@ class ReceivableTableModel final : public QAbstractTableModel {
 
     explicit ReceivableTableModel(QObject* parent = nullptr);
 
-    static int column_width(int column);
-
     // `today` as YYYY-MM-DD.
     void set_rows(std::vector<CuentaPendienteRow> rows, std::string today);
     const std::vector<CuentaPendienteRow>& rows() const { return rows_; }
