@@ -25,27 +25,10 @@
 #include "modules/accounts_receivable/receivable_table_model.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 namespace {
-
-QLabel* make_text(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                  const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    if (name != nullptr) label->setObjectName(name);
-    return label;
-}
-
-QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
-                  const char* colour) {
-    auto* icon = new QLabel(parent);
-    icon->setFixedSize(size, size);
-    Theme::set_role(icon, StyleRole::icon_label);
-    icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(colour))));
-    return icon;
-}
 
 QString money_text(Money value) { return QString::fromStdString(format_currency(value)); }
 
@@ -103,10 +86,10 @@ QWidget* AccountsReceivableModule::build_header() {
     hl->setSpacing(15);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    titles->addWidget(make_text(header, QStringLiteral("Cuentas por Cobrar"), 24, true,
-                                StyleRole::primary_label, "lbl_titulo_cxc"));
-    titles->addWidget(make_text(header, QStringLiteral("Gestión de Cartera y Créditos"), 13, false,
-                                StyleRole::secondary_label, "lbl_subtitulo_cxc"));
+    titles->addWidget(make_role_label(header, QStringLiteral("Cuentas por Cobrar"), 24, true,
+                                      StyleRole::primary_label, "lbl_titulo_cxc"));
+    titles->addWidget(make_role_label(header, QStringLiteral("Gestión de Cartera y Créditos"), 13,
+                                      false, StyleRole::secondary_label, "lbl_subtitulo_cxc"));
     hl->addLayout(titles);
     hl->addStretch(1);
     hl->addWidget(build_kpi_card(QStringLiteral("Vencido"), QStringLiteral("circle-alert"),
@@ -125,11 +108,12 @@ QWidget* AccountsReceivableModule::build_kpi_card(const QString& title, const QS
     auto* cl = new QHBoxLayout(card);
     cl->setContentsMargins(12, 8, 12, 8);
     cl->setSpacing(10);
-    cl->addWidget(make_icon(card, icon_factory_, icon, 32, icon_colour));
+    cl->addWidget(
+        make_icon_label(card, icon_factory_, icon, 32, QColor(QLatin1String(icon_colour))));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(make_text(card, title, 11, false, StyleRole::secondary_label));
-    value = make_text(card, money_text(Money{}), 16, true, StyleRole::text_label, value_name);
+    texts->addWidget(make_role_label(card, title, 11, false, StyleRole::secondary_label));
+    value = make_role_label(card, money_text(Money{}), 16, true, StyleRole::text_label, value_name);
     texts->addWidget(value);
     cl->addLayout(texts, 1);
     return card;
@@ -150,8 +134,8 @@ QWidget* AccountsReceivableModule::build_list_panel() {
     auto* sl = new QHBoxLayout(search);
     sl->setContentsMargins(12, 0, 10, 0);
     sl->setSpacing(8);
-    sl->addWidget(
-        make_icon(search, icon_factory_, QStringLiteral("search"), 18, Theme::TEXT_MUTED));
+    sl->addWidget(make_icon_label(search, icon_factory_, QStringLiteral("search"), 18,
+                                  QColor(QLatin1String(Theme::TEXT_MUTED))));
     entry_buscar_ = new QLineEdit(search);
     entry_buscar_->setObjectName("entry_buscar_deudor");
     const QString hint = QStringLiteral("Buscar cliente...");
@@ -193,8 +177,8 @@ QWidget* AccountsReceivableModule::build_detail_panel() {
     panel_detalle_ = new QStackedWidget(panel);
     panel_detalle_->setObjectName("panel_detalle");
     auto* none =
-        make_text(panel_detalle_, QStringLiteral("Seleccione un cliente para ver detalles"), 16,
-                  false, StyleRole::muted_label, "lbl_sin_seleccion");
+        make_role_label(panel_detalle_, QStringLiteral("Seleccione un cliente para ver detalles"),
+                        16, false, StyleRole::muted_label, "lbl_sin_seleccion");
     none->setAlignment(Qt::AlignCenter);
     panel_detalle_->addWidget(none);
     panel_detalle_->addWidget(build_detail());
@@ -212,10 +196,10 @@ QWidget* AccountsReceivableModule::build_detail() {
     auto* top = new QHBoxLayout();
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    lbl_nombre_ =
-        make_text(detail, QString(), 20, true, StyleRole::primary_label, "lbl_cliente_nombre");
-    lbl_doc_ =
-        make_text(detail, QString(), 12, false, StyleRole::secondary_label, "lbl_cliente_doc");
+    lbl_nombre_ = make_role_label(detail, QString(), 20, true, StyleRole::primary_label,
+                                  "lbl_cliente_nombre");
+    lbl_doc_ = make_role_label(detail, QString(), 12, false, StyleRole::secondary_label,
+                               "lbl_cliente_doc");
     names->addWidget(lbl_nombre_);
     names->addWidget(lbl_doc_);
     top->addLayout(names, 1);

@@ -12,20 +12,12 @@
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 namespace {
 
 const char* const kEfectivo = "Efectivo";
-
-QLabel* make_text(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                  const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    if (name != nullptr) label->setObjectName(name);
-    return label;
-}
 
 }  // namespace
 
@@ -59,14 +51,14 @@ void PaymentDialog::build_ui() {
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(10);
 
-    layout->addWidget(make_text(this, QStringLiteral("REGISTRAR PAGO"), 18, true,
-                                StyleRole::primary_label, "lbl_registrar_pago"),
+    layout->addWidget(make_role_label(this, QStringLiteral("REGISTRAR PAGO"), 18, true,
+                                      StyleRole::primary_label, "lbl_registrar_pago"),
                       0, Qt::AlignHCenter);
     layout->addWidget(build_invoice_box());
     layout->addSpacing(8);
 
     const QString monto_label = QStringLiteral("Monto a Abonar ($):");
-    layout->addWidget(make_text(this, monto_label, 12, false, StyleRole::text_label), 0,
+    layout->addWidget(make_role_label(this, monto_label, 12, false, StyleRole::text_label), 0,
                       Qt::AlignHCenter);
     entry_monto_ = new QLineEdit(this);
     entry_monto_->setObjectName("entry_monto_abono");
@@ -79,7 +71,7 @@ void PaymentDialog::build_ui() {
     layout->addWidget(entry_monto_, 0, Qt::AlignHCenter);
 
     const QString metodo_label = QStringLiteral("Método de Pago:");
-    layout->addWidget(make_text(this, metodo_label, 12, false, StyleRole::text_label), 0,
+    layout->addWidget(make_role_label(this, metodo_label, 12, false, StyleRole::text_label), 0,
                       Qt::AlignHCenter);
     combo_metodo_ = new QComboBox(this);
     combo_metodo_->setObjectName("combo_metodo_pago");
@@ -114,15 +106,16 @@ QWidget* PaymentDialog::build_invoice_box() {
     bl->setContentsMargins(15, 12, 15, 12);
     bl->setSpacing(6);
     bl->addWidget(
-        make_text(box,
-                  QStringLiteral("Factura: %1").arg(QString::fromStdString(cuenta_.venta_codigo)),
-                  12, true, StyleRole::text_label, "lbl_factura"),
+        make_role_label(
+            box, QStringLiteral("Factura: %1").arg(QString::fromStdString(cuenta_.venta_codigo)),
+            12, true, StyleRole::text_label, "lbl_factura"),
         0, Qt::AlignHCenter);
-    bl->addWidget(make_text(box,
-                            QStringLiteral("Saldo Pendiente: %1")
-                                .arg(QString::fromStdString(format_currency(cuenta_.cuenta_saldo))),
-                            16, true, StyleRole::danger_label, "lbl_saldo_pendiente"),
-                  0, Qt::AlignHCenter);
+    bl->addWidget(
+        make_role_label(box,
+                        QStringLiteral("Saldo Pendiente: %1")
+                            .arg(QString::fromStdString(format_currency(cuenta_.cuenta_saldo))),
+                        16, true, StyleRole::danger_label, "lbl_saldo_pendiente"),
+        0, Qt::AlignHCenter);
     return box;
 }
 
