@@ -87,14 +87,14 @@ void PaymentDialog::build_ui() {
     layout->addWidget(combo_metodo_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
-    btn_procesar_ = Theme::make_button(this, {.text = QStringLiteral("PROCESAR ($)"),
-                                              .role = StyleRole::success_button,
-                                              .object_name = "btn_procesar",
-                                              .font_size = 14,
-                                              .width = 250,
-                                              .height = 45});
-    connect(btn_procesar_, &QPushButton::clicked, this, &PaymentDialog::procesar);
-    layout->addWidget(btn_procesar_, 0, Qt::AlignHCenter);
+    auto* button = Theme::make_button(this, {.text = QStringLiteral("PROCESAR ($)"),
+                                             .role = StyleRole::success_button,
+                                             .object_name = "btn_procesar",
+                                             .font_size = 14,
+                                             .width = 250,
+                                             .height = 45});
+    connect(button, &QPushButton::clicked, this, &PaymentDialog::procesar);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
     entry_monto_->setFocus();
 }
 
@@ -134,12 +134,11 @@ void PaymentDialog::procesar() {
     }
     // Checked above: a number of cents above 0.
     const Money monto = *Money::parse(typed.toStdString());
-    // One press, one payment: a second press while the store works is ignored.
-    btn_procesar_->setEnabled(false);
+    // The store checks the balance again under its lock: another till may
+    // have paid since this window opened.
     const Result r = db_.registrar_abono(cuenta_.cuenta_id, Value(monto), payer_.usuario_id,
                                          combo_metodo_->currentText().toStdString(), payer_.caja_id,
                                          chosen_method_id());
-    btn_procesar_->setEnabled(true);
     if (!r.ok) {
         Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
         return;

@@ -14,7 +14,6 @@
 
 class QComboBox;
 class QLineEdit;
-class QPushButton;
 
 namespace pos {
 
@@ -60,7 +59,6 @@ class PaymentDialog final : public QDialog {
     std::vector<MetodoPagoRow> metodos_;
     QLineEdit* entry_monto_ = nullptr;
     QComboBox* combo_metodo_ = nullptr;
-    QPushButton* btn_procesar_ = nullptr;
 };
 
 }  // namespace pos
