@@ -377,6 +377,14 @@ Result DatabaseManager::verificar_cupo_credito(std::int64_t cliente_id, const Va
     return clients_->verificar_cupo_credito(cliente_id, monto);
 }
 
+CarteraResumen DatabaseManager::get_cartera() {
+    return clients_->get_cartera(clock_.format_now("%Y-%m-%d"));
+}
+
+std::vector<CuentaPendienteRow> DatabaseManager::get_cuentas_pendientes(std::int64_t cliente_id) {
+    return clients_->get_cuentas_pendientes(cliente_id);
+}
+
 Result DatabaseManager::registrar_abono(std::int64_t cuenta_id, const Value& monto,
                                         std::int64_t usuario_id,
                                         const std::string& metodo_pago_nombre, std::int64_t caja_id,

@@ -122,6 +122,9 @@ class DatabaseManager {
     // Due on or before today's local date.
     std::vector<VencimientoRow> get_vencimientos_hoy();
     Result verificar_cupo_credito(std::int64_t cliente_id, const Value& monto);
+    // Debtors and the balance overdue before today's local date.
+    CarteraResumen get_cartera();
+    std::vector<CuentaPendienteRow> get_cuentas_pendientes(std::int64_t cliente_id);
     Result registrar_abono(std::int64_t cuenta_id, const Value& monto, std::int64_t usuario_id,
                            const std::string& metodo_pago_nombre, std::int64_t caja_id,
                            std::int64_t metodo_pago_id);

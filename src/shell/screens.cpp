@@ -1,5 +1,6 @@
 #include "shell/screens.h"
 
+#include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/categories/category_module.h"
 #include "modules/clients/clients_module.h"
@@ -25,6 +26,10 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          }},
         {ScreenKind::Caja,
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},
+        {ScreenKind::Cxc,
+         [](QWidget* p, const ScreenContext& c) {
+             return new AccountsReceivableModule(p, c.db, c.auth);
+         }},
         {ScreenKind::Clients,
          [](QWidget* p, const ScreenContext& c) { return new ClientsModule(p, c.db); }},
         {ScreenKind::Inventory,

@@ -3,12 +3,17 @@
 #include <QFrame>
 #include <QString>
 
+#include "ui/theme.h"
+
+class QColor;
 class QEvent;
 class QLabel;
 class QScrollArea;
 class QTimer;
 
 namespace pos {
+
+class IconRenderer;
 
 // A transient notice drawn over the outermost window of `parent`'s chain;
 // removed after `duration_ms`. It never takes the keyboard focus.
@@ -54,5 +59,15 @@ private:
     QScrollArea* canvas_ = nullptr;
     bool wheel_grabbed_ = false;
 };
+
+// A text label of a role (its colour) in FONT_FAMILY at `size` points, with
+// its object name when given.
+QLabel* make_role_label(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
+                        const char* object_name = nullptr);
+
+// A label of size x size holding the named icon in `color`, drawn with
+// `icons`.
+QLabel* make_icon_label(QWidget* parent, IconRenderer& icons, const QString& name, int size,
+                        const QColor& color);
 
 }  // namespace pos

@@ -253,6 +253,44 @@ TEST_F(ClientRepositoryTest, DueReceivablesUpToTheGivenDate) {
     EXPECT_EQ(repo.get_vencimientos_hoy("2025-12-31").size(), 4u);
 }
 
+TEST_F(ClientRepositoryTest, CarteraListsDebtorsLargestFirstAndSumsWhatIsOverdue) {
+    const auto ana = client("Ana", "V-1");
+    const auto luis = client("Luis", "V-2");
+    const auto paid = client("Pagó", "V-3");
+    receivable(ana, "10.00", "2025-03-02");                  // overdue (today is 2025-03-03)
+    receivable(ana, "15.25", "2025-03-03");                  // due today: not overdue
+    receivable(luis, "40.00", "2025-02-01");                 // overdue
+    receivable(luis, "0.00", "2025-01-01");                  // pending at zero: no debt
+    receivable(paid, "0.00", "2025-01-01", "pagada");        // settled
+    receivable(paid, "99.00", "2025-01-01", "anulada");      // not pending
+    const CarteraResumen cartera = repo.get_cartera("2025-03-03");
+    EXPECT_EQ(cartera.deudores, (std::vector<DeudorRow>{{luis, "Luis", "V-2", usd("40.00")},
+                                                         {ana, "Ana", "V-1", usd("25.25")}}));
+    EXPECT_EQ(cartera.vencido, usd("50.00"));
+    EXPECT_EQ(repo.get_cartera("2025-01-01"), (CarteraResumen{cartera.deudores, Money{}}));
+}
+
+TEST_F(ClientRepositoryTest, PendingReceivablesOfOneClientEarliestDueFirst) {
+    const auto ana = client("Ana");
+    const auto other = client("Otro");
+    const auto later = receivable(ana, "30.00", "2025-04-01");
+    const auto sooner = receivable(ana, "12.00", "2025-03-01");
+    receivable(ana, "0.00", "2025-02-01", "pagada");
+    receivable(other, "7.00", "2025-02-01");
+    db.exec("UPDATE cuenta_por_cobrar SET cuenta_saldo = 5.50 WHERE cuenta_id = ?",
+            {static_cast<long long>(later)});
+    const auto code = [&](std::int64_t id) {
+        return db.scalar("SELECT venta_codigo FROM cuenta_por_cobrar WHERE cuenta_id = ?",
+                         {static_cast<long long>(id)})
+            .to_string();
+    };
+    EXPECT_EQ(repo.get_cuentas_pendientes(ana),
+              (std::vector<CuentaPendienteRow>{
+                  {sooner, code(sooner), "2025-02-01", "2025-03-01", usd("12.00"), usd("12.00")},
+                  {later, code(later), "2025-02-01", "2025-04-01", usd("30.00"), usd("5.50")}}));
+    EXPECT_TRUE(repo.get_cuentas_pendientes(other + 100).empty());
+}
+
 TEST_F(ClientRepositoryTest, PartialPaymentsDownToZero) {
     set_register("abierta", "50.00");
     const auto id = client("Ana");

@@ -20,6 +20,9 @@
 #include "modules/config/config_module.h"
 #include "modules/config/payment_method_dialog.h"
 #include "modules/config/payment_methods_tab.h"
+#include "modules/accounts_receivable/accounts_receivable_module.h"
+#include "modules/accounts_receivable/debtor_list_model.h"
+#include "modules/accounts_receivable/payment_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/users/user_form.h"
 #include "modules/users/users_module.h"
@@ -313,6 +316,36 @@ TEST_F(Screenshots, SettingsTabs) {
     QWidget* dialog = config->findChild<PaymentMethodsTab*>()->abrir_metodo(false);
     QTest::qWait(0);
     shoot(dialog, "21_config_metodo_pago");
+    dialog->close();
+    QTest::qWait(0);
+}
+
+TEST_F(Screenshots, AccountsReceivable) {
+    login_admin();
+    ASSERT_TRUE(app_->db().abrir_caja(1, Value(100)).ok);
+    app_->show_cxc();
+    ModuleWindow* window = app_->cxc_window();
+    ASSERT_NE(window, nullptr);
+    auto* screen = qobject_cast<AccountsReceivableModule*>(window->content());
+    ASSERT_NE(screen, nullptr);
+    ASSERT_GT(screen->debtor_model()->rowCount(), 0);
+    window->showNormal();
+    window->resize(1366, 768);
+    shoot(window, "16_cxc_lista");
+    // The largest debtor, with one receivable overdue to show it in red.
+    const std::int64_t first = screen->debtor_model()->debtors().front().cliente_id;
+    db_->exec(
+        "UPDATE cuenta_por_cobrar SET cuenta_fecha_vencimiento = '2000-01-01' "
+        "WHERE cliente_id = ? AND cuenta_estado = 'pendiente' ORDER BY cuenta_id LIMIT 1",
+        {static_cast<long long>(first)});
+    screen->load_global_data();
+    screen->select_client(first);
+    shoot(window, "17_cxc_detalle_1366");
+    window->resize(1920, 1080);
+    shoot(window, "17_cxc_detalle_1920");
+    PaymentDialog* dialog = screen->open_payment_modal_auto();
+    ASSERT_NE(dialog, nullptr);
+    shoot(dialog, "18_cxc_abono");
     dialog->close();
     QTest::qWait(0);
 }

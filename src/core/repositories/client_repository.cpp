@@ -137,6 +137,52 @@ std::vector<VencimientoRow> ClientRepository::get_vencimientos_hoy(const std::st
     return out;
 }
 
+CarteraResumen ClientRepository::get_cartera(const std::string& hoy) {
+    // Both reads on one connection, in one transaction: the totals and the
+    // list come from the same snapshot even while tills take payments.
+    auto conn = get_connection();
+    CarteraResumen out;
+    for (const Row& r : conn.execute("SELECT c.cliente_id, c.cliente_nombre, "
+                                     "c.cliente_numero_documento, SUM(cc.cuenta_saldo) AS deuda "
+                                     "FROM cuenta_por_cobrar cc "
+                                     "JOIN cliente c ON c.cliente_id = cc.cliente_id "
+                                     "WHERE cc.cuenta_estado = 'pendiente' AND cc.cuenta_saldo > 0 "
+                                     "GROUP BY c.cliente_id, c.cliente_nombre, "
+                                     "c.cliente_numero_documento "
+                                     "ORDER BY deuda DESC, c.cliente_id")
+                            .fetchall()) {
+        out.deudores.push_back(DeudorRow{r.at(0).to_int(), r.at(1).to_string(),
+                                         r.at(2).to_string(), read_money(r.at(3)).value_or(Money{})});
+    }
+    const auto vencido = conn.execute(
+                                 "SELECT COALESCE(SUM(cuenta_saldo), 0) FROM cuenta_por_cobrar "
+                                 "WHERE cuenta_estado = 'pendiente' "
+                                 "AND cuenta_fecha_vencimiento < ?",
+                                 {hoy})
+                             .fetchone();
+    if (vencido) out.vencido = read_money(vencido->at(0)).value_or(Money{});
+    return out;
+}
+
+std::vector<CuentaPendienteRow> ClientRepository::get_cuentas_pendientes(std::int64_t cliente_id) {
+    auto conn = get_connection();
+    std::vector<CuentaPendienteRow> out;
+    for (const Row& r : conn.execute("SELECT cc.cuenta_id, cc.venta_codigo, v.venta_fecha, "
+                                     "cc.cuenta_fecha_vencimiento, cc.cuenta_monto_total, "
+                                     "cc.cuenta_saldo FROM cuenta_por_cobrar cc "
+                                     "LEFT JOIN venta v ON v.venta_codigo = cc.venta_codigo "
+                                     "WHERE cc.cliente_id = ? AND cc.cuenta_estado = 'pendiente' "
+                                     "ORDER BY cc.cuenta_fecha_vencimiento, cc.cuenta_id",
+                                     {id_value(cliente_id)})
+                            .fetchall()) {
+        out.push_back(CuentaPendienteRow{r.at(0).to_int(), r.at(1).to_string(),
+                                         r.at(2).to_string(), r.at(3).to_string(),
+                                         read_money(r.at(4)).value_or(Money{}),
+                                         read_money(r.at(5)).value_or(Money{})});
+    }
+    return out;
+}
+
 Result ClientRepository::verificar_cupo_credito(std::int64_t cliente_id, const Value& monto) {
     const auto amount = read_money(monto);
     if (!amount) return {false, "Monto inválido"};

@@ -36,6 +36,35 @@ struct VencimientoRow {
     friend bool operator==(const VencimientoRow&, const VencimientoRow&) = default;
 };
 
+// A client who owes: the sum of the balances of the client's pending receivables.
+struct DeudorRow {
+    std::int64_t cliente_id = 0;
+    std::string cliente_nombre;
+    std::string cliente_numero_documento;
+    Money deuda_total;
+    friend bool operator==(const DeudorRow&, const DeudorRow&) = default;
+};
+
+// The accounts-receivable overview, read in one snapshot: the debtors,
+// largest debt first, and the pending balance already overdue.
+struct CarteraResumen {
+    std::vector<DeudorRow> deudores;
+    Money vencido;
+    friend bool operator==(const CarteraResumen&, const CarteraResumen&) = default;
+};
+
+// One pending receivable of a client with its sale's code and date (dates as
+// YYYY-MM-DD text; empty when not recorded).
+struct CuentaPendienteRow {
+    std::int64_t cuenta_id = 0;
+    std::string venta_codigo;
+    std::string venta_fecha;
+    std::string cuenta_fecha_vencimiento;
+    Money cuenta_monto_total;
+    Money cuenta_saldo;
+    friend bool operator==(const CuentaPendienteRow&, const CuentaPendienteRow&) = default;
+};
+
 class ClientRepository final : public BaseRepository {
   public:
     ClientRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
@@ -66,6 +95,13 @@ class ClientRepository final : public BaseRepository {
 
     // "pendiente" receivables due on or before `fecha` (YYYY-MM-DD).
     std::vector<VencimientoRow> get_vencimientos_hoy(const std::string& fecha);
+
+    // Debtors (pending balances above 0, by client) and the pending balance
+    // due before `hoy` (YYYY-MM-DD). Throws on a database failure.
+    CarteraResumen get_cartera(const std::string& hoy);
+    // The client's "pendiente" receivables, earliest due date first. Throws
+    // on a database failure.
+    std::vector<CuentaPendienteRow> get_cuentas_pendientes(std::int64_t cliente_id);
 
     // Approved when the client's limit is at least the amount (a missing
     // client has limit 0); debts and status play no part. Never throws.

@@ -1,0 +1,192 @@
+// The accounts-receivable screen with 5,000 open receivables of 1,000
+// clients: how long opening the screen, choosing a client, a search keystroke
+// and the reload after a payment take.
+// Needs the VELMORA_TEST_DB_* server (scripts/bench.sh starts one).
+//
+// Figures, one per line: "<name> median=<ms> p90=<ms> n=<samples> goal=<...>".
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+
+#include "core/auth.h"
+#include "core/database_manager.h"
+#include "modules/accounts_receivable/accounts_receivable_module.h"
+#include "modules/accounts_receivable/debtor_list_model.h"
+#include "support/test_database.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pos::test::TestDatabase;
+
+constexpr int kClients = 1000;
+constexpr int kReceivables = 5000;
+constexpr int kSamples = 30;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+void report(const std::string& name, const std::vector<double>& samples, const std::string& goal) {
+    std::printf("%s median=%.2f p90=%.2f n=%zu goal=%s\n", name.c_str(), percentile(samples, 50),
+                percentile(samples, 90), samples.size(), goal.c_str());
+    std::fflush(stdout);
+}
+
+// A box would block an unattended run: each one is printed instead.
+class PrintingDialogs final : public pos::Dialogs {
+  public:
+    void info(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    void warning(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    void error(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    bool ask_yes_no(QWidget*, const QString& t, const QString& x) override {
+        note(t, x);
+        return false;
+    }
+    std::optional<QString> ask_text(QWidget*, const QString& t, const QString& x,
+                                    const QString&) override {
+        note(t, x);
+        return std::nullopt;
+    }
+    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
+        note(t, {});
+        return std::nullopt;
+    }
+
+  private:
+    static void note(const QString& t, const QString& x) {
+        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
+    }
+};
+
+// Clients 2..1001 after the walk-in client; five credit sales each, every
+// third one overdue, some paid in part.
+void fill_receivables(TestDatabase& db) {
+    db.exec(
+        "INSERT INTO cliente (cliente_nombre, cliente_numero_documento) "
+        "SELECT CONCAT(ELT(1 + seq MOD 10, 'Ana','Bruno','Carla','Diego','Elena','Fabio',"
+        "'Gabriela','Héctor','Irene','José'), ' ', ELT(1 + (seq DIV 10) MOD 6, 'Pérez','Gómez',"
+        "'Díaz','Ruiz','Mora','Rojas'), ' ', seq), CONCAT('V-', 10000000 + seq) "
+        "FROM seq_1_to_" +
+        std::to_string(kClients));
+    db.exec(
+        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
+        "venta_tipo, usuario_id, cliente_id, caja_id) "
+        "SELECT CONCAT('V-B', LPAD(seq, 8, '0')), '2025-02-01', '10:00:00', "
+        "ROUND(5 + (seq MOD 300) / 3, 2), 0, 'Crédito', 1, 2 + seq MOD " +
+        std::to_string(kClients) + ", 1 FROM seq_1_to_" + std::to_string(kReceivables));
+    db.exec(
+        "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
+        "cuenta_saldo, cuenta_fecha_vencimiento) "
+        "SELECT venta_codigo, cliente_id, venta_total, "
+        "IF(venta_id MOD 4 = 0, ROUND(venta_total / 2, 2), venta_total), "
+        "IF(venta_id MOD 3 = 0, '2025-02-20', '2025-03-15') FROM venta");
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    pos::Theme::register_fonts();
+    pos::Theme::apply_table_style(app);
+    pos::Dialogs::install(std::make_unique<PrintingDialogs>());
+
+    const auto home =
+        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
+    std::filesystem::create_directories(home / "Desktop");
+    ::setenv("LOCALAPPDATA", home.c_str(), 1);
+    ::setenv("USERPROFILE", home.c_str(), 1);
+
+    try {
+        TestDatabase db;
+        auto t0 = Clock::now();
+        fill_receivables(db);
+        std::printf(
+            "fill_ms %.0f receivables=%lld\n", ms_since(t0),
+            static_cast<long long>(db.scalar("SELECT COUNT(*) FROM cuenta_por_cobrar").to_int()));
+
+        pos::test::LogCapture log;
+        pos::test::MemoryCredentialStore credentials;
+        pos::test::FixedClock clock;  // 2025-03-03
+        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
+                                     clock);
+        pos::AuthSystem auth(manager);
+        if (!auth.authenticate(TestDatabase::admin_login(), TestDatabase::admin_password()).ok)
+            throw std::runtime_error("login failed");
+
+        std::vector<double> open_ms;
+        for (int i = 0; i < kSamples; ++i) {
+            t0 = Clock::now();
+            pos::AccountsReceivableModule screen(nullptr, manager, auth);
+            screen.resize(1366, 768);
+            screen.show();
+            screen.repaint();
+            open_ms.push_back(ms_since(t0));
+            if (screen.debtor_model()->rowCount() != kClients)
+                throw std::runtime_error("not every debtor listed");
+        }
+        report("cxc_screen_open_ms", open_ms, "median<300 (5,000 open receivables, drawn)");
+
+        pos::AccountsReceivableModule screen(nullptr, manager, auth);
+        screen.resize(1366, 768);
+        screen.show();
+        QTest::qWait(0);
+        const auto& debtors = screen.debtor_model()->debtors();
+        std::vector<double> select_ms;
+        for (int i = 0; i < kSamples; ++i) {
+            t0 = Clock::now();
+            screen.select_client(
+                debtors[static_cast<std::size_t>(i * 31) % debtors.size()].cliente_id);
+            screen.repaint();
+            select_ms.push_back(ms_since(t0));
+        }
+        report("cxc_select_client_ms", select_ms, "median<50 (detail table drawn)");
+
+        auto* search = screen.findChild<QLineEdit*>("entry_buscar_deudor");
+        std::vector<double> key_ms;
+        const QString letters = QStringLiteral("aeioubcdglmnprst");
+        for (int i = 0; i < kSamples; ++i) {
+            search->clear();
+            t0 = Clock::now();
+            QTest::keyClick(search, letters[i % letters.size()].toLatin1());
+            screen.repaint();
+            key_ms.push_back(ms_since(t0));
+        }
+        report("cxc_search_keystroke_ms", key_ms, "median<50 (list filtered and drawn)");
+
+        std::vector<double> reload_ms;
+        for (int i = 0; i < kSamples; ++i) {
+            t0 = Clock::now();
+            screen.load_global_data();
+            screen.repaint();
+            reload_ms.push_back(ms_since(t0));
+        }
+        report("cxc_reload_after_payment_ms", reload_ms, "median<300 (totals and list again)");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cxc_bench: %s\n", e.what());
+        return 1;
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(home, ec);
+    return 0;
+}

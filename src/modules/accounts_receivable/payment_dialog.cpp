@@ -1,0 +1,150 @@
+#include "modules/accounts_receivable/payment_dialog.h"
+
+#include <utility>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/base/constants.h"
+#include "core/database_manager.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+#include "ui/ui_components.h"
+
+namespace pos {
+namespace {
+
+const char* const kEfectivo = "Efectivo";
+
+}  // namespace
+
+std::optional<QString> abono_refusal(const QString& typed, Money saldo) {
+    const auto monto = Money::parse(typed.toStdString());
+    if (!monto) return QStringLiteral("Ingrese un número válido");
+    if (*monto <= Money{} || *monto > saldo)
+        return QStringLiteral("Monto inválido (no puede ser mayor al saldo).");
+    return std::nullopt;
+}
+
+PaymentDialog::PaymentDialog(QWidget* parent, DatabaseManager& db, CuentaPendienteRow cuenta,
+                             Payer payer, std::vector<MetodoPagoRow> metodos)
+    : QDialog(parent),
+      db_(db),
+      cuenta_(std::move(cuenta)),
+      payer_(payer),
+      metodos_(std::move(metodos)) {
+    setObjectName("payment_dialog");
+    setWindowTitle(QStringLiteral("Registrar Abono"));
+    setModal(true);
+    setAttribute(Qt::WA_DeleteOnClose);
+    Theme::set_role(this, StyleRole::surface);
+    build_ui();
+    Theme::center_window(this, 400, 500);
+    setFixedSize(400, 500);
+}
+
+void PaymentDialog::build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 25, 30, 25);
+    layout->setSpacing(10);
+
+    layout->addWidget(make_role_label(this, QStringLiteral("REGISTRAR PAGO"), 18, true,
+                                      StyleRole::primary_label, "lbl_registrar_pago"),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(build_invoice_box());
+    layout->addSpacing(8);
+
+    const QString monto_label = QStringLiteral("Monto a Abonar ($):");
+    layout->addWidget(make_role_label(this, monto_label, 12, false, StyleRole::text_label), 0,
+                      Qt::AlignHCenter);
+    entry_monto_ = new QLineEdit(this);
+    entry_monto_->setObjectName("entry_monto_abono");
+    entry_monto_->setAccessibleName(monto_label);
+    Theme::apply_input_style(entry_monto_);
+    entry_monto_->setFont(Theme::font(16, true));
+    entry_monto_->setFixedWidth(200);
+    entry_monto_->setAlignment(Qt::AlignCenter);
+    connect(entry_monto_, &QLineEdit::returnPressed, this, &PaymentDialog::procesar);
+    layout->addWidget(entry_monto_, 0, Qt::AlignHCenter);
+
+    const QString metodo_label = QStringLiteral("Método de Pago:");
+    layout->addWidget(make_role_label(this, metodo_label, 12, false, StyleRole::text_label), 0,
+                      Qt::AlignHCenter);
+    combo_metodo_ = new QComboBox(this);
+    combo_metodo_->setObjectName("combo_metodo_pago");
+    combo_metodo_->setAccessibleName(metodo_label);
+    Theme::apply_combo_style(combo_metodo_);
+    combo_metodo_->setFixedWidth(200);
+    for (const MetodoPagoRow& m : metodos_)
+        combo_metodo_->addItem(QString::fromStdString(m.metodo_pago_nombre));
+    // "Efectivo" first, also when no active method carries that name.
+    const int efectivo = combo_metodo_->findText(QLatin1String(kEfectivo));
+    if (efectivo < 0) combo_metodo_->insertItem(0, QLatin1String(kEfectivo));
+    combo_metodo_->setCurrentIndex(efectivo < 0 ? 0 : efectivo);
+    layout->addWidget(combo_metodo_, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+
+    auto* button = Theme::make_button(this, {.text = QStringLiteral("PROCESAR ($)"),
+                                             .role = StyleRole::success_button,
+                                             .object_name = "btn_procesar",
+                                             .font_size = 14,
+                                             .width = 250,
+                                             .height = 45});
+    connect(button, &QPushButton::clicked, this, &PaymentDialog::procesar);
+    layout->addWidget(button, 0, Qt::AlignHCenter);
+    entry_monto_->setFocus();
+}
+
+QWidget* PaymentDialog::build_invoice_box() {
+    auto* box = new QFrame(this);
+    box->setObjectName("caja_factura");
+    Theme::set_role(box, StyleRole::inset);
+    auto* bl = new QVBoxLayout(box);
+    bl->setContentsMargins(15, 12, 15, 12);
+    bl->setSpacing(6);
+    bl->addWidget(
+        make_role_label(
+            box, QStringLiteral("Factura: %1").arg(QString::fromStdString(cuenta_.venta_codigo)),
+            12, true, StyleRole::text_label, "lbl_factura"),
+        0, Qt::AlignHCenter);
+    bl->addWidget(
+        make_role_label(box,
+                        QStringLiteral("Saldo Pendiente: %1")
+                            .arg(QString::fromStdString(format_currency(cuenta_.cuenta_saldo))),
+                        16, true, StyleRole::danger_label, "lbl_saldo_pendiente"),
+        0, Qt::AlignHCenter);
+    return box;
+}
+
+std::int64_t PaymentDialog::chosen_method_id() const {
+    const std::string nombre = combo_metodo_->currentText().toStdString();
+    for (const MetodoPagoRow& m : metodos_)
+        if (m.metodo_pago_nombre == nombre) return m.metodo_pago_id;
+    return 1;
+}
+
+void PaymentDialog::procesar() {
+    const QString typed = entry_monto_->text();
+    if (const auto refusal = abono_refusal(typed, cuenta_.cuenta_saldo)) {
+        Dialogs::instance().error(this, QStringLiteral("Error"), *refusal);
+        return;
+    }
+    // Checked above: a number of cents above 0.
+    const Money monto = *Money::parse(typed.toStdString());
+    // The store checks the balance again under its lock: another till may
+    // have paid since this window opened.
+    const Result r = db_.registrar_abono(cuenta_.cuenta_id, Value(monto), payer_.usuario_id,
+                                         combo_metodo_->currentText().toStdString(), payer_.caja_id,
+                                         chosen_method_id());
+    if (!r.ok) {
+        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        return;
+    }
+    close();
+    emit paid();
+}
+
+}  // namespace pos
