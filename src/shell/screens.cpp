@@ -3,6 +3,7 @@
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/restaurant/restaurant_module.h"
 #include "shell/app_pos.h"
 
 // Each screen registers here with one line, plus its include.
@@ -21,6 +22,14 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},
         {ScreenKind::Clients,
          [](QWidget* p, const ScreenContext& c) { return new ClientsModule(p, c.db); }},
+        {ScreenKind::Restaurant,
+         [](QWidget* p, const ScreenContext& c) {
+             AppPOS* app = &c.app;
+             return new RestaurantModule(p, c.db, &c.auth, [app](std::int64_t orden, std::int64_t mesa) {
+                 app->show_pos_with_order(QVariant(static_cast<qlonglong>(orden)),
+                                          QVariant(static_cast<qlonglong>(mesa)));
+             });
+         }},
     };
     return table;
 }

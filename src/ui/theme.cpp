@@ -153,9 +153,8 @@ ButtonColours button_colours(QStringView kind) {
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
-// The rules of a button kind for the buttons `selector` picks.
-QString button_rules(QStringView kind, const QString& selector) {
-    const ButtonColours c = button_colours(kind);
+// The rules of a button of colours `c` for the buttons `selector` picks.
+QString button_rules_for(const ButtonColours& c, const QString& selector) {
     const QString frame =
         c.frame ? QStringLiteral("%1px solid %2").arg(Theme::BORDER_WIDTH).arg(c.frame)
                 : QStringLiteral("none");
@@ -170,6 +169,10 @@ QString button_rules(QStringView kind, const QString& selector) {
         .arg(Theme::CORNER_RADIUS)
         .arg(QLatin1String(c.frame ? "transparent" : Theme::BORDER),
              QLatin1String(Theme::TEXT_MUTED), selector);
+}
+
+QString button_rules(QStringView kind, const QString& selector) {
+    return button_rules_for(button_colours(kind), selector);
 }
 
 }  // namespace
@@ -401,8 +404,19 @@ constexpr const char* kRoleNames[] = {
     "segment_button",
     "flat_button",
     "bare_entry",
+    "info_button",
+    "danger_outline_button",
+    "success_badge",
+    "warning_badge",
+    "danger_badge",
+    "success_dot",
+    "warning_dot",
+    "danger_dot",
+    "primary_strip",
+    "pale_label",
+    "tab_view",
 };
-static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
+static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::tab_view) + 1,
               "one name per role");
 
 // `type[role="name"]`, the selector of one role.
@@ -507,6 +521,52 @@ QString button_role_rules() {
     return sheet;
 }
 
+QString mark_rules() {
+    struct Mark {
+        StyleRole badge;
+        StyleRole dot;
+        const char* colour;
+    };
+    constexpr Mark marks[] = {
+        {StyleRole::success_badge, StyleRole::success_dot, Theme::SUCCESS},
+        {StyleRole::warning_badge, StyleRole::warning_dot, Theme::WARNING},
+        {StyleRole::danger_badge, StyleRole::danger_dot, Theme::DANGER},
+    };
+    QString sheet;
+    for (const Mark& m : marks) {
+        sheet += rule(m.badge, QStringLiteral("background: %1; color: #ffffff; border: none;"
+                                              " border-radius: 10px; padding: 2px 12px;")
+                                   .arg(QLatin1String(m.colour)));
+        sheet += rule(m.dot, QStringLiteral("background: %1; border: none; border-radius: 6px;")
+                                 .arg(QLatin1String(m.colour)));
+    }
+    return sheet;
+}
+
+QString restaurant_rules() {
+    const QString tabs = selector(StyleRole::tab_view, "QTabWidget");
+    return button_rules_for({Theme::INFO, Theme::INFO_HOVER, "#ffffff", nullptr},
+                            selector(StyleRole::info_button, "QPushButton")) +
+           u'\n' +
+           button_rules_for({"transparent", Theme::ALERT_DANGER_BG, Theme::DANGER, Theme::DANGER},
+                            selector(StyleRole::danger_outline_button, "QPushButton")) +
+           u'\n' +
+           rule(StyleRole::primary_strip, QStringLiteral("background: %1; border: none;")
+                                              .arg(QLatin1String(Theme::PRIMARY))) +
+           text_rule(StyleRole::pale_label, "#eeeeee") +
+           QStringLiteral(
+               "%1::pane { border: none; background: transparent; top: 0px; }\n"
+               "%1 > QTabBar::tab { background: %2; color: %3; border: %4px solid %5;"
+               " border-radius: %6px; padding: 8px 18px; margin: 0px 6px 10px 0px; }\n"
+               "%1 > QTabBar::tab:selected { background: %7; color: #ffffff; border-color: %7; }\n"
+               "%1 > QTabBar::tab:hover:!selected { background: %5; }\n")
+               .arg(tabs, QLatin1String(Theme::BG_ACCENT), QLatin1String(Theme::TEXT_SECONDARY))
+               .arg(Theme::BORDER_WIDTH)
+               .arg(QLatin1String(Theme::BORDER))
+               .arg(Theme::INPUT_CORNER_RADIUS)
+               .arg(QLatin1String(Theme::PRIMARY));
+}
+
 QString entry_role_rules() {
     return rule(StyleRole::bare_entry,
                 QStringLiteral("background: transparent; border: none; color: %1;")
@@ -521,7 +581,8 @@ QString Theme::role_name(StyleRole role) {
 }
 
 QString Theme::base_style_sheet() {
-    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules();
+    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules() +
+           mark_rules() + restaurant_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {

@@ -58,6 +58,23 @@ enum class StyleRole {
 
     // Entries (QLineEdit).
     bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
+
+    // Further buttons.
+    info_button,            // INFO fill, white text
+    danger_outline_button,  // no fill, DANGER frame and text
+
+    // State marks: a pill of the colour with white text (labels), and a dot
+    // of the colour (a 12 x 12 widget).
+    success_badge,
+    warning_badge,
+    danger_badge,
+    success_dot,
+    warning_dot,
+    danger_dot,
+
+    primary_strip,  // PRIMARY fill, no frame, square: the header strip of a card or window
+    pale_label,     // the light grey #eeeeee, for a quiet line on a `primary_strip`
+    tab_view,       // QTabWidget: tabs on BG_ACCENT, the selected one PRIMARY, no pane frame
 };
 
 // What Theme::make_button builds. Designated initialisers read best:
