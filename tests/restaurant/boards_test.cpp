@@ -123,6 +123,7 @@ TEST_F(BoardsTest, ReadyThenServedMovesTheOrderAcrossTheBoards) {
     click(button(QStringLiteral("btn_entregado_%1").arg(orden)));
     EXPECT_EQ(orden_estado(orden), "entregado");
     EXPECT_EQ(screen().deliveries()->shown_count(), 0);
+    EXPECT_TRUE(screen().deliveries()->findChild<QWidget*>("estado_sin_pedidos")->isVisible());
     // Served is not paid: the table keeps its order.
     EXPECT_TRUE(db().get_mesa_orden_activa(
         server()

@@ -226,6 +226,18 @@ TEST_F(FloorTest, TwoTillsTakingOneTableMakeOneOrderAndTheSecondIsTold) {
     QTest::qWait(0);
 }
 
+TEST_F(FloorTest, AFloorWithoutTablesSaysWhereToAddThem) {
+    build();
+    EXPECT_EQ(screen().floor()->shown_count(), 0);
+    auto* empty = find<QWidget>("estado_sin_mesas");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->isVisible());
+    const auto m = mesa("1");
+    screen().load_tables();
+    EXPECT_FALSE(empty->isVisible());
+    EXPECT_TRUE(card(m)->isVisible());
+}
+
 TEST_F(FloorTest, TheTimerReadsOnlyTheShownTabAndASwitchReadsAtOnce) {
     const auto m = mesa("1");
     build();

@@ -98,12 +98,19 @@ class TableCard final : public QFrame {
 
 FloorView::FloorView(QWidget* parent) : QWidget(parent) {
     setObjectName("vista_mesas");
+    set_icon_factory(this, &icon_factory_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
     layout->addWidget(build_header());
 
-    auto* scroll = new NativeScrollableFrame(this);
+    empty_ = new EmptyState(this, QStringLiteral("No hay mesas registradas"),
+                            QStringLiteral("Agregue las mesas del local en «Gestión de Mesas»."),
+                            QStringLiteral("utensils"));
+    empty_->setObjectName("estado_sin_mesas");
+    empty_->setVisible(false);  // until a reading finds no table
+    layout->addWidget(empty_, 1);
+    auto* scroll = scroll_ = new NativeScrollableFrame(this);
     scroll->setObjectName("scroll_mesas");
     grid_ = new QGridLayout(scroll->inner);
     grid_->setContentsMargins(5, 5, 5, 5);
@@ -173,6 +180,8 @@ void FloorView::show_tables(const std::vector<MesaRow>& mesas) {
         cards_[i]->button()->setObjectName(QString());
     }
     shown_ = count;
+    scroll_->setVisible(count > 0);
+    empty_->setVisible(count == 0);
 }
 
 }  // namespace pos

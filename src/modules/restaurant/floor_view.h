@@ -5,11 +5,14 @@
 #include <QWidget>
 
 #include "core/repositories/restaurant_repository.h"
+#include "ui/icon_renderer.h"
 
 class QGridLayout;
 
 namespace pos {
 
+class EmptyState;
+class NativeScrollableFrame;
 class TableCard;
 
 // "Vista de Mesas": the title, the legend of the three states and the table
@@ -20,7 +23,7 @@ class TableCard;
 // Object names: "lbl_titulo_mesas", "legend_<state>"; per table
 // "card_mesa_<id>" holding "lbl_estado_mesa", "lbl_numero_mesa",
 // "lbl_ubicacion_mesa" or "lbl_reserva_caption" + "lbl_reserva_nombre", and
-// the button "btn_mesa_<id>".
+// the button "btn_mesa_<id>"; "estado_sin_mesas" while there is no table.
 class FloorView final : public QWidget {
     Q_OBJECT
   public:
@@ -39,6 +42,9 @@ class FloorView final : public QWidget {
     QWidget* build_header();
     TableCard* card_at(int index);
 
+    IconRenderer icon_factory_;
+    NativeScrollableFrame* scroll_ = nullptr;
+    EmptyState* empty_ = nullptr;
     QGridLayout* grid_ = nullptr;
     std::vector<TableCard*> cards_;
     int shown_ = 0;

@@ -56,7 +56,10 @@ const BoardSpec& kitchen_board() {
                                 QStringLiteral("LISTO PARA SERVIR"),
                                 StyleRole::success_button,
                                 "listo",
-                                "btn_listo_"};
+                                "btn_listo_",
+                                QStringLiteral("No hay pedidos en curso"),
+                                QStringLiteral("Las órdenes abiertas en las mesas aparecen aquí."),
+                                QStringLiteral("chef-hat")};
     return spec;
 }
 
@@ -67,7 +70,10 @@ const BoardSpec& delivery_board() {
                                 QStringLiteral("MARCAR COMO ENTREGADO"),
                                 StyleRole::accent_button,
                                 "entregado",
-                                "btn_entregado_"};
+                                "btn_entregado_",
+                                QStringLiteral("No hay pedidos listos"),
+                                QStringLiteral("Las órdenes que la cocina termina aparecen aquí."),
+                                QStringLiteral("concierge-bell")};
     return spec;
 }
 
@@ -152,6 +158,7 @@ class OrderCard final : public QFrame {
 OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardSpec& spec)
     : QWidget(parent), db_(db), spec_(spec) {
     setObjectName(QLatin1String(spec.object_name));
+    set_icon_factory(this, &icon_factory_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
@@ -160,7 +167,10 @@ OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardSpec& sp
     title->setText(spec.heading);
     layout->addWidget(title);
 
-    auto* scroll = new NativeScrollableFrame(this);
+    empty_ = new EmptyState(this, spec.empty_title, spec.empty_subtitle, spec.empty_icon);
+    empty_->setObjectName("estado_sin_pedidos");
+    layout->addWidget(empty_, 1);
+    auto* scroll = scroll_ = new NativeScrollableFrame(this);
     grid_ = new QGridLayout(scroll->inner);
     grid_->setContentsMargins(5, 5, 5, 5);
     grid_->setHorizontalSpacing(15);
@@ -168,6 +178,7 @@ OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardSpec& sp
     grid_->setAlignment(Qt::AlignTop);
     for (int c = 0; c < COLUMNS; ++c) grid_->setColumnStretch(c, 1);
     layout->addWidget(scroll, 1);
+    scroll->setVisible(false);  // until the first reading
 }
 
 OrderCard* OrderBoard::card_at(int index) {
@@ -207,6 +218,8 @@ void OrderBoard::reload() {
         cards_[i]->button()->setObjectName(QString());
     }
     shown_ = static_cast<int>(ids.size());
+    scroll_->setVisible(shown_ > 0);
+    empty_->setVisible(shown_ == 0);
 }
 
 void OrderBoard::advance(std::int64_t orden_id, const std::string& estado_mostrado) {

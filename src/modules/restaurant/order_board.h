@@ -10,6 +10,7 @@
 
 #include "core/db/db_value.h"
 #include "core/repositories/restaurant_repository.h"
+#include "ui/icon_renderer.h"
 #include "ui/theme.h"
 
 class QGridLayout;
@@ -18,6 +19,8 @@ class QLabel;
 namespace pos {
 
 class DatabaseManager;
+class EmptyState;
+class NativeScrollableFrame;
 class OrderCard;
 
 // What sets the kitchen board and the delivery board apart.
@@ -29,6 +32,9 @@ struct BoardSpec {
     StyleRole button_role;
     std::string nuevo_estado;   // what its button sets
     const char* button_prefix;  // "btn_listo_" + order id
+    QString empty_title;        // while it shows no order
+    QString empty_subtitle;
+    QString empty_icon;
 };
 
 const BoardSpec& kitchen_board();
@@ -44,7 +50,8 @@ const BoardSpec& delivery_board();
 // Object names: the board's own, "lbl_titulo_board"; per order
 // "orden_card_<id>" holding "lbl_orden_header", "lbl_orden_mesa",
 // "lbl_orden_ubicacion", "lbl_orden_mesero", "lbl_orden_lineas",
-// "lbl_orden_espera", and the button "<prefix><id>".
+// "lbl_orden_espera", and the button "<prefix><id>"; "estado_sin_pedidos"
+// while it shows no order.
 class OrderBoard final : public QWidget {
     Q_OBJECT
   public:
@@ -64,6 +71,9 @@ class OrderBoard final : public QWidget {
 
     DatabaseManager& db_;
     const BoardSpec& spec_;
+    IconRenderer icon_factory_;
+    NativeScrollableFrame* scroll_ = nullptr;
+    EmptyState* empty_ = nullptr;
     QGridLayout* grid_ = nullptr;
     std::vector<OrderCard*> cards_;
     int shown_ = 0;

@@ -44,6 +44,7 @@ ProductSelector::ProductSelector(QWidget* parent, DatabaseManager& db, std::int6
       catalogue_(catalogue),
       on_added_(std::move(on_added)) {
     setObjectName("product_selector");
+    set_icon_factory(this, &icon_factory_);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowModality(Qt::ApplicationModal);
     setWindowTitle(QStringLiteral("Añadir Productos a la Orden"));
@@ -101,7 +102,7 @@ void ProductSelector::build_ui() {
                        QStringLiteral("El catálogo se está leyendo."), QStringLiteral("loader"));
     cargando->setObjectName("estado_cargando");
     pages_->addWidget(cargando);
-    auto* vacio = new EmptyState(card);
+    auto* vacio = new EmptyState(this);
     vacio->setObjectName("estado_sin_resultados");
     pages_->addWidget(vacio);
     layout->addWidget(card, 1);

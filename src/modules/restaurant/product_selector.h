@@ -6,6 +6,7 @@
 #include <QDialog>
 
 #include "core/repositories/product_repository.h"
+#include "ui/icon_renderer.h"
 
 class QLineEdit;
 class QListView;
@@ -53,6 +54,7 @@ class ProductSelector final : public QDialog {
     std::int64_t orden_id_;
     CatalogueLoader& catalogue_;
     std::function<void()> on_added_;
+    IconRenderer icon_factory_;
     SelectorModel* model_ = nullptr;
     QLineEdit* entry_ = nullptr;
     QListView* list_ = nullptr;

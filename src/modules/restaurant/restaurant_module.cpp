@@ -47,7 +47,7 @@ void RestaurantModule::build_ui() {
     tabs_->setObjectName("tabs_restaurante");
     tabs_->setAccessibleName(QStringLiteral("Restaurante"));
     tabs_->tabBar()->setFont(Theme::font(12, true));
-    tabs_->setDocumentMode(true);
+    tabs_->tabBar()->setDrawBase(false);
     Theme::set_role(tabs_, StyleRole::tab_view);
 
     floor_ = new FloorView(tabs_);
