@@ -18,7 +18,6 @@ class MesaTableModel final : public QAbstractTableModel {
     explicit MesaTableModel(QObject* parent = nullptr);
 
     void set_rows(std::vector<MesaRow> rows);
-    const std::vector<MesaRow>& rows() const { return rows_; }
     const MesaRow& row(int i) const { return rows_.at(static_cast<std::size_t>(i)); }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;

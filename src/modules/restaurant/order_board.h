@@ -63,7 +63,6 @@ class OrderBoard final : public QWidget {
     // failure shows the board empty.
     void reload();
     int shown_count() const { return shown_; }
-    const BoardSpec& spec() const { return spec_; }
 
   private:
     void advance(std::int64_t orden_id, const std::string& estado_mostrado);
