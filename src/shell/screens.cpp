@@ -25,10 +25,11 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
         {ScreenKind::Restaurant,
          [](QWidget* p, const ScreenContext& c) {
              AppPOS* app = &c.app;
-             return new RestaurantModule(p, c.db, &c.auth, [app](std::int64_t orden, std::int64_t mesa) {
-                 app->show_pos_with_order(QVariant(static_cast<qlonglong>(orden)),
-                                          QVariant(static_cast<qlonglong>(mesa)));
-             });
+             return new RestaurantModule(
+                 p, c.db, &c.auth, [app](std::int64_t orden, std::int64_t mesa) {
+                     app->show_pos_with_order(QVariant(static_cast<qlonglong>(orden)),
+                                              QVariant(static_cast<qlonglong>(mesa)));
+                 });
          }},
     };
     return table;

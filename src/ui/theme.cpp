@@ -551,8 +551,9 @@ QString restaurant_rules() {
            button_rules_for({"transparent", Theme::ALERT_DANGER_BG, Theme::DANGER, Theme::DANGER},
                             selector(StyleRole::danger_outline_button, "QPushButton")) +
            u'\n' +
-           rule(StyleRole::primary_strip, QStringLiteral("background: %1; border: none;")
-                                              .arg(QLatin1String(Theme::PRIMARY))) +
+           rule(
+               StyleRole::primary_strip,
+               QStringLiteral("background: %1; border: none;").arg(QLatin1String(Theme::PRIMARY))) +
            text_rule(StyleRole::pale_label, "#eeeeee") +
            QStringLiteral(
                "%1::pane { border: none; background: transparent; top: 0px; }\n"

@@ -435,9 +435,10 @@ TEST_F(RestaurantRepositoryTest, DeletingATableTakesItsOrdersAndLinesAlong) {
 
 TEST_F(RestaurantRepositoryTest, WaitingTimeCountsFromTheOpeningOnTheServersClock) {
     const auto orden = open_order(mesa("1"));
-    db.exec("UPDATE restaurante_orden SET orden_fecha = NOW() - INTERVAL 75 MINUTE "
-            "WHERE orden_id = ?",
-            {orden});
+    db.exec(
+        "UPDATE restaurante_orden SET orden_fecha = NOW() - INTERVAL 75 MINUTE "
+        "WHERE orden_id = ?",
+        {orden});
     const auto rows = manager.get_ordenes_por_estado({"abierta"});
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at("espera_minutos").to_int(), 75);
@@ -454,18 +455,18 @@ TEST_F(RestaurantRepositoryTest, TableNumbersAreRequiredAndUnique) {
         std::string message;
     };
     const std::vector<Case> cases = {
-        {"new with a taken number", std::nullopt, "1", "Barra", "Ya existe una mesa con el número 1"},
-        {"trailing blank", std::nullopt, "1 ", "Barra",
+        {"new with a taken number", std::nullopt, "1", "Barra",
          "Ya existe una mesa con el número 1"},
+        {"trailing blank", std::nullopt, "1 ", "Barra", "Ya existe una mesa con el número 1"},
         {"renamed onto another", dos, "1", "Salón", "Ya existe una mesa con el número 1"},
         {"empty number", std::nullopt, "", "Barra", "El número de mesa es obligatorio"},
         {"blank number", dos, "   ", "Barra", "El número de mesa es obligatorio"},
         {"blank location", std::nullopt, "9", " \t", "La ubicación es obligatoria"},
     };
     for (const auto& c : cases) {
-        const Result r = c.mesa_id ? manager.update_mesa(*c.mesa_id, c.numero, c.ubicacion,
-                                                         "disponible")
-                                   : manager.add_mesa(c.numero, c.ubicacion);
+        const Result r = c.mesa_id
+                             ? manager.update_mesa(*c.mesa_id, c.numero, c.ubicacion, "disponible")
+                             : manager.add_mesa(c.numero, c.ubicacion);
         EXPECT_EQ(r, (Result{false, c.message})) << c.label;
     }
     EXPECT_EQ(manager.get_mesas(), (std::vector<MesaRow>{{uno, "1", "Salón", "disponible", {}},
@@ -510,8 +511,8 @@ TEST_F(RestaurantRepositoryTest, TwoTillsOpeningOneTableGetOneOrder) {
         for (const auto& r : results) {
             if (r.ok) continue;
             EXPECT_EQ(r.orden_id, 0);
-            EXPECT_EQ(r.message, "La mesa ya tiene una orden activa (#" +
-                                     std::to_string(opened[0]) + ")");
+            EXPECT_EQ(r.message,
+                      "La mesa ya tiene una orden activa (#" + std::to_string(opened[0]) + ")");
         }
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM restaurante_orden WHERE mesa_id = ? AND "
                             "orden_estado <> 'pagada'",

@@ -225,8 +225,9 @@ TEST_F(Screenshots, RestaurantFloorBoardsSetupAndOrder) {
     order->close();
     QTest::qWait(0);
 
-    const std::vector<std::pair<int, std::string>> tabs = {
-        {1, "23_restaurante_cocina"}, {2, "24_restaurante_entregas"}, {3, "25_restaurante_gestion"}};
+    const std::vector<std::pair<int, std::string>> tabs = {{1, "23_restaurante_cocina"},
+                                                           {2, "24_restaurante_entregas"},
+                                                           {3, "25_restaurante_gestion"}};
     for (const auto& [index, name] : tabs) {
         screen->tabs()->setCurrentIndex(index);
         QTest::qWait(0);

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTest>
 
 #include "qt_support/colour_checks.h"
@@ -245,6 +247,61 @@ TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
         EXPECT_EQ(by_role->grab().toImage(), by_sheet->grab().toImage());
         EXPECT_EQ(by_role->sizeHint(), by_sheet->sizeHint());
     }
+}
+
+// The marks of state (badges, legend dots), header strips and the two
+// further buttons fill with their colour; the outlined one only frames.
+TEST_F(RoleTest, MarksStripsAndFurtherButtonsPaintTheirColour) {
+    struct Case {
+        StyleRole role;
+        const char* fill;   // the middle pixel
+        const char* frame;  // the left edge; nullptr: the fill
+        bool button;
+    };
+    const Case cases[] = {
+        {StyleRole::success_badge, Theme::SUCCESS, nullptr, false},
+        {StyleRole::warning_badge, Theme::WARNING, nullptr, false},
+        {StyleRole::danger_badge, Theme::DANGER, nullptr, false},
+        {StyleRole::success_dot, Theme::SUCCESS, nullptr, false},
+        {StyleRole::warning_dot, Theme::WARNING, nullptr, false},
+        {StyleRole::danger_dot, Theme::DANGER, nullptr, false},
+        {StyleRole::primary_strip, Theme::PRIMARY, nullptr, false},
+        {StyleRole::info_button, Theme::INFO, nullptr, true},
+        {StyleRole::danger_outline_button, kBackdrop, Theme::DANGER, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Theme::role_name(c.role).toStdString());
+        QWidget host;
+        set_backdrop(host, 200, 80);
+        QWidget* w = c.button ? static_cast<QWidget*>(Theme::make_button(&host, {.text = {}, .role = c.role}))
+                              : new QLabel(&host);
+        w->setGeometry(20, 10, 160, 60);
+        Theme::set_role(w, c.role);
+        const QImage image = shown(host);
+        EXPECT_TRUE(colour_is(image.pixelColor(100, 40), c.fill));
+        EXPECT_TRUE(colour_is(image.pixelColor(20, 40), c.frame ? c.frame : c.fill));
+    }
+
+    auto* pale = new QLabel(QStringLiteral("WWWWWW"), &host_);
+    pale->setFont(Theme::font(20, true));
+    pale->setGeometry(0, 0, 220, 60);
+    Theme::set_role(pale, StyleRole::pale_label);
+    EXPECT_TRUE(image_has_colour(shown(host_), hex("#eeeeee"), 8));
+}
+
+TEST_F(RoleTest, TabViewShowsTheSelectedTabInPrimary) {
+    auto* tabs = new QTabWidget(&host_);
+    Theme::set_role(tabs, StyleRole::tab_view);
+    tabs->addTab(new QWidget, QStringLiteral("Uno"));
+    tabs->addTab(new QWidget, QStringLiteral("Dos"));
+    host_.resize(400, 200);
+    tabs->setGeometry(0, 0, 400, 200);
+    const QImage image = shown(host_);
+    const QRect first = tabs->tabBar()->tabRect(0).translated(tabs->tabBar()->pos());
+    const QRect second = tabs->tabBar()->tabRect(1).translated(tabs->tabBar()->pos());
+    EXPECT_TRUE(colour_is(image.pixelColor(first.left() + 4, first.center().y()), Theme::PRIMARY));
+    EXPECT_TRUE(
+        colour_is(image.pixelColor(second.left() + 4, second.center().y()), Theme::BG_ACCENT));
 }
 
 TEST_F(RoleTest, CompactButtonsHaveTightPadding) {

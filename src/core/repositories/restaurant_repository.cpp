@@ -161,17 +161,15 @@ std::vector<MesaRow> RestaurantRepository::get_mesas(const std::string& search) 
 Result RestaurantRepository::add_mesa(const std::string& numero, const std::string& ubicacion,
                                       const std::optional<std::string>& reserva_nombre) {
     if (auto refused = check_mesa_fields(numero, ubicacion)) return *refused;
-    return write(
-        "Error creando mesa",
-        [&](MySQLConnection& conn) {
-            return unless_number_taken(numero, [&]() -> Result {
-                conn.execute(
-                    "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion, "
-                    "mesa_reserva_nombre) VALUES (?, ?, ?)",
-                    {numero, ubicacion, optional_value(reserva_nombre)});
-                return {true, "Mesa creada con éxito"};
-            });
+    return write("Error creando mesa", [&](MySQLConnection& conn) {
+        return unless_number_taken(numero, [&]() -> Result {
+            conn.execute(
+                "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion, "
+                "mesa_reserva_nombre) VALUES (?, ?, ?)",
+                {numero, ubicacion, optional_value(reserva_nombre)});
+            return {true, "Mesa creada con éxito"};
         });
+    });
 }
 
 Result RestaurantRepository::update_mesa(std::int64_t mesa_id, const std::string& numero,
@@ -179,18 +177,16 @@ Result RestaurantRepository::update_mesa(std::int64_t mesa_id, const std::string
                                          const std::optional<std::string>& reserva_nombre) {
     if (auto refused = check_mesa_fields(numero, ubicacion)) return *refused;
     if (trimmed(estado).empty()) return {false, "El estado de la mesa es obligatorio"};
-    return write(
-        "Error actualizando mesa",
-        [&](MySQLConnection& conn) -> Result {
-            if (!lock_mesa(conn, mesa_id)) return {false, "Mesa no encontrada"};
-            return unless_number_taken(numero, [&]() -> Result {
-                conn.execute(
-                    "UPDATE restaurante_mesa SET mesa_numero = ?, mesa_ubicacion = ?, "
-                    "mesa_estado = ?, mesa_reserva_nombre = ? WHERE mesa_id = ?",
-                    {numero, ubicacion, estado, optional_value(reserva_nombre), mesa_id});
-                return {true, "Mesa actualizada con éxito"};
-            });
+    return write("Error actualizando mesa", [&](MySQLConnection& conn) -> Result {
+        if (!lock_mesa(conn, mesa_id)) return {false, "Mesa no encontrada"};
+        return unless_number_taken(numero, [&]() -> Result {
+            conn.execute(
+                "UPDATE restaurante_mesa SET mesa_numero = ?, mesa_ubicacion = ?, "
+                "mesa_estado = ?, mesa_reserva_nombre = ? WHERE mesa_id = ?",
+                {numero, ubicacion, estado, optional_value(reserva_nombre), mesa_id});
+            return {true, "Mesa actualizada con éxito"};
         });
+    });
 }
 
 Result RestaurantRepository::delete_mesa(std::int64_t mesa_id) {
@@ -224,9 +220,8 @@ Result RestaurantRepository::liberar_mesa(std::int64_t mesa_id) {
             if (const auto orden = orden_activa_bloqueada(conn, mesa_id)) {
                 return {false, "La mesa tiene una orden activa (#" + std::to_string(*orden) + ")"};
             }
-            conn.execute(
-                "UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = ?",
-                {mesa_id});
+            conn.execute("UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = ?",
+                         {mesa_id});
             return {true, "Mesa liberada"};
         },
         kLockRetry);
@@ -339,15 +334,15 @@ RestaurantRepository::get_detalles_ordenes(const std::vector<std::int64_t>& orde
     Params params;
     for (const auto id : orden_ids) params.emplace_back(static_cast<long long>(id));
     auto conn = get_connection();
-    for (const auto& r : conn.execute("SELECT d.orden_id, d.producto_id, p.producto_nombre, "
-                                      "d.cantidad, d.precio_venta, p.producto_tipo_unidad "
-                                      "FROM restaurante_orden_detalle d "
-                                      "JOIN producto p ON p.producto_id = d.producto_id "
-                                      "WHERE d.orden_id IN (" +
-                                          placeholders(orden_ids.size()) +
-                                          ") ORDER BY d.orden_id, d.detalle_id",
-                                      params)
-                             .fetchall()) {
+    for (const auto& r :
+         conn.execute("SELECT d.orden_id, d.producto_id, p.producto_nombre, "
+                      "d.cantidad, d.precio_venta, p.producto_tipo_unidad "
+                      "FROM restaurante_orden_detalle d "
+                      "JOIN producto p ON p.producto_id = d.producto_id "
+                      "WHERE d.orden_id IN (" +
+                          placeholders(orden_ids.size()) + ") ORDER BY d.orden_id, d.detalle_id",
+                      params)
+             .fetchall()) {
         out[r[0].to_int()].push_back(OrdenDetalleRow{r[1].to_int(), r[2].to_string(),
                                                      r[3].to_quantity(), r[4].to_money(),
                                                      r[5].to_string()});

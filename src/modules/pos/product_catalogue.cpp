@@ -92,8 +92,9 @@ bool ProductCatalogue::filter_matches(const Filter& f, std::size_t i) const {
     return !f.names_only || hit + f.folded.size() <= keys_[i].find('\n');
 }
 
-std::vector<const ProductRow*> ProductCatalogue::matches(
-    const std::string& search, std::optional<std::int64_t> categoria_id, bool names_only) const {
+std::vector<const ProductRow*> ProductCatalogue::matches(const std::string& search,
+                                                         std::optional<std::int64_t> categoria_id,
+                                                         bool names_only) const {
     Filter f = make_filter(search, categoria_id);
     f.names_only = names_only;
     std::vector<const ProductRow*> out;
