@@ -471,6 +471,8 @@ TEST_F(RestaurantRepositoryTest, TableNumbersAreRequiredAndUnique) {
     }
     EXPECT_EQ(manager.get_mesas(), (std::vector<MesaRow>{{uno, "1", "Salón", "disponible", {}},
                                                          {dos, "2", "Salón", "disponible", {}}}));
+    EXPECT_EQ(manager.update_mesa(dos, "2", "Salón", "  "),
+              (Result{false, "El estado de la mesa es obligatorio"}));
     // A table keeps its own number when only its location changes.
     EXPECT_EQ(manager.update_mesa(uno, "1", "Terraza", "disponible"),
               (Result{true, "Mesa actualizada con éxito"}));

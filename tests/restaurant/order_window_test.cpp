@@ -111,6 +111,19 @@ TEST_F(OrderWindowTest, TheSelectorListsInStockNamesAndAddsToOneLineStayingOpen)
     EXPECT_TRUE(dialogs_->calls().empty());
 }
 
+TEST_F(OrderWindowTest, ACatalogueThatCannotBeReadIsSaidSo) {
+    order_with(mesa_);
+    build();
+    OrderWindow* w = open_order();
+    server().exec("RENAME TABLE producto TO producto_fuera");
+    ProductSelector* s = open_selector(w);
+    server().exec("RENAME TABLE producto_fuera TO producto");
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->findChild<QWidget*>("estado_sin_catalogo")->isVisible());
+    EXPECT_FALSE(s->findChild<QWidget*>("estado_cargando")->isVisible());
+    EXPECT_EQ(s->model()->rowCount(), 0);
+}
+
 // Each bad quantity is told and writes nothing; the stock compared is the
 // stock now, not the one the list was read with.
 TEST_F(OrderWindowTest, WeighedAndBadQuantitiesAreToldAndWriteNothing) {

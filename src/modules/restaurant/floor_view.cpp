@@ -14,13 +14,13 @@ namespace pos {
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const char* name, int size, bool bold, StyleRole role,
+using restaurant::make_label;
+
+// A line of a card: centred.
+QLabel* card_label(QWidget* parent, const char* name, int size, bool bold, StyleRole role,
                    bool italic = false) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(Theme::font(size, bold, italic));
+    QLabel* label = make_label(parent, QString(), name, Theme::font(size, bold, italic), role);
     label->setAlignment(Qt::AlignCenter);
-    Theme::set_role(label, role);
     return label;
 }
 
@@ -37,22 +37,22 @@ class TableCard final : public QFrame {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
         layout->setSpacing(2);
-        badge_ = make_label(this, "lbl_estado_mesa", 10, true, StyleRole::success_badge);
+        badge_ = card_label(this, "lbl_estado_mesa", 10, true, StyleRole::success_badge);
         layout->addWidget(badge_, 0, Qt::AlignHCenter);
         layout->addSpacing(4);
-        auto* caption = make_label(this, "lbl_mesa_caption", 12, false, StyleRole::secondary_label);
+        auto* caption = card_label(this, "lbl_mesa_caption", 12, false, StyleRole::secondary_label);
         caption->setText(QStringLiteral("MESA"));
         layout->addWidget(caption);
-        numero_ = make_label(this, "lbl_numero_mesa", 32, true, StyleRole::primary_label);
+        numero_ = card_label(this, "lbl_numero_mesa", 32, true, StyleRole::primary_label);
         layout->addWidget(numero_);
         ubicacion_ =
-            make_label(this, "lbl_ubicacion_mesa", 12, false, StyleRole::muted_label, true);
+            card_label(this, "lbl_ubicacion_mesa", 12, false, StyleRole::muted_label, true);
         layout->addWidget(ubicacion_);
         reserva_caption_ =
-            make_label(this, "lbl_reserva_caption", 10, false, StyleRole::danger_label);
+            card_label(this, "lbl_reserva_caption", 10, false, StyleRole::danger_label);
         reserva_caption_->setText(QStringLiteral("A nombre de:"));
         layout->addWidget(reserva_caption_);
-        reserva_ = make_label(this, "lbl_reserva_nombre", 13, true, StyleRole::primary_label);
+        reserva_ = card_label(this, "lbl_reserva_nombre", 13, true, StyleRole::primary_label);
         layout->addWidget(reserva_);
         layout->addStretch(1);
         button_ = Theme::make_button(
@@ -127,11 +127,9 @@ QWidget* FloorView::build_header() {
     auto* header = new QWidget(this);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* title = new QLabel(QStringLiteral("Panel de Control de Mesas"), header);
-    title->setObjectName("lbl_titulo_mesas");
-    title->setFont(Theme::font(Theme::FONT_SIZE_XL, true));
-    Theme::set_role(title, StyleRole::primary_label);
-    row->addWidget(title);
+    row->addWidget(make_label(header, QStringLiteral("Panel de Control de Mesas"),
+                              "lbl_titulo_mesas", Theme::font(Theme::FONT_SIZE_XL, true),
+                              StyleRole::primary_label));
     row->addStretch(1);
 
     struct Entry {
@@ -144,10 +142,9 @@ QWidget* FloorView::build_header() {
         auto* dot = new QWidget(header);
         dot->setFixedSize(12, 12);
         Theme::set_role(dot, e.dot);
-        auto* label = new QLabel(restaurant::mesa_look(e.estado).legend, header);
+        QLabel* label = make_label(header, restaurant::mesa_look(e.estado).legend, nullptr,
+                                   Theme::font(12), StyleRole::text_label);
         label->setObjectName(QStringLiteral("legend_") + QLatin1String(e.estado));
-        label->setFont(Theme::font(12));
-        Theme::set_role(label, StyleRole::text_label);
         row->addSpacing(12);
         row->addWidget(dot);
         row->addWidget(label);

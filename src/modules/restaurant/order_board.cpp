@@ -17,12 +17,9 @@ namespace pos {
 
 namespace {
 
-QLabel* make_label(QWidget* parent, const char* name, int size, bool bold, StyleRole role) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    return label;
+// A line of a card, filled when the card is.
+QLabel* card_label(QWidget* parent, const char* name, int size, bool bold, StyleRole role) {
+    return restaurant::make_label(parent, QString(), name, Theme::font(size, bold), role);
 }
 
 QString text_of(const RowRecord& r, const char* key) {
@@ -93,20 +90,20 @@ class OrderCard final : public QFrame {
         Theme::set_role(strip, StyleRole::primary_strip);
         auto* strip_layout = new QVBoxLayout(strip);
         strip_layout->setContentsMargins(12, 0, 12, 0);
-        header_ = make_label(strip, "lbl_orden_header", 12, true, StyleRole::inverse_label);
+        header_ = card_label(strip, "lbl_orden_header", 12, true, StyleRole::inverse_label);
         strip_layout->addWidget(header_);
         layout->addWidget(strip);
 
         auto* body = new QVBoxLayout();
         body->setContentsMargins(12, 6, 12, 0);
         body->setSpacing(4);
-        mesa_ = make_label(this, "lbl_orden_mesa", 18, true, StyleRole::text_label);
-        ubicacion_ = make_label(this, "lbl_orden_ubicacion", 11, false, StyleRole::muted_label);
-        mesero_ = make_label(this, "lbl_orden_mesero", 10, false, StyleRole::text_label);
-        lineas_ = make_label(this, "lbl_orden_lineas", 11, false, StyleRole::text_label);
+        mesa_ = card_label(this, "lbl_orden_mesa", 18, true, StyleRole::text_label);
+        ubicacion_ = card_label(this, "lbl_orden_ubicacion", 11, false, StyleRole::muted_label);
+        mesero_ = card_label(this, "lbl_orden_mesero", 10, false, StyleRole::text_label);
+        lineas_ = card_label(this, "lbl_orden_lineas", 11, false, StyleRole::text_label);
         lineas_->setWordWrap(true);
         lineas_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        espera_ = make_label(this, "lbl_orden_espera", 10, true, StyleRole::muted_label);
+        espera_ = card_label(this, "lbl_orden_espera", 10, true, StyleRole::muted_label);
         for (QLabel* l : {mesa_, ubicacion_, mesero_}) body->addWidget(l);
         body->addSpacing(4);
         body->addWidget(lineas_);
@@ -163,7 +160,7 @@ OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardSpec& sp
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
     auto* title =
-        make_label(this, "lbl_titulo_board", Theme::FONT_SIZE_XL, true, StyleRole::primary_label);
+        card_label(this, "lbl_titulo_board", Theme::FONT_SIZE_XL, true, StyleRole::primary_label);
     title->setText(spec.heading);
     layout->addWidget(title);
 

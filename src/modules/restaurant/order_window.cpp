@@ -90,14 +90,12 @@ QWidget* OrderWindow::build_header() {
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(16, 4, 16, 4);
     layout->setSpacing(0);
-    auto* titulo = new QLabel(QStringLiteral("ORDEN #%1").arg(orden_id_), strip);
-    titulo->setObjectName("lbl_orden_titulo");
-    titulo->setFont(Theme::font(20, true));
-    Theme::set_role(titulo, StyleRole::inverse_label);
-    layout->addWidget(titulo, 0, Qt::AlignHCenter);
-    lbl_estado_ = new QLabel(strip);
-    lbl_estado_->setObjectName("lbl_orden_estado");
-    lbl_estado_->setFont(Theme::font(14, true));
+    layout->addWidget(
+        restaurant::make_label(strip, QStringLiteral("ORDEN #%1").arg(orden_id_),
+                               "lbl_orden_titulo", Theme::font(20, true), StyleRole::inverse_label),
+        0, Qt::AlignHCenter);
+    lbl_estado_ = restaurant::make_label(strip, QString(), "lbl_orden_estado",
+                                         Theme::font(14, true), StyleRole::pale_label);
     layout->addWidget(lbl_estado_, 0, Qt::AlignHCenter);
     return strip;
 }
@@ -130,10 +128,8 @@ void OrderWindow::build_ui() {
                                                      QHeaderView::ResizeToContents);
     body->addWidget(lines_, 1);
 
-    lbl_total_ = new QLabel(this);
-    lbl_total_->setObjectName("lbl_total_pedido");
-    lbl_total_->setFont(Theme::font(18, true));
-    Theme::set_role(lbl_total_, StyleRole::accent_label);
+    lbl_total_ = restaurant::make_label(this, QString(), "lbl_total_pedido", Theme::font(18, true),
+                                        StyleRole::accent_label);
     body->addWidget(lbl_total_, 0, Qt::AlignRight);
 
     struct Action {

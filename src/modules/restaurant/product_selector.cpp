@@ -62,11 +62,10 @@ void ProductSelector::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(12);
-    auto* heading = new QLabel(QStringLiteral("Búsqueda de Productos"), this);
-    heading->setObjectName("lbl_busqueda");
-    heading->setFont(Theme::font(18, true));
-    Theme::set_role(heading, StyleRole::primary_label);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addWidget(
+        restaurant::make_label(this, QStringLiteral("Búsqueda de Productos"), "lbl_busqueda",
+                               Theme::font(18, true), StyleRole::primary_label),
+        0, Qt::AlignHCenter);
 
     entry_ = new QLineEdit(this);
     entry_->setObjectName("entry_buscar_producto");
@@ -105,13 +104,24 @@ void ProductSelector::build_ui() {
     auto* vacio = new EmptyState(this);
     vacio->setObjectName("estado_sin_resultados");
     pages_->addWidget(vacio);
+    auto* fallo = new EmptyState(this, QStringLiteral("No se pudo leer el catálogo"),
+                                 QStringLiteral("Cierre esta ventana y ábrala de nuevo para "
+                                                "intentarlo otra vez."),
+                                 QStringLiteral("circle-alert"));
+    fallo->setObjectName("estado_sin_catalogo");
+    pages_->addWidget(fallo);
     layout->addWidget(card, 1);
 }
 
 void ProductSelector::filtrar() {
+    enum Page { LIST, LOADING, NO_MATCH, NO_CATALOGUE };
     const auto catalogue = catalogue_.current();
     model_->show_matches(catalogue, entry_->text().toStdString());
-    pages_->setCurrentIndex(!catalogue ? 1 : model_->rowCount() == 0 ? 2 : 0);
+    if (!catalogue) {
+        pages_->setCurrentIndex(catalogue_.loading() ? LOADING : NO_CATALOGUE);
+    } else {
+        pages_->setCurrentIndex(model_->rowCount() == 0 ? NO_MATCH : LIST);
+    }
 }
 
 bool ProductSelector::loading() const { return catalogue_.loading(); }

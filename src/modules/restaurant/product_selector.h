@@ -25,7 +25,8 @@ class SelectorModel;
 // and stays open for the next one.
 //
 // Object names: "product_selector", "lbl_busqueda", "entry_buscar_producto",
-// "lista_productos", "estado_cargando", "estado_sin_resultados".
+// "lista_productos", "estado_cargando", "estado_sin_resultados",
+// "estado_sin_catalogo" (the products could not be read).
 class ProductSelector final : public QDialog {
     Q_OBJECT
   public:

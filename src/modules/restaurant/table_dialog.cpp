@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_manager.h"
+#include "modules/restaurant/restaurant_text.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
@@ -37,9 +38,8 @@ TableDialog::TableDialog(QWidget* parent, DatabaseManager& db, std::optional<Mes
 }
 
 QLineEdit* TableDialog::add_entry(const char* name, const QString& label, const QString& hint) {
-    auto* caption = new QLabel(label, this);
-    caption->setFont(Theme::font(12, true));
-    Theme::set_role(caption, StyleRole::text_label);
+    QLabel* caption =
+        restaurant::make_label(this, label, nullptr, Theme::font(12, true), StyleRole::text_label);
     auto* entry = new QLineEdit(this);
     entry->setObjectName(QLatin1String(name));
     entry->setAccessibleName(label);
@@ -58,11 +58,9 @@ void TableDialog::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 30, 40, 30);
     layout->setSpacing(4);
-    auto* title = new QLabel(windowTitle(), this);
-    title->setObjectName("lbl_titulo_dialogo");
-    title->setFont(Theme::font(20, true));
-    Theme::set_role(title, StyleRole::primary_label);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(restaurant::make_label(this, windowTitle(), "lbl_titulo_dialogo",
+                                             Theme::font(20, true), StyleRole::primary_label),
+                      0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
     entry_numero_ = add_entry("entry_numero", QStringLiteral("Número de Mesa"), QString());
@@ -70,10 +68,9 @@ void TableDialog::build_ui() {
     entry_reserva_ = add_entry("entry_reserva", QStringLiteral("Nombre Reserva (Opcional)"),
                                QStringLiteral("Ej: Juan Pérez"));
 
-    auto* caption = new QLabel(QStringLiteral("Estado"), this);
-    caption->setFont(Theme::font(12, true));
-    Theme::set_role(caption, StyleRole::text_label);
-    layout->addWidget(caption, 0, Qt::AlignHCenter);
+    layout->addWidget(restaurant::make_label(this, QStringLiteral("Estado"), nullptr,
+                                             Theme::font(12, true), StyleRole::text_label),
+                      0, Qt::AlignHCenter);
     combo_estado_ = new QComboBox(this);
     combo_estado_->setObjectName("combo_estado");
     combo_estado_->setAccessibleName(QStringLiteral("Estado"));

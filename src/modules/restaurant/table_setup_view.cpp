@@ -12,6 +12,7 @@
 
 #include "core/database_manager.h"
 #include "modules/restaurant/mesa_table_model.h"
+#include "modules/restaurant/restaurant_text.h"
 #include "modules/restaurant/table_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -71,11 +72,9 @@ QWidget* TableSetupView::build_header() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    auto* title = new QLabel(QStringLiteral("Administración de Mesas"), header);
-    title->setObjectName("lbl_titulo_gestion");
-    title->setFont(Theme::font(Theme::FONT_SIZE_XL, true));
-    Theme::set_role(title, StyleRole::primary_label);
-    row->addWidget(title);
+    row->addWidget(restaurant::make_label(
+        header, QStringLiteral("Administración de Mesas"), "lbl_titulo_gestion",
+        Theme::font(Theme::FONT_SIZE_XL, true), StyleRole::primary_label));
     row->addStretch(1);
 
     btn_eliminar_ = Theme::make_button(header, {.text = QStringLiteral(" Eliminar Seleccionados"),
