@@ -21,7 +21,7 @@ namespace pos {
 
 namespace {
 
-constexpr int kVisibleRows = 15;
+constexpr int kMinimumRows = 5;
 constexpr int kRowHeight = 40;
 
 }  // namespace
@@ -54,8 +54,9 @@ TableSetupView::TableSetupView(QWidget* parent, DatabaseManager& db,
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     table_->horizontalHeader()->setHighlightSections(false);
-    // Fifteen rows under the heading.
-    table_->setMinimumHeight(kRowHeight * (kVisibleRows + 1) + 4);
+    // The list takes the height the screen has (fifteen rows on a 1080-pixel
+    // screen), never so much that a smaller screen cuts it off.
+    table_->setMinimumHeight(kRowHeight * (kMinimumRows + 1) + 4);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) open_table_window(model_->row(index.row()));
     });
