@@ -273,8 +273,10 @@ TEST_F(RoleTest, MarksStripsAndFurtherButtonsPaintTheirColour) {
         SCOPED_TRACE(Theme::role_name(c.role).toStdString());
         QWidget host;
         set_backdrop(host, 200, 80);
-        QWidget* w = c.button ? static_cast<QWidget*>(Theme::make_button(&host, {.text = {}, .role = c.role}))
-                              : new QLabel(&host);
+        QWidget* w =
+            c.button
+                ? static_cast<QWidget*>(Theme::make_button(&host, {.text = {}, .role = c.role}))
+                : new QLabel(&host);
         w->setGeometry(20, 10, 160, 60);
         Theme::set_role(w, c.role);
         const QImage image = shown(host);
