@@ -215,7 +215,9 @@ CREATE TABLE IF NOT EXISTS restaurante_mesa (
     mesa_ubicacion VARCHAR(255) DEFAULT NULL,
     mesa_estado VARCHAR(255) NOT NULL DEFAULT 'disponible',
     mesa_reserva_nombre VARCHAR(255) DEFAULT NULL,
-    PRIMARY KEY (mesa_id)
+    PRIMARY KEY (mesa_id),
+    -- One table per number, also when two tills create it at once.
+    UNIQUE KEY uq_mesa_numero (mesa_numero)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS restaurante_orden (

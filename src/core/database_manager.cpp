@@ -458,6 +458,10 @@ Result DatabaseManager::save_orden_detalle(std::int64_t orden_id,
 std::vector<OrdenDetalleRow> DatabaseManager::get_orden_detalle(std::int64_t orden_id) {
     return restaurant_->get_orden_detalle(orden_id);
 }
+std::unordered_map<std::int64_t, std::vector<OrdenDetalleRow>>
+DatabaseManager::get_detalles_ordenes(const std::vector<std::int64_t>& orden_ids) {
+    return restaurant_->get_detalles_ordenes(orden_ids);
+}
 std::vector<RowRecord> DatabaseManager::get_ordenes_por_estado(
     const std::vector<std::string>& estados) {
     return restaurant_->get_ordenes_por_estado(estados);
@@ -469,8 +473,9 @@ Result DatabaseManager::update_mesa_reserva(std::int64_t mesa_id,
                                             const std::optional<std::string>& reserva_nombre) {
     return restaurant_->update_mesa_reserva(mesa_id, reserva_nombre);
 }
-Result DatabaseManager::actualizar_estado_orden(std::int64_t orden_id, const std::string& estado) {
-    return restaurant_->actualizar_estado_orden(orden_id, estado);
+Result DatabaseManager::actualizar_estado_orden(std::int64_t orden_id, const std::string& estado,
+                                                const std::optional<std::string>& desde) {
+    return restaurant_->actualizar_estado_orden(orden_id, estado, desde);
 }
 Result DatabaseManager::save_receta(std::int64_t producto_id, const std::string& nombre,
                                     const std::vector<RowRecord>& ingredientes) {

@@ -162,11 +162,14 @@ class DatabaseManager {
                                       std::int64_t cliente_id = 1);
     Result save_orden_detalle(std::int64_t orden_id, const std::vector<RowRecord>& items);
     std::vector<OrdenDetalleRow> get_orden_detalle(std::int64_t orden_id);
+    std::unordered_map<std::int64_t, std::vector<OrdenDetalleRow>> get_detalles_ordenes(
+        const std::vector<std::int64_t>& orden_ids);
     std::vector<RowRecord> get_ordenes_por_estado(const std::vector<std::string>& estados);
     Result liberar_mesa(std::int64_t mesa_id);
     Result update_mesa_reserva(std::int64_t mesa_id,
                                const std::optional<std::string>& reserva_nombre);
-    Result actualizar_estado_orden(std::int64_t orden_id, const std::string& estado);
+    Result actualizar_estado_orden(std::int64_t orden_id, const std::string& estado,
+                                   const std::optional<std::string>& desde = std::nullopt);
 
     // --- bakery (BakeryRepository) ---
     Result save_receta(std::int64_t producto_id, const std::string& nombre,

@@ -9,6 +9,7 @@
 #include "modules/pos/pos_module.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
+#include "modules/restaurant/restaurant_module.h"
 #include "shell/app_pos.h"
 #include "shell/config_hooks.h"
 
@@ -45,6 +46,15 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
         {ScreenKind::Config,
          [](QWidget* p, const ScreenContext& c) {
              return new ConfigModule(p, c.db, config_shell_for(c.app));
+         }},
+        {ScreenKind::Restaurant,
+         [](QWidget* p, const ScreenContext& c) {
+             AppPOS* app = &c.app;
+             return new RestaurantModule(
+                 p, c.db, &c.auth, [app](std::int64_t orden, std::int64_t mesa) {
+                     app->show_pos_with_order(QVariant(static_cast<qlonglong>(orden)),
+                                              QVariant(static_cast<qlonglong>(mesa)));
+                 });
          }},
     };
     return table;

@@ -149,9 +149,8 @@ ButtonColours button_colours(QStringView kind) {
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
-// The rules of a button kind for the buttons `selector` picks.
-QString button_rules(QStringView kind, const QString& selector) {
-    const ButtonColours c = button_colours(kind);
+// The rules of a button of colours `c` for the buttons `selector` picks.
+QString button_rules_for(const ButtonColours& c, const QString& selector) {
     const QString frame =
         c.frame ? QStringLiteral("%1px solid %2").arg(Theme::BORDER_WIDTH).arg(c.frame)
                 : QStringLiteral("none");
@@ -166,6 +165,10 @@ QString button_rules(QStringView kind, const QString& selector) {
         .arg(Theme::CORNER_RADIUS)
         .arg(QLatin1String(c.frame ? "transparent" : Theme::BORDER),
              QLatin1String(Theme::TEXT_MUTED), selector);
+}
+
+QString button_rules(QStringView kind, const QString& selector) {
+    return button_rules_for(button_colours(kind), selector);
 }
 
 }  // namespace
@@ -396,6 +399,7 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::tile, "tile"},
     {StyleRole::danger_card, "danger_card"},
     {StyleRole::form_card, "form_card"},
+    {StyleRole::primary_strip, "primary_strip"},
     {StyleRole::success_toast, "success_toast"},
     {StyleRole::danger_toast, "danger_toast"},
     {StyleRole::warning_toast, "warning_toast"},
@@ -421,17 +425,24 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::flat_button, "flat_button"},
     {StyleRole::muted_flat_button, "muted_flat_button"},
     {StyleRole::ghost_button, "ghost_button"},
+    {StyleRole::danger_outline_button, "danger_outline_button"},
     {StyleRole::tab_view, "tab_view"},
     {StyleRole::bare_entry, "bare_entry"},
     {StyleRole::password_entry, "password_entry"},
     {StyleRole::check_box, "check_box"},
+    {StyleRole::success_badge, "success_badge"},
+    {StyleRole::warning_badge, "warning_badge"},
+    {StyleRole::danger_badge, "danger_badge"},
+    {StyleRole::success_dot, "success_dot"},
+    {StyleRole::warning_dot, "warning_dot"},
+    {StyleRole::danger_dot, "danger_dot"},
 };
 
 constexpr bool role_names_in_order() {
     for (std::size_t i = 0; i < std::size(kRoleNames); ++i) {
         if (static_cast<std::size_t>(kRoleNames[i].role) != i) return false;
     }
-    return static_cast<std::size_t>(StyleRole::check_box) + 1 == std::size(kRoleNames);
+    return static_cast<std::size_t>(StyleRole::danger_dot) + 1 == std::size(kRoleNames);
 }
 static_assert(role_names_in_order(), "one name per role, in the order of StyleRole");
 
@@ -532,7 +543,9 @@ QString surface_rules() {
                                        .arg(hex(Theme::PRIMARY))) +
            box_rule(StyleRole::tile, Theme::BG_ACCENT, b, Theme::BORDER, 10) +
            box_rule(StyleRole::danger_card, Theme::BG_SECONDARY, b, Theme::DANGER, r) +
-           box_rule(StyleRole::form_card, Theme::BG_ACCENT, b, Theme::BORDER, 15);
+           box_rule(StyleRole::form_card, Theme::BG_ACCENT, b, Theme::BORDER, 15) +
+           rule(StyleRole::primary_strip,
+                QStringLiteral("background: %1; border: none;").arg(hex(Theme::PRIMARY)));
 }
 
 QString toast_rules() {
@@ -584,6 +597,9 @@ QString kind_button_rules() {
     QString sheet;
     for (const Kind& k : kinds)
         sheet += button_rules(QString::fromLatin1(k.kind), selector(k.role, "QPushButton")) + u'\n';
+    sheet += button_rules_for({"transparent", Theme::ALERT_DANGER_BG, Theme::DANGER, Theme::DANGER},
+                              selector(StyleRole::danger_outline_button, "QPushButton")) +
+             u'\n';
     // After the kinds: the same weight, so the later rule's padding wins.
     return sheet +
            rule(QStringLiteral("QPushButton[%1=\"true\"]").arg(QLatin1String(kCompactProperty)),
@@ -688,6 +704,28 @@ QString segment_rules() {
                     .arg(hex(Theme::ACCENT), hex(Theme::BG_SECONDARY)));
 }
 
+QString mark_rules() {
+    struct Mark {
+        StyleRole badge;
+        StyleRole dot;
+        const char* colour;
+    };
+    constexpr Mark marks[] = {
+        {StyleRole::success_badge, StyleRole::success_dot, Theme::SUCCESS},
+        {StyleRole::warning_badge, StyleRole::warning_dot, Theme::WARNING},
+        {StyleRole::danger_badge, StyleRole::danger_dot, Theme::DANGER},
+    };
+    QString sheet;
+    for (const Mark& m : marks) {
+        sheet += rule(m.badge, QStringLiteral("background: %1; color: #ffffff; border: none;"
+                                              " border-radius: 10px; padding: 2px 12px;")
+                                   .arg(hex(m.colour)));
+        sheet += rule(m.dot, QStringLiteral("background: %1; border: none; border-radius: 6px;")
+                                 .arg(hex(m.colour)));
+    }
+    return sheet;
+}
+
 QString entry_rules() {
     const QString box = selector(StyleRole::check_box, "QCheckBox");
     return rule(StyleRole::bare_entry,
@@ -717,7 +755,7 @@ QString Theme::role_name(StyleRole role) {
 QString Theme::base_style_sheet() {
     return label_rules() + surface_rules() + toast_rules() + kind_button_rules() +
            tool_button_rules() + nav_button_rules() + segment_rules() + tab_view_rules() +
-           entry_rules();
+           entry_rules() + mark_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {

@@ -57,6 +57,7 @@ enum class StyleRole {
     tile,              // BG_ACCENT, BORDER frame, 10 px corners: a choice among equals
     danger_card,       // a `card` with a DANGER frame: irreversible actions
     form_card,         // BG_ACCENT, BORDER frame, 15 px corners: a form on a page
+    primary_strip,     // PRIMARY fill, no frame, square: the header strip of a card or window
 
     // Toasts: the frame in the kind's colours and the message inside it.
     success_toast,
@@ -88,6 +89,7 @@ enum class StyleRole {
     flat_button,         // no fill, no frame: icon-only buttons inside other controls
     muted_flat_button,   // flat_button in TEXT_MUTED, TEXT_SECONDARY under the pointer
     ghost_button,        // no fill, 2 px BORDER frame, TEXT_SECONDARY, BG_ACCENT under the pointer
+    danger_outline_button,  // no fill, DANGER frame and text, ALERT_DANGER_BG under the pointer
 
     // Tab views (QTabWidget): no pane; a BG_ACCENT bar of tabs, centred; the
     // selected tab PRIMARY (PRIMARY_HOVER under the pointer) in white.
@@ -97,6 +99,15 @@ enum class StyleRole {
     bare_entry,      // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
     password_entry,  // shows '*' for each character (with apply_input_style)
     check_box,       // TEXT_SECONDARY, a 16 px box that fills with ACCENT when checked
+
+    // State marks: a pill of the colour with white text (labels), and a dot
+    // of the colour (a 12 x 12 widget).
+    success_badge,
+    warning_badge,
+    danger_badge,
+    success_dot,
+    warning_dot,
+    danger_dot,
 };
 
 // What Theme::make_button builds. Designated initialisers read best:

@@ -162,6 +162,13 @@ TEST_F(RestaurantRepositoryTest, BadLineRefusesTheWholeListAndKeepsThePreviousOn
         {"null price", line(pollo, 1, nullptr), "Precio inválido"},
         {"no product id", RowRecord({{"cantidad", Value(1)}, {"precio", Value(1)}}),
          "Producto inválido"},
+        // A line of 0 or -1 would leave a dish-less line or a total of -1.00.
+        {"zero quantity", line(pollo, 0, "3.50"), "La cantidad debe ser mayor que cero"},
+        {"minus one", line(pollo, -1, "1.00"), "La cantidad debe ser mayor que cero"},
+        {"negative text", line(pollo, "-0.5", "1.00"), "La cantidad debe ser mayor que cero"},
+        {"rounds to zero", line(pollo, "0.0004", "1.00"), "La cantidad debe ser mayor que cero"},
+        {"exponent", line(pollo, "1e309", "1.00"), "Cantidad inválida"},
+        {"negative price", line(pollo, 1, "-3.50"), "El precio no puede ser negativo"},
     };
     for (const auto& c : cases) {
         const auto r = manager.save_orden_detalle(orden, {line(pollo, 5, "1.00"), c.bad});
@@ -341,7 +348,9 @@ TEST_F(RestaurantRepositoryTest, BoardRecordsCarryTableAndWaiterOldestFirst) {
     for (const auto& [label, value] : rows[0]) labels.push_back(label);
     EXPECT_EQ(labels, (std::vector<std::string>{"orden_id", "mesa_numero", "mesa_ubicacion",
                                                 "usuario_nombre", "orden_fecha", "orden_estado",
-                                                "orden_total"}));
+                                                "orden_total", "espera_minutos"}));
+    // Just opened, by the server's clock (the tills' clocks may differ).
+    EXPECT_EQ(rows[0].at("espera_minutos").to_int(), 0);
     EXPECT_EQ(rows[0].at("orden_id").to_int(), first);
     EXPECT_EQ(rows[0].at("mesa_numero").to_string(), "10");
     EXPECT_EQ(rows[0].at("mesa_ubicacion").to_string(), "Barra");
@@ -397,6 +406,8 @@ TEST_F(RestaurantRepositoryTest, TablesAreListedSearchedEditedReservedAndFreed) 
     EXPECT_EQ(mesa_estado(t1), "disponible");
 
     EXPECT_EQ(manager.liberar_mesa(9999), (Result{false, "Mesa no encontrada"}));
+    EXPECT_EQ(manager.update_mesa(9999, "99", "Patio", "disponible"),
+              (Result{false, "Mesa no encontrada"}));
     EXPECT_EQ(manager.update_mesa_reserva(9999, std::string("x")),
               (Result{false, "Mesa no encontrada"}));
 }
@@ -420,6 +431,194 @@ TEST_F(RestaurantRepositoryTest, DeletingATableTakesItsOrdersAndLinesAlong) {
         db.scalar("SELECT COUNT(*) FROM restaurante_orden WHERE mesa_id = ?", {gone}).to_int(), 0);
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM restaurante_orden_detalle").to_int(), 1);
     EXPECT_EQ(stored_lines(kept_order).size(), 1u);
+}
+
+TEST_F(RestaurantRepositoryTest, WaitingTimeCountsFromTheOpeningOnTheServersClock) {
+    const auto orden = open_order(mesa("1"));
+    db.exec(
+        "UPDATE restaurante_orden SET orden_fecha = NOW() - INTERVAL 75 MINUTE "
+        "WHERE orden_id = ?",
+        {orden});
+    const auto rows = manager.get_ordenes_por_estado({"abierta"});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].at("espera_minutos").to_int(), 75);
+}
+
+TEST_F(RestaurantRepositoryTest, TableNumbersAreRequiredAndUnique) {
+    const auto uno = mesa("1", "Salón");
+    const auto dos = mesa("2", "Salón");
+    struct Case {
+        const char* label;
+        std::optional<std::int64_t> mesa_id;  // none: a new table
+        std::string numero;
+        std::string ubicacion;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"new with a taken number", std::nullopt, "1", "Barra",
+         "Ya existe una mesa con el número 1"},
+        {"trailing blank", std::nullopt, "1 ", "Barra", "Ya existe una mesa con el número 1"},
+        {"renamed onto another", dos, "1", "Salón", "Ya existe una mesa con el número 1"},
+        {"empty number", std::nullopt, "", "Barra", "El número de mesa es obligatorio"},
+        {"blank number", dos, "   ", "Barra", "El número de mesa es obligatorio"},
+        {"blank location", std::nullopt, "9", " \t", "La ubicación es obligatoria"},
+    };
+    for (const auto& c : cases) {
+        const Result r = c.mesa_id
+                             ? manager.update_mesa(*c.mesa_id, c.numero, c.ubicacion, "disponible")
+                             : manager.add_mesa(c.numero, c.ubicacion);
+        EXPECT_EQ(r, (Result{false, c.message})) << c.label;
+    }
+    EXPECT_EQ(manager.get_mesas(), (std::vector<MesaRow>{{uno, "1", "Salón", "disponible", {}},
+                                                         {dos, "2", "Salón", "disponible", {}}}));
+    EXPECT_EQ(manager.update_mesa(dos, "2", "Salón", "  "),
+              (Result{false, "El estado de la mesa es obligatorio"}));
+    // A table keeps its own number when only its location changes.
+    EXPECT_EQ(manager.update_mesa(uno, "1", "Terraza", "disponible"),
+              (Result{true, "Mesa actualizada con éxito"}));
+}
+
+TEST_F(RestaurantRepositoryTest, TwoTillsCreatingOneNumberAtOnceMakeOneTable) {
+    constexpr std::size_t TILLS = 4;
+    test::Tills tills(TILLS, db, log.logger(), clock);
+    std::vector<Result> results(TILLS);
+    test::run_together(TILLS, [&](std::size_t i) { results[i] = tills[i].add_mesa("8", "Patio"); });
+    std::size_t created = 0;
+    for (const auto& r : results) {
+        if (r.ok) {
+            ++created;
+        } else {
+            EXPECT_EQ(r.message, "Ya existe una mesa con el número 8");
+        }
+    }
+    EXPECT_EQ(created, 1u);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM restaurante_mesa").to_int(), 1);
+}
+
+// Two tills press "TOMAR PEDIDO" on the same free table at the same moment:
+// one order, the other till is told the table is taken.
+TEST_F(RestaurantRepositoryTest, TwoTillsOpeningOneTableGetOneOrder) {
+    const auto m = mesa("4");
+    constexpr std::size_t TILLS = 4;
+    for (int round = 0; round < 5; ++round) {
+        test::Tills tills(TILLS, db, log.logger(), clock);
+        std::vector<CrearOrdenResult> results(TILLS);
+        test::run_together(TILLS,
+                           [&](std::size_t i) { results[i] = tills[i].crear_orden_mesa(m, 1); });
+        std::vector<std::int64_t> opened;
+        for (const auto& r : results) {
+            if (r.ok) opened.push_back(r.orden_id);
+        }
+        ASSERT_EQ(opened.size(), 1u) << "round " << round;
+        for (const auto& r : results) {
+            if (r.ok) continue;
+            EXPECT_EQ(r.orden_id, 0);
+            EXPECT_EQ(r.message,
+                      "La mesa ya tiene una orden activa (#" + std::to_string(opened[0]) + ")");
+        }
+        EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM restaurante_orden WHERE mesa_id = ? AND "
+                            "orden_estado <> 'pagada'",
+                            {m})
+                      .to_int(),
+                  1);
+        EXPECT_EQ(mesa_estado(m), "ocupada");
+        // Charged: the table is free for the next round.
+        db.exec("UPDATE restaurante_orden SET orden_estado = 'pagada'");
+        db.exec("UPDATE restaurante_mesa SET mesa_estado = 'disponible'");
+    }
+}
+
+// A board card acts on the state it showed: a kitchen card still showing
+// "en_preparacion" must not pull back an order another till already served.
+TEST_F(RestaurantRepositoryTest, StateChangesOnlyFromTheStateTheCardShowed) {
+    const auto orden = open_order(mesa("1"));
+    test::Tills tills(2, db, log.logger(), clock);
+    DatabaseManager& cocina = tills[0];
+    DatabaseManager& entregas = tills[1];
+    const auto estado = [&] {
+        return db.scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?", {orden})
+            .to_string();
+    };
+    ASSERT_TRUE(cocina.actualizar_estado_orden(orden, "en_preparacion", std::string("abierta")).ok);
+    // Another kitchen screen marks it ready and the waiter serves it ...
+    ASSERT_TRUE(entregas.actualizar_estado_orden(orden, "listo", std::string("en_preparacion")).ok);
+    ASSERT_TRUE(entregas.actualizar_estado_orden(orden, "entregado", std::string("listo")).ok);
+    // ... then the stale kitchen card is pressed.
+    EXPECT_EQ(cocina.actualizar_estado_orden(orden, "listo", std::string("en_preparacion")),
+              (Result{false, "La orden #" + std::to_string(orden) +
+                                 " ya cambió de estado (ahora: entregado). No se modificó."}));
+    EXPECT_EQ(estado(), "entregado");
+
+    // Two kitchen screens press "listo" at once: one moves it, one is told.
+    for (int round = 0; round < 5; ++round) {
+        db.exec("UPDATE restaurante_orden SET orden_estado = 'en_preparacion'");
+        std::vector<Result> results(2);
+        test::run_together(2, [&](std::size_t i) {
+            results[i] =
+                tills[i].actualizar_estado_orden(orden, "listo", std::string("en_preparacion"));
+        });
+        EXPECT_NE(results[0].ok, results[1].ok) << "round " << round;
+        EXPECT_EQ(estado(), "listo");
+    }
+    // Without a shown state (the floor's kitchen ticket) any unpaid state moves.
+    EXPECT_TRUE(manager.actualizar_estado_orden(orden, "en_preparacion").ok);
+    EXPECT_EQ(estado(), "en_preparacion");
+}
+
+TEST_F(RestaurantRepositoryTest, APaidOrdersLinesAreFinal) {
+    const auto pollo = product("Pollo");
+    const auto orden = open_order(mesa("1"));
+    ASSERT_TRUE(manager.save_orden_detalle(orden, {line(pollo, 2, "3.50")}).ok);
+    db.exec("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = ?", {orden});
+    EXPECT_EQ(manager.save_orden_detalle(orden, {line(pollo, 9, "3.50")}),
+              (Result{false, "La orden ya fue pagada"}));
+    EXPECT_EQ(stored_lines(orden).size(), 1u);
+    EXPECT_EQ(orden_total(orden), "7.00");
+}
+
+// The set-up list and the floor may be up to 10 s old: the store itself keeps
+// a table another till is serving.
+TEST_F(RestaurantRepositoryTest, ATableBeingServedIsNeitherFreedNorDeleted) {
+    const auto pollo = product("Pollo");
+    const auto m = mesa("6", "Barra");
+    const auto orden = open_order(m);
+    ASSERT_TRUE(manager.save_orden_detalle(orden, {line(pollo, 1, 1)}).ok);
+
+    EXPECT_EQ(manager.liberar_mesa(m),
+              (Result{false, "La mesa tiene una orden activa (#" + std::to_string(orden) + ")"}));
+    EXPECT_EQ(mesa_estado(m), "ocupada");
+    // Whatever state the table was set to by hand.
+    ASSERT_TRUE(manager.update_mesa(m, "6", "Barra", "disponible").ok);
+    EXPECT_EQ(manager.delete_mesa(m),
+              (Result{false, "La Mesa 6 tiene un pedido activo y no se puede eliminar."}));
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM restaurante_mesa").to_int(), 1);
+    EXPECT_EQ(stored_lines(orden).size(), 1u);
+    EXPECT_EQ(manager.delete_mesa(9999), (Result{false, "Mesa no encontrada"}));
+
+    db.exec("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = ?", {orden});
+    EXPECT_TRUE(manager.delete_mesa(m).ok);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM restaurante_orden_detalle").to_int(), 0);
+}
+
+TEST_F(RestaurantRepositoryTest, LinesOfSeveralOrdersComeInOneRead) {
+    const auto pollo = product("Pollo");
+    const auto queso = product("Queso", "Kilogramo");
+    const auto gone = product("Descontinuado");
+    const auto a = open_order(mesa("1"));
+    const auto b = open_order(mesa("2"));
+    const auto empty = open_order(mesa("3"));
+    ASSERT_TRUE(manager.save_orden_detalle(a, {line(pollo, 2, "3.50"), line(queso, "0.5", 8)}).ok);
+    ASSERT_TRUE(manager.save_orden_detalle(b, {line(gone, 1, 1), line(pollo, 1, "3.50")}).ok);
+    db.exec("DELETE FROM producto WHERE producto_id = ?", {gone});
+
+    const auto by_order = manager.get_detalles_ordenes({a, b, empty, 4242});
+    EXPECT_EQ(by_order.size(), 2u);
+    EXPECT_EQ(by_order.at(a), manager.get_orden_detalle(a));
+    EXPECT_EQ(by_order.at(b),
+              (std::vector<OrdenDetalleRow>{{pollo, "Pollo", Quantity::from_thousandths(1000),
+                                             Money::from_cents(350), "Unidad"}}));
+    EXPECT_FALSE(by_order.contains(empty));
+    EXPECT_TRUE(manager.get_detalles_ordenes({}).empty());
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 // Pictures of the shell for a person to look at: written into
 // $VELMORA_SCREENSHOT_DIR (scripts/screenshots.sh), else a temporary folder.
+#include <algorithm>
+
 #include <QApplication>
 #include <QImage>
 #include <QLineEdit>
@@ -27,6 +29,10 @@
 #include "modules/users/user_form.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
+#include "modules/restaurant/order_window.h"
+#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/restaurant_module.h"
+#include "modules/restaurant/table_setup_view.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
@@ -347,6 +353,67 @@ TEST_F(Screenshots, AccountsReceivable) {
     ASSERT_NE(dialog, nullptr);
     shoot(dialog, "18_cxc_abono");
     dialog->close();
+    QTest::qWait(0);
+}
+
+TEST_F(Screenshots, RestaurantFloorBoardsSetupAndOrder) {
+    login_admin();
+    DatabaseManager& db = app_->db();
+    // Two more orders besides the demo's, one of them ready to serve.
+    const std::vector<ProductRow> products = db.get_products();
+    std::vector<MesaRow> mesas = db.get_mesas();
+    for (const std::size_t i : {3u, 6u}) {
+        const CrearOrdenResult r = db.crear_orden_mesa(mesas[i].mesa_id, 1);
+        ASSERT_TRUE(r.ok) << r.message;
+        std::vector<RowRecord> lines;
+        for (std::size_t p = i; p < i + 3 && p < products.size(); ++p) {
+            lines.push_back(RowRecord({{"id", Value(static_cast<long long>(products[p].id))},
+                                       {"cantidad", Value(static_cast<int>(p % 3 + 1))},
+                                       {"precio", Value(products[p].precio_venta)}}));
+        }
+        ASSERT_TRUE(db.save_orden_detalle(r.orden_id, lines).ok);
+        if (i == 6) {
+            ASSERT_TRUE(db.actualizar_estado_orden(r.orden_id, "listo").ok);
+        }
+    }
+    app_->show_restaurant();
+    auto* screen = qobject_cast<RestaurantModule*>(app_->current_module());
+    ASSERT_NE(screen, nullptr);
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        app_->resize(size);
+        screen->load_tables();
+        shoot(app_.get(), "20_restaurante_mesas_" + std::to_string(size.width()));
+    }
+    app_->resize(1366, 768);
+
+    mesas = db.get_mesas();
+    const auto busy = std::find_if(mesas.begin(), mesas.end(),
+                                   [](const MesaRow& m) { return m.mesa_estado == "ocupada"; });
+    ASSERT_NE(busy, mesas.end());
+    const auto activa = db.get_mesa_orden_activa(busy->mesa_id);
+    ASSERT_TRUE(activa);
+    OrderWindow* order = screen->open_order_window(activa->at("orden_id").to_int(), busy->mesa_id);
+    shoot(order, "21_restaurante_orden");
+    ProductSelector* selector = order->abrir_selector();
+    ASSERT_NE(selector, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([selector] { return !selector->loading(); }, 10000));
+    shoot(selector, "22_restaurante_selector");
+    selector->close();
+    order->close();
+    QTest::qWait(0);
+
+    const std::vector<std::pair<int, std::string>> tabs = {{1, "23_restaurante_cocina"},
+                                                           {2, "24_restaurante_entregas"},
+                                                           {3, "25_restaurante_gestion"}};
+    for (const auto& [index, name] : tabs) {
+        screen->tabs()->setCurrentIndex(index);
+        QTest::qWait(0);
+        shoot(app_.get(), name);
+    }
+    screen->setup()->open_table_window(mesas.front());
+    QTest::qWait(0);
+    shoot(window_titled("Editar Mesa"), "26_restaurante_editar_mesa");
+    window_titled("Editar Mesa")->close();
     QTest::qWait(0);
 }
 

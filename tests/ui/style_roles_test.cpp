@@ -388,6 +388,42 @@ TEST_F(RoleTest, MakeLabelGivesFontAndRole) {
         Theme::make_label(&host_, QStringLiteral("x"), StyleRole::text_label)->font().bold());
 }
 
+// The marks of state (badges, legend dots), header strips and the info and
+// danger-outline buttons fill with their colour; the outlined one only frames.
+TEST_F(RoleTest, MarksStripsAndFurtherButtonsPaintTheirColour) {
+    struct Case {
+        StyleRole role;
+        const char* fill;   // the middle pixel
+        const char* frame;  // the left edge; nullptr: the fill
+        bool button;
+    };
+    const Case cases[] = {
+        {StyleRole::success_badge, Theme::SUCCESS, nullptr, false},
+        {StyleRole::warning_badge, Theme::WARNING, nullptr, false},
+        {StyleRole::danger_badge, Theme::DANGER, nullptr, false},
+        {StyleRole::success_dot, Theme::SUCCESS, nullptr, false},
+        {StyleRole::warning_dot, Theme::WARNING, nullptr, false},
+        {StyleRole::danger_dot, Theme::DANGER, nullptr, false},
+        {StyleRole::primary_strip, Theme::PRIMARY, nullptr, false},
+        {StyleRole::info_button, Theme::INFO, nullptr, true},
+        {StyleRole::danger_outline_button, kBackdrop, Theme::DANGER, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Theme::role_name(c.role).toStdString());
+        QWidget host;
+        set_backdrop(host, 200, 80);
+        QWidget* w =
+            c.button
+                ? static_cast<QWidget*>(Theme::make_button(&host, {.text = {}, .role = c.role}))
+                : new QLabel(&host);
+        w->setGeometry(20, 10, 160, 60);
+        Theme::set_role(w, c.role);
+        const QImage image = shown(host);
+        EXPECT_TRUE(colour_is(image.pixelColor(100, 40), c.fill));
+        EXPECT_TRUE(colour_is(image.pixelColor(20, 40), c.frame ? c.frame : c.fill));
+    }
+}
+
 TEST_F(RoleTest, CompactButtonsHaveTightPadding) {
     QPushButton* roomy = Theme::make_button(&host_, {.text = QStringLiteral("+ Nueva")});
     QPushButton* tight =

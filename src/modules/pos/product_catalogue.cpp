@@ -85,12 +85,18 @@ bool ProductCatalogue::filter_matches(const Filter& f, std::size_t i) const {
         const auto& c = rows_[i].categoria;
         if (!f.categoria || !c || *c != *f.categoria) return false;
     }
-    return f.folded.empty() || keys_[i].find(f.folded) != std::string::npos;
+    if (f.folded.empty()) return true;
+    const std::size_t hit = keys_[i].find(f.folded);
+    if (hit == std::string::npos) return false;
+    // The name comes first in the key: a first hit past it is in the code.
+    return !f.names_only || hit + f.folded.size() <= keys_[i].find('\n');
 }
 
-std::vector<const ProductRow*> ProductCatalogue::matches(
-    const std::string& search, std::optional<std::int64_t> categoria_id) const {
-    const Filter f = make_filter(search, categoria_id);
+std::vector<const ProductRow*> ProductCatalogue::matches(const std::string& search,
+                                                         std::optional<std::int64_t> categoria_id,
+                                                         bool names_only) const {
+    Filter f = make_filter(search, categoria_id);
+    f.names_only = names_only;
     std::vector<const ProductRow*> out;
     constexpr Quantity zero;
     for (std::size_t i = 0; i < rows_.size(); ++i) {

@@ -35,11 +35,13 @@ class ProductCatalogue {
     const ProductRow& at(std::size_t i) const { return rows_[i]; }
     const ProductRow* find(std::int64_t id) const;
 
-    // The products in stock (> 0) whose name or code contains `search`
-    // (folded), within the category (none or 0: all), in catalogue order.
-    // The pointers stay valid until the catalogue is changed.
+    // The products in stock (> 0) whose name or code (with `names_only`,
+    // the name alone) contains `search` (folded), within the category (none
+    // or 0: all), in catalogue order. The pointers stay valid until the
+    // catalogue is changed.
     std::vector<const ProductRow*> matches(const std::string& search,
-                                           std::optional<std::int64_t> categoria_id) const;
+                                           std::optional<std::int64_t> categoria_id,
+                                           bool names_only = false) const;
 
     // Takes the store's answer for that filter as the truth: changed products
     // are updated, new ones inserted beside their neighbours in the answer
@@ -54,6 +56,7 @@ class ProductCatalogue {
         bool by_category = false;
         // The category's name; none when the id is unknown here.
         std::optional<std::string> categoria;
+        bool names_only = false;
     };
     Filter make_filter(const std::string& search, std::optional<std::int64_t> categoria_id) const;
     bool filter_matches(const Filter& f, std::size_t i) const;

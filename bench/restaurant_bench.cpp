@@ -1,0 +1,242 @@
+// The restaurant screen on a busy evening: 60 tables, 40 open orders of four
+// lines each, 100,000 products. How long the floor and the kitchen board take
+// to refresh on the GUI thread, and how long a keystroke in the product
+// selector takes next to the sales terminal's grid on the same catalogue.
+// Needs the VELMORA_TEST_DB_* server (scripts/bench.sh starts one).
+//
+// Figures, one per line: "<name> median=<ms> p90=<ms> n=<samples> goal=<...>".
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+#include "core/auth.h"
+#include "core/database_manager.h"
+#include "modules/pos/product_grid.h"
+#include "modules/restaurant/floor_view.h"
+#include "modules/restaurant/order_board.h"
+#include "modules/restaurant/order_window.h"
+#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/restaurant_module.h"
+#include "modules/restaurant/selector_list.h"
+#include "support/test_database.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using pos::test::TestDatabase;
+
+constexpr int kTables = 60;
+constexpr int kOrders = 40;
+constexpr int kProducts = 100000;
+constexpr int kSamples = 40;
+
+double ms_since(Clock::time_point t0) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+}
+
+double percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    const auto rank =
+        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
+    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
+}
+
+void report(const std::string& name, const std::vector<double>& samples, const std::string& goal) {
+    if (samples.empty()) {
+        std::printf("%s n=0 (not measured) goal=%s\n", name.c_str(), goal.c_str());
+        return;
+    }
+    std::printf("%s median=%.2f p90=%.2f n=%zu goal=%s\n", name.c_str(), percentile(samples, 50),
+                percentile(samples, 90), samples.size(), goal.c_str());
+    std::fflush(stdout);
+}
+
+// Any box would block an unattended run: counted and answered no.
+class CountingDialogs final : public pos::Dialogs {
+  public:
+    int shown = 0;
+    void info(QWidget*, const QString&, const QString&) override { ++shown; }
+    void warning(QWidget*, const QString&, const QString&) override { ++shown; }
+    void error(QWidget*, const QString& t, const QString& x) override {
+        ++shown;
+        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
+    }
+    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return ++shown, false; }
+    std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
+                                    const QString&) override {
+        ++shown;
+        return std::nullopt;
+    }
+    std::optional<QString> choose_folder(QWidget*, const QString&) override {
+        ++shown;
+        return std::nullopt;
+    }
+};
+
+void fill(TestDatabase& db) {
+    db.exec(
+        "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+        "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id) "
+        "SELECT CONCAT('759', LPAD(seq, 9, '0')), "
+        "CONCAT(ELT(1 + seq MOD 20, 'Arroz','Café','Leche','Queso','Harina','Azúcar','Aceite',"
+        "'Jabón','Galleta','Refresco','Jugo','Pasta','Atún','Sardina','Mantequilla','Yogur',"
+        "'Cereal','Chocolate','Detergente','Papel'), ' ', "
+        "ELT(1 + (seq DIV 20) MOD 8, 'Premium','Clásico','Light','Familiar','Integral','Extra',"
+        "'Natural','Económico'), ' ', seq), "
+        "ROUND(0.5 + (seq MOD 400) / 10, 2), ROUND(1 + (seq MOD 400) / 8, 2), "
+        "IF(seq MOD 10 = 0, 0, (seq MOD 250) + 1), "
+        "ELT(1 + seq MOD 4, 'Unidad','Unidad','Kilogramo','Botella'), 1 "
+        "FROM seq_1_to_" +
+        std::to_string(kProducts));
+    db.exec(
+        "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion) "
+        "SELECT seq, ELT(1 + seq MOD 3, 'Salón', 'Terraza', 'Barra') FROM seq_1_to_" +
+        std::to_string(kTables));
+    db.exec(
+        "INSERT INTO restaurante_orden (mesa_id, usuario_id, orden_estado) "
+        "SELECT seq, 1, IF(seq MOD 2 = 0, 'abierta', 'en_preparacion') FROM seq_1_to_" +
+        std::to_string(kOrders));
+    db.exec("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id <= " +
+            std::to_string(kOrders));
+    db.exec(
+        "INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, "
+        "precio_venta, subtotal) "
+        "SELECT o.seq, 1 + (o.seq * 7 + l.seq) MOD 5000, l.seq, 2.50, 2.50 * l.seq "
+        "FROM seq_1_to_" +
+        std::to_string(kOrders) + " o JOIN seq_1_to_4 l");
+}
+
+// Times `step` (followed by a repaint of `shown`) kSamples times.
+std::vector<double> time_refresh(QWidget& shown, const std::function<void()>& step) {
+    std::vector<double> samples;
+    for (int i = 0; i < kSamples; ++i) {
+        const auto t0 = Clock::now();
+        step();
+        shown.repaint();
+        samples.push_back(ms_since(t0));
+        QTest::qWait(5);
+    }
+    return samples;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    pos::Theme::register_fonts();
+    pos::Theme::apply_table_style(app);
+    auto dialogs = std::make_unique<CountingDialogs>();
+    CountingDialogs* boxes = dialogs.get();
+    pos::Dialogs::install(std::move(dialogs));
+
+    const auto home =
+        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
+    std::filesystem::create_directories(home / "Desktop");
+    ::setenv("LOCALAPPDATA", home.c_str(), 1);
+    ::setenv("USERPROFILE", home.c_str(), 1);
+
+    try {
+        TestDatabase db;
+        auto t0 = Clock::now();
+        fill(db);
+        std::printf("fill_ms %.0f tables=%d orders=%d products=%d\n", ms_since(t0), kTables,
+                    kOrders, kProducts);
+
+        pos::test::LogCapture log;
+        pos::test::MemoryCredentialStore credentials;
+        pos::test::FixedClock clock;
+        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
+                                     clock);
+        pos::AuthSystem auth(manager);
+        if (!auth.authenticate(TestDatabase::admin_login(), TestDatabase::admin_password()).ok)
+            throw std::runtime_error("login");
+
+        t0 = Clock::now();
+        pos::RestaurantModule screen(nullptr, manager, &auth);
+        screen.resize(1366, 768);
+        screen.show();
+        screen.repaint();
+        report("restaurant_open_ms", {ms_since(t0)}, "(first floor: every card built)");
+        if (screen.floor()->shown_count() != kTables) throw std::runtime_error("floor not filled");
+
+        report("floor_refresh_60_tables_ms",
+               time_refresh(screen, [&] { screen.refresh_shown_tab(); }), "median<50");
+
+        screen.tabs()->setCurrentIndex(1);
+        QTest::qWait(0);
+        if (screen.kitchen()->shown_count() != kOrders)
+            throw std::runtime_error("kitchen board not filled");
+        report("kitchen_refresh_40_orders_ms",
+               time_refresh(screen, [&] { screen.refresh_shown_tab(); }), "median<50");
+
+        manager.get_orden_detalle(1);  // warm
+        db.exec("UPDATE restaurante_orden SET orden_estado = 'listo'");
+        screen.tabs()->setCurrentIndex(2);
+        QTest::qWait(0);
+        report("delivery_refresh_40_orders_ms",
+               time_refresh(screen, [&] { screen.refresh_shown_tab(); }), "median<50");
+        db.exec("UPDATE restaurante_orden SET orden_estado = 'abierta'");
+        screen.tabs()->setCurrentIndex(0);
+        QTest::qWait(0);
+
+        // The selector over 100,000 products, next to the terminal's grid.
+        pos::OrderWindow* window = screen.open_order_window(1, 1);
+        t0 = Clock::now();
+        pos::ProductSelector* selector = window->abrir_selector();
+        const double opened = ms_since(t0);
+        while (selector->loading()) QTest::qWait(10);
+        report("selector_open_ms", {opened}, "(GUI thread; the catalogue is read behind it)");
+        report("selector_catalogue_ready_ms", {ms_since(t0)},
+               "(100,000 products read and indexed)");
+
+        auto* entry = selector->findChild<QLineEdit*>("entry_buscar_producto");
+        const QString letters = QStringLiteral("aeiouclmnprstbdg");
+        std::vector<double> keystroke;
+        for (int i = 0; i < kSamples; ++i) {
+            entry->clear();
+            t0 = Clock::now();
+            QTest::keyClick(entry, letters[i % letters.size()].toLatin1());
+            selector->repaint();
+            keystroke.push_back(ms_since(t0));
+        }
+        report("selector_keystroke_ms", keystroke, "median<50 (as the terminal's grid)");
+
+        pos::ProductGrid grid(manager);
+        grid.resize(900, 700);
+        grid.show();
+        grid.load_catalogue();
+        std::vector<double> redraw;
+        for (int i = 0; i < kSamples; ++i) {
+            QSignalSpy settled(&grid, &pos::ProductGrid::settled);
+            t0 = Clock::now();
+            grid.show_matches(std::string(1, letters[i % letters.size()].toLatin1()), std::nullopt);
+            grid.repaint();
+            redraw.push_back(ms_since(t0));
+            settled.wait(60000);
+        }
+        report("terminal_grid_keystroke_ms", redraw, "(the terminal's grid, same data)");
+        if (boxes->shown > 0) std::printf("boxes_shown %d\n", boxes->shown);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        std::filesystem::remove_all(home);
+        return 1;
+    }
+    std::filesystem::remove_all(home);
+    return 0;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QDialog>
+#include <QPointer>
+
+class QLabel;
+class QTableView;
+
+namespace pos {
+
+class CatalogueLoader;
+class DatabaseManager;
+class OrderLinesModel;
+class ProductSelector;
+
+// Hands an order to the sales terminal (order id, table id).
+using OrderHandOver = std::function<void(std::int64_t orden_id, std::int64_t mesa_id)>;
+
+struct OrderWindowHooks {
+    CatalogueLoader* catalogue = nullptr;
+    std::function<void()> on_tables_changed;  // the floor's table load
+    OrderHandOver cobrar;                     // empty: no terminal to reach
+};
+
+// "Detalle de Orden #{id}": the order's state, lines and total, read from the
+// store on opening and after each addition; products are added through the
+// selector; the kitchen ticket, the pre-bill and the hand-over to the sales
+// terminal. The documents are written in the background; their outcome is
+// shown when the file is there (or could not be written).
+//
+// Object names: "order_window", "lbl_orden_titulo", "lbl_orden_estado",
+// "lista_lineas", "lbl_total_pedido", "btn_anadir_productos",
+// "btn_precuenta", "btn_comanda", "btn_cobrar".
+class OrderWindow final : public QDialog {
+    Q_OBJECT
+  public:
+    OrderWindow(QWidget* parent, DatabaseManager& db, std::int64_t orden_id, std::int64_t mesa_id,
+                OrderWindowHooks hooks);
+
+    std::int64_t orden_id() const { return orden_id_; }
+    // Lines, total and state from the store.
+    void refresh();
+    // "+ AÑADIR PRODUCTOS": shows the selector (modal, not blocking).
+    ProductSelector* abrir_selector();
+    void imprimir_precuenta();
+    void enviar_a_cocina();
+    void cobrar();
+
+    OrderLinesModel* model() const { return model_; }
+
+  private:
+    void build_ui();
+    QWidget* build_header();
+    void show_estado();
+
+    DatabaseManager& db_;
+    std::int64_t orden_id_;
+    std::int64_t mesa_id_;
+    OrderWindowHooks hooks_;
+    OrderLinesModel* model_ = nullptr;
+    QTableView* lines_ = nullptr;
+    QLabel* lbl_estado_ = nullptr;
+    QLabel* lbl_total_ = nullptr;
+    QPointer<ProductSelector> selector_;
+};
+
+}  // namespace pos

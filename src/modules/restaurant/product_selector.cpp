@@ -1,0 +1,225 @@
+#include "modules/restaurant/product_selector.h"
+
+#include <exception>
+
+#include <spdlog/logger.h>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QStackedLayout>
+#include <QVBoxLayout>
+
+#include "core/database_manager.h"
+#include "modules/pos/product_catalogue.h"
+#include "modules/restaurant/catalogue_loader.h"
+#include "modules/restaurant/restaurant_text.h"
+#include "modules/restaurant/selector_list.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+#include "ui/ui_components.h"
+
+namespace pos {
+
+namespace {
+
+bool sold_by_weight(const std::string& unidad) {
+    return unidad == "Kilogramo" || unidad == "Libra";
+}
+
+// "0,75" is read as 0.75: the comma is the decimal mark many cashiers type.
+std::optional<Quantity> parse_cantidad(QString text) {
+    text = text.trimmed();
+    if (!text.contains(QLatin1Char('.'))) text.replace(QLatin1Char(','), QLatin1Char('.'));
+    return Quantity::parse(text.toStdString());
+}
+
+}  // namespace
+
+ProductSelector::ProductSelector(QWidget* parent, DatabaseManager& db, std::int64_t orden_id,
+                                 CatalogueLoader& catalogue, std::function<void()> on_added)
+    : QDialog(parent),
+      db_(db),
+      orden_id_(orden_id),
+      catalogue_(catalogue),
+      on_added_(std::move(on_added)) {
+    setObjectName("product_selector");
+    set_icon_factory(this, &icon_factory_);
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowModality(Qt::ApplicationModal);
+    setWindowTitle(QStringLiteral("Añadir Productos a la Orden"));
+    build_ui();
+    connect(&catalogue_, &CatalogueLoader::loaded, this, &ProductSelector::filtrar);
+    // Stocks change with every sale: read again, showing the last read meanwhile.
+    catalogue_.reload();
+    filtrar();
+    Theme::center_window(this, 600, 600);
+    entry_->setFocus();
+}
+
+void ProductSelector::build_ui() {
+    Theme::set_role(this, StyleRole::surface);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(30, 25, 30, 25);
+    layout->setSpacing(12);
+    layout->addWidget(
+        restaurant::make_label(this, QStringLiteral("Búsqueda de Productos"), "lbl_busqueda",
+                               Theme::font(18, true), StyleRole::primary_label),
+        0, Qt::AlignHCenter);
+
+    entry_ = new QLineEdit(this);
+    entry_->setObjectName("entry_buscar_producto");
+    const QString hint = QStringLiteral("Nombre del producto...");
+    entry_->setPlaceholderText(hint);
+    entry_->setAccessibleName(hint);
+    Theme::apply_input_style(entry_);
+    entry_->setFixedWidth(500);
+    connect(entry_, &QLineEdit::textChanged, this, &ProductSelector::filtrar);
+    layout->addWidget(entry_, 0, Qt::AlignHCenter);
+
+    auto* card = new QFrame(this);
+    Theme::set_role(card, StyleRole::card);
+    pages_ = new QStackedLayout(card);
+    pages_->setContentsMargins(2, 2, 2, 2);
+    model_ = new SelectorModel(this);
+    list_ = new QListView(card);
+    list_->setObjectName("lista_productos");
+    list_->setAccessibleName(QStringLiteral("Productos"));
+    list_->setModel(model_);
+    auto* delegate = new SelectorRowDelegate(list_);
+    list_->setItemDelegate(delegate);
+    list_->setUniformItemSizes(true);
+    list_->setFrameShape(QFrame::NoFrame);
+    list_->setMouseTracking(true);
+    list_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    list_->installEventFilter(this);
+    connect(delegate, &SelectorRowDelegate::add_clicked, this,
+            [this](int row) { anadir(model_->product(row)); });
+    pages_->addWidget(list_);
+    auto* cargando =
+        new EmptyState(card, QStringLiteral("Cargando productos..."),
+                       QStringLiteral("El catálogo se está leyendo."), QStringLiteral("loader"));
+    cargando->setObjectName("estado_cargando");
+    pages_->addWidget(cargando);
+    auto* vacio = new EmptyState(this);
+    vacio->setObjectName("estado_sin_resultados");
+    pages_->addWidget(vacio);
+    auto* fallo = new EmptyState(this, QStringLiteral("No se pudo leer el catálogo"),
+                                 QStringLiteral("Cierre esta ventana y ábrala de nuevo para "
+                                                "intentarlo otra vez."),
+                                 QStringLiteral("circle-alert"));
+    fallo->setObjectName("estado_sin_catalogo");
+    pages_->addWidget(fallo);
+    layout->addWidget(card, 1);
+}
+
+void ProductSelector::filtrar() {
+    enum Page { LIST, LOADING, NO_MATCH, NO_CATALOGUE };
+    const auto catalogue = catalogue_.current();
+    model_->show_matches(catalogue, entry_->text().toStdString());
+    if (!catalogue) {
+        pages_->setCurrentIndex(catalogue_.loading() ? LOADING : NO_CATALOGUE);
+    } else {
+        pages_->setCurrentIndex(model_->rowCount() == 0 ? NO_MATCH : LIST);
+    }
+}
+
+bool ProductSelector::loading() const { return catalogue_.loading(); }
+
+bool ProductSelector::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == list_ && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list_->currentIndex().isValid()) {
+            anadir(model_->product(list_->currentIndex().row()));
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+std::optional<Quantity> ProductSelector::ask_cantidad(const ProductRow& product) {
+    if (!sold_by_weight(product.unidad)) return Quantity::from_thousandths(1000);
+    Dialogs& dialogs = Dialogs::instance();
+    const auto typed = dialogs.ask_text(
+        this, QStringLiteral("Pesaje"),
+        QStringLiteral("Ingrese cantidad (%1):").arg(QString::fromStdString(product.unidad)));
+    if (!typed || typed->trimmed().isEmpty()) return std::nullopt;
+    const auto cantidad = parse_cantidad(*typed);
+    if (!cantidad) {
+        dialogs.warning(this, QStringLiteral("Atención"),
+                        QStringLiteral("«%1» no es una cantidad válida. Escriba un número, por "
+                                       "ejemplo 0.75.")
+                            .arg(typed->trimmed()));
+        return std::nullopt;
+    }
+    if (*cantidad <= Quantity{}) {
+        dialogs.warning(this, QStringLiteral("Atención"),
+                        QStringLiteral("La cantidad debe ser mayor que cero."));
+        return std::nullopt;
+    }
+    return cantidad;
+}
+
+bool ProductSelector::anadir(const ProductRow& listed) {
+    const ProductRow product = listed;  // the list may be refilled while boxes show
+    const auto cantidad = ask_cantidad(product);
+    if (!cantidad) return false;
+    Dialogs& dialogs = Dialogs::instance();
+    std::optional<RowRecord> fresh;
+    try {
+        fresh = db_.get_product_by_id(product.id);
+    } catch (const std::exception& e) {
+        dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
+        return false;
+    }
+    if (!fresh) {
+        dialogs.error(this, QStringLiteral("Error"), QStringLiteral("El producto ya no existe."));
+        return false;
+    }
+    // The stock as it is now, not as the catalogue was read.
+    const Value& stock_value = fresh->at("stock");
+    const Quantity stock = stock_value.is_null() ? Quantity{} : stock_value.to_quantity();
+    if (*cantidad > stock) {
+        dialogs.error(this, QStringLiteral("Stock Insuficiente"),
+                      QStringLiteral("Solo quedan %1 disponibles.")
+                          .arg(QString::fromStdString(card_stock_text(stock))));
+        return false;
+    }
+    return save_with(*fresh, *cantidad);
+}
+
+bool ProductSelector::save_with(const RowRecord& fresh, Quantity cantidad) {
+    Dialogs& dialogs = Dialogs::instance();
+    // The order's lines as they are now: another till may have changed them.
+    std::vector<OrdenDetalleRow> lines;
+    try {
+        lines = db_.get_orden_detalle(orden_id_);
+    } catch (const std::exception& e) {
+        dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
+        return false;
+    }
+    const std::int64_t id = fresh.at("id").to_int();
+    const std::string nombre = fresh.at("nombre").to_string();
+    bool merged = false;
+    for (auto& line : lines) {
+        if (line.id != id) continue;
+        line.cantidad += cantidad;  // the line keeps its stored price
+        merged = true;
+        break;
+    }
+    if (!merged) {
+        const Value& precio = fresh.at("precio_venta");
+        lines.push_back({id, nombre, cantidad, precio.is_null() ? Money{} : precio.to_money(),
+                         fresh.at("unidad").to_string()});
+    }
+    const Result r = db_.save_orden_detalle(orden_id_, restaurant::store_lines(lines));
+    if (!r.ok) {
+        dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        return false;
+    }
+    if (on_added_) on_added_();
+    setWindowTitle(QStringLiteral("Producto añadido: ") + QString::fromStdString(nombre));
+    return true;
+}
+
+}  // namespace pos

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include <QDialog>
+
+#include "core/repositories/restaurant_repository.h"
+
+class QComboBox;
+class QLineEdit;
+
+namespace pos {
+
+class DatabaseManager;
+
+// The table window: "Nueva Mesa" (empty) or "Editar Mesa" (one row of the
+// set-up list). Saving trims the texts, needs number and location, and shows
+// the store's answer; a saved or deleted table reloads the tables through
+// `on_changed` and closes the window.
+//
+// Object names: "table_dialog", "lbl_titulo_dialogo", "entry_numero",
+// "entry_ubicacion", "entry_reserva", "combo_estado", "btn_guardar_mesa",
+// "btn_eliminar_mesa" (only when editing).
+class TableDialog final : public QDialog {
+    Q_OBJECT
+  public:
+    TableDialog(QWidget* parent, DatabaseManager& db, std::optional<MesaRow> editing,
+                std::function<void()> on_changed);
+
+    void guardar();
+    void eliminar();
+
+  private:
+    void build_ui();
+    QLineEdit* add_entry(const char* name, const QString& label, const QString& hint);
+
+    DatabaseManager& db_;
+    std::optional<MesaRow> editing_;
+    std::function<void()> on_changed_;
+    QLineEdit* entry_numero_ = nullptr;
+    QLineEdit* entry_ubicacion_ = nullptr;
+    QLineEdit* entry_reserva_ = nullptr;
+    QComboBox* combo_estado_ = nullptr;
+};
+
+}  // namespace pos
