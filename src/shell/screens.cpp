@@ -1,7 +1,9 @@
 #include "shell/screens.h"
 
+#include "modules/bakery/bakery_module.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/liquor_store/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
 #include "shell/app_pos.h"
 
@@ -21,6 +23,10 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},
         {ScreenKind::Clients,
          [](QWidget* p, const ScreenContext& c) { return new ClientsModule(p, c.db); }},
+        {ScreenKind::Bakery,
+         [](QWidget* p, const ScreenContext& c) { return new BakeryModule(p, c.db); }},
+        {ScreenKind::LiquorStore,
+         [](QWidget* p, const ScreenContext& c) { return new LiquorStoreModule(p, c.db); }},
     };
     return table;
 }

@@ -153,9 +153,8 @@ ButtonColours button_colours(QStringView kind) {
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
-// The rules of a button kind for the buttons `selector` picks.
-QString button_rules(QStringView kind, const QString& selector) {
-    const ButtonColours c = button_colours(kind);
+// The rules of a button's colours for the buttons `selector` picks.
+QString button_rules(const ButtonColours& c, const QString& selector) {
     const QString frame =
         c.frame ? QStringLiteral("%1px solid %2").arg(Theme::BORDER_WIDTH).arg(c.frame)
                 : QStringLiteral("none");
@@ -175,7 +174,7 @@ QString button_rules(QStringView kind, const QString& selector) {
 }  // namespace
 
 QString Theme::get_button_style(const QString& kind) {
-    return button_rules(kind, QStringLiteral("QPushButton"));
+    return button_rules(button_colours(kind), QStringLiteral("QPushButton"));
 }
 
 QString Theme::get_input_style() {
@@ -398,8 +397,11 @@ constexpr const char* kRoleNames[] = {
     "warning_button",
     "secondary_button",
     "outline_button",
+    "info_button",
+    "danger_outline_button",
     "segment_button",
     "flat_button",
+    "muted_danger_button",
     "bare_entry",
 };
 static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
@@ -488,7 +490,16 @@ QString button_role_rules() {
     };
     QString sheet;
     for (const Kind& k : kinds)
-        sheet += button_rules(QString::fromLatin1(k.kind), selector(k.role, "QPushButton")) + u'\n';
+        sheet += button_rules(button_colours(QString::fromLatin1(k.kind)),
+                              selector(k.role, "QPushButton")) +
+                 u'\n';
+    // Roles beyond the kinds of get_button_style (whose unknown kinds stay "primary").
+    sheet += button_rules({Theme::INFO, Theme::INFO_HOVER, "#ffffff", nullptr},
+                          selector(StyleRole::info_button, "QPushButton")) +
+             u'\n';
+    sheet += button_rules({"transparent", Theme::BG_ACCENT, Theme::DANGER, Theme::DANGER},
+                          selector(StyleRole::danger_outline_button, "QPushButton")) +
+             u'\n';
     // After the kinds: the same weight, so the later rule's padding wins.
     sheet += QStringLiteral("QPushButton[compact=\"true\"] { padding: 0px 4px; }\n");
 
@@ -504,6 +515,11 @@ QString button_role_rules() {
                       QLatin1String(Theme::BG_SECONDARY));
     sheet += rule(StyleRole::flat_button, QStringLiteral("background: transparent; border: none;"),
                   "QPushButton");
+    const QString muted_danger = selector(StyleRole::muted_danger_button, "QPushButton");
+    sheet += QStringLiteral(
+                 "%1 { background: transparent; color: %2; border: none; padding: 0px; }\n"
+                 "%1:hover, %1:pressed { color: %3; }\n")
+                 .arg(muted_danger, QLatin1String(Theme::TEXT_MUTED), QLatin1String(Theme::DANGER));
     return sheet;
 }
 
@@ -558,6 +574,14 @@ QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
     if (spec.compact) button->setProperty("compact", true);
     set_role(button, spec.role);
     return button;
+}
+
+QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size,
+                          bool bold) {
+    auto* label = new QLabel(text, parent);
+    label->setFont(font(size, bold));
+    set_role(label, role);
+    return label;
 }
 
 void Theme::center_window(QWidget* window, int width, int height) {

@@ -5,6 +5,7 @@
 class QApplication;
 class QComboBox;
 class QFont;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -53,8 +54,14 @@ enum class StyleRole {
     warning_button,
     secondary_button,
     outline_button,
+    // INFO with white text, INFO_HOVER under the pointer.
+    info_button,
+    // DANGER text and frame on no fill, BG_ACCENT under the pointer.
+    danger_outline_button,
     segment_button,  // checkable part of a `segmented` switch: ACCENT when checked
     flat_button,     // no fill, no frame: icon-only buttons inside other controls
+    // TEXT_MUTED text, DANGER under the pointer, no fill: a small "✕".
+    muted_danger_button,
 
     // Entries (QLineEdit).
     bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
@@ -183,6 +190,9 @@ struct Theme {
     // the fixed width and height when given. Icons, tips and signals are the
     // caller's.
     static QPushButton* make_button(QWidget* parent, const ButtonSpec& spec);
+    // A label with `role` in FONT_FAMILY `size`, bold when asked.
+    static QLabel* make_label(QWidget* parent, const QString& text, StyleRole role,
+                              int size = FONT_SIZE_NORMAL, bool bold = false);
 
     // width x height with the top-left at (screen/2 - size/2), after the
     // window has settled its pending layout.
