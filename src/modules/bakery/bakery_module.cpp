@@ -143,7 +143,7 @@ QWidget* BakeryModule::build_recipe_card() {
                                                    .role = StyleRole::info_button,
                                                    .object_name = "btn_recetas_guardadas",
                                                    .font_size = 11,
-                                                   .width = 140,
+                                                   .width = 170,
                                                    .height = 36,
                                                    .compact = true});
     row->addWidget(saved);
@@ -160,6 +160,7 @@ QWidget* BakeryModule::build_recipe_card() {
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setMouseTracking(true);
     table_->setShowGrid(false);
+    table_->setWordWrap(false);
     for (int c = 0; c < RecipeTableModel::COLUMN_COUNT; ++c)
         table_->setColumnWidth(c, RecipeTableModel::column_width(c));
     // The name takes what room is left; the "✕" keeps its small column.
@@ -201,7 +202,6 @@ QWidget* BakeryModule::build_pricing_card() {
                                   StyleRole::warning_label, 16, true),
                       0, Qt::AlignHCenter);
     lbl_costo_ = named_label(card, "lbl_costo", QString(), StyleRole::text_label, 18, true);
-    lbl_costo_->setWordWrap(true);
     layout->addWidget(lbl_costo_, 0, Qt::AlignHCenter);
     entry_margen_ = add_field(card, layout, QStringLiteral("Margen de Ganancia (%):"),
                               "entry_margen", QStringLiteral("30"));

@@ -19,9 +19,9 @@ struct ColumnSpec {
 
 const std::array<ColumnSpec, RecipeTableModel::COLUMN_COUNT> COLUMNS = {{
     {"Ingrediente / Insumo", 180, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Cantidad", 80, Qt::AlignCenter},
-    {"Costo Unit.", 100, Qt::AlignRight | Qt::AlignVCenter},
-    {"Subtotal", 100, Qt::AlignRight | Qt::AlignVCenter},
+    {"Cantidad", 140, Qt::AlignCenter},
+    {"Costo Unit.", 110, Qt::AlignRight | Qt::AlignVCenter},
+    {"Subtotal", 110, Qt::AlignRight | Qt::AlignVCenter},
     {"", 44, Qt::AlignCenter},
 }};
 

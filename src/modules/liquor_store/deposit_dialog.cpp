@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -45,6 +46,18 @@ QComboBox* make_combo(QWidget* parent, const char* name, const QString& prompt,
     return combo;
 }
 
+// Names begin with what tells them apart, tickets end with it.
+class TicketElidingDelegate final : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        if (index.column() == RecentPurchaseModel::TICKET) option->textElideMode = Qt::ElideMiddle;
+    }
+};
+
 QWidget* make_card(QWidget* parent, const char* name) {
     auto* card = new QWidget(parent);
     card->setObjectName(QLatin1String(name));
@@ -62,8 +75,8 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
     compras_ = new RecentPurchaseModel(this);
 
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(20);
+    layout->setContentsMargins(12, 15, 12, 15);
+    layout->setSpacing(12);
     layout->addWidget(build_form(), 1);
     layout->addWidget(build_purchases(), 1);
     load_choices();
@@ -114,7 +127,8 @@ QWidget* DepositDialog::build_form() {
     QPushButton* ok = Theme::make_button(card, {.text = QStringLiteral("CONFIRMAR DEPÓSITO"),
                                                 .role = StyleRole::success_button,
                                                 .object_name = "btn_confirmar_deposito",
-                                                .width = 200,
+                                                .font_size = 12,
+                                                .width = 210,
                                                 .height = 45,
                                                 .compact = true});
     buttons->addWidget(clear);
@@ -131,7 +145,7 @@ QWidget* DepositDialog::build_form() {
 QWidget* DepositDialog::build_purchases() {
     QWidget* card = make_card(this, "card_compras_recientes");
     auto* layout = new QVBoxLayout(card);
-    layout->setContentsMargins(20, 20, 20, 20);
+    layout->setContentsMargins(12, 20, 12, 20);
     layout->setSpacing(8);
     QLabel* title = Theme::make_label(card, QStringLiteral("Compras Recientes del Cliente"),
                                       StyleRole::secondary_label, 14, true);
@@ -148,6 +162,8 @@ QWidget* DepositDialog::build_purchases() {
     tabla_compras_->setSelectionBehavior(QAbstractItemView::SelectRows);
     tabla_compras_->setSelectionMode(QAbstractItemView::SingleSelection);
     tabla_compras_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    tabla_compras_->setWordWrap(false);
+    tabla_compras_->setItemDelegate(new TicketElidingDelegate(tabla_compras_));
     for (int c = 0; c < RecentPurchaseModel::COLUMN_COUNT; ++c)
         tabla_compras_->setColumnWidth(c, RecentPurchaseModel::column_width(c));
     tabla_compras_->horizontalHeader()->setSectionResizeMode(RecentPurchaseModel::PRODUCTO,

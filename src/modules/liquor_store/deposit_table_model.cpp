@@ -17,10 +17,10 @@ const std::array<ColumnSpec, DepositTableModel::COLUMN_COUNT> COLUMNS = {{
     {"Cliente", 180},
     {"Licor", 200},
     {"Total", 70},
-    {"Despachado", 100},
-    {"En Reserva", 100},
-    {"F. Registro", 140},
-    {"Estado", 100},
+    {"Despachado", 115},
+    {"En Reserva", 115},
+    {"F. Registro", 145},
+    {"Estado", 105},
 }};
 
 bool valid_column(int c) { return c >= 0 && c < DepositTableModel::COLUMN_COUNT; }

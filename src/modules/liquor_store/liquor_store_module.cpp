@@ -51,9 +51,10 @@ QWidget* LiquorStoreModule::build_header() {
     layout->setSpacing(8);
     auto* title = new QLabel(QStringLiteral("Depósito de Licores / Cuentas de Consumo"), header);
     title->setObjectName(QStringLiteral("lbl_titulo_licoreria"));
-    layout->addWidget(title);
+    // On a narrow window the title takes two lines rather than being cut.
+    title->setWordWrap(true);
+    layout->addWidget(title, 1);
     Theme::apply_header_style(header);
-    layout->addStretch(1);
 
     search_ = make_entry(header, "entry_buscar_deposito",
                          QStringLiteral("Buscar cliente o botella..."), QString(), 320);
@@ -101,6 +102,7 @@ QWidget* LiquorStoreModule::build_list() {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    table_->setWordWrap(false);
     for (int c = 0; c < DepositTableModel::COLUMN_COUNT; ++c)
         table_->setColumnWidth(c, DepositTableModel::column_width(c));
     // Client and product share what room the fixed columns leave.
@@ -119,8 +121,9 @@ QWidget* LiquorStoreModule::build_list() {
     QPushButton* dispatch = Theme::make_button(card, {.text = QStringLiteral("DESPACHAR"),
                                                       .role = StyleRole::primary_button,
                                                       .object_name = "btn_despachar",
-                                                      .width = 150,
-                                                      .height = 40});
+                                                      .width = 140,
+                                                      .height = 40,
+                                                      .compact = true});
     actions->addWidget(dispatch);
     actions->addStretch(1);
     layout->addLayout(actions);

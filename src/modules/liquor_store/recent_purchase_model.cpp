@@ -15,10 +15,10 @@ struct ColumnSpec {
 };
 
 const std::array<ColumnSpec, RecentPurchaseModel::COLUMN_COUNT> COLUMNS = {{
-    {"Cant", 50, Qt::AlignCenter},
+    {"Cant", 56, Qt::AlignCenter},
     {"Licor/Producto", 180, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Ticket", 90, Qt::AlignCenter},
-    {"Fecha", 100, Qt::AlignCenter},
+    {"Ticket", 110, Qt::AlignCenter},
+    {"Fecha", 90, Qt::AlignCenter},
 }};
 
 bool valid_column(int c) { return c >= 0 && c < RecentPurchaseModel::COLUMN_COUNT; }
@@ -58,6 +58,8 @@ QVariant RecentPurchaseModel::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
     const CompraRecienteRow& r = rows_[static_cast<std::size_t>(index.row())];
     if (role == Qt::TextAlignmentRole) return static_cast<int>(COLUMNS[index.column()].alignment);
+    // The columns are narrow: the whole text under the pointer.
+    if (role == Qt::ToolTipRole) return data(index, Qt::DisplayRole);
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case CANT:
