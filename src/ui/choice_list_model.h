@@ -23,7 +23,6 @@ class ChoiceListModel final : public QAbstractListModel {
     explicit ChoiceListModel(QObject* parent = nullptr);
 
     void set_choices(std::vector<Choice> choices);
-    const std::vector<Choice>& choices() const { return choices_; }
     // The id of row `row`; nothing outside the list.
     std::optional<std::int64_t> id_at(int row) const;
     // The first row whose id is `id`, else the first whose text contains

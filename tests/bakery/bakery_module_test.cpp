@@ -372,6 +372,24 @@ TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
                                   {"Levadura", "0.01 Kilogramo", "$ 5.00", "$ 0.05"}}));
 }
 
+// The store's refusal is shown, and its lines stay where they were.
+TEST_F(BakeryScreenTest, AFailedDeleteSaysWhyAndKeepsTheLines) {
+    const Shop s = shop();
+    bread_recipe(s);
+    build();
+    SavedRecipesDialog* d = open_saved();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(card_names(d), (std::vector<std::string>{"Pan Campesino"}));
+    server().exec("DROP TABLE receta");  // the lines go first, then the recipe fails
+    dialogs_->answer_yes_no(true);
+    click_card(d, 0, Card::remove);
+    const DialogCall shown = dialogs_->last();
+    EXPECT_EQ(shown.kind, DialogKind::error);
+    EXPECT_EQ(shown.title, "Error");
+    EXPECT_TRUE(shown.text.contains("receta")) << shown.text.toStdString();
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM receta_detalle").to_int(), 2);
+}
+
 // A stored recipe is costed at today's purchase prices.
 TEST_F(BakeryScreenTest, AStoredRecipeIsCostedAtTodaysPrices) {
     const Shop s = shop();

@@ -17,6 +17,9 @@ ProductPicker::ProductPicker(QWidget* parent, std::vector<ProductRow> products, 
       products_(std::move(products)),
       options_(std::move(options)),
       on_pick_(std::move(on_pick)) {
+    lowered_names_.reserve(products_.size());
+    for (const ProductRow& p : products_)
+        lowered_names_.push_back(QString::fromStdString(p.nombre).toLower());
     prepare_modal(this, options_.object_name, options_.title, options_.size.width(),
                   options_.size.height());
     auto* layout = new QVBoxLayout(this);
@@ -58,10 +61,9 @@ void ProductPicker::filter(const QString& text) {
     const QString wanted = text.toLower();
     std::vector<Choice> choices;
     for (std::size_t i = 0; i < products_.size(); ++i) {
-        const ProductRow& p = products_[i];
-        if (!QString::fromStdString(p.nombre).toLower().contains(wanted)) continue;
+        if (!lowered_names_[i].contains(wanted)) continue;
         // The id is the product's place in products_, so a pick finds its row.
-        choices.push_back({static_cast<std::int64_t>(i), options_.entry_text(p)});
+        choices.push_back({static_cast<std::int64_t>(i), options_.entry_text(products_[i])});
     }
     model_->set_choices(std::move(choices));
 }

@@ -46,6 +46,7 @@ class ProductPicker final : public QWidget {
     void pick(const QModelIndex& index);
 
     std::vector<ProductRow> products_;
+    std::vector<QString> lowered_names_;  // once, not on every key
     Options options_;
     OnPick on_pick_;
     ChoiceListModel* model_ = nullptr;

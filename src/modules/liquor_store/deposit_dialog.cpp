@@ -41,7 +41,9 @@ QComboBox* make_combo(QWidget* parent, const char* name, const QString& prompt,
     combo->setModel(model);
     combo->setPlaceholderText(prompt);
     combo->setCurrentIndex(-1);
-    // Many clients or products: one list, rows of one height.
+    // Many clients or products: one list, rows of one height, and a width
+    // that is not measured over every entry.
+    combo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
     if (auto* view = qobject_cast<QListView*>(combo->view())) view->setUniformItemSizes(true);
     return combo;
 }
