@@ -149,9 +149,8 @@ ButtonColours button_colours(QStringView kind) {
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
-// The rules of a button kind for the buttons `selector` picks.
-QString button_rules(QStringView kind, const QString& selector) {
-    const ButtonColours c = button_colours(kind);
+// The rules of a button's colours for the buttons `selector` picks.
+QString button_rules(const ButtonColours& c, const QString& selector) {
     const QString frame =
         c.frame ? QStringLiteral("%1px solid %2").arg(Theme::BORDER_WIDTH).arg(c.frame)
                 : QStringLiteral("none");
@@ -171,7 +170,7 @@ QString button_rules(QStringView kind, const QString& selector) {
 }  // namespace
 
 QString Theme::get_button_style(const QString& kind) {
-    return button_rules(kind, QStringLiteral("QPushButton"));
+    return button_rules(button_colours(kind), QStringLiteral("QPushButton"));
 }
 
 QString Theme::get_input_style(int height) {
@@ -409,6 +408,7 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::outline_button, "outline_button"},
     {StyleRole::light_success_button, "light_success_button"},
     {StyleRole::info_button, "info_button"},
+    {StyleRole::danger_outline_button, "danger_outline_button"},
     {StyleRole::link_button, "link_button"},
     {StyleRole::tool_button, "tool_button"},
     {StyleRole::outline_tool_button, "outline_tool_button"},
@@ -583,7 +583,13 @@ QString kind_button_rules() {
     };
     QString sheet;
     for (const Kind& k : kinds)
-        sheet += button_rules(QString::fromLatin1(k.kind), selector(k.role, "QPushButton")) + u'\n';
+        sheet += button_rules(button_colours(QString::fromLatin1(k.kind)),
+                              selector(k.role, "QPushButton")) +
+                 u'\n';
+    // A role beyond the kinds of get_button_style (whose unknown kinds stay "primary").
+    sheet += button_rules({"transparent", Theme::BG_ACCENT, Theme::DANGER, Theme::DANGER},
+                          selector(StyleRole::danger_outline_button, "QPushButton")) +
+             u'\n';
     // After the kinds: the same weight, so the later rule's padding wins.
     return sheet +
            rule(QStringLiteral("QPushButton[%1=\"true\"]").arg(QLatin1String(kCompactProperty)),

@@ -74,6 +74,7 @@ enum class StyleRole {
     outline_button,
     light_success_button,  // SUCCESS_LIGHT, SUCCESS under the pointer
     info_button,           // INFO, INFO_HOVER under the pointer, white text
+    danger_outline_button,  // DANGER text and frame on no fill, BG_ACCENT under the pointer
     link_button,           // no fill, no frame, DANGER text, BG_ACCENT under the pointer
     // Small buttons: INPUT_CORNER_RADIUS corners, no padding of their own.
     tool_button,          // BG_ACCENT, BORDER under the pointer
