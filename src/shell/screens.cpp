@@ -1,11 +1,13 @@
 #include "shell/screens.h"
 
 #include "modules/accounts_receivable/accounts_receivable_module.h"
+#include "modules/bakery/bakery_module.h"
 #include "modules/cashier/cashier_module.h"
 #include "modules/categories/category_module.h"
 #include "modules/clients/clients_module.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/config/config_module.h"
+#include "modules/liquor_store/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
@@ -56,6 +58,10 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
                                               QVariant(static_cast<qlonglong>(mesa)));
                  });
          }},
+        {ScreenKind::Bakery,
+         [](QWidget* p, const ScreenContext& c) { return new BakeryModule(p, c.db); }},
+        {ScreenKind::LiquorStore,
+         [](QWidget* p, const ScreenContext& c) { return new LiquorStoreModule(p, c.db); }},
     };
     return table;
 }

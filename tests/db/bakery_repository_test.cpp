@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -109,6 +110,13 @@ TEST_F(BakeryRepositoryTest, InvalidIngredientRefusesTheSaveAndKeepsTheOldRecipe
              {"null", ingrediente(harina, nullptr), "Cantidad inválida"},
              {"no id", RowRecord({{"cantidad", Value(1)}}), "Ingrediente inválido"},
              {"id text", ingrediente("harina", 1), "Ingrediente inválido"},
+             // Lines that would give stock back on every production.
+             {"zero", ingrediente(harina, 0), "Cantidad inválida"},
+             {"negative", ingrediente(harina, "-0.250"), "Cantidad inválida"},
+             {"exponent", ingrediente(harina, "1e309"), "Cantidad inválida"},
+             // A product cannot be made from itself.
+             {"itself", ingrediente(pan, 1),
+              "El producto final no puede ser ingrediente de su propia receta"},
          }) {
         EXPECT_EQ(manager.save_receta(pan, "Otro nombre", {ingrediente(harina, 2), c.bad}),
                   (Result{false, c.message}))
@@ -412,6 +420,46 @@ TEST_F(BakeryRepositoryTest, ConcurrentProductionsNeverOverdrawAnIngredient) {
     EXPECT_EQ(db.product_stock(leche), Quantity::from_thousandths(100000 - ok * 3000).to_string());
     EXPECT_EQ(db.product_stock(pan), Quantity::from_thousandths(made[pan] * 1000).to_string());
     EXPECT_EQ(db.product_stock(torta), Quantity::from_thousandths(made[torta] * 1000).to_string());
+}
+
+// 999,999,432.730 kg a loaf times 18,446,754.538 loaves is beyond any
+// quantity; worked out in 64 bits it wraps round to 1.613 kg, which the
+// flour in stock would cover.
+TEST_F(BakeryRepositoryTest, AnAbsurdBatchNeedsTooMuchInsteadOfWrappingRound) {
+    const auto pan = product("Pan", "0");
+    const auto harina = product("Harina", "5.000", "1.00", "Kilogramo");
+    ASSERT_TRUE(manager.save_receta(pan, "Pan", {ingrediente(harina, "999999432.730")}).ok);
+    EXPECT_EQ(manager.producir_producto(pan, "18446754.538"),
+              (Result{false, "Stock insuficiente de: Harina"}));
+    EXPECT_EQ(db.product_stock(harina), "5.000");
+    EXPECT_EQ(db.product_stock(pan), "0.000");
+}
+
+TEST(BakeryPricing, MarginPricesRoundToCentsAndStayWithinASalePrice) {
+    struct Case {
+        const char* label;
+        std::int64_t costo_e5;
+        const char* margen;
+        std::optional<std::string> precio;
+    };
+    const std::vector<Case> cases = {
+        {"cost 10 at 30 %", 1'000'000, "30", "13.00"},
+        {"exact cost kept: 0.999 at 30 %", 99'900, "30", "1.30"},  // 1.2987
+        {"margin 0 rounds the exact cost", 100'400, "0", "1.00"},
+        {"half a cent rounds up", 100'500, "0", "1.01"},
+        {"fractional margin", 1'000'000, "12.5", "11.25"},
+        {"negative margin", 1'000'000, "-10", "9.00"},
+        {"margin -100 gives nothing", 1'000'000, "-100", "0.00"},
+        {"beyond a sale price", 1'000'000, "999999999999", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const auto precio = BakeryRepository::precio_con_margen(c.costo_e5, qty(c.margen));
+        ASSERT_EQ(precio.has_value(), c.precio.has_value()) << c.label;
+        if (precio) EXPECT_EQ(precio->to_string(), *c.precio) << c.label;
+    }
+    EXPECT_EQ(BakeryRepository::a_centavos(99'900).to_string(), "1.00");
+    EXPECT_EQ(BakeryRepository::a_centavos(100'499).to_string(), "1.00");
+    EXPECT_EQ(BakeryRepository::a_centavos(-100'500).to_string(), "-1.01");
 }
 
 TEST(BakeryFormat, ProducedQuantityKeepsOneDecimalAtLeast) {

@@ -110,6 +110,12 @@ TEST_F(LiquorRepositoryTest, HandOutsInPartsEndFinalizadoAndRefuseBeyondWhatIsLe
         {"6.5", {true, "Despacho procesado"}, "11.5", "0.5", "Activo"},
         {0.5, {true, "Despacho procesado"}, "12", "0", "Finalizado"},
         {1, {false, "La cantidad a despachar excede el disponible"}, "12", "0", "Finalizado"},
+        // Nothing or less than nothing is no hand-out: it would give back
+        // what was handed out and open the finished deposit again.
+        {-3, {false, "Cantidad inválida"}, "12", "0", "Finalizado"},
+        {"-0.001", {false, "Cantidad inválida"}, "12", "0", "Finalizado"},
+        {0, {false, "Cantidad inválida"}, "12", "0", "Finalizado"},
+        {"1e309", {false, "Cantidad inválida"}, "12", "0", "Finalizado"},
     };
     for (std::size_t i = 0; i < steps.size(); ++i) {
         const auto& s = steps[i];
@@ -134,6 +140,8 @@ TEST_F(LiquorRepositoryTest, HandOutAboveANewDepositOrOfAMissingOneChangesNothin
     EXPECT_EQ(manager.dispatch_liquor(id, 13),
               (Result{false, "La cantidad a despachar excede el disponible"}));
     EXPECT_EQ(manager.dispatch_liquor(id + 1, 1), (Result{false, "No se encontró el registro"}));
+    EXPECT_EQ(manager.dispatch_liquor(id, 0), (Result{false, "Cantidad inválida"}));
+    EXPECT_EQ(manager.dispatch_liquor(id, -1), (Result{false, "Cantidad inválida"}));
     const auto r = row(id);
     EXPECT_EQ(r.cantidad_entregada, Quantity{});
     EXPECT_EQ(r.estado, "Activo");

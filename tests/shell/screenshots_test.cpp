@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QLabel>
+#include <QListView>
 #include <QPixmap>
 #include <QPushButton>
 #include <QTableView>
@@ -25,6 +27,14 @@
 #include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/accounts_receivable/debtor_list_model.h"
 #include "modules/accounts_receivable/payment_dialog.h"
+#include "modules/bakery/bakery_module.h"
+#include "modules/bakery/ingredient_quantity_dialog.h"
+#include "modules/bakery/product_picker.h"
+#include "modules/bakery/saved_recipes_dialog.h"
+#include "modules/liquor_store/deposit_dialog.h"
+#include "modules/liquor_store/dispatch_dialog.h"
+#include "modules/liquor_store/liquor_store_module.h"
+#include "modules/liquor_store/recent_purchase_model.h"
 #include "modules/pos/pos_module.h"
 #include "modules/users/user_form.h"
 #include "modules/users/users_module.h"
@@ -414,6 +424,75 @@ TEST_F(Screenshots, RestaurantFloorBoardsSetupAndOrder) {
     QTest::qWait(0);
     shoot(window_titled("Editar Mesa"), "26_restaurante_editar_mesa");
     window_titled("Editar Mesa")->close();
+    QTest::qWait(0);
+}
+
+// The bakery window with the demo recipe loaded from the saved recipes, its
+// pickers and windows; the liquor store with its deposit and windows. Each
+// main screen at 1366 x 768 and 1920 x 1080.
+TEST_F(Screenshots, BakeryAndLiquorStore) {
+    login_admin();
+    const std::vector<std::pair<int, int>> sizes = {{1366, 768}, {1920, 1080}};
+
+    app_->show_bakery();
+    ModuleWindow* window = app_->bakery_window();
+    ASSERT_NE(window, nullptr);
+    window->showNormal();
+    auto* bakery = qobject_cast<BakeryModule*>(window->content());
+    ASSERT_NE(bakery, nullptr);
+    bakery->abrir_recetas_guardadas();
+    QTest::qWait(0);
+    shoot(bakery->saved_recipes(), "20_panaderia_recetas");
+    bakery->saved_recipes()->cargar(0);
+    QTest::qWait(0);
+    for (const auto& [w, h] : sizes) {
+        window->resize(w, h);
+        shoot(window, "21_panaderia_" + std::to_string(w));
+    }
+    bakery->agregar_ingrediente();
+    QTest::qWait(0);
+    ProductPicker* picker = bakery->picker();
+    ASSERT_NE(picker, nullptr);
+    QTest::keyClicks(picker->search_entry(), "har");
+    shoot(picker, "22_panaderia_insumos");
+    QListView* list = picker->list();
+    ASSERT_GT(list->model()->rowCount(), 0);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {},
+                      list->visualRect(list->model()->index(0, 0)).center());
+    QTest::qWait(0);
+    auto* quantity = picker->findChild<IngredientQuantityDialog*>();
+    ASSERT_NE(quantity, nullptr);
+    QTest::keyClicks(quantity->entry(), "0.125");
+    shoot(quantity, "23_panaderia_cantidad");
+    quantity->close();
+    picker->close();
+    QTest::qWait(0);
+
+    app_->show_liquor_store();
+    auto* liquor = qobject_cast<LiquorStoreModule*>(app_->current_module());
+    ASSERT_NE(liquor, nullptr);
+    for (const auto& [w, h] : sizes) {
+        app_->resize(w, h);
+        shoot(app_.get(), "24_licoreria_" + std::to_string(w));
+    }
+    liquor->table()->selectRow(0);
+    liquor->despachar();
+    QTest::qWait(0);
+    shoot(liquor->dispatch_dialog(), "25_licoreria_despacho");
+    liquor->dispatch_dialog()->close();
+    liquor->registrar_consumo();
+    QTest::qWait(0);
+    DepositDialog* deposit = liquor->deposit_dialog();
+    ASSERT_NE(deposit, nullptr);
+    // The first client with purchases that can be kept.
+    for (int row = 0; row < deposit->client_combo()->count(); ++row) {
+        deposit->client_combo()->setCurrentIndex(row);
+        deposit->load_purchases(row);
+        if (deposit->purchases()->rowCount() > 0) break;
+    }
+    deposit->use_purchase(0);
+    shoot(deposit, "26_licoreria_nuevo_consumo");
+    deposit->close();
     QTest::qWait(0);
 }
 

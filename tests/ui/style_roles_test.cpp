@@ -424,6 +424,58 @@ TEST_F(RoleTest, MarksStripsAndFurtherButtonsPaintTheirColour) {
     }
 }
 
+// Buttons beyond the kinds: the "info" fill, the DANGER outline and the
+// muted "✕" that turns DANGER under the pointer.
+TEST_F(RoleTest, InfoDangerOutlineAndMutedDangerButtons) {
+    struct Case {
+        StyleRole role;
+        const char* fill;  // at the middle of the top edge, inside the frame
+        const char* edge;  // the left edge
+        const char* text;
+        const char* hover_text;  // nullptr: the text colour stays
+        const char* hover_fill;
+    };
+    const Case cases[] = {
+        {StyleRole::info_button, Theme::INFO, Theme::INFO, "#ffffff", nullptr, Theme::INFO_HOVER},
+        {StyleRole::danger_outline_button, kBackdrop, Theme::DANGER, Theme::DANGER, nullptr,
+         Theme::BG_ACCENT},
+        {StyleRole::muted_danger_button, kBackdrop, kBackdrop, Theme::TEXT_MUTED, Theme::DANGER,
+         kBackdrop},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Theme::role_name(c.role).toStdString());
+        park_pointer();
+        QWidget host;
+        set_backdrop(host, 220, 60);
+        QPushButton* b = Theme::make_button(
+            &host, {.text = QStringLiteral("WWW"), .role = c.role, .font_size = 20});
+        b->setGeometry(10, 10, 180, 40);
+        QImage image = shown(host);
+        EXPECT_TRUE(colour_is(image.pixelColor(10 + 90, 10 + 3), c.fill));
+        EXPECT_TRUE(colour_is(image.pixelColor(10, 10 + 20), c.edge));
+        EXPECT_TRUE(image_has_colour(image.copy(40, 15, 140, 30), hex(c.text), 24));
+        QTest::mouseMove(b, QPoint(90, 20));
+        QCoreApplication::processEvents();
+        image = host.grab().toImage();
+        EXPECT_TRUE(colour_is(image.pixelColor(10 + 90, 10 + 3), c.hover_fill));
+        if (c.hover_text) {
+            EXPECT_TRUE(image_has_colour(image.copy(40, 15, 140, 30), hex(c.hover_text), 24));
+        }
+    }
+}
+
+TEST_F(RoleTest, MakeLabelGivesRoleFontAndSize) {
+    QLabel* label =
+        Theme::make_label(&host_, QStringLiteral("Costo"), StyleRole::warning_label, 16, true);
+    ASSERT_EQ(label->parent(), &host_);
+    EXPECT_EQ(label->text(), QStringLiteral("Costo"));
+    EXPECT_EQ(label->property("role").toString(), QStringLiteral("warning_label"));
+    EXPECT_EQ(label->font().family(), QLatin1String(Theme::FONT_FAMILY));
+    EXPECT_EQ(label->font().pointSize(), 16);
+    EXPECT_TRUE(label->font().bold());
+    EXPECT_FALSE(Theme::make_label(&host_, QString(), StyleRole::text_label)->font().bold());
+}
+
 TEST_F(RoleTest, CompactButtonsHaveTightPadding) {
     QPushButton* roomy = Theme::make_button(&host_, {.text = QStringLiteral("+ Nueva")});
     QPushButton* tight =

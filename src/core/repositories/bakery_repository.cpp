@@ -1,6 +1,7 @@
 #include "core/repositories/bakery_repository.h"
 
 #include <exception>
+#include <limits>
 #include <map>
 #include <set>
 #include <stdexcept>
@@ -19,7 +20,13 @@ __extension__ typedef __int128 wide_int;
 // picks one victim. Trying again is what the user would do anyway.
 constexpr int MAX_ATTEMPTS = 3;
 
-std::optional<Result> parse_ingredientes(const std::vector<RowRecord>& items,
+constexpr const char* MSG_INGREDIENTE_ES_PRODUCTO =
+    "El producto final no puede ser ingrediente de su propia receta";
+
+// A line of 0 or less would give stock back on every production, and a
+// product made from itself would lower and raise the same stock.
+std::optional<Result> parse_ingredientes(std::int64_t producto_id,
+                                         const std::vector<RowRecord>& items,
                                          std::vector<RecetaLinea>& out) {
     out.reserve(items.size());
     for (const auto& item : items) {
@@ -32,19 +39,24 @@ std::optional<Result> parse_ingredientes(const std::vector<RowRecord>& items,
         } catch (const std::invalid_argument&) {
             return Result{false, "Ingrediente inválido"};
         }
+        if (p.insumo_id == producto_id) return Result{false, MSG_INGREDIENTE_ES_PRODUCTO};
         const auto leida = sql::read_quantity(cantidad);
-        if (!leida) return Result{false, "Cantidad inválida"};
+        if (!leida || *leida <= Quantity{}) return Result{false, "Cantidad inválida"};
         p.cantidad = *leida;
         out.push_back(p);
     }
     return std::nullopt;
 }
 
-// Quantity times quantity, rounded half away from zero to thousandths.
+// Quantity times quantity, rounded half away from zero to thousandths. A
+// product beyond what a quantity holds stays at the largest one, so it can
+// only ever be too much for any stock, never wrap round to a small number.
 Quantity times(Quantity a, Quantity b) {
     const wide_int product = static_cast<wide_int>(a.thousandths()) * b.thousandths();
     const wide_int mag = product < 0 ? -product : product;
     wide_int t = (mag + 500) / 1000;
+    constexpr wide_int LARGEST = std::numeric_limits<std::int64_t>::max();
+    if (t > LARGEST) t = LARGEST;
     if (product < 0) t = -t;
     return Quantity::from_thousandths(static_cast<std::int64_t>(t));
 }
@@ -107,7 +119,7 @@ Result producir_once(MySQLConnection& conn, std::int64_t producto_id, Quantity c
 Result BakeryRepository::save_receta(std::int64_t producto_id, const std::string& nombre,
                                      const std::vector<RowRecord>& ingredientes) {
     std::vector<RecetaLinea> lineas;
-    if (auto refused = parse_ingredientes(ingredientes, lineas)) return *refused;
+    if (auto refused = parse_ingredientes(producto_id, ingredientes, lineas)) return *refused;
     return write("Error guardando receta", [&](MySQLConnection& conn) -> Result {
         write_receta(conn, producto_id, nombre, lineas);
         return {true, "Receta guardada correctamente"};
@@ -202,6 +214,31 @@ std::int64_t BakeryRepository::costo_exacto_e5(const std::vector<RecetaIngredien
     std::int64_t total = 0;
     for (const auto& l : lineas) total += l.cantidad.thousandths() * l.costo_unit.cents();
     return total;
+}
+
+namespace {
+
+// Half away from zero.
+wide_int divide_rounded(wide_int value, wide_int divisor) {
+    const wide_int mag = value < 0 ? -value : value;
+    const wide_int q = (mag + divisor / 2) / divisor;
+    return value < 0 ? -q : q;
+}
+
+}  // namespace
+
+Money BakeryRepository::a_centavos(std::int64_t costo_e5) {
+    return Money::from_cents(static_cast<std::int64_t>(divide_rounded(costo_e5, 1000)));
+}
+
+std::optional<Money> BakeryRepository::precio_con_margen(std::int64_t costo_e5, Quantity margen) {
+    // e5 dollars times (100000 + thousandths of a percent) / 100000, then to
+    // cents: one division by 10^8.
+    constexpr wide_int LARGEST_CENTS = 999'999'999'999;
+    const wide_int factor = 100'000 + static_cast<wide_int>(margen.thousandths());
+    const wide_int cents = divide_rounded(static_cast<wide_int>(costo_e5) * factor, 100'000'000);
+    if (cents > LARGEST_CENTS || cents < -LARGEST_CENTS) return std::nullopt;
+    return Money::from_cents(static_cast<std::int64_t>(cents));
 }
 
 std::string BakeryRepository::format_cantidad(Quantity q) {

@@ -42,8 +42,9 @@ class BakeryRepository final : public BaseRepository {
   public:
     using BaseRepository::BaseRepository;
 
-    // Each ingredient needs `id` and `cantidad` (a number or typed text);
-    // other keys are ignored. A product's existing recipe keeps its id.
+    // Each ingredient needs `id` (not the finished product itself) and
+    // `cantidad` (a number or typed text above zero); other keys are
+    // ignored. A product's existing recipe keeps its id.
     Result save_receta(std::int64_t producto_id, const std::string& nombre,
                        const std::vector<RowRecord>& ingredientes);
     std::vector<RecetaIngrediente> get_receta(std::int64_t producto_id);
@@ -64,6 +65,12 @@ class BakeryRepository final : public BaseRepository {
     static Money costo_produccion(const std::vector<RecetaIngrediente>& lineas);
     // The exact cost, unrounded, in 1/100000 dollar (thousandths times cents).
     static std::int64_t costo_exacto_e5(const std::vector<RecetaIngrediente>& lineas);
+    // An exact cost in cents, rounded half away from zero.
+    static Money a_centavos(std::int64_t costo_e5);
+    // The cost times (1 + margin / 100), the margin in percent, rounded
+    // half away from zero to cents; nothing when the price is beyond what a
+    // sale price holds (9,999,999,999.99 either way).
+    static std::optional<Money> precio_con_margen(std::int64_t costo_e5, Quantity margen);
     // "10.0", "2.5", "0.125": at least one decimal, no further trailing zeros.
     static std::string format_cantidad(Quantity q);
 };

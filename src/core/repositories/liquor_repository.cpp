@@ -67,8 +67,10 @@ Result LiquorRepository::add_liquor_deposit(std::int64_t cliente_id, std::int64_
 }
 
 Result LiquorRepository::dispatch_liquor(std::int64_t deposito_id, const Value& cantidad) {
+    // Handing out 0 or less would lower what was handed out and could make a
+    // finished deposit active again.
     const auto entrega = read_quantity(cantidad);
-    if (!entrega) return {false, "Cantidad inválida"};
+    if (!entrega || *entrega <= Quantity{}) return {false, "Cantidad inválida"};
     return write("Error despachando depósito", [&](MySQLConnection& conn) -> Result {
         // Locked until commit: a second till waits here and then sees this
         // hand-out in what is left.

@@ -57,8 +57,9 @@ class LiquorRepository final : public BaseRepository {
                               const Value& cantidad_total,
                               const std::optional<std::string>& venta_codigo = std::nullopt,
                               const std::string& notas = "");
-    // The deposit row is locked while what is left is worked out, so two
-    // tills together can never hand out more than was deposited.
+    // The quantity must be a number above zero. The deposit row is locked
+    // while what is left is worked out, so two tills together can never
+    // hand out more than was deposited.
     Result dispatch_liquor(std::int64_t deposito_id, const Value& cantidad);
     // The client's latest sale lines of units that can be kept, newest first.
     std::vector<CompraRecienteRow> get_client_recent_purchases(std::int64_t cliente_id,

@@ -1,0 +1,74 @@
+#include "modules/bakery/ingredient_quantity_dialog.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "ui/dialogs.h"
+#include "ui/form_widgets.h"
+#include "ui/theme.h"
+
+namespace pos {
+
+IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const ProductRow& product,
+                                                   OnConfirm on_confirm)
+    : QWidget(parent), on_confirm_(std::move(on_confirm)) {
+    const QString nombre = QString::fromStdString(product.nombre);
+    prepare_modal(this, "dialogo_cantidad_insumo", QStringLiteral("Cantidad de %1").arg(nombre),
+                  350, 250);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(20, 15, 20, 15);
+    layout->setSpacing(6);
+
+    struct Line {
+        QString text;
+        StyleRole role;
+        int size;
+        bool bold;
+        const char* name;
+    };
+    const Line lines[] = {
+        {QStringLiteral("Ingresar Cantidad"), StyleRole::primary_label, 16, true,
+         "lbl_ingresar_cantidad"},
+        {QStringLiteral("Producto: %1").arg(nombre), StyleRole::text_label, 12, false,
+         "lbl_producto"},
+        {QStringLiteral("Unidad: %1").arg(QString::fromStdString(product.unidad)),
+         StyleRole::info_label, 11, true, "lbl_unidad"},
+    };
+    for (const Line& l : lines) {
+        QLabel* label = Theme::make_label(this, l.text, l.role, l.size, l.bold);
+        label->setObjectName(QLatin1String(l.name));
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+    }
+
+    entry_ = make_entry(this, "entry_cantidad_insumo", QStringLiteral("Cantidad de %1").arg(nombre),
+                        QString(), 200, true);
+    entry_->setFont(Theme::font(18, true));
+    layout->addWidget(entry_, 0, Qt::AlignHCenter);
+
+    QPushButton* ok = Theme::make_button(this, {.text = QStringLiteral("Confirmar y Agregar"),
+                                                .role = StyleRole::success_button,
+                                                .object_name = "btn_confirmar_insumo",
+                                                .height = 45});
+    layout->addWidget(ok);
+    connect(ok, &QPushButton::clicked, this, &IngredientQuantityDialog::confirmar);
+    connect(entry_, &QLineEdit::returnPressed, this, &IngredientQuantityDialog::confirmar);
+
+    show();
+    activateWindow();
+    entry_->setFocus();
+}
+
+void IngredientQuantityDialog::confirmar() {
+    const auto cantidad = read_positive_quantity(entry_->text());
+    if (!cantidad) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("Cantidad inválida"));
+        return;
+    }
+    if (on_confirm_) on_confirm_(*cantidad);
+    close();
+}
+
+}  // namespace pos

@@ -1,0 +1,79 @@
+#include "modules/bakery/product_picker.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QListView>
+#include <QVBoxLayout>
+
+#include "ui/choice_list_model.h"
+#include "ui/form_widgets.h"
+#include "ui/theme.h"
+
+namespace pos {
+
+ProductPicker::ProductPicker(QWidget* parent, std::vector<ProductRow> products, Options options,
+                             OnPick on_pick)
+    : QWidget(parent),
+      products_(std::move(products)),
+      options_(std::move(options)),
+      on_pick_(std::move(on_pick)) {
+    lowered_names_.reserve(products_.size());
+    for (const ProductRow& p : products_)
+        lowered_names_.push_back(QString::fromStdString(p.nombre).toLower());
+    prepare_modal(this, options_.object_name, options_.title, options_.size.width(),
+                  options_.size.height());
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(25, 20, 25, 20);
+    layout->setSpacing(12);
+
+    auto* heading = Theme::make_label(this, options_.heading, StyleRole::primary_label, 20, true);
+    heading->setObjectName(QStringLiteral("lbl_seleccion"));
+    layout->addWidget(heading, 0, Qt::AlignHCenter);
+
+    search_ = make_entry(this, "entry_buscar", options_.hint, QString(), 450);
+    search_->setPlaceholderText(options_.hint);
+    layout->addWidget(search_, 0, Qt::AlignHCenter);
+
+    model_ = new ChoiceListModel(this);
+    list_ = new QListView(this);
+    list_->setObjectName(QStringLiteral("lista_productos"));
+    list_->setAccessibleName(options_.heading);
+    list_->setModel(model_);
+    list_->setUniformItemSizes(true);
+    list_->setSpacing(2);
+    list_->setMouseTracking(true);
+    list_->setFont(Theme::font(12));
+    list_->setCursor(Qt::PointingHandCursor);
+    list_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Theme::set_role(list_, StyleRole::card);
+    layout->addWidget(list_, 1);
+
+    connect(search_, &QLineEdit::textEdited, this, &ProductPicker::filter);
+    connect(list_, &QListView::clicked, this, &ProductPicker::pick);
+    filter(QString());
+
+    show();
+    activateWindow();
+    search_->setFocus();
+}
+
+void ProductPicker::filter(const QString& text) {
+    const QString wanted = text.toLower();
+    std::vector<Choice> choices;
+    for (std::size_t i = 0; i < products_.size(); ++i) {
+        if (!lowered_names_[i].contains(wanted)) continue;
+        // The id is the product's place in products_, so a pick finds its row.
+        choices.push_back({static_cast<std::int64_t>(i), options_.entry_text(products_[i])});
+    }
+    model_->set_choices(std::move(choices));
+}
+
+void ProductPicker::pick(const QModelIndex& index) {
+    const auto at = model_->id_at(index.row());
+    if (!at || !on_pick_) return;
+    // Copied: the callback may close (and so delete) this window.
+    const ProductRow product = products_[static_cast<std::size_t>(*at)];
+    on_pick_(product);
+}
+
+}  // namespace pos

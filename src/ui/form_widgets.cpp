@@ -1,0 +1,44 @@
+#include "ui/form_widgets.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include "core/services/inventory_service.h"
+#include "ui/theme.h"
+
+namespace pos {
+
+std::optional<Quantity> read_positive_quantity(const QString& text) {
+    const auto q = Quantity::parse(text.trimmed().toStdString());
+    if (!q || *q <= Quantity{} || *q > MAX_QUANTITY) return std::nullopt;
+    return q;
+}
+
+QString written_quantity(Quantity q) {
+    return QString::fromStdString(InventoryService::quantity_text(q));
+}
+
+QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
+                      const QString& text, int width, bool centred) {
+    auto* entry = new QLineEdit(text, parent);
+    entry->setObjectName(QLatin1String(object_name));
+    entry->setAccessibleName(accessible_name);
+    Theme::apply_input_style(entry);
+    if (width > 0) entry->setFixedWidth(width);
+    if (centred) entry->setAlignment(Qt::AlignCenter);
+    return entry;
+}
+
+void prepare_modal(QWidget* window, const char* object_name, const QString& title, int width,
+                   int height) {
+    window->setObjectName(QLatin1String(object_name));
+    window->setWindowFlag(Qt::Window, true);
+    window->setWindowTitle(title);
+    window->setWindowModality(Qt::ApplicationModal);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    window->setAttribute(Qt::WA_StyledBackground, true);
+    Theme::set_role(window, StyleRole::surface);
+    Theme::center_window(window, width, height);
+}
+
+}  // namespace pos

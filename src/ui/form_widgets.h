@@ -1,0 +1,36 @@
+#pragma once
+
+#include <optional>
+
+#include <QString>
+
+#include "core/base/money.h"
+
+class QLineEdit;
+class QWidget;
+
+namespace pos {
+
+// The largest quantity a stock or deposit column holds (999,999,999.999).
+inline constexpr Quantity MAX_QUANTITY = Quantity::from_thousandths(999'999'999'999);
+
+// A quantity typed by a person: a plain decimal number above zero and no
+// larger than MAX_QUANTITY; nothing for letters, exponents ("1e309"), 0 or
+// less, or anything larger.
+std::optional<Quantity> read_positive_quantity(const QString& text);
+
+// "2", "2.5", "0.125": a quantity as a person writes it.
+QString written_quantity(Quantity q);
+
+// The house entry (Theme::apply_input_style) with its object and accessible
+// names, a fixed width when `width` > 0 and the text centred when asked.
+QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
+                      const QString& text = QString(), int width = 0, bool centred = false);
+
+// A window of its own over `window`'s parent: title, the `surface` backdrop,
+// application-modal, deleted when closed, width x height centred on the
+// screen. The caller shows it (it never blocks).
+void prepare_modal(QWidget* window, const char* object_name, const QString& title, int width,
+                   int height);
+
+}  // namespace pos

@@ -1,0 +1,414 @@
+#include <string>
+#include <vector>
+
+#include "bakery_fixture.h"
+
+namespace pos::test {
+namespace {
+
+using Rows = std::vector<std::vector<std::string>>;
+
+// Flour at 1.20 and yeast at 5.00 a kilo; bread sold at 0.50.
+struct Shop {
+    std::int64_t harina, levadura, pan;
+};
+
+class BakeryScreenTest : public BakeryTest {
+  protected:
+    Shop shop(const std::string& harina_stock = "5.000") {
+        return {product("Harina", "1.20", harina_stock), product("Levadura", "5.00", "1.000"),
+                product("Pan Campesino", "0.00", "0.000", "Unidad", "0.50")};
+    }
+    void bread_recipe(const Shop& s) {
+        ASSERT_TRUE(db().save_receta(s.pan, "Pan Campesino",
+                                     {line(s.harina, "0.250"), line(s.levadura, "0.010")})
+                        .ok);
+    }
+};
+
+TEST_F(BakeryScreenTest, CostASavedRecipeSetItsPriceAndProduceIt) {
+    const Shop s = shop();
+    build();
+    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.00");
+    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 0.00");
+    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.00");
+    EXPECT_EQ(find<QPushButton>("btn_producto")->text(), "Seleccionar Producto Final...");
+
+    // The picker opens with its search entry focused and lists sale prices.
+    click("btn_producto");
+    ProductPicker* picker = screen_->picker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_EQ(picker->windowTitle(), "Seleccionar Producto Final");
+    EXPECT_EQ(picker->size(), QSize(500, 500));
+    EXPECT_EQ(QApplication::focusWidget(), picker->search_entry());
+    EXPECT_EQ(picker->model()->rowCount(), 3);
+    pick("pan", "Pan Campesino");
+    EXPECT_EQ(screen_->picker(), nullptr) << "the picker closes on a choice";
+    EXPECT_EQ(find<QPushButton>("btn_producto")->text(), "Pan Campesino");
+    EXPECT_EQ(find<QPushButton>("btn_producto")->property("role").toString(), "success_button");
+    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.50");
+
+    add_ingredient("Harina", "0.25");
+    EXPECT_EQ(screen_->picker(), nullptr) << "both windows close on a confirmed quantity";
+    add_ingredient("Levadura", "0.01");
+    EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 1.20", "$ 0.30"},
+                                  {"Levadura", "0.01 Kilogramo", "$ 5.00", "$ 0.05"}}));
+    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.35");
+    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 0.46");  // 0.455
+
+    click("btn_guardar_receta");
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::info, "Éxito", "Receta guardada correctamente"}));
+    EXPECT_EQ(stored(s.pan), (std::vector<std::pair<std::int64_t, std::string>>{
+                                 {s.harina, "0.250"}, {s.levadura, "0.010"}}));
+
+    click("btn_actualizar_precio");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
+                                            "Precio de venta actualizado correctamente."}));
+    EXPECT_EQ(sale_price(s.pan), "0.46");
+    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.46");
+    EXPECT_EQ(
+        server()
+            .scalar("SELECT producto_precio_compra FROM producto WHERE producto_id = ?", {s.pan})
+            .to_string(),
+        "0.00")
+        << "only the sale price changes";
+
+    retype("entry_cantidad_producir", "10");
+    click("btn_ejecutar_produccion");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Producción Exitosa",
+                                            "Producción exitosa de 10.0 unidades"}));
+    EXPECT_EQ(stock(s.harina), "2.500");
+    EXPECT_EQ(stock(s.levadura), "0.900");
+    EXPECT_EQ(stock(s.pan), "10.000");
+}
+
+TEST_F(BakeryScreenTest, ProductionFollowsTheStoredRecipeOrChangesNothing) {
+    const Shop s = shop("2.400");
+    build();
+    choose_product("Pan Campesino");
+    retype("entry_cantidad_producir", "10");
+    click("btn_ejecutar_produccion");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Fallo en Producción",
+                                            "No existe receta para este producto"}));
+
+    bread_recipe(s);
+    choose_product("Pan Campesino");
+    ASSERT_EQ(table_rows().size(), 2u) << "the stored recipe loads with the product";
+    // 10 loaves need 2.5 kg of flour; 2.4 kg are in stock.
+    click("btn_ejecutar_produccion");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Fallo en Producción",
+                                            "Stock insuficiente de: Harina"}));
+    EXPECT_EQ(stock(s.harina), "2.400");
+    EXPECT_EQ(stock(s.levadura), "1.000");
+    EXPECT_EQ(stock(s.pan), "0.000");
+
+    // A line removed on screen and not saved still counts: the stored recipe is used.
+    click_remove(1);
+    EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 1.20", "$ 0.30"}}));
+    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.30");
+    retype("entry_cantidad_producir", "2");
+    click("btn_ejecutar_produccion");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Producción Exitosa",
+                                            "Producción exitosa de 2.0 unidades"}));
+    EXPECT_EQ(stock(s.harina), "1.900");
+    EXPECT_EQ(stock(s.levadura), "0.980");
+    EXPECT_EQ(stock(s.pan), "2.000");
+}
+
+TEST_F(BakeryScreenTest, LinesAreRoundedInTheTableAndExactWhileTypingTheMargin) {
+    product("Harina de Maíz", "1.00", "10");
+    product("Torta", "0.00", "0", "Unidad");
+    build();
+    choose_product("Torta");
+    // The same ingredient three times: three lines, each costed.
+    for (int i = 0; i < 3; ++i) add_ingredient("Harina de Maíz", "0.333");
+    EXPECT_EQ(table_rows(), (Rows(3, {"Harina de Maíz", "0.333 Kilogramo", "$ 1.00", "$ 0.33"})));
+    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.99");
+    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 1.29");
+
+    // Typing recomputes from the exact sum, 0.999.
+    retype("entry_margen", "30");
+    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 1.00");
+    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 1.30");
+    // A margin that is no number leaves the last suggestion; each key counts,
+    // so "1e309" suggests at 1 % before the "e" and then keeps that.
+    const std::pair<const char*, const char*> typed[] = {
+        {"abc", "Precio Sugerido: $ 1.30"},
+        {"1e309", "Precio Sugerido: $ 1.01"},
+        {"", "Precio Sugerido: $ 1.01"},
+        {"30%", "Precio Sugerido: $ 1.30"},
+    };
+    for (const auto& [margin, shown] : typed) {
+        retype("entry_margen", margin);
+        EXPECT_EQ(text("lbl_sugerido"), shown) << margin;
+    }
+    retype("entry_margen", "-50");
+    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 0.50");
+}
+
+struct PriceCase {
+    const char* label;
+    const char* cantidad;  // of the one ingredient, at 2.00 a kilo
+    const char* margen;
+    const char* compra;  // the finished product's purchase price
+    std::vector<DialogCall> questions;
+    std::vector<bool> answers;
+    const char* stored_after;
+};
+
+TEST_F(BakeryScreenTest, PriceUpdateAsksBeforeALossOrAPriceBelowThePurchasePrice) {
+    const QString loss = QStringLiteral(
+        "El precio de venta calculado (%1) es INFERIOR al costo de producción "
+        "(%2).\n\n¿Está seguro de que desea vender a pérdida?");
+    const QString alert = QStringLiteral(
+        "El nuevo precio (%1) es menor al precio de compra base (%2).\n\n¿Desea continuar con "
+        "esta actualización?");
+    const std::vector<PriceCase> cases = {
+        // 0.502 x 2.00 = 1.004; at 0 % the cents make 1.00, below the cost.
+        {"margin 0 rounds below the cost, no",
+         "0.502",
+         "0",
+         "0.00",
+         {{DialogKind::question, "Confirmar", loss.arg("$ 1.00", "$ 1.00")}},
+         {false},
+         "9.99"},
+        {"margin 0 rounds below the cost, yes",
+         "0.502",
+         "0",
+         "0.00",
+         {{DialogKind::question, "Confirmar", loss.arg("$ 1.00", "$ 1.00")}},
+         {true},
+         "1.00"},
+        {"above the cost, below the purchase price, no",
+         "0.5",
+         "30",
+         "2.00",
+         {{DialogKind::question, "Alerta de Margen", alert.arg("$ 1.30", "$ 2.00")}},
+         {false},
+         "9.99"},
+        {"a purchase price of 0 never asks", "0.5", "30", "0.00", {}, {}, "1.30"},
+        {"negative margin below both, yes twice",
+         "0.5",
+         "-10",
+         "0.95",
+         {{DialogKind::question, "Confirmar", loss.arg("$ 0.90", "$ 1.00")},
+          {DialogKind::question, "Alerta de Margen", alert.arg("$ 0.90", "$ 0.95")}},
+         {true, true},
+         "0.90"},
+    };
+    for (const PriceCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        const auto insumo = product(std::string("Insumo ") + c.label, "2.00", "10");
+        const auto final =
+            product(std::string("Final ") + c.label, c.compra, "0", "Unidad", "9.99");
+        build();
+        screen_->set_producto(db().get_products(std::string("Final ") + c.label).at(0));
+        screen_->agregar_linea(db().get_products(std::string("Insumo ") + c.label).at(0),
+                               *Quantity::parse(c.cantidad));
+        retype("entry_margen", c.margen);
+        for (bool a : c.answers) dialogs_->answer_yes_no(a);
+        dialogs_->clear_calls();
+        click("btn_actualizar_precio");
+        std::vector<DialogCall> expected = c.questions;
+        if (std::string(c.stored_after) != "9.99")
+            expected.push_back(
+                {DialogKind::info, "Éxito", "Precio de venta actualizado correctamente."});
+        EXPECT_EQ(dialogs_->calls(), expected);
+        EXPECT_EQ(sale_price(final), c.stored_after);
+        (void)insumo;
+    }
+}
+
+// Every refusal names the problem and writes nothing.
+TEST_F(BakeryScreenTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
+    const Shop s = shop();
+    build();
+    click("btn_agregar_ingrediente");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::warning, "Atención",
+                                            "Seleccione primero el producto final."}));
+    EXPECT_EQ(screen_->picker(), nullptr);
+    click("btn_actualizar_precio");
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::warning, "Atención", "Seleccione un producto primero."}));
+    dialogs_->clear_calls();
+    click("btn_guardar_receta");
+    click("btn_ejecutar_produccion");
+    EXPECT_TRUE(dialogs_->calls().empty()) << "without a product nothing happens";
+
+    choose_product("Pan Campesino");
+    click("btn_guardar_receta");
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::warning, "Atención",
+                          "Agregue al menos un ingrediente antes de guardar la receta."}));
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM receta").to_int(), 0);
+    click("btn_actualizar_precio");
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::warning, "Atención",
+                          "El costo de producción debe ser mayor a 0. Agregue ingredientes a la "
+                          "receta."}));
+
+    // The finished product cannot be its own ingredient: the picker stays.
+    click("btn_agregar_ingrediente");
+    pick("Pan", "Pan Campesino");
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::warning, "Atención",
+                          "El producto final no puede ser ingrediente de su propia receta."}));
+    EXPECT_EQ(quantity_dialog(), nullptr);
+    ASSERT_NE(screen_->picker(), nullptr);
+    screen_->picker()->close();
+    QTest::qWait(0);
+
+    // Ingredient quantities: the window stays open, no line is added.
+    click("btn_agregar_ingrediente");
+    pick("Har", "Harina");
+    IngredientQuantityDialog* d = quantity_dialog();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Cantidad de Harina");
+    for (const char* bad : {"0", "-1", "abc", "1e309", "", "1000000000", "1,5"}) {
+        retype(d->entry(), bad);
+        dialogs_->clear_calls();
+        click(d->findChild<QPushButton*>("btn_confirmar_insumo"));
+        EXPECT_EQ(dialogs_->calls(),
+                  (std::vector<DialogCall>{{DialogKind::error, "Error", "Cantidad inválida"}}))
+            << bad;
+        EXPECT_EQ(quantity_dialog(), d) << bad;
+        EXPECT_TRUE(table_rows().empty()) << bad;
+    }
+    retype(d->entry(), "0.25");
+    QTest::keyClick(d->entry(), Qt::Key_Return);
+    QTest::qWait(0);
+    ASSERT_EQ(table_rows().size(), 1u);
+
+    // Margins that are no number, or give a price no sale price can hold.
+    for (const char* bad : {"abc", "", "1e309", "99999999999999"}) {
+        retype("entry_margen", bad);
+        click("btn_actualizar_precio");
+        EXPECT_EQ(dialogs_->last(),
+                  (DialogCall{DialogKind::error, "Error", "Margen de ganancia inválido."}))
+            << bad;
+    }
+    EXPECT_EQ(sale_price(s.pan), "0.50");
+
+    // Production quantities.
+    bread_recipe(s);
+    for (const char* bad : {"0", "-2", "diez", "1e309", "", "1000000000"}) {
+        retype("entry_cantidad_producir", bad);
+        click("btn_ejecutar_produccion");
+        EXPECT_EQ(dialogs_->last(),
+                  (DialogCall{DialogKind::error, "Error", "Cantidad a producir inválida"}))
+            << bad;
+    }
+    // More than the stock can make.
+    retype("entry_cantidad_producir", "21");
+    click("btn_ejecutar_produccion");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Fallo en Producción",
+                                            "Stock insuficiente de: Harina"}));
+    EXPECT_EQ(stock(s.harina), "5.000");
+    EXPECT_EQ(stock(s.levadura), "1.000");
+    EXPECT_EQ(stock(s.pan), "0.000");
+}
+
+TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
+    const Shop s = shop();
+    build();
+    SavedRecipesDialog* d = open_saved();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->windowTitle(), "Gestión de Recetas");
+    EXPECT_EQ(d->size(), QSize(700, 500));
+    EXPECT_TRUE(d->empty_label()->isVisible());
+    EXPECT_EQ(d->empty_label()->text(), "No hay recetas guardadas.");
+    d->close();
+    QTest::qWait(0);
+
+    bread_recipe(s);
+    const auto torta = product("Torta", "0.00", "0", "Unidad", "15.00");
+    const auto golfeado = product("Golfeado", "0.00", "0", "Unidad", "3.00");
+    ASSERT_TRUE(db().save_receta(torta, "Torta", {line(s.harina, "1")}).ok);
+    ASSERT_TRUE(db().save_receta(golfeado, "Golfeado", {line(s.harina, "0.1")}).ok);
+    server().exec("DELETE FROM producto WHERE producto_id = ?", {golfeado});
+
+    d = open_saved();
+    ASSERT_NE(d, nullptr);
+    EXPECT_FALSE(d->empty_label()->isVisible());
+    EXPECT_EQ(card_names(d), (std::vector<std::string>{"Golfeado", "Pan Campesino", "Torta"}));
+    EXPECT_EQ(d->model()->index(1, 0).data(RecipeSummaryModel::DETAIL_ROLE).toString(),
+              "Precio Venta: $ 0.50 | 2 Ingredientes");
+
+    // A recipe whose product is gone cannot be loaded; the window stays.
+    click_card(d, 0, Card::load);
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error", "Producto original no encontrado."}));
+    EXPECT_EQ(screen_->saved_recipes(), d);
+    EXPECT_FALSE(screen_->producto().has_value());
+
+    // Deleting a filtered card rebuilds the list with the same filter.
+    QTest::keyClicks(d->filter_entry(), "TOR");
+    QTest::qWait(0);
+    ASSERT_EQ(card_names(d), (std::vector<std::string>{"Torta"}));
+    dialogs_->answer_yes_no(true);
+    click_card(d, 0, Card::remove);
+    EXPECT_TRUE(dialogs_->saw(DialogKind::question, "Confirmar", "¿Eliminar receta de Torta?"));
+    EXPECT_TRUE(card_names(d).empty());
+    EXPECT_FALSE(d->empty_label()->isVisible()) << "other recipes remain";
+    EXPECT_TRUE(stored(torta).empty());
+    EXPECT_EQ(
+        server().scalar("SELECT COUNT(*) FROM producto WHERE producto_id = ?", {torta}).to_int(),
+        1);
+
+    // A "no" keeps the recipe.
+    retype(d->filter_entry(), "pan");
+    dialogs_->answer_yes_no(false);
+    click_card(d, 0, Card::remove);
+    EXPECT_EQ(card_names(d), (std::vector<std::string>{"Pan Campesino"}));
+
+    click_card(d, 0, Card::load);
+    EXPECT_EQ(screen_->saved_recipes(), nullptr) << "loading closes the window";
+    ASSERT_TRUE(screen_->producto().has_value());
+    EXPECT_EQ(screen_->producto()->id, s.pan);
+    EXPECT_EQ(find<QPushButton>("btn_producto")->text(), "Pan Campesino");
+    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.50");
+    EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 1.20", "$ 0.30"},
+                                  {"Levadura", "0.01 Kilogramo", "$ 5.00", "$ 0.05"}}));
+}
+
+// The store's refusal is shown, and its lines stay where they were.
+TEST_F(BakeryScreenTest, AFailedDeleteSaysWhyAndKeepsTheLines) {
+    const Shop s = shop();
+    bread_recipe(s);
+    build();
+    SavedRecipesDialog* d = open_saved();
+    ASSERT_NE(d, nullptr);
+    ASSERT_EQ(card_names(d), (std::vector<std::string>{"Pan Campesino"}));
+    server().exec("DROP TABLE receta");  // the lines go first, then the recipe fails
+    dialogs_->answer_yes_no(true);
+    click_card(d, 0, Card::remove);
+    const DialogCall shown = dialogs_->last();
+    EXPECT_EQ(shown.kind, DialogKind::error);
+    EXPECT_EQ(shown.title, "Error");
+    EXPECT_TRUE(shown.text.contains("receta")) << shown.text.toStdString();
+    EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM receta_detalle").to_int(), 2);
+}
+
+// A stored recipe is costed at today's purchase prices.
+TEST_F(BakeryScreenTest, AStoredRecipeIsCostedAtTodaysPrices) {
+    const Shop s = shop();
+    bread_recipe(s);
+    server().exec("UPDATE producto SET producto_precio_compra = 2.00 WHERE producto_id = ?",
+                  {s.harina});
+    build();
+    choose_product("Pan Campesino");
+    EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 2.00", "$ 0.50"},
+                                  {"Levadura", "0.01 Kilogramo", "$ 5.00", "$ 0.05"}}));
+    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.55");
+
+    // Saving again replaces the whole list.
+    click_remove(0);
+    add_ingredient("Harina", "0.3");
+    click("btn_guardar_receta");
+    EXPECT_EQ(stored(s.pan), (std::vector<std::pair<std::int64_t, std::string>>{
+                                 {s.levadura, "0.010"}, {s.harina, "0.300"}}));
+}
+
+}  // namespace
+}  // namespace pos::test
