@@ -68,6 +68,13 @@ class SaleRepository final : public BaseRepository {
 
     Result delete_once(MySQLConnection& conn, std::int64_t venta_id);
 
+    // After a sale written in full failed at or after its COMMIT (the link
+    // broke before the answer): the code, looked up on a fresh connection,
+    // tells whether the server kept it. Present: (true, code); absent:
+    // `failure`; unknown (stalled, or the look-up failed): a failure that says
+    // to check the history before ringing it again.
+    Result settle_commit(const std::string& code, const Result& failure, bool stalled);
+
     const Clock& clock_;
 };
 
