@@ -514,6 +514,43 @@ Outcome run_text(DriverConnection& conn, const std::string& query) {
     return out;
 }
 
+// The column a server refusal names: "... for column 'x' at row 1".
+std::string refused_column(const std::string& text) {
+    const auto open = text.find('\'');
+    const auto close = open == std::string::npos ? open : text.find('\'', open + 1);
+    if (close == std::string::npos) return {};
+    return text.substr(open + 1, close - open - 1);
+}
+
+std::string nines(long long count) { return std::string(static_cast<std::size_t>(count), '9'); }
+
+Outcome run(DriverConnection& conn, const std::string& query, const Params& params);
+
+// An over-long text or an amount with more digits than its column holds, in
+// Spanish with the column's limit; the server only names the column.
+std::string value_refusal(DriverConnection& conn, unsigned code, const std::string& text) {
+    const std::string column = refused_column(text);
+    if (column.empty()) return text;
+    Outcome limits = run(conn,
+                         "SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
+                         "NUMERIC_SCALE FROM information_schema.COLUMNS "
+                         "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = ? LIMIT 1",
+                         {column});
+    const std::string field = "El campo \"" + column + "\"";
+    if (limits.rows.empty()) return field + " no admite ese valor";
+    const Row& row = limits.rows.front();
+    if (code == ER_DATA_TOO_LONG && !row[1].is_null()) {
+        return field + " admite como máximo " + row[1].to_string() + " caracteres";
+    }
+    if (row[0].to_string() == "decimal" && !row[2].is_null() && !row[3].is_null()) {
+        const long long scale = row[3].to_int();
+        const std::string biggest =
+            nines(row[2].to_int() - scale) + (scale > 0 ? "." + nines(scale) : "");
+        return field + " admite como máximo " + biggest;
+    }
+    return field + " está fuera de rango";
+}
+
 Outcome run(DriverConnection& conn, const std::string& query, const Params& params) {
     MYSQL_STMT* stmt = conn.statement(query);
     if (stmt == nullptr) {
@@ -605,6 +642,9 @@ MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) 
     try {
         out = run(*conn_, _normalize_query(query), params);
     } catch (const DbError& e) {
+        if (e.code() == ER_DATA_TOO_LONG || e.code() == ER_WARN_DATA_OUT_OF_RANGE) {
+            throw DbError(e.code(), value_refusal(*conn_, e.code(), e.what()));
+        }
         throw stall_or_error(e, std::chrono::steady_clock::now() - started, conn_->reply_limit());
     }
     conn_->touch();
