@@ -68,6 +68,24 @@ SaleRepository::SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::log
                                SimpleCache* cache, const Clock& clock)
     : BaseRepository(pool, std::move(logger), cache), clock_(clock) {}
 
+std::string SaleRepository::take_code(MySQLConnection& conn, const std::string& base) {
+    // Taken codes (another till in the same second, a voided sale, a sale
+    // older than the record of given codes) get the next free suffix. The
+    // register lock held by the caller keeps two tills from racing here.
+    for (long n = 1;; ++n) {
+        const std::string code = n == 1 ? base : base + "-" + std::to_string(n);
+        const bool free =
+            !conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code}).fetchone();
+        if (!free) continue;
+        try {
+            conn.execute("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {code});
+            return code;
+        } catch (const DbError& e) {
+            if (e.code() != ER_DUP_ENTRY) throw;
+        }
+    }
+}
+
 Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        const std::vector<SaleLine>& items, std::int64_t cliente_id,
                                        const std::string& tipo, double tasa,
@@ -151,22 +169,13 @@ Result SaleRepository::register_once(MySQLConnection& conn, std::int64_t usuario
     const std::string fecha = format_tm(now, "%Y-%m-%d");
     const std::string hora = format_tm(now, "%H:%M:%S");
 
-    // A code already taken (another till in the same second) gets a suffix.
-    std::string code = codigo;
-    for (int n = 1;; ++n) {
-        try {
-            conn.execute(
-                "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-                "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
-                "tasa_cambio) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
-                {code, fecha, hora, total, total, tipo, usuario_id, cliente_id,
-                 Value::decimal(rate_text(tasa))});
-            break;
-        } catch (const DbError& e) {
-            if (e.code() != ER_DUP_ENTRY || n >= MAX_CODE_SUFFIX) throw;
-            code = codigo + "-" + std::to_string(n + 1);
-        }
-    }
+    const std::string code = take_code(conn, codigo);
+    conn.execute(
+        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
+        "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
+        "tasa_cambio) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
+        {code, fecha, hora, total, total, tipo, usuario_id, cliente_id,
+         Value::decimal(rate_text(tasa))});
 
     for (const auto& line : items) {
         conn.execute(
