@@ -101,7 +101,12 @@ int start_up() {
         spdlog::shutdown();
         return 1;
     } catch (const std::exception& e) {
+        // Before the log exists (data folder, full disk): the box is all the
+        // user sees, so it is shown as well as written to the error output.
         std::cerr << "Error Fatal\n" << e.what() << "\n";
+        Dialogs::instance().error(nullptr, QStringLiteral("Error Fatal"),
+                                  QStringLiteral("No se pudo iniciar el programa:\n") +
+                                      QString::fromStdString(e.what()));
         return 1;
     }
     std::unique_ptr<QSocketNotifier> notifier;

@@ -75,6 +75,21 @@ json load_settings(const fs::path& file) {
     return parsed;
 }
 
+std::optional<std::string> settings_file_problem(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "no se puede leer";
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    const std::string text = buf.str();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return "está vacío";
+    const json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return "no es JSON válido";
+    if (!parsed.is_object()) return "no contiene un objeto JSON";
+    return std::nullopt;
+}
+
 void save_settings(const fs::path& file, const json& settings, CredentialStore& store) {
     json out = settings.is_object() ? settings : json::object();
     if (auto pw = legacy_password(out)) {
