@@ -49,9 +49,14 @@ void write_atomically(const fs::path& file, const std::string& text) {
             throw std::runtime_error("No se pudo escribir " + tmp.string());
         }
     }
-    // Keep the permissions a user gave the existing file.
+    // Keep the permissions a user gave the existing file; a new one is the
+    // owner's only (it may hold a password).
     const auto old_status = fs::status(file, ec);
-    if (!ec && fs::exists(old_status)) fs::permissions(tmp, old_status.permissions(), ec);
+    if (!ec && fs::exists(old_status)) {
+        fs::permissions(tmp, old_status.permissions(), ec);
+    } else {
+        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, ec);
+    }
     // rename() within one folder replaces the old file in one step, so a crash
     // leaves either the old or the new settings, never half a file.
     fs::rename(tmp, file, ec);
