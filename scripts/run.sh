@@ -36,10 +36,13 @@ if ! "$APP" check-db; then
     # A fresh password each time the stored one does not work; it goes
     # straight into the credential store, never into a file.
     PW="$(head -c 24 /dev/urandom | base64 | tr -d '/+=')"
+    # Rights on the program's own database only (backquotes doubled inside).
+    DB="$("$APP" database-name | sed 's/`/``/g')"
     mariadb --no-defaults --socket="$SRV/mysqld.sock" -u"$(id -un)" <<SQL
 CREATE USER IF NOT EXISTS 'velmora'@'127.0.0.1' IDENTIFIED BY '$PW';
 ALTER USER 'velmora'@'127.0.0.1' IDENTIFIED BY '$PW';
-GRANT ALL PRIVILEGES ON *.* TO 'velmora'@'127.0.0.1';
+REVOKE ALL PRIVILEGES, GRANT OPTION FROM 'velmora'@'127.0.0.1';
+GRANT ALL PRIVILEGES ON \`$DB\`.* TO 'velmora'@'127.0.0.1';
 SQL
     printf '%s' "$PW" | "$APP" configure-local-server --host 127.0.0.1 --port "$PORT" --user velmora
     unset PW

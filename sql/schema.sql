@@ -105,6 +105,13 @@ CREATE TABLE IF NOT EXISTS venta (
     KEY idx_venta_cliente (cliente_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Every sale code ever given, kept when its sale is voided, so that no code
+-- names two sales.
+CREATE TABLE IF NOT EXISTS venta_codigo_emitido (
+    venta_codigo VARCHAR(255) NOT NULL,
+    PRIMARY KEY (venta_codigo)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 -- Lines refer to their sale by code and go with it.
 CREATE TABLE IF NOT EXISTS venta_detalle (
     venta_detalle_id INT NOT NULL AUTO_INCREMENT,

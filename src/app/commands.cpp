@@ -101,7 +101,12 @@ int start_up() {
         spdlog::shutdown();
         return 1;
     } catch (const std::exception& e) {
+        // Before the log exists (data folder, full disk): the box is all the
+        // user sees, so it is shown as well as written to the error output.
         std::cerr << "Error Fatal\n" << e.what() << "\n";
+        Dialogs::instance().error(nullptr, QStringLiteral("Error Fatal"),
+                                  QStringLiteral("No se pudo iniciar el programa:\n") +
+                                      QString::fromStdString(e.what()));
         return 1;
     }
     std::unique_ptr<QSocketNotifier> notifier;
@@ -141,7 +146,12 @@ int uses_private_server() {
     auto s = read_startup();
     const auto& mysql = s.settings.contains("mysql") ? s.settings["mysql"] : nlohmann::json();
     if (!mysql.is_object() || !mysql.contains("host")) return 0;
-    const auto cfg = ConnectionSettings::normalize(mysql);
+    ConnectionSettings cfg;
+    try {
+        cfg = ConnectionSettings::normalize(mysql);
+    } catch (const std::invalid_argument&) {
+        return 1;  // a refused port names no server of ours
+    }
     std::ifstream port_file(private_server_dir(s) / "port");
     int port = 0;
     if (!(port_file >> port)) return 1;
@@ -225,6 +235,16 @@ int run(const std::vector<std::string>& args) {
     const std::string& cmd = args.front();
     if (cmd == "check-db") return check_db();
     if (cmd == "uses-private-server") return uses_private_server();
+    if (cmd == "database-name") {
+        // The database the private account may use (the run command grants it).
+        auto s = read_startup();
+        nlohmann::json mysql = s.settings.is_object() && s.settings.contains("mysql")
+                                   ? s.settings["mysql"]
+                                   : nlohmann::json::object();
+        if (mysql.is_object()) mysql.erase("port");
+        std::cout << ConnectionSettings::normalize(mysql).database << "\n";
+        return 0;
+    }
     if (cmd == "data-dir") {
         std::cout << read_startup().data_dir.string() << "\n";
         return 0;

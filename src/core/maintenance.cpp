@@ -142,6 +142,11 @@ std::optional<std::string> Maintenance::reject_reason(std::string_view query) {
 }
 
 std::string Maintenance::csv_field(std::string_view text) {
+    // A spreadsheet would run a cell that starts like a formula; the leading
+    // apostrophe makes it plain text there.
+    if (!text.empty() && std::string_view("=+-@").find(text.front()) != std::string_view::npos) {
+        return csv_field("'" + std::string(text));
+    }
     const bool quote = text.find_first_of(",\"\r\n") != std::string_view::npos;
     if (!quote) return std::string(text);
     std::string out = "\"";

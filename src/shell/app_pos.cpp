@@ -106,6 +106,11 @@ AppPOS::AppPOS(AppOptions options)
     ensure_data_folders(data_dir_);
     logger_ = AppLogger::setup_logger(data_dir_ / "Logs", *clock_);
     logger_->info("Iniciando aplicación Sistema POS Modular");
+    // The broken file is left as it is: the user may still mend it by hand.
+    if (const auto problem = settings_file_problem(settings_file_)) {
+        logger_->warn("El archivo de configuración {} {}: se usan los valores predeterminados",
+                      settings_file_.string(), *problem);
+    }
 
     // Step 8: the database; nothing else runs when it fails.
     try {

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <regex>
 #include <sstream>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -58,6 +59,54 @@ TEST_F(ProgramTest, ServerDownEndsWithStatusOneAndACriticalLine) {
               std::string::npos)
         << log;
     EXPECT_EQ(log.find("Núcleos de base de datos"), std::string::npos) << log;
+}
+
+TEST_F(ProgramTest, AnUnmakeableDataFolderShowsTheFatalBox) {
+    std::ofstream(home_ / "a-file") << "x";
+    nlohmann::json settings = {{"mysql", {{"port", 1}}},
+                               {"data_dir", (home_ / "a-file" / "datos").string()}};
+    std::ofstream(home_ / "settings.json") << settings.dump();
+    const Outcome o = run("", GUI_ENV, /*seconds=*/60);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar el programa:\n"),
+              std::string::npos)
+        << o.output;
+}
+
+TEST_F(ProgramTest, ABrokenSettingsFileIsNamedInTheLogAndLeftAsItIs) {
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {"", "está vacío"},
+        {"{mysql: nope", "no es JSON válido"},
+        {"[1, 2]", "no contiene un objeto JSON"},
+    };
+    for (const auto& [content, problem] : cases) {
+        SCOPED_TRACE(content);
+        fs::remove_all(home_ / "VelmoraPOS");
+        std::ofstream(home_ / "settings.json", std::ios::trunc) << content;
+        run("", GUI_ENV, /*seconds=*/60);
+        const std::string log = log_text();
+        EXPECT_NE(log.find("[WARNING] POS_App: El archivo de configuración " +
+                           (home_ / "settings.json").string() + " " + problem),
+                  std::string::npos)
+            << log;
+        std::stringstream now;
+        now << std::ifstream(home_ / "settings.json").rdbuf();
+        EXPECT_EQ(now.str(), content);
+    }
+}
+
+TEST_F(ProgramTest, APortOutsideOneTo65535IsRefusedInTheFatalBox) {
+    for (const nlohmann::json& port : {nlohmann::json("abc"), nlohmann::json(0),
+                                       nlohmann::json(70000), nlohmann::json::array({3306})}) {
+        SCOPED_TRACE(port.dump());
+        write_settings({{"host", "127.0.0.1"}, {"port", port}, {"user", "nadie"}, {"password", "x"}});
+        const Outcome o = run("", GUI_ENV, /*seconds=*/60);
+        EXPECT_EQ(o.status, 1);
+        EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar la base de datos:\n"
+                                "Puerto de MySQL no válido en la configuración"),
+                  std::string::npos)
+            << o.output;
+    }
 }
 
 TEST_F(ProgramTest, InitDbCreatesTheSchemaOnceWithAGeneratedAdministrator) {

@@ -68,6 +68,8 @@ TEST_F(LoggerTest, WritesTheExactLineLayout) {
     logger->info("Iniciando aplicación Sistema POS Modular");
     const auto got = lines(logs_ / "app_20250131.log");
     ASSERT_EQ(got.size(), 1u);
+    EXPECT_EQ(fs::status(logs_ / "app_20250131.log").permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
     // Written at once (no flush call needed), UTF-8 untouched.
     const std::regex layout(
         R"(^\d{4}-\d{2}-\d{2} \d{2}:\d{2}:\d{2},\d{3} \[INFO\] POS_App: Iniciando aplicación Sistema POS Modular$)");

@@ -79,6 +79,29 @@ TEST_F(SettingsTest, SaveReplacesABrokenFileInFull) {
     EXPECT_EQ(load_settings(file_), (json{{"backup_dir", "/b"}}));
 }
 
+TEST_F(SettingsTest, ANewFileIsTheOwnersOnlyAnExistingOneKeepsItsRights) {
+    save_settings(file_, json{{"a", 1}}, store_);
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write);
+    fs::permissions(file_, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    save_settings(file_, json{{"a", 2}}, store_);
+    EXPECT_EQ(fs::status(file_).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(SettingsTest, AnUnusableFileIsNamedByItsProblem) {
+    EXPECT_EQ(settings_file_problem(file_), std::nullopt);  // missing: the first start
+    const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
+        {"", "está vacío"},           {" \n", "está vacío"},
+        {"{mysql", "no es JSON válido"}, {"[1]", "no contiene un objeto JSON"},
+        {"42", "no contiene un objeto JSON"}, {"{\"mysql\": {}}", std::nullopt},
+    };
+    for (const auto& [text, problem] : cases) {
+        write_text(text);
+        EXPECT_EQ(settings_file_problem(file_), problem) << text;
+    }
+}
+
 TEST_F(SettingsTest, SaveCreatesMissingParentFolder) {
     const fs::path nested = dir_ / "config" / "VelmoraPOS" / "settings.json";
     save_settings(nested, json{{"data_dir", "/x"}}, store_);

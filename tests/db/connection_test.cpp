@@ -69,8 +69,7 @@ TEST(ConnectionSettingsTest, NormalizesTheFiveEntries) {
         {"port as number",
          {{"port", 3308}},
          make("127.0.0.1", "root", "", "ventas_pomarela", 3308)},
-        {"unreadable port", {{"port", "abc"}}, defaults},
-        {"port with trailing garbage", {{"port", "33x"}}, defaults},
+        {"highest port", {{"port", 65535}}, make("127.0.0.1", "root", "", "ventas_pomarela", 65535)},
         {"null entries count as absent",
          {{"host", nullptr}, {"user", nullptr}, {"password", nullptr}, {"port", nullptr}},
          defaults},
@@ -95,6 +94,43 @@ TEST(ConnectionSettingsTest, NormalizesTheFiveEntries) {
         EXPECT_EQ(got.password, c.expected.password);
         EXPECT_EQ(got.database, c.expected.database);
         EXPECT_EQ(got.port, c.expected.port);
+    }
+}
+
+TEST(ConnectionSettingsTest, RefusesAPortOutsideOneTo65535) {
+    const std::vector<nlohmann::json> bad = {"abc", "33x", 0, -1, 70000, "70000", 3306.5,
+                                             true, nlohmann::json::array({3306}),
+                                             nlohmann::json::object()};
+    for (const auto& port : bad) {
+        SCOPED_TRACE(port.dump());
+        try {
+            ConnectionSettings::normalize({{"port", port}});
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            const std::string text = e.what();
+            EXPECT_NE(text.find("Puerto de MySQL no válido"), std::string::npos) << text;
+            EXPECT_NE(text.find("entre 1 y 65535"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST(ConnectionSettingsTest, TimeOutsHaveDefaultsAndTakeOnlyPositiveWholeSeconds) {
+    const ConnectionSettings defaults = ConnectionSettings::normalize(nlohmann::json::object());
+    EXPECT_EQ(defaults.connect_timeout_s, 5u);
+    EXPECT_EQ(defaults.read_timeout_s, 15u);
+    EXPECT_EQ(defaults.write_timeout_s, 15u);
+
+    const auto given = ConnectionSettings::normalize(
+        {{"connect_timeout", 2}, {"read_timeout", 7}, {"write_timeout", 9}});
+    EXPECT_EQ(given.connect_timeout_s, 2u);
+    EXPECT_EQ(given.read_timeout_s, 7u);
+    EXPECT_EQ(given.write_timeout_s, 9u);
+
+    // Zero would mean "wait for ever", the fault the time-outs exist for.
+    for (const nlohmann::json& bad : {nlohmann::json(0), nlohmann::json(-3), nlohmann::json("7"),
+                                      nlohmann::json(nullptr)}) {
+        SCOPED_TRACE(bad.dump());
+        EXPECT_EQ(ConnectionSettings::normalize({{"read_timeout", bad}}).read_timeout_s, 15u);
     }
 }
 

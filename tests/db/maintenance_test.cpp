@@ -107,6 +107,12 @@ TEST(MaintenanceCsv, FieldsAreQuotedOnlyWhenNeeded) {
         {"a\r\nb", "\"a\r\nb\""},
         {"\"", "\"\"\"\""},
         {"a;b\tc", "a;b\tc"},
+        // Formula forms become plain text in a spreadsheet.
+        {"=HYPERLINK(\"http://x\")", "\"'=HYPERLINK(\"\"http://x\"\")\""},
+        {"+1", "'+1"},
+        {"-5.00", "'-5.00"},
+        {"@SUM(A1)", "'@SUM(A1)"},
+        {"a=b", "a=b"},
     };
     for (const Case& c : cases) EXPECT_EQ(Maintenance::csv_field(c.in), c.out) << c.in;
 }

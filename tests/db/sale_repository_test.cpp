@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,26 @@ TEST_F(SaleRepositoryTest, ATakenCodeGetsASuffixInsteadOfFailing) {
     // Without a code the registration makes one from the clock.
     clock.advance(std::chrono::seconds(1));
     EXPECT_EQ(sell({{id, "Pan", qty("1"), money("1")}}, "1.00"), "V-20250131091503");
+}
+
+TEST_F(SaleRepositoryTest, NoCodeIsGivenTwiceNorRunsOutWithinOneSecond) {
+    const auto id = add_product("Pan", "1000.000");
+    const std::string base = "V-20250131091502";  // the clock stands still
+    std::set<std::string> codes;
+    for (int i = 0; i < 60; ++i) codes.insert(sell({{id, "Pan", qty("1"), money("1")}}, "1.00"));
+    EXPECT_EQ(codes.size(), 60u);
+    EXPECT_TRUE(codes.count(base + "-60")) << *codes.rbegin();
+
+    // A voided sale keeps its code: the next sale of the same second gets a
+    // new one, so its ticket and history name one sale only.
+    for (const std::string& voided : {base, base + "-60"}) {
+        SCOPED_TRACE(voided);
+        ASSERT_TRUE(manager.delete_sale(sale_id(voided)).ok);
+        const std::string next = sell({{id, "Pan", qty("1"), money("1")}}, "1.00");
+        EXPECT_EQ(codes.count(next), 0u) << next;
+        codes.insert(next);
+    }
+    EXPECT_EQ(count("SELECT COUNT(*) FROM venta"), 60);
 }
 
 TEST_F(SaleRepositoryTest, LockedStockCheckCountsEveryLineOfAProduct) {

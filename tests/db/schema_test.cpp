@@ -40,6 +40,7 @@ const std::set<std::string> kTables = {
     "cliente",
     "venta",
     "venta_detalle",
+    "venta_codigo_emitido",
     "caja",
     "usuario",
     "rol",
@@ -125,6 +126,7 @@ TEST_F(SchemaShape, EveryColumnTheStoresUseExists) {
         {"receta", {"receta_id", "producto_id", "receta_nombre"}},
         {"receta_detalle", {"receta_id", "insumo_id", "cantidad"}},
         {"carrito_temporal", {"usuario_id", "tab_id", "carrito_data", "fecha_actualizacion"}},
+        {"venta_codigo_emitido", {"venta_codigo"}},
     };
     ASSERT_EQ(expected.size(), kTables.size());
     for (const auto& [table, columns] : expected) {

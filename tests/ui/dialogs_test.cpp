@@ -182,11 +182,13 @@ TEST(QtDialogs, MessageBoxesShowTitleTextAndAceptar) {
         SCOPED_TRACE(static_cast<int>(c.icon));
         QString title, text;
         QMessageBox::Icon icon = QMessageBox::NoIcon;
+        Qt::TextFormat format = Qt::AutoText;
         bool had_aceptar = false;
         when_modal([&](QWidget* w) {
             auto* box = static_cast<QMessageBox*>(w);
             title = box->windowTitle();
             text = box->text();
+            format = box->textFormat();
             icon = box->icon();
             QAbstractButton* ok = button_with_text(box, QStringLiteral("Aceptar"));
             had_aceptar = ok != nullptr;
@@ -200,6 +202,8 @@ TEST(QtDialogs, MessageBoxesShowTitleTextAndAceptar) {
         EXPECT_EQ(title, QStringLiteral("Éxito"));
         EXPECT_EQ(text, QStringLiteral("Cliente guardado"));
         EXPECT_EQ(icon, c.icon);
+        // A client named "<b>Ana</b>" is shown as typed, never as markup.
+        EXPECT_EQ(format, Qt::PlainText);
         EXPECT_TRUE(had_aceptar);
     }
 }

@@ -76,6 +76,10 @@ std::shared_ptr<spdlog::logger> AppLogger::setup_logger(const std::filesystem::p
     const std::filesystem::path file = logs_dir / log_file_name(clock);
     auto file_sink = std::make_shared<spdlog::sinks::basic_file_sink_mt>(file.string(),
                                                                          /*truncate=*/false);
+    // The log names users and servers: the owner's only.
+    std::error_code ec;
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, ec);
     auto console_sink = std::make_shared<spdlog::sinks::stderr_sink_mt>();
     std::vector<spdlog::sink_ptr> sinks{file_sink, console_sink};
     for (auto& sink : sinks) sink->set_formatter(make_formatter());

@@ -49,9 +49,14 @@ void write_atomically(const fs::path& file, const std::string& text) {
             throw std::runtime_error("No se pudo escribir " + tmp.string());
         }
     }
-    // Keep the permissions a user gave the existing file.
+    // Keep the permissions a user gave the existing file; a new one is the
+    // owner's only (it may hold a password).
     const auto old_status = fs::status(file, ec);
-    if (!ec && fs::exists(old_status)) fs::permissions(tmp, old_status.permissions(), ec);
+    if (!ec && fs::exists(old_status)) {
+        fs::permissions(tmp, old_status.permissions(), ec);
+    } else {
+        fs::permissions(tmp, fs::perms::owner_read | fs::perms::owner_write, ec);
+    }
     // rename() within one folder replaces the old file in one step, so a crash
     // leaves either the old or the new settings, never half a file.
     fs::rename(tmp, file, ec);
@@ -73,6 +78,21 @@ json load_settings(const fs::path& file) {
     json parsed = json::parse(buf.str(), nullptr, /*allow_exceptions=*/false);
     if (parsed.is_discarded() || !parsed.is_object()) return json::object();
     return parsed;
+}
+
+std::optional<std::string> settings_file_problem(const fs::path& file) {
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return std::nullopt;
+    std::ifstream in(file, std::ios::binary);
+    if (!in) return "no se puede leer";
+    std::ostringstream buf;
+    buf << in.rdbuf();
+    const std::string text = buf.str();
+    if (text.find_first_not_of(" \t\r\n") == std::string::npos) return "está vacío";
+    const json parsed = json::parse(text, nullptr, /*allow_exceptions=*/false);
+    if (parsed.is_discarded()) return "no es JSON válido";
+    if (!parsed.is_object()) return "no contiene un objeto JSON";
+    return std::nullopt;
 }
 
 void save_settings(const fs::path& file, const json& settings, CredentialStore& store) {

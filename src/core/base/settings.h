@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 namespace pos {
@@ -11,6 +12,10 @@ class CredentialStore;
 // Reads settings.json afresh. A missing, unreadable or broken file, or one
 // that does not hold a JSON object, counts as an empty object.
 nlohmann::json load_settings(const std::filesystem::path& file);
+
+// Why an existing settings file cannot be used ("está vacío", "no es JSON
+// válido", "no contiene un objeto JSON"); nothing when it is missing or fine.
+std::optional<std::string> settings_file_problem(const std::filesystem::path& file);
 
 // Writes the settings pretty-printed (indent 4), replacing the file
 // atomically. A mysql/password value from an earlier installation moves to the

@@ -7,12 +7,14 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -197,8 +199,37 @@ class SpawnAttr {
 
 // Runs `program` with `args`, stdin from /dev/null, stdout into out_fd and
 // stderr into err_fd, and waits for it. Returns the wait status.
+off_t written(int fd) {
+    struct stat st {};
+    return ::fstat(fd, &st) == 0 ? st.st_size : 0;
+}
+
+// Waits for the child; one whose output stops growing for `stall_limit` is
+// waiting on a server that does not answer (the dump program has no time-out
+// of its own) and is ended. Sets `stalled` then.
+int wait_watching(pid_t pid, int out_fd, std::chrono::seconds stall_limit, bool& stalled) {
+    using clock = std::chrono::steady_clock;
+    off_t last_size = written(out_fd);
+    auto last_growth = clock::now();
+    int status = 0;
+    for (;;) {
+        const pid_t done = ::waitpid(pid, &status, WNOHANG);
+        if (done == pid) return status;
+        if (done < 0 && errno != EINTR) throw sys_error("waitpid");
+        const off_t size = written(out_fd);
+        if (size != last_size) {
+            last_size = size;
+            last_growth = clock::now();
+        } else if (!stalled && clock::now() - last_growth >= stall_limit) {
+            stalled = true;
+            ::kill(pid, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+}
+
 int run_and_wait(const fs::path& program, const std::vector<std::string>& args, int out_fd,
-                 int err_fd) {
+                 int err_fd, std::chrono::seconds stall_limit, bool& stalled) {
     SpawnActions actions;
     posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     posix_spawn_file_actions_adddup2(actions.get(), out_fd, STDOUT_FILENO);
@@ -227,11 +258,7 @@ int run_and_wait(const fs::path& program, const std::vector<std::string>& args, 
         rc != 0) {
         throw std::system_error(rc, std::generic_category(), "mysqldump");
     }
-    int status = 0;
-    while (::waitpid(pid, &status, 0) < 0) {
-        if (errno != EINTR) throw sys_error("waitpid");
-    }
-    return status;
+    return wait_watching(pid, out_fd, stall_limit, stalled);
 }
 
 }  // namespace
@@ -259,7 +286,10 @@ Result dump_database(const ConnectionSettings& settings, const fs::path& file) {
         "--port=" + std::to_string(settings.port),
         settings.database,
     };
-    const int status = run_and_wait(*program, args, out.get(), err.get());
+    bool stalled = false;
+    const int status = run_and_wait(*program, args, out.get(), err.get(),
+                                    std::chrono::seconds{settings.read_timeout_s}, stalled);
+    if (stalled) return {false, server_stalled_message(settings.read_timeout_s)};
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return {true, "Backup en: " + file.string()};
     }

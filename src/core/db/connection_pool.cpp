@@ -1,5 +1,7 @@
 #include "core/db/connection_pool.h"
 
+#include <errmsg.h>
+
 #include <utility>
 
 #include "core/db/driver_connection.h"
@@ -29,10 +31,19 @@ MySQLConnection ConnectionPool::acquire() {
                 std::chrono::steady_clock::now() - item.since >= options_.check_after_idle;
             if (!check) return MySQLConnection(this, std::move(item.conn));
             lock.unlock();
+            const auto started = std::chrono::steady_clock::now();
             if (item.conn->ping()) return MySQLConnection(this, std::move(item.conn));
-            // Broken while idle (server restart, killed, time-out): replace it,
-            // keeping its slot.
+            const auto limit = item.conn->reply_limit();
             item.conn.reset();
+            // A ping that ran out of time met a stalled server: a new
+            // connection would only wait again, so the caller hears it now.
+            if (ran_out_of_time(CR_SERVER_LOST, std::chrono::steady_clock::now() - started,
+                                limit)) {
+                release_slot();
+                throw DbError(CR_SERVER_LOST,
+                              server_stalled_message(static_cast<unsigned>(limit.count())));
+            }
+            // Broken while idle (server restart, killed): replace it, keeping its slot.
             return open_in_taken_slot();
         }
         if (open_ < options_.max_open) {

@@ -37,8 +37,24 @@ bool is_connection_lost(unsigned code) noexcept {
     }
 }
 
-DriverConnection::DriverConnection(MYSQL* handle) noexcept
-    : mysql_(handle), last_use_(std::chrono::steady_clock::now()) {}
+std::string server_stalled_message(unsigned seconds) {
+    return "El servidor de base de datos no responde (" + std::to_string(seconds) +
+           " s sin respuesta)";
+}
+
+bool ran_out_of_time(unsigned code, std::chrono::steady_clock::duration waited,
+                     std::chrono::seconds limit) noexcept {
+    return limit.count() > 0 && is_connection_lost(code) && waited * 10 >= limit * 9;
+}
+
+DbError stall_or_error(const DbError& error, std::chrono::steady_clock::duration waited,
+                       std::chrono::seconds limit) {
+    if (!ran_out_of_time(error.code(), waited, limit)) return error;
+    return DbError(error.code(), server_stalled_message(static_cast<unsigned>(limit.count())));
+}
+
+DriverConnection::DriverConnection(MYSQL* handle, std::chrono::seconds reply_limit) noexcept
+    : mysql_(handle), reply_limit_(reply_limit), last_use_(std::chrono::steady_clock::now()) {}
 
 DriverConnection::~DriverConnection() {
     forget_statements();
@@ -117,13 +133,20 @@ std::string text_entry(const nlohmann::json& in, const char* key, std::string fa
     return it->dump();  // a number or flag written without quotes
 }
 
+[[noreturn]] void refuse_port(const nlohmann::json& value) {
+    const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+    throw std::invalid_argument("Puerto de MySQL no válido en la configuración: \"" + shown +
+                                "\" (debe ser un número entero entre 1 y 65535)");
+}
+
 int port_entry(const nlohmann::json& in) {
     constexpr int kDefault = 3306;
     auto it = in.find("port");
     if (it == in.end() || it->is_null()) return kDefault;
-    if (it->is_number_integer()) return it->get<int>();
-    if (it->is_number_float()) return static_cast<int>(it->get<double>());
-    if (it->is_string()) {
+    long long value = 0;
+    if (it->is_number_integer()) {
+        value = it->get<long long>();
+    } else if (it->is_string()) {
         std::string text = it->get<std::string>();
         auto first = text.find_first_not_of(" \t\r\n");
         auto last = text.find_last_not_of(" \t\r\n");
@@ -131,12 +154,25 @@ int port_entry(const nlohmann::json& in) {
         const char* begin = text.data() + first;
         const char* end = text.data() + last + 1;
         if (*begin == '+') ++begin;
-        int value = 0;
         auto [ptr, ec] = std::from_chars(begin, end, value);
-        if (ec == std::errc() && ptr == end) return value;
+        if (ec != std::errc() || ptr != end) refuse_port(*it);
+    } else {
+        refuse_port(*it);  // a fraction, a flag, a list or an object
     }
-    return kDefault;
+    if (value < 1 || value > 65535) refuse_port(*it);
+    return static_cast<int>(value);
 }
+
+unsigned timeout_entry(const nlohmann::json& in, const char* key, unsigned fallback) {
+    auto it = in.find(key);
+    if (it == in.end() || !it->is_number_integer()) return fallback;
+    const long long value = it->get<long long>();
+    return value > 0 && value <= 3600 ? static_cast<unsigned>(value) : fallback;
+}
+
+constexpr const char* kStrictSession =
+    "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,"
+    "NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION'";
 
 void library_init_once() {
     // mysql_library_init is not thread-safe; mysql_init would call it lazily.
@@ -154,6 +190,9 @@ ConnectionSettings ConnectionSettings::normalize(const nlohmann::json& input) {
     out.password = text_entry(input, "password", out.password);
     out.database = text_entry(input, "database", out.database);
     out.port = port_entry(input);
+    out.connect_timeout_s = timeout_entry(input, "connect_timeout", out.connect_timeout_s);
+    out.read_timeout_s = timeout_entry(input, "read_timeout", out.read_timeout_s);
+    out.write_timeout_s = timeout_entry(input, "write_timeout", out.write_timeout_s);
     return out;
 }
 
@@ -162,16 +201,23 @@ std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& sett
     library_init_once();
     MYSQL* m = mysql_init(nullptr);
     if (m == nullptr) throw DbError(CR_OUT_OF_MEMORY, "MySQL client ran out of memory");
-    auto fail = [m]() -> DbError {
+    unsigned connect_s = options.connect_timeout_s.value_or(settings.connect_timeout_s);
+    unsigned read_s = settings.read_timeout_s;
+    unsigned write_s = settings.write_timeout_s;
+    const auto started = std::chrono::steady_clock::now();
+    auto fail = [&]() -> DbError {
         DbError error(mysql_errno(m), mysql_error(m));
         mysql_close(m);
-        return error;
+        return stall_or_error(error, std::chrono::steady_clock::now() - started,
+                              std::chrono::seconds{connect_s});
     };
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
-    if (options.connect_timeout_s) {
-        unsigned timeout = *options.connect_timeout_s;
-        mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &timeout);
-    }
+    mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connect_s);
+    mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &read_s);
+    mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &write_s);
+    // Strict on every session, whatever the server's default: an amount out
+    // of range or an over-long text fails instead of being clamped.
+    mysql_options(m, MYSQL_INIT_COMMAND, kStrictSession);
     const char* db = options.select_database ? settings.database.c_str() : nullptr;
     if (mysql_real_connect(m, settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), db, static_cast<unsigned>(settings.port),
@@ -179,7 +225,7 @@ std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& sett
         throw fail();
     }
     if (mysql_autocommit(m, options.autocommit ? 1 : 0) != 0) throw fail();
-    return std::make_unique<DriverConnection>(m);
+    return std::make_unique<DriverConnection>(m, std::chrono::seconds{read_s});
 }
 
 // ---------------------------------------------------------------------------
@@ -468,6 +514,43 @@ Outcome run_text(DriverConnection& conn, const std::string& query) {
     return out;
 }
 
+// The column a server refusal names: "... for column 'x' at row 1".
+std::string refused_column(const std::string& text) {
+    const auto open = text.find('\'');
+    const auto close = open == std::string::npos ? open : text.find('\'', open + 1);
+    if (close == std::string::npos) return {};
+    return text.substr(open + 1, close - open - 1);
+}
+
+std::string nines(long long count) { return std::string(static_cast<std::size_t>(count), '9'); }
+
+Outcome run(DriverConnection& conn, const std::string& query, const Params& params);
+
+// An over-long text or an amount with more digits than its column holds, in
+// Spanish with the column's limit; the server only names the column.
+std::string value_refusal(DriverConnection& conn, unsigned code, const std::string& text) {
+    const std::string column = refused_column(text);
+    if (column.empty()) return text;
+    Outcome limits = run(conn,
+                         "SELECT DATA_TYPE, CHARACTER_MAXIMUM_LENGTH, NUMERIC_PRECISION, "
+                         "NUMERIC_SCALE FROM information_schema.COLUMNS "
+                         "WHERE TABLE_SCHEMA = DATABASE() AND COLUMN_NAME = ? LIMIT 1",
+                         {column});
+    const std::string field = "El campo \"" + column + "\"";
+    if (limits.rows.empty()) return field + " no admite ese valor";
+    const Row& row = limits.rows.front();
+    if (code == ER_DATA_TOO_LONG && !row[1].is_null()) {
+        return field + " admite como máximo " + row[1].to_string() + " caracteres";
+    }
+    if (row[0].to_string() == "decimal" && !row[2].is_null() && !row[3].is_null()) {
+        const long long scale = row[3].to_int();
+        const std::string biggest =
+            nines(row[2].to_int() - scale) + (scale > 0 ? "." + nines(scale) : "");
+        return field + " admite como máximo " + biggest;
+    }
+    return field + " está fuera de rango";
+}
+
 Outcome run(DriverConnection& conn, const std::string& query, const Params& params) {
     MYSQL_STMT* stmt = conn.statement(query);
     if (stmt == nullptr) {
@@ -554,7 +637,16 @@ MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) 
     next_ = 0;
     lastrowid_ = 0;
     rowcount_ = 0;
-    Outcome out = run(*conn_, _normalize_query(query), params);
+    const auto started = std::chrono::steady_clock::now();
+    Outcome out;
+    try {
+        out = run(*conn_, _normalize_query(query), params);
+    } catch (const DbError& e) {
+        if (e.code() == ER_DATA_TOO_LONG || e.code() == ER_WARN_DATA_OUT_OF_RANGE) {
+            throw DbError(e.code(), value_refusal(*conn_, e.code(), e.what()));
+        }
+        throw stall_or_error(e, std::chrono::steady_clock::now() - started, conn_->reply_limit());
+    }
     conn_->touch();
     description_ = std::move(out.description);
     rows_ = std::move(out.rows);
@@ -620,27 +712,24 @@ MySQLCursor MySQLConnection::execute(std::string_view query, const Params& param
     return cur;
 }
 
-void MySQLConnection::commit() {
-    DriverConnection& c = live(conn_);
-    if (mysql_commit(c.handle()) != 0) {
+namespace {
+// COMMIT and ROLLBACK: a lost link closes the cached statements.
+void end_transaction(DriverConnection& c, bool commit) {
+    const auto started = std::chrono::steady_clock::now();
+    const int rc = commit ? mysql_commit(c.handle()) : mysql_rollback(c.handle());
+    if (rc != 0) {
         const unsigned code = mysql_errno(c.handle());
         DbError error(code, mysql_error(c.handle()));
         if (is_connection_lost(code)) c.forget_statements();
-        throw error;
+        throw stall_or_error(error, std::chrono::steady_clock::now() - started, c.reply_limit());
     }
     c.touch();
 }
+}  // namespace
 
-void MySQLConnection::rollback() {
-    DriverConnection& c = live(conn_);
-    if (mysql_rollback(c.handle()) != 0) {
-        const unsigned code = mysql_errno(c.handle());
-        DbError error(code, mysql_error(c.handle()));
-        if (is_connection_lost(code)) c.forget_statements();
-        throw error;
-    }
-    c.touch();
-}
+void MySQLConnection::commit() { end_transaction(live(conn_), true); }
+
+void MySQLConnection::rollback() { end_transaction(live(conn_), false); }
 
 void MySQLConnection::close() {
     if (!conn_) return;

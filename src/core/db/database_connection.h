@@ -26,18 +26,30 @@ private:
     unsigned code_;
 };
 
-// The five connection entries after normalisation; anything else is dropped.
+// The connection entries after normalisation; anything else is dropped.
 struct ConnectionSettings {
     std::string host = "127.0.0.1";
     std::string user = "root";
     std::string password;
     std::string database = "ventas_pomarela";
     int port = 3306;
+    // Seconds the client waits for the server before giving up, so a stalled
+    // server cannot hold a caller without bound.
+    unsigned connect_timeout_s = 5;
+    unsigned read_timeout_s = 15;
+    unsigned write_timeout_s = 15;
 
     // Missing or null input counts as empty; a port given as text is read as
-    // an integer (an unreadable one falls back to 3306).
+    // an integer. A port that is not a whole number in 1-65535 throws
+    // std::invalid_argument with a Spanish message naming it. The time-outs
+    // ("connect_timeout", "read_timeout", "write_timeout") keep their default
+    // unless given as a positive whole number.
     static ConnectionSettings normalize(const nlohmann::json& input);
 };
+
+// The Spanish text of a failure after the server gave no answer within
+// `seconds`: "El servidor de base de datos no responde (N s sin respuesta)".
+std::string server_stalled_message(unsigned seconds);
 
 class DriverConnection;
 
@@ -45,7 +57,7 @@ class DriverConnection;
 struct ConnectOptions {
     bool select_database = true;
     bool autocommit = false;
-    std::optional<unsigned> connect_timeout_s;  // none: the library's default
+    std::optional<unsigned> connect_timeout_s;  // none: the settings' own
 };
 
 // Opens one live connection (utf8mb4). Throws DbError with the driver's text.

@@ -18,6 +18,16 @@ std::string_view trimmed(const std::string& s) {
     throw std::invalid_argument("Valor no numérico: '" + what + "'");
 }
 
+// A whole number in units of 10^-decimals; one past what an int64 holds is
+// refused rather than wrapped round (INT64_MAX would become -1.00).
+std::int64_t scaled(std::int64_t whole, std::int64_t scale) {
+    std::int64_t out = 0;
+    if (__builtin_mul_overflow(whole, scale, &out)) {
+        throw std::invalid_argument("Número fuera de rango: " + std::to_string(whole));
+    }
+    return out;
+}
+
 std::optional<double> text_to_double(const std::string& s) {
     const auto v = trimmed(s);
     double out = 0;
@@ -72,7 +82,7 @@ double Value::to_double() const {
 Money Value::to_money() const {
     switch (kind_) {
         case Kind::Int:
-            return Money::from_cents(std::get<std::int64_t>(data_) * 100);
+            return Money::from_cents(scaled(std::get<std::int64_t>(data_), 100));
         case Kind::Double:
             return Money::from_double(std::get<double>(data_));
         case Kind::Decimal:
@@ -87,7 +97,7 @@ Money Value::to_money() const {
 Quantity Value::to_quantity() const {
     switch (kind_) {
         case Kind::Int:
-            return Quantity::from_thousandths(std::get<std::int64_t>(data_) * 1000);
+            return Quantity::from_thousandths(scaled(std::get<std::int64_t>(data_), 1000));
         case Kind::Double:
             return Quantity::from_double(std::get<double>(data_));
         case Kind::Decimal:

@@ -13,12 +13,16 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/db/database_connection.h"
+
 namespace pos {
 
 class DriverConnection {
   public:
-    // Takes ownership of an open handle.
-    explicit DriverConnection(MYSQL* handle) noexcept;
+    // Takes ownership of an open handle whose reads and writes give up after
+    // `reply_limit` (zero: no limit set).
+    explicit DriverConnection(MYSQL* handle,
+                              std::chrono::seconds reply_limit = std::chrono::seconds{0}) noexcept;
     DriverConnection(const DriverConnection&) = delete;
     DriverConnection& operator=(const DriverConnection&) = delete;
     ~DriverConnection();
@@ -42,6 +46,7 @@ class DriverConnection {
     bool try_rollback() noexcept;
 
     unsigned long thread_id() const;
+    std::chrono::seconds reply_limit() const { return reply_limit_; }
     std::chrono::steady_clock::time_point last_use() const { return last_use_; }
     void touch() { last_use_ = std::chrono::steady_clock::now(); }
 
@@ -58,6 +63,7 @@ class DriverConnection {
     void evict_one() noexcept;
 
     MYSQL* mysql_;
+    std::chrono::seconds reply_limit_;
     std::unordered_map<std::string, Cached> statements_;
     std::uint64_t tick_ = 0;
     std::chrono::steady_clock::time_point last_use_;
@@ -65,5 +71,16 @@ class DriverConnection {
 
 // Error codes after which the connection is no longer usable.
 bool is_connection_lost(unsigned code) noexcept;
+
+// True when a lost link came after waiting (nearly) the whole reply limit: a
+// stalled server rather than a cut line, which fails at once.
+bool ran_out_of_time(unsigned code, std::chrono::steady_clock::duration waited,
+                     std::chrono::seconds limit) noexcept;
+
+// `error` as the caller should see it: a lost link after waiting the whole
+// reply limit is a stalled server and gets the Spanish message; anything
+// else stays as the driver said it.
+DbError stall_or_error(const DbError& error, std::chrono::steady_clock::duration waited,
+                       std::chrono::seconds limit);
 
 }  // namespace pos

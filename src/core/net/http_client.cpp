@@ -47,6 +47,9 @@ HttpResponse http_get(const std::string& url, long timeout_ms) {
         curl_easy_setopt(h, CURLOPT_HTTPGET, 1L);
         curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
         curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+        // A secure request never continues in the clear.
+        const bool secure = url.rfind("https://", 0) == 0;
+        curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
         // Signals would disturb other threads; time-outs still apply.
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);

@@ -3,12 +3,15 @@
 #include <mysqld_error.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <map>
 #include <utility>
 
 #include "core/base/clock.h"
+#include "core/db/connection_pool.h"
+#include <spdlog/logger.h>
 #include "core/db/sql_helpers.h"
 
 namespace pos {
@@ -65,6 +68,24 @@ SaleRepository::SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::log
                                SimpleCache* cache, const Clock& clock)
     : BaseRepository(pool, std::move(logger), cache), clock_(clock) {}
 
+std::string SaleRepository::take_code(MySQLConnection& conn, const std::string& base) {
+    // Taken codes (another till in the same second, a voided sale, a sale
+    // older than the record of given codes) get the next free suffix. The
+    // register lock held by the caller keeps two tills from racing here.
+    for (long n = 1;; ++n) {
+        const std::string code = n == 1 ? base : base + "-" + std::to_string(n);
+        const bool free =
+            !conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code}).fetchone();
+        if (!free) continue;
+        try {
+            conn.execute("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {code});
+            return code;
+        } catch (const DbError& e) {
+            if (e.code() != ER_DUP_ENTRY) throw;
+        }
+    }
+}
+
 Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        const std::vector<SaleLine>& items, std::int64_t cliente_id,
                                        const std::string& tipo, double tasa,
@@ -73,12 +94,45 @@ Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        std::optional<std::int64_t> restaurante_orden_id,
                                        std::optional<std::string> codigo) {
     const std::string code = codigo && !codigo->empty() ? *codigo : make_sale_code(clock_);
-    return write("Error registrando venta",
-                 [&](MySQLConnection& conn) {
-                     return register_once(conn, usuario_id, total, items, cliente_id, tipo, tasa,
-                                          restaurante_orden_id, code);
-                 },
-                 {MAX_ATTEMPTS, sql::is_retryable});
+    // The code and the moment of a sale written up to its COMMIT.
+    std::optional<std::string> written;
+    std::chrono::steady_clock::time_point written_at;
+    Result result = write("Error registrando venta",
+                          [&](MySQLConnection& conn) {
+                              written.reset();
+                              Result r = register_once(conn, usuario_id, total, items, cliente_id,
+                                                       tipo, tasa, restaurante_orden_id, code);
+                              if (r.ok) {
+                                  written = r.message;
+                                  written_at = std::chrono::steady_clock::now();
+                              }
+                              return r;
+                          },
+                          {MAX_ATTEMPTS, sql::is_retryable});
+    if (result.ok || !written) return result;
+    const auto limit = std::chrono::seconds{pool_.settings().read_timeout_s};
+    const bool stalled = (std::chrono::steady_clock::now() - written_at) * 10 >= limit * 9;
+    return settle_commit(*written, result, stalled);
+}
+
+Result SaleRepository::settle_commit(const std::string& code, const Result& failure,
+                                     bool stalled) {
+    const Result unknown{false, failure.message + ". No se pudo confirmar si la venta " + code +
+                                    " quedó registrada: búsquela en el historial antes de "
+                                    "cobrarla de nuevo"};
+    // A stalled server would only stall the look-up as well.
+    if (stalled) return unknown;
+    try {
+        auto conn = get_connection();
+        const bool stored =
+            conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code}).fetchone().has_value();
+        if (!stored) return failure;
+        if (logger_) logger_->warn("Venta {} registrada; se perdió la respuesta al COMMIT", code);
+        return {true, code};
+    } catch (const std::exception& e) {
+        if (logger_) logger_->error("Error confirmando la venta {}: {}", code, e.what());
+        return unknown;
+    }
 }
 
 Result SaleRepository::register_once(MySQLConnection& conn, std::int64_t usuario_id, Money total,
@@ -115,22 +169,13 @@ Result SaleRepository::register_once(MySQLConnection& conn, std::int64_t usuario
     const std::string fecha = format_tm(now, "%Y-%m-%d");
     const std::string hora = format_tm(now, "%H:%M:%S");
 
-    // A code already taken (another till in the same second) gets a suffix.
-    std::string code = codigo;
-    for (int n = 1;; ++n) {
-        try {
-            conn.execute(
-                "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-                "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
-                "tasa_cambio) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
-                {code, fecha, hora, total, total, tipo, usuario_id, cliente_id,
-                 Value::decimal(rate_text(tasa))});
-            break;
-        } catch (const DbError& e) {
-            if (e.code() != ER_DUP_ENTRY || n >= MAX_CODE_SUFFIX) throw;
-            code = codigo + "-" + std::to_string(n + 1);
-        }
-    }
+    const std::string code = take_code(conn, codigo);
+    conn.execute(
+        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
+        "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
+        "tasa_cambio) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
+        {code, fecha, hora, total, total, tipo, usuario_id, cliente_id,
+         Value::decimal(rate_text(tasa))});
 
     for (const auto& line : items) {
         conn.execute(

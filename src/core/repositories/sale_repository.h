@@ -38,12 +38,10 @@ class SaleRepository final : public BaseRepository {
     SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger, SimpleCache* cache,
                    const Clock& clock);
 
-    // How many suffixed codes ("-2", "-3", ...) are tried when the code is taken.
-    static constexpr int MAX_CODE_SUFFIX = 50;
-
     // Writes the whole sale in one transaction. The stock of every product is
-    // checked again under a row lock, so two tills cannot oversell. A taken
-    // code gets a suffix; the answer carries the code actually stored.
+    // checked again under a row lock, so two tills cannot oversell. A code
+    // given before (also to a sale since voided) gets the next free suffix
+    // ("-2", "-3", ...); the answer carries the code actually stored.
     Result registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
                            std::int64_t cliente_id, const std::string& tipo = "Contado",
                            double tasa = 1.0, std::optional<std::int64_t> caja_id = std::nullopt,
@@ -67,6 +65,16 @@ class SaleRepository final : public BaseRepository {
                          const std::string& codigo);
 
     Result delete_once(MySQLConnection& conn, std::int64_t venta_id);
+
+    // `base` or its first suffixed form never given before, recorded as given.
+    std::string take_code(MySQLConnection& conn, const std::string& base);
+
+    // After a sale written in full failed at or after its COMMIT (the link
+    // broke before the answer): the code, looked up on a fresh connection,
+    // tells whether the server kept it. Present: (true, code); absent:
+    // `failure`; unknown (stalled, or the look-up failed): a failure that says
+    // to check the history before ringing it again.
+    Result settle_commit(const std::string& code, const Result& failure, bool stalled);
 
     const Clock& clock_;
 };
