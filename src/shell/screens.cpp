@@ -2,7 +2,9 @@
 
 #include "modules/cashier/cashier_module.h"
 #include "modules/clients/clients_module.h"
+#include "modules/dashboard/dashboard_module.h"
 #include "modules/pos/pos_module.h"
+#include "modules/reports/reports_module.h"
 #include "shell/app_pos.h"
 
 // Each screen registers here with one line, plus its include.
@@ -21,6 +23,10 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},
         {ScreenKind::Clients,
          [](QWidget* p, const ScreenContext& c) { return new ClientsModule(p, c.db); }},
+        {ScreenKind::Dashboard,
+         [](QWidget* p, const ScreenContext& c) { return new DashboardModule(p, c.db); }},
+        {ScreenKind::Reports,
+         [](QWidget* p, const ScreenContext& c) { return new ReportsModule(p, c.db); }},
     };
     return table;
 }

@@ -153,9 +153,8 @@ ButtonColours button_colours(QStringView kind) {
     return {Theme::PRIMARY, Theme::PRIMARY_HOVER, "#ffffff", nullptr};
 }
 
-// The rules of a button kind for the buttons `selector` picks.
-QString button_rules(QStringView kind, const QString& selector) {
-    const ButtonColours c = button_colours(kind);
+// The rules of a button's colours for the buttons `selector` picks.
+QString button_rules(const ButtonColours& c, const QString& selector) {
     const QString frame =
         c.frame ? QStringLiteral("%1px solid %2").arg(Theme::BORDER_WIDTH).arg(c.frame)
                 : QStringLiteral("none");
@@ -175,7 +174,7 @@ QString button_rules(QStringView kind, const QString& selector) {
 }  // namespace
 
 QString Theme::get_button_style(const QString& kind) {
-    return button_rules(kind, QStringLiteral("QPushButton"));
+    return button_rules(button_colours(kind), QStringLiteral("QPushButton"));
 }
 
 QString Theme::get_input_style() {
@@ -401,8 +400,18 @@ constexpr const char* kRoleNames[] = {
     "segment_button",
     "flat_button",
     "bare_entry",
+    "chart_panel",
+    "header_strip",
+    "paper_backdrop",
+    "paper",
+    "ink_label",
+    "sunken_button",
+    "danger_outline_button",
+    "pdf_button",
+    "excel_button",
+    "compact_table",
 };
-static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::bare_entry) + 1,
+static_assert(std::size(kRoleNames) == static_cast<std::size_t>(StyleRole::compact_table) + 1,
               "one name per role");
 
 // `type[role="name"]`, the selector of one role.
@@ -444,6 +453,7 @@ QString label_rules() {
            text_rule(StyleRole::warning_label, Theme::WARNING) +
            text_rule(StyleRole::info_label, Theme::INFO) +
            text_rule(StyleRole::inverse_label, "#ffffff") +
+           text_rule(StyleRole::ink_label, Theme::INK) +
            rule(StyleRole::icon_label, QStringLiteral("background: transparent; border: none;"));
 }
 
@@ -472,7 +482,11 @@ QString surface_rules() {
            rule(StyleRole::separator,
                 QStringLiteral("background: %1; border: none;").arg(QLatin1String(Theme::BORDER))) +
            rule(StyleRole::strong_separator, QStringLiteral("background: %1; border: none;")
-                                                 .arg(QLatin1String(Theme::BORDER_STRONG)));
+                                                 .arg(QLatin1String(Theme::BORDER_STRONG))) +
+           box_rule(StyleRole::chart_panel, Theme::BG_PRIMARY, b, Theme::BORDER, 15) +
+           fill_rule(StyleRole::header_strip, Theme::PRIMARY) +
+           fill_rule(StyleRole::paper_backdrop, Theme::PAPER_BACKDROP) +
+           fill_rule(StyleRole::paper, Theme::PAPER);
 }
 
 QString button_role_rules() {
@@ -488,7 +502,24 @@ QString button_role_rules() {
     };
     QString sheet;
     for (const Kind& k : kinds)
-        sheet += button_rules(QString::fromLatin1(k.kind), selector(k.role, "QPushButton")) + u'\n';
+        sheet += button_rules(button_colours(QString::fromLatin1(k.kind)),
+                              selector(k.role, "QPushButton")) +
+                 u'\n';
+    struct Extra {
+        StyleRole role;
+        ButtonColours colours;
+    };
+    const Extra extras[] = {
+        {StyleRole::sunken_button,
+         {Theme::BG_ACCENT, Theme::BORDER, Theme::TEXT_SECONDARY, Theme::BORDER}},
+        {StyleRole::danger_outline_button,
+         {"transparent", Theme::ALERT_DANGER_BG, Theme::DANGER, Theme::DANGER}},
+        {StyleRole::pdf_button, {Theme::PDF_RED, Theme::PDF_RED_HOVER, "#ffffff", nullptr}},
+        {StyleRole::excel_button,
+         {Theme::EXCEL_GREEN, Theme::EXCEL_GREEN_HOVER, "#ffffff", nullptr}},
+    };
+    for (const Extra& e : extras)
+        sheet += button_rules(e.colours, selector(e.role, "QPushButton")) + u'\n';
     // After the kinds: the same weight, so the later rule's padding wins.
     sheet += QStringLiteral("QPushButton[compact=\"true\"] { padding: 0px 4px; }\n");
 
@@ -507,6 +538,13 @@ QString button_role_rules() {
     return sheet;
 }
 
+// More specific than the 11 pt of apply_table_style's QTableView rule, so
+// it wins wherever the role is set. (Headings keep their size: a header
+// sizes its sections by its own font, whatever a section rule says.)
+QString table_role_rules() {
+    return rule(StyleRole::compact_table, QStringLiteral("font-size: 9pt;"), "QTableView");
+}
+
 QString entry_role_rules() {
     return rule(StyleRole::bare_entry,
                 QStringLiteral("background: transparent; border: none; color: %1;")
@@ -521,7 +559,8 @@ QString Theme::role_name(StyleRole role) {
 }
 
 QString Theme::base_style_sheet() {
-    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules();
+    return label_rules() + surface_rules() + button_role_rules() + entry_role_rules() +
+           table_role_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {

@@ -58,6 +58,18 @@ enum class StyleRole {
 
     // Entries (QLineEdit).
     bare_entry,  // no fill, no frame, TEXT_PRIMARY: an entry inside an `inset`
+
+    // Reports and the dashboard.
+    chart_panel,            // BG_PRIMARY, BORDER frame, 15 px corners: a chart's frame
+    header_strip,           // PRIMARY fill, square: a window's title strip
+    paper_backdrop,         // PAPER_BACKDROP: the desk a page preview lies on
+    paper,                  // white, square: a printed page
+    ink_label,              // INK: text printed on a page
+    sunken_button,          // BG_ACCENT, BORDER frame and hover: a square icon button
+    danger_outline_button,  // DANGER text and frame, no fill: a destructive second choice
+    pdf_button,             // PDF_RED: writes a PDF
+    excel_button,           // EXCEL_GREEN: writes a spreadsheet
+    compact_table,          // QTableView: 9 pt cells (a page preview, a small window)
 };
 
 // What Theme::make_button builds. Designated initialisers read best:
@@ -108,6 +120,18 @@ struct Theme {
     static constexpr const char* INPUT_FG_COLOR = "#ffffff";
     static constexpr const char* INPUT_BORDER_COLOR = "#e2e8f0";
     static constexpr const char* INPUT_BORDER_HOVER = "#2563eb";
+    // The debts card of the dashboard and its icon circle.
+    static constexpr const char* INDIGO = "#6366f1";
+    static constexpr const char* INDIGO_BG = "#e0e7ff";
+    // The export buttons: the colours people know PDF and spreadsheet files by.
+    static constexpr const char* PDF_RED = "#b91c1c";
+    static constexpr const char* PDF_RED_HOVER = "#991b1b";
+    static constexpr const char* EXCEL_GREEN = "#1d6f42";
+    static constexpr const char* EXCEL_GREEN_HOVER = "#185c37";
+    // A page preview: grey desk, white paper, black ink.
+    static constexpr const char* PAPER_BACKDROP = "#d1d5db";
+    static constexpr const char* PAPER = "#ffffff";
+    static constexpr const char* INK = "#000000";
 
     static constexpr const char* FONT_FAMILY = "Montserrat";
     static constexpr int FONT_SIZE_SMALL = 11;

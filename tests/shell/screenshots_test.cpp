@@ -6,11 +6,16 @@
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTableView>
 #include <QTest>
 
 #include "core/demo_shop.h"
 #include "core/net/updater.h"
+#include "modules/dashboard/dashboard_module.h"
+#include "modules/dashboard/sales_report_window.h"
 #include "modules/pos/pos_module.h"
+#include "modules/reports/reports_module.h"
+#include "modules/reports/sale_detail_window.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
@@ -170,6 +175,39 @@ TEST_F(Screenshots, TerminalClientsAndRegister) {
     QWidget* picker = window_titled("Selección de Cliente - Velmora POS");
     shoot(picker, "15_selector_cliente");
     if (picker) picker->close();
+    QTest::qWait(0);
+}
+
+TEST_F(Screenshots, DashboardReportAndSalesHistory) {
+    login_admin();
+    const std::pair<QSize, const char*> sizes[] = {{QSize(1366, 768), "20_dashboard_1366x768"},
+                                                   {QSize(1920, 1080), "21_dashboard_1920x1080"}};
+    for (const auto& [size, name] : sizes) {
+        app_->resize(size);
+        app_->show_dashboard();
+        shoot(app_.get(), name);
+    }
+    app_->resize(1366, 768);
+    auto* dashboard = qobject_cast<DashboardModule*>(app_->current_module());
+    ASSERT_NE(dashboard, nullptr);
+    SalesReportWindow* report = dashboard->open_report();
+    shoot(report, "22_reporte_ventas");
+    report->close();
+    QTest::qWait(0);
+
+    for (const auto& [size, name] :
+         {std::pair{QSize(1366, 768), "23_historial_1366x768"},
+          std::pair{QSize(1920, 1080), "24_historial_1920x1080"}}) {
+        app_->resize(size);
+        app_->show_reports();
+        shoot(app_.get(), name);
+    }
+    auto* history = qobject_cast<ReportsModule*>(app_->current_module());
+    ASSERT_NE(history, nullptr);
+    history->findChild<QTableView*>("tabla_ventas")->selectRow(0);
+    SaleDetailWindow* detail = history->ver_detalles();
+    shoot(detail, "25_detalle_venta");
+    detail->close();
     QTest::qWait(0);
 }
 
