@@ -31,7 +31,9 @@ CREATE TABLE IF NOT EXISTS producto (
     PRIMARY KEY (producto_id),
     KEY idx_producto_nombre (producto_nombre),
     KEY idx_producto_codigo (producto_codigo),
-    KEY idx_producto_categoria (categoria_id)
+    KEY idx_producto_categoria (categoria_id),
+    -- The dashboard's low-stock count.
+    KEY idx_producto_stock (producto_stock_total)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS cliente (
@@ -98,6 +100,9 @@ CREATE TABLE IF NOT EXISTS venta (
     PRIMARY KEY (venta_id),
     UNIQUE KEY uq_venta_codigo (venta_codigo),
     KEY idx_venta_fecha (venta_fecha),
+    -- The dashboard's sums by day and counts by type read these alone.
+    KEY idx_venta_fecha_total (venta_fecha, venta_total),
+    KEY idx_venta_tipo (venta_tipo),
     KEY idx_venta_usuario (usuario_id),
     KEY idx_venta_cliente (cliente_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
