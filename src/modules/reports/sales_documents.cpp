@@ -30,22 +30,26 @@ std::vector<Row> sales_report_rows(const std::vector<RowRecord>& ventas) {
 
 void write_document(QWidget* owner, const DocumentLaunch& launch, const QString& success_text,
                     const QString& failure_prefix, std::function<void()> finished) {
-    QPointer<QWidget> guard(owner);
-    auto report = [guard, success_text, finished](bool ok, const QString& text) {
-        if (!guard) return;
-        if (ok)
-            Dialogs::instance().info(guard, QStringLiteral("Éxito"), success_text);
-        else
-            Dialogs::instance().error(guard, QStringLiteral("Error"), text);
-        if (finished) finished();
-    };
+    // Made and used on the GUI thread only; the writer's thread just passes
+    // the shared pointer on.
+    using Report = std::function<void(bool ok, const QString& text)>;
+    auto report = std::make_shared<Report>(
+        [guard = QPointer<QWidget>(owner), success_text, finished](bool ok, const QString& text) {
+            if (!guard) return;
+            if (ok)
+                Dialogs::instance().info(guard, QStringLiteral("Éxito"), success_text);
+            else
+                Dialogs::instance().error(guard, QStringLiteral("Error"), text);
+            if (finished) finished();
+        });
     try {
         launch([report](const PrintResult& result) {
-            post_to_gui(
-                [report, result] { report(result.ok, QString::fromStdString(result.message)); });
+            post_to_gui([report, ok = result.ok, message = result.message] {
+                (*report)(ok, QString::fromStdString(message));
+            });
         });
     } catch (const std::exception& e) {
-        report(false, failure_prefix + QString::fromUtf8(e.what()));
+        (*report)(false, failure_prefix + QString::fromUtf8(e.what()));
     }
 }
 
