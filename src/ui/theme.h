@@ -5,6 +5,7 @@
 class QApplication;
 class QComboBox;
 class QFont;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -207,6 +208,11 @@ struct Theme {
     // the fixed width and height when given. Icons, tips and signals are the
     // caller's.
     static QPushButton* make_button(QWidget* parent, const ButtonSpec& spec);
+    // A label as every screen builds one: FONT_FAMILY at `size`, its role,
+    // and its object name when given.
+    static QLabel* make_label(QWidget* parent, const QString& text, StyleRole role,
+                              int size = FONT_SIZE_NORMAL, bool bold = false,
+                              const char* object_name = nullptr);
 
     // width x height with the top-left at (screen/2 - size/2), after the
     // window has settled its pending layout.

@@ -254,7 +254,7 @@ TEST_F(DashboardTest, AFailedQueryShowsTheMarkNotAZero) {
     sell(on(3, 3, 9, 0, 0), "10.00");
     server().exec("RENAME TABLE venta TO venta_fuera");
     build();
-    const QString mark = QString::fromLatin1(DashboardModule::UNAVAILABLE);
+    const QString mark = QString::fromLatin1(FigureCard::UNAVAILABLE);
     const QString tasa =
         QString::fromStdString(Money::from_double(db().get_tasa_dolar()).to_string()) + " Bs/$";
     EXPECT_EQ(cards(), (QStringList{mark, mark, mark, mark, "0", tasa}));

@@ -4,10 +4,8 @@
 // sale service, the way the till makes them, and waiting for the documents
 // the screens write in the background.
 
-#include <chrono>
 #include <ctime>
 #include <filesystem>
-#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>

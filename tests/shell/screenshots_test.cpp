@@ -195,9 +195,8 @@ TEST_F(Screenshots, DashboardReportAndSalesHistory) {
     report->close();
     QTest::qWait(0);
 
-    for (const auto& [size, name] :
-         {std::pair{QSize(1366, 768), "23_historial_1366x768"},
-          std::pair{QSize(1920, 1080), "24_historial_1920x1080"}}) {
+    for (const auto& [size, name] : {std::pair{QSize(1366, 768), "23_historial_1366x768"},
+                                     std::pair{QSize(1920, 1080), "24_historial_1920x1080"}}) {
         app_->resize(size);
         app_->show_reports();
         shoot(app_.get(), name);

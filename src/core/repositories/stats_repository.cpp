@@ -45,8 +45,8 @@ Money StatsRepository::times_rate(Money amount, double tasa) {
 Money StatsRepository::plus_times_rate(Money base, Money amount, double tasa) {
     if (!std::isfinite(tasa)) throw std::invalid_argument("tasa no válida");
     const auto rate = static_cast<std::int64_t>(std::llround(tasa * kRateScale));
-    const Wide product = static_cast<Wide>(amount.cents()) * rate +
-                         static_cast<Wide>(base.cents()) * kRateScale;
+    const Wide product =
+        static_cast<Wide>(amount.cents()) * rate + static_cast<Wide>(base.cents()) * kRateScale;
     const Wide half = kRateScale / 2;
     const Wide rounded =
         product >= 0 ? (product + half) / kRateScale : -((-product + half) / kRateScale);

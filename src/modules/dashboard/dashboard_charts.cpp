@@ -49,13 +49,14 @@ void style_axis(QAbstractAxis* axis) {
     axis->setGridLineVisible(false);
 }
 
-}  // namespace
-
+// "66.7%": `part` of `whole` in percent with one decimal.
 QString share_text(std::int64_t part, std::int64_t whole) {
     const double share =
         whole == 0 ? 0.0 : 100.0 * static_cast<double>(part) / static_cast<double>(whole);
     return QString::number(share, 'f', 1) + QLatin1Char('%');
 }
+
+}  // namespace
 
 QChartView* make_trend_chart(QWidget* parent, const std::vector<DaySalesRow>& days) {
     QChart* chart = new_chart();

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstdint>
 #include <vector>
-
-#include <QString>
 
 #include "core/repositories/stats_repository.h"
 
@@ -24,8 +21,5 @@ QChartView* make_trend_chart(QWidget* parent, const std::vector<DaySalesRow>& da
 // PRIMARY (then again), the first at the top; each slice labelled with its
 // type outside and its share with one decimal inside.
 QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountRow>& types);
-
-// "66.7%": `part` of `whole` in percent with one decimal.
-QString share_text(std::int64_t part, std::int64_t whole);
 
 }  // namespace pos

@@ -20,21 +20,12 @@
 namespace pos {
 namespace {
 
-QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                   const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
-    if (name != nullptr) label->setObjectName(QLatin1String(name));
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    return label;
-}
-
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Whole card texts, or the unavailable mark when the store gave nothing.
 template <class T, class Format>
 QString shown(const std::optional<T>& value, Format format) {
-    return value ? format(*value) : QString::fromLatin1(DashboardModule::UNAVAILABLE);
+    return value ? format(*value) : QString::fromLatin1(FigureCard::UNAVAILABLE);
 }
 
 }  // namespace
@@ -81,11 +72,12 @@ QWidget* DashboardModule::build_header(QWidget* parent) {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     const int hour = db_.clock().local_now().tm_hour;
-    texts->addWidget(make_label(header,
-                                QStringLiteral("¡%1, Administrador!").arg(part_of_day(hour)), 28,
-                                true, StyleRole::text_label, "lbl_saludo"));
-    texts->addWidget(make_label(header, QStringLiteral("Aquí tienes el resumen de tu negocio hoy."),
-                                14, false, StyleRole::secondary_label, "lbl_resumen"));
+    texts->addWidget(Theme::make_label(header,
+                                       QStringLiteral("¡%1, Administrador!").arg(part_of_day(hour)),
+                                       StyleRole::text_label, 28, true, "lbl_saludo"));
+    texts->addWidget(Theme::make_label(header,
+                                       QStringLiteral("Aquí tienes el resumen de tu negocio hoy."),
+                                       StyleRole::secondary_label, 14, false, "lbl_resumen"));
     row->addLayout(texts);
     row->addStretch(1);
 
@@ -184,7 +176,7 @@ QWidget* DashboardModule::chart_frame(QWidget* parent, const char* name, const Q
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(10);
-    layout->addWidget(make_label(frame, title, 14, true, StyleRole::text_label));
+    layout->addWidget(Theme::make_label(frame, title, StyleRole::text_label, 14, true));
     return frame;
 }
 
@@ -201,8 +193,9 @@ QWidget* DashboardModule::build_charts(QWidget* parent) {
         if (points && !points->empty()) {
             body = make(frame, *points);
         } else {
-            auto* label = make_label(frame, points ? no_data : QString::fromLatin1(UNAVAILABLE), 12,
-                                     false, StyleRole::muted_label, "lbl_sin_datos");
+            auto* label = Theme::make_label(
+                frame, points ? no_data : QString::fromLatin1(FigureCard::UNAVAILABLE),
+                StyleRole::muted_label, 12, false, "lbl_sin_datos");
             label->setAlignment(Qt::AlignCenter);
             label->setMinimumHeight(300);
             body = label;

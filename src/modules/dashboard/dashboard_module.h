@@ -9,7 +9,6 @@
 
 #include "ui/icon_renderer.h"
 
-class QGridLayout;
 class QVBoxLayout;
 
 namespace pos {
@@ -40,9 +39,6 @@ class DashboardModule final : public QWidget {
 
     // "Buenos días" before 12, "Buenas tardes" before 18, then "Buenas noches".
     static QString part_of_day(int hour);
-
-    // Shown in place of a value or a chart the store could not give.
-    static constexpr const char* UNAVAILABLE = "---";
 
   private:
     void build_ui();

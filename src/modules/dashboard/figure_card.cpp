@@ -37,11 +37,10 @@ class IconCircle final : public QWidget {
     QColor fill_;
 };
 
-QLabel* make_label(QWidget* parent, const QString& text, int size, StyleRole role) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(size, true));
+// Bold, right-aligned: the card's texts line up at its right edge.
+QLabel* right_label(QWidget* parent, const QString& text, int size, StyleRole role) {
+    QLabel* label = Theme::make_label(parent, text, role, size, true);
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    Theme::set_role(label, role);
     return label;
 }
 
@@ -65,8 +64,8 @@ FigureCard::FigureCard(QWidget* parent, const FigureCardSpec& spec, IconRenderer
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     texts->addStretch(1);
-    texts->addWidget(make_label(this, spec.title, 11, StyleRole::muted_label));
-    value_ = make_label(this, QString(), spec.value_size, spec.value_role);
+    texts->addWidget(right_label(this, spec.title, 11, StyleRole::muted_label));
+    value_ = right_label(this, QString(), spec.value_size, spec.value_role);
     value_->setObjectName(objectName() + QStringLiteral("_valor"));
     texts->addWidget(value_);
     texts->addStretch(1);

@@ -34,6 +34,9 @@ class FigureCard final : public QFrame {
     void set_value(const QString& text);
     QString value() const;
 
+    // The value shown when the store could not give one.
+    static constexpr const char* UNAVAILABLE = "---";
+
     static constexpr int RADIUS = 20;
     static constexpr int BAR_HEIGHT = 4;
     static constexpr int CIRCLE = 45;

@@ -27,15 +27,6 @@ constexpr int SHEET_HEIGHT = 1100;
 constexpr int PREVIEW_ROW_HEIGHT = 30;
 constexpr const char* DATE_FORMAT = "yyyy-MM-dd";
 
-QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                   const char* name = nullptr) {
-    auto* label = new QLabel(text, parent);
-    if (name != nullptr) label->setObjectName(QLatin1String(name));
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    return label;
-}
-
 QLineEdit* make_date_entry(QWidget* parent, const char* name, const QString& label,
                            const QDate& date) {
     auto* entry = new QLineEdit(date.toString(QLatin1String(DATE_FORMAT)), parent);
@@ -86,8 +77,8 @@ QWidget* SalesReportWindow::build_header() {
     strip->setFixedHeight(70);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(20, 0, 20, 0);
-    row->addWidget(make_label(strip, QStringLiteral("REPORTE DE VENTAS (TAMAÑO CARTA)"), 20, true,
-                              StyleRole::inverse_label));
+    row->addWidget(Theme::make_label(strip, QStringLiteral("REPORTE DE VENTAS (TAMAÑO CARTA)"),
+                                     StyleRole::inverse_label, 20, true));
     row->addStretch(1);
     return strip;
 }
@@ -116,11 +107,13 @@ QWidget* SalesReportWindow::build_filter_bar() {
     row->setSpacing(8);
 
     const QDate today = this->today();
-    row->addWidget(make_label(bar, QStringLiteral("Desde:"), 12, true, StyleRole::text_label));
+    row->addWidget(
+        Theme::make_label(bar, QStringLiteral("Desde:"), StyleRole::text_label, 12, true));
     entry_desde_ = make_date_entry(bar, "entry_desde", QStringLiteral("Desde"), today.addDays(-7));
     row->addWidget(entry_desde_);
     row->addSpacing(8);
-    row->addWidget(make_label(bar, QStringLiteral("Hasta:"), 12, true, StyleRole::text_label));
+    row->addWidget(
+        Theme::make_label(bar, QStringLiteral("Hasta:"), StyleRole::text_label, 12, true));
     entry_hasta_ = make_date_entry(bar, "entry_hasta", QStringLiteral("Hasta"), today);
     row->addWidget(entry_hasta_);
     row->addSpacing(8);
@@ -159,11 +152,11 @@ QWidget* SalesReportWindow::build_preview() {
     auto* page = new QVBoxLayout(sheet);
     page->setContentsMargins(40, 40, 40, 40);
     page->setSpacing(6);
-    page->addWidget(
-        make_label(sheet, QStringLiteral("REPORTE DE VENTAS"), 24, true, StyleRole::ink_label), 0,
-        Qt::AlignHCenter);
-    page->addWidget(make_label(sheet, QStringLiteral("CONSOLIDADO GENERAL"), 14, false,
-                               StyleRole::secondary_label),
+    page->addWidget(Theme::make_label(sheet, QStringLiteral("REPORTE DE VENTAS"),
+                                      StyleRole::ink_label, 24, true),
+                    0, Qt::AlignHCenter);
+    page->addWidget(Theme::make_label(sheet, QStringLiteral("CONSOLIDADO GENERAL"),
+                                      StyleRole::secondary_label, 14, false),
                     0, Qt::AlignHCenter);
     page->addSpacing(20);
 
@@ -173,8 +166,8 @@ QWidget* SalesReportWindow::build_preview() {
                            PREVIEW_ROW_HEIGHT, [this](int c) { return model_->column_width(c); });
     page->addWidget(table_, 1);
 
-    total_ = make_label(sheet, QStringLiteral("Total USD: $0.00"), 16, true, StyleRole::ink_label,
-                        "lbl_total_reporte");
+    total_ = Theme::make_label(sheet, QStringLiteral("Total USD: $0.00"), StyleRole::ink_label, 16,
+                               true, "lbl_total_reporte");
     page->addWidget(total_, 0, Qt::AlignRight);
     return desk;
 }

@@ -152,7 +152,7 @@ QWidget* ReportsModule::build_list(QWidget* parent) {
 void ReportsModule::show_totals(const std::optional<SaleTotals>& totals) {
     if (!totals) {
         for (FigureCard* c : {card_usd_, card_bs_, card_count_})
-            c->set_value(QStringLiteral("---"));
+            c->set_value(QString::fromLatin1(FigureCard::UNAVAILABLE));
         return;
     }
     card_usd_->set_value(qs(format_currency(totals->usd)));

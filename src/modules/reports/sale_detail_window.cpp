@@ -28,15 +28,6 @@ constexpr int VISIBLE_LINES = 8;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* make_label(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                   const char* name) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    return label;
-}
-
 std::string text_of(const RowRecord& record, std::string_view key) {
     const Value* v = record.find(key);
     return v == nullptr ? std::string() : v->to_string();
@@ -75,8 +66,8 @@ void SaleDetailWindow::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 20, 25, 20);
     layout->setSpacing(10);
-    layout->addWidget(make_label(this, QStringLiteral("VENTA: %1").arg(qs(codigo_)), 20, true,
-                                 StyleRole::primary_label, "lbl_venta_codigo"));
+    layout->addWidget(Theme::make_label(this, QStringLiteral("VENTA: %1").arg(qs(codigo_)),
+                                        StyleRole::primary_label, 20, true, "lbl_venta_codigo"));
     layout->addWidget(build_facts(this));
     layout->addWidget(build_lines(this));
     layout->addWidget(build_totals(this));
@@ -111,8 +102,8 @@ QWidget* SaleDetailWindow::build_facts(QWidget* parent) {
         icon->setPixmap(icon_factory_.get_icon(QLatin1String(fact.icon), 16,
                                                QColor(QLatin1String(Theme::TEXT_SECONDARY))));
         row->addWidget(icon);
-        row->addWidget(make_label(facts, fact.text, 12, false, StyleRole::text_label, fact.name),
-                       1);
+        row->addWidget(
+            Theme::make_label(facts, fact.text, StyleRole::text_label, 12, false, fact.name), 1);
         column->addLayout(row);
     }
     return facts;
@@ -139,13 +130,14 @@ QWidget* SaleDetailWindow::build_totals(QWidget* parent) {
     column->setContentsMargins(15, 10, 15, 10);
     column->setSpacing(4);
     column->addWidget(
-        make_label(box, QStringLiteral("TOTAL USD: %1").arg(qs(format_currency(total_))), 16, true,
-                   StyleRole::success_label, "lbl_total_usd"),
+        Theme::make_label(box, QStringLiteral("TOTAL USD: %1").arg(qs(format_currency(total_))),
+                          StyleRole::success_label, 16, true, "lbl_total_usd"),
         0, Qt::AlignRight);
     const Money bs = StatsRepository::times_rate(total_, tasa_);
     column->addWidget(
-        make_label(box, QStringLiteral("TOTAL BS: %1 Bs").arg(qs(format_currency(bs, false))), 14,
-                   false, StyleRole::warning_label, "lbl_total_bs"),
+        Theme::make_label(box,
+                          QStringLiteral("TOTAL BS: %1 Bs").arg(qs(format_currency(bs, false))),
+                          StyleRole::warning_label, 14, false, "lbl_total_bs"),
         0, Qt::AlignRight);
     return box;
 }
