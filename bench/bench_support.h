@@ -8,8 +8,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "ui/dialogs.h"
 
 namespace pos::bench {
 
@@ -53,5 +56,35 @@ inline double resident_mb() {
     }
     return -1;
 }
+
+// Every box is counted and written to stderr; questions are answered no.
+class CountingDialogs final : public Dialogs {
+  public:
+    int shown = 0;
+    QString last_text;
+    void info(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    void warning(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    void error(QWidget*, const QString& t, const QString& x) override { note(t, x); }
+    bool ask_yes_no(QWidget*, const QString& t, const QString& x) override {
+        note(t, x);
+        return false;
+    }
+    std::optional<QString> ask_text(QWidget*, const QString& t, const QString& x,
+                                    const QString&) override {
+        note(t, x);
+        return std::nullopt;
+    }
+    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
+        note(t, {});
+        return std::nullopt;
+    }
+
+  private:
+    void note(const QString& t, const QString& x) {
+        ++shown;
+        last_text = x;
+        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
+    }
+};
 
 }  // namespace pos::bench

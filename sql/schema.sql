@@ -32,8 +32,9 @@ CREATE TABLE IF NOT EXISTS producto (
     KEY idx_producto_nombre (producto_nombre),
     KEY idx_producto_codigo (producto_codigo),
     KEY idx_producto_categoria (categoria_id),
-    -- The inventory figures (count, stock value, low stock) read this index
-    -- alone rather than every product row.
+    -- The inventory figures (count, stock value, low stock) and the
+    -- dashboard's low-stock count read this index alone rather than every
+    -- product row.
     KEY idx_producto_stock_compra (producto_stock_total, producto_precio_compra)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -101,6 +102,9 @@ CREATE TABLE IF NOT EXISTS venta (
     PRIMARY KEY (venta_id),
     UNIQUE KEY uq_venta_codigo (venta_codigo),
     KEY idx_venta_fecha (venta_fecha),
+    -- The dashboard's sums by day and counts by type read these alone.
+    KEY idx_venta_fecha_total (venta_fecha, venta_total),
+    KEY idx_venta_tipo (venta_tipo),
     KEY idx_venta_usuario (usuario_id),
     KEY idx_venta_cliente (cliente_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;

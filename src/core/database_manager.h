@@ -193,6 +193,8 @@ class DatabaseManager {
     DailyStats get_daily_stats();
     std::vector<DaySalesRow> get_sales_last_7_days();
     std::vector<SaleTypeCountRow> get_payment_methods_dist();
+    // Pending receivables due on or before today's local date.
+    std::int64_t count_vencimientos_hoy();
 
     // --- maintenance ---
     // One read-only SELECT with bound parameters; empty list when refused or failed.

@@ -8,10 +8,12 @@
 #include "modules/inventory/inventory_module.h"
 #include "modules/config/config_module.h"
 #include "modules/liquor_store/liquor_store_module.h"
-#include "modules/pos/pos_module.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
 #include "modules/restaurant/restaurant_module.h"
+#include "modules/dashboard/dashboard_module.h"
+#include "modules/pos/pos_module.h"
+#include "modules/reports/reports_module.h"
 #include "shell/app_pos.h"
 #include "shell/config_hooks.h"
 
@@ -62,6 +64,10 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new BakeryModule(p, c.db); }},
         {ScreenKind::LiquorStore,
          [](QWidget* p, const ScreenContext& c) { return new LiquorStoreModule(p, c.db); }},
+        {ScreenKind::Dashboard,
+         [](QWidget* p, const ScreenContext& c) { return new DashboardModule(p, c.db); }},
+        {ScreenKind::Reports,
+         [](QWidget* p, const ScreenContext& c) { return new ReportsModule(p, c.db); }},
     };
     return table;
 }

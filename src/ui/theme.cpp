@@ -436,13 +436,20 @@ constexpr RoleName kRoleNames[] = {
     {StyleRole::success_dot, "success_dot"},
     {StyleRole::warning_dot, "warning_dot"},
     {StyleRole::danger_dot, "danger_dot"},
+    {StyleRole::paper_backdrop, "paper_backdrop"},
+    {StyleRole::paper, "paper"},
+    {StyleRole::ink_label, "ink_label"},
+    {StyleRole::sunken_button, "sunken_button"},
+    {StyleRole::pdf_button, "pdf_button"},
+    {StyleRole::excel_button, "excel_button"},
+    {StyleRole::compact_table, "compact_table"},
 };
 
 constexpr bool role_names_in_order() {
     for (std::size_t i = 0; i < std::size(kRoleNames); ++i) {
         if (static_cast<std::size_t>(kRoleNames[i].role) != i) return false;
     }
-    return static_cast<std::size_t>(StyleRole::danger_dot) + 1 == std::size(kRoleNames);
+    return static_cast<std::size_t>(StyleRole::compact_table) + 1 == std::size(kRoleNames);
 }
 static_assert(role_names_in_order(), "one name per role, in the order of StyleRole");
 
@@ -752,10 +759,38 @@ QString Theme::role_name(StyleRole role) {
     return QLatin1String(kRoleNames[static_cast<std::size_t>(role)].name);
 }
 
+namespace {
+
+// A page preview, its text and the export buttons.
+QString report_rules() {
+    struct Extra {
+        StyleRole role;
+        ButtonColours colours;
+    };
+    const Extra extras[] = {
+        {StyleRole::sunken_button,
+         {Theme::BG_ACCENT, Theme::BORDER, Theme::TEXT_SECONDARY, Theme::BORDER}},
+        {StyleRole::pdf_button, {Theme::PDF_RED, Theme::PDF_RED_HOVER, "#ffffff", nullptr}},
+        {StyleRole::excel_button,
+         {Theme::EXCEL_GREEN, Theme::EXCEL_GREEN_HOVER, "#ffffff", nullptr}},
+    };
+    QString sheet = fill_rule(StyleRole::paper_backdrop, Theme::PAPER_BACKDROP) +
+                    fill_rule(StyleRole::paper, Theme::PAPER) +
+                    rule(StyleRole::ink_label, text_body(Theme::INK));
+    for (const Extra& e : extras)
+        sheet += button_rules_for(e.colours, selector(e.role, "QPushButton")) + u'\n';
+    // More specific than the 11 pt of apply_table_style's QTableView rule, so
+    // it wins wherever the role is set. (Headings keep their size: a header
+    // sizes its sections by its own font, whatever a section rule says.)
+    return sheet + rule(StyleRole::compact_table, QStringLiteral("font-size: 9pt;"), "QTableView");
+}
+
+}  // namespace
+
 QString Theme::base_style_sheet() {
     return label_rules() + surface_rules() + toast_rules() + kind_button_rules() +
            tool_button_rules() + nav_button_rules() + segment_rules() + tab_view_rules() +
-           entry_rules() + mark_rules();
+           entry_rules() + mark_rules() + report_rules();
 }
 
 void Theme::apply_base_style(QApplication& app) {
@@ -800,8 +835,9 @@ void Theme::set_compact(QPushButton* button) {
 }
 
 QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size,
-                          bool bold) {
+                          bool bold, const char* object_name) {
     auto* label = new QLabel(text, parent);
+    if (object_name != nullptr) label->setObjectName(QLatin1String(object_name));
     label->setFont(font(size, bold));
     set_role(label, role);
     return label;

@@ -108,6 +108,15 @@ enum class StyleRole {
     success_dot,
     warning_dot,
     danger_dot,
+
+    // Reports: a page preview and its export buttons.
+    paper_backdrop,  // PAPER_BACKDROP: the desk a page preview lies on
+    paper,           // white, square: a printed page
+    ink_label,       // INK: text printed on a page
+    sunken_button,   // BG_ACCENT, BORDER frame and hover: a square icon button
+    pdf_button,      // PDF_RED: writes a PDF
+    excel_button,    // EXCEL_GREEN: writes a spreadsheet
+    compact_table,   // QTableView: 9 pt cells (a page preview, a small window)
 };
 
 // What Theme::make_button builds. Designated initialisers read best:
@@ -167,6 +176,16 @@ struct Theme {
     static constexpr const char* INPUT_FG_COLOR = "#ffffff";
     static constexpr const char* INPUT_BORDER_COLOR = "#e2e8f0";
     static constexpr const char* INPUT_BORDER_HOVER = "#2563eb";
+    // Reports: the dashboard's accent, the export buttons, a page preview.
+    static constexpr const char* INDIGO = "#6366f1";
+    static constexpr const char* INDIGO_BG = "#e0e7ff";
+    static constexpr const char* PDF_RED = "#b91c1c";
+    static constexpr const char* PDF_RED_HOVER = "#991b1b";
+    static constexpr const char* EXCEL_GREEN = "#1d6f42";
+    static constexpr const char* EXCEL_GREEN_HOVER = "#185c37";
+    static constexpr const char* PAPER_BACKDROP = "#d1d5db";
+    static constexpr const char* PAPER = "#ffffff";
+    static constexpr const char* INK = "#000000";
 
     static constexpr const char* FONT_FAMILY = "Montserrat";
     static constexpr int FONT_SIZE_SMALL = 11;
@@ -252,7 +271,8 @@ struct Theme {
     static QPushButton* make_button(QWidget* parent, const ButtonSpec& spec);
     // A label with `role` in FONT_FAMILY `size`, bold when asked.
     static QLabel* make_label(QWidget* parent, const QString& text, StyleRole role,
-                              int size = FONT_SIZE_NORMAL, bool bold = false);
+                              int size = FONT_SIZE_NORMAL, bool bold = false,
+                              const char* object_name = nullptr);
 
     // width x height with the top-left at (screen/2 - size/2), after the
     // window has settled its pending layout.

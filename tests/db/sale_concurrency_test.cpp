@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -260,6 +261,46 @@ TEST_F(SaleConcurrencyTest, PaymentsAndVoidsOfTheSameCreditSalesLeaveTheRegister
     EXPECT_EQ(db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {pan})
                   .to_string(),
               "100.000");
+}
+
+// Two tills void the same sales at the same moment (the history open on
+// both): each sale is voided once, the other till hears it is gone, and
+// stock and cash move once.
+TEST_F(SaleConcurrencyTest, TheSameSaleVoidedAtTwoTillsAtOnceIsVoidedOnce) {
+    constexpr int SALES = 12;
+    const auto cafe = add_product("Cafe", "100");
+    std::vector<std::int64_t> ventas;
+    for (int i = 0; i < SALES; ++i) {
+        clock.advance(std::chrono::seconds(1));
+        SaleRecord r = one_unit(cafe, "Cafe", "2");
+        r.total = "4.00";
+        r.items[0].precio = "2.00";
+        ASSERT_TRUE(tills[0].process_sale(r).ok);
+        ventas.push_back(db.scalar("SELECT MAX(venta_id) FROM venta").to_int());
+    }
+    ASSERT_EQ(db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string(), "48.00");
+
+    std::mutex mutex;
+    std::vector<std::string> answers;
+    int voided = 0;
+    test::run_together(2, [&](std::size_t t) {
+        for (std::int64_t id : ventas) {
+            const Result res = tills[t].delete_sale(id);
+            std::lock_guard lock(mutex);
+            if (res.ok)
+                ++voided;
+            else
+                answers.push_back(res.message);
+        }
+    });
+
+    EXPECT_EQ(voided, SALES);
+    EXPECT_EQ(answers, std::vector<std::string>(SALES, "No se encontró la venta"));
+    EXPECT_EQ(db.scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?", {cafe})
+                  .to_string(),
+              "100.000");
+    EXPECT_EQ(db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = 1").to_string(), "0.00");
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta").to_int(), 0);
 }
 
 }  // namespace

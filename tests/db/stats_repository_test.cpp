@@ -206,6 +206,28 @@ TEST_F(StatsRepositoryTest, SalesPerTypeOverAllTime) {
     EXPECT_TRUE(stats.get_payment_methods_dist().empty());
 }
 
+TEST_F(StatsRepositoryTest, DebtsDueAreThePendingReceivablesDueTodayOrEarlier) {
+    add_sales({{"2025-03-03", "9.00", "Crédito"}});
+    struct Due {
+        const char* fecha;
+        const char* estado;
+    };
+    const Due dues[] = {
+        {"2025-03-03", "pendiente"}, {"2025-01-15", "pendiente"}, {"2025-03-04", "pendiente"},
+        {"2025-03-01", "pagada"},    {nullptr, "pendiente"},
+    };
+    for (const Due& d : dues) {
+        db().exec(
+            "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
+            "cuenta_saldo, cuenta_fecha_vencimiento, cuenta_estado) "
+            "SELECT venta_codigo, 1, 9, 9, ?, ? FROM venta",
+            {d.fecha ? Value(d.fecha) : Value(), Value(d.estado)});
+    }
+    EXPECT_EQ(stats.count_vencimientos_hoy(), 2);
+    clock.set(FixedClock::local(2025, 3, 4, 8, 0, 0));
+    EXPECT_EQ(stats.count_vencimientos_hoy(), 3);
+}
+
 TEST_F(StatsRepositoryTest, OptimizationLogsItsSuccess) {
     add_sales({{"2025-03-03", "1.00"}});
     EXPECT_TRUE(stats.optimize_database());
@@ -237,6 +259,7 @@ TEST(StatsRepositoryFailures, QueriesPassADatabaseFailureOn) {
     EXPECT_THROW(stats.get_daily_stats(1.0), DbError);
     EXPECT_THROW(stats.get_sales_last_7_days(), DbError);
     EXPECT_THROW(stats.get_payment_methods_dist(), DbError);
+    EXPECT_THROW(stats.count_vencimientos_hoy(), DbError);
 }
 
 TEST(StatsRepositoryMoney, TimesRateRoundsHalfAwayFromZero) {
@@ -257,6 +280,29 @@ TEST(StatsRepositoryMoney, TimesRateRoundsHalfAwayFromZero) {
     for (const Case& c : cases) {
         EXPECT_EQ(StatsRepository::times_rate(usd(c.amount), c.tasa), usd(c.expected))
             << c.amount << " x " << c.tasa;
+    }
+}
+
+// A running bolívar sum rounded after every addition: one rounding of the
+// exact base + amount × rate, never base + a rounded product.
+TEST(StatsRepositoryMoney, PlusTimesRateRoundsTheWholeSumOnce) {
+    struct Case {
+        const char* base;
+        const char* amount;
+        double tasa;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"0.01", "0.01", 0.5, "0.02"},    // 0.015 -> 0.02
+        {"1.00", "-0.01", 0.5, "1.00"},   // 0.995 -> 1.00; a rounded -0.01 would give 0.99
+        {"-1.00", "0.01", 0.5, "-1.00"},  // -0.995 -> -1.00
+        {"4000000.02", "1234.56", 36.12345678, "4044596.59"},
+        {"0", "15.26", 36.5, "556.99"},  // times_rate's own case
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(StatsRepository::plus_times_rate(usd(c.base), usd(c.amount), c.tasa),
+                  usd(c.expected))
+            << c.base << " + " << c.amount << " x " << c.tasa;
     }
 }
 

@@ -35,7 +35,6 @@
 #include "modules/liquor_store/dispatch_dialog.h"
 #include "modules/liquor_store/liquor_store_module.h"
 #include "modules/liquor_store/recent_purchase_model.h"
-#include "modules/pos/pos_module.h"
 #include "modules/users/user_form.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
@@ -43,6 +42,11 @@
 #include "modules/restaurant/product_selector.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/table_setup_view.h"
+#include "modules/dashboard/dashboard_module.h"
+#include "modules/dashboard/sales_report_window.h"
+#include "modules/pos/pos_module.h"
+#include "modules/reports/reports_module.h"
+#include "modules/reports/sale_detail_window.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
@@ -493,6 +497,38 @@ TEST_F(Screenshots, BakeryAndLiquorStore) {
     deposit->use_purchase(0);
     shoot(deposit, "26_licoreria_nuevo_consumo");
     deposit->close();
+    QTest::qWait(0);
+}
+
+TEST_F(Screenshots, DashboardReportAndSalesHistory) {
+    login_admin();
+    const std::pair<QSize, const char*> sizes[] = {{QSize(1366, 768), "20_dashboard_1366x768"},
+                                                   {QSize(1920, 1080), "21_dashboard_1920x1080"}};
+    for (const auto& [size, name] : sizes) {
+        app_->resize(size);
+        app_->show_dashboard();
+        shoot(app_.get(), name);
+    }
+    app_->resize(1366, 768);
+    auto* dashboard = qobject_cast<DashboardModule*>(app_->current_module());
+    ASSERT_NE(dashboard, nullptr);
+    SalesReportWindow* report = dashboard->open_report();
+    shoot(report, "22_reporte_ventas");
+    report->close();
+    QTest::qWait(0);
+
+    for (const auto& [size, name] : {std::pair{QSize(1366, 768), "23_historial_1366x768"},
+                                     std::pair{QSize(1920, 1080), "24_historial_1920x1080"}}) {
+        app_->resize(size);
+        app_->show_reports();
+        shoot(app_.get(), name);
+    }
+    auto* history = qobject_cast<ReportsModule*>(app_->current_module());
+    ASSERT_NE(history, nullptr);
+    history->findChild<QTableView*>("tabla_ventas")->selectRow(0);
+    SaleDetailWindow* detail = history->ver_detalles();
+    shoot(detail, "25_detalle_venta");
+    detail->close();
     QTest::qWait(0);
 }
 

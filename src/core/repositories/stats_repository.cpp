@@ -39,9 +39,14 @@ StatsRepository::StatsRepository(ConnectionPool& pool, std::shared_ptr<spdlog::l
     : BaseRepository(pool, std::move(logger), cache), clock_(clock) {}
 
 Money StatsRepository::times_rate(Money amount, double tasa) {
+    return plus_times_rate(Money{}, amount, tasa);
+}
+
+Money StatsRepository::plus_times_rate(Money base, Money amount, double tasa) {
     if (!std::isfinite(tasa)) throw std::invalid_argument("tasa no válida");
     const auto rate = static_cast<std::int64_t>(std::llround(tasa * kRateScale));
-    const Wide product = static_cast<Wide>(amount.cents()) * rate;
+    const Wide product =
+        static_cast<Wide>(amount.cents()) * rate + static_cast<Wide>(base.cents()) * kRateScale;
     const Wide half = kRateScale / 2;
     const Wide rounded =
         product >= 0 ? (product + half) / kRateScale : -((-product + half) / kRateScale);
@@ -95,6 +100,16 @@ std::vector<SaleTypeCountRow> StatsRepository::get_payment_methods_dist() {
         out.push_back(SaleTypeCountRow{text_of(row.at(0)), row.at(1).to_int()});
     }
     return out;
+}
+
+std::int64_t StatsRepository::count_vencimientos_hoy() {
+    auto conn = get_connection();
+    auto row = conn.execute(
+                       "SELECT COUNT(*) FROM cuenta_por_cobrar WHERE cuenta_estado = 'pendiente' "
+                       "AND cuenta_fecha_vencimiento <= ?",
+                       {Value(clock_.format_now("%Y-%m-%d"))})
+                   .fetchone();
+    return row ? row->at(0).to_int() : 0;
 }
 
 bool StatsRepository::optimize_database() {

@@ -49,6 +49,8 @@ class StatsRepository final : public BaseRepository {
     // The seven most recent days that had sales, oldest first.
     std::vector<DaySalesRow> get_sales_last_7_days();
     std::vector<SaleTypeCountRow> get_payment_methods_dist();
+    // Pending receivables due today or earlier (the dashboard's debts card).
+    std::int64_t count_vencimientos_hoy();
 
     // Rebuilds the busiest tables; logs its outcome and never throws.
     bool optimize_database();
@@ -56,6 +58,9 @@ class StatsRepository final : public BaseRepository {
     // amount × rate rounded half away from zero to cents, with the rate taken
     // at the 8 decimals the rate table keeps (no binary rounding of money).
     static Money times_rate(Money amount, double tasa);
+    // base + amount × rate, rounded once: a running bolívar sum that is
+    // rounded after every addition, exact whatever the signs.
+    static Money plus_times_rate(Money base, Money amount, double tasa);
 
   private:
     const Clock& clock_;

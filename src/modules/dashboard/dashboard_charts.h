@@ -1,0 +1,25 @@
+#pragma once
+
+#include <vector>
+
+#include "core/repositories/stats_repository.h"
+
+class QChartView;
+class QWidget;
+
+namespace pos {
+
+// The dashboard's two charts, each a chart view of its own (a 5 × 3 inch
+// figure at 100 dots per inch: 500 × 300 pixels at the least in height).
+// Both take at least one point; the screen shows its no-data text otherwise.
+
+// The days with sales, oldest first: a SUCCESS line 2 wide with circular
+// markers of 6 over an area filled with SUCCESS at 15 % opacity.
+QChartView* make_trend_chart(QWidget* parent, const std::vector<DaySalesRow>& days);
+
+// One slice per sale type, coloured ACCENT, SUCCESS, WARNING, DANGER,
+// PRIMARY (then again), the first at the top; each slice labelled with its
+// type outside and its share with one decimal inside.
+QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountRow>& types);
+
+}  // namespace pos

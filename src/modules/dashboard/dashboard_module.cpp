@@ -1,0 +1,242 @@
+#include "modules/dashboard/dashboard_module.h"
+
+#include <spdlog/logger.h>
+
+#include <QChartView>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "core/base/constants.h"
+#include "core/database_manager.h"
+#include "modules/dashboard/dashboard_charts.h"
+#include "modules/dashboard/figure_card.h"
+#include "modules/dashboard/sales_report_window.h"
+#include "ui/theme.h"
+#include "ui/ui_components.h"
+
+namespace pos {
+namespace {
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+// Whole card texts, or the unavailable mark when the store gave nothing.
+template <class T, class Format>
+QString shown(const std::optional<T>& value, Format format) {
+    return value ? format(*value) : QString::fromLatin1(FigureCard::UNAVAILABLE);
+}
+
+}  // namespace
+
+DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db)
+    : QWidget(parent), db_(db), icon_factory_(20, QColor(Qt::white)) {
+    setObjectName("dashboard_module");
+    set_icon_factory(this, &icon_factory_);
+    build_ui();
+    if (!build_figures()) show_failure();
+}
+
+QString DashboardModule::part_of_day(int hour) {
+    if (hour < 12) return QStringLiteral("Buenos días");
+    if (hour < 18) return QStringLiteral("Buenas tardes");
+    return QStringLiteral("Buenas noches");
+}
+
+void DashboardModule::note_failure(const std::string& error) {
+    db_.logger()->error("Error cargando el dashboard: {}", error);
+    if (!failure_) failure_ = error;
+}
+
+void DashboardModule::build_ui() {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    page_ = new NativeScrollableFrame(this, QLatin1String(Theme::BG_ACCENT));
+    page_->setObjectName("dashboard_page");
+    layout->addWidget(page_);
+    page_layout_ = new QVBoxLayout(page_->inner);
+    page_layout_->setContentsMargins(10, 10, 10, 10);
+    page_layout_->setSpacing(25);
+    page_layout_->addWidget(build_header(page_->inner));
+    page_layout_->addStretch(1);
+}
+
+QWidget* DashboardModule::build_header(QWidget* parent) {
+    auto* header = new QWidget(parent);
+    header->setObjectName("dashboard_header");
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(10);
+
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    const int hour = db_.clock().local_now().tm_hour;
+    texts->addWidget(Theme::make_label(header,
+                                       QStringLiteral("¡%1, Administrador!").arg(part_of_day(hour)),
+                                       StyleRole::text_label, 28, true, "lbl_saludo"));
+    texts->addWidget(Theme::make_label(header,
+                                       QStringLiteral("Aquí tienes el resumen de tu negocio hoy."),
+                                       StyleRole::secondary_label, 14, false, "lbl_resumen"));
+    row->addLayout(texts);
+    row->addStretch(1);
+
+    QPushButton* report = Theme::make_button(header, {.text = QStringLiteral(" Reporte"),
+                                                      .role = StyleRole::primary_button,
+                                                      .object_name = "btn_reporte",
+                                                      .height = 40});
+    report->setIcon(icon_factory_.get_icon(QStringLiteral("file-text"), 18, QColor(Qt::white)));
+    report->setIconSize(QSize(18, 18));
+    connect(report, &QPushButton::clicked, this, [this] { open_report(); });
+    row->addWidget(report, 0, Qt::AlignVCenter);
+
+    QPushButton* reload = Theme::make_button(header, {.text = QString(),
+                                                      .role = StyleRole::sunken_button,
+                                                      .object_name = "btn_refrescar",
+                                                      .width = 40,
+                                                      .height = 40,
+                                                      .compact = true});
+    const QString hint = QStringLiteral("Actualizar dashboard");
+    reload->setToolTip(hint);
+    reload->setAccessibleName(hint);
+    reload->setIcon(icon_factory_.get_icon(QStringLiteral("rotate-cw"), 18,
+                                           QColor(QLatin1String(Theme::TEXT_SECONDARY))));
+    reload->setIconSize(QSize(18, 18));
+    connect(reload, &QPushButton::clicked, this, &DashboardModule::refresh);
+    row->addWidget(reload, 0, Qt::AlignVCenter);
+    return header;
+}
+
+bool DashboardModule::build_figures() {
+    failure_.reset();
+    // Gone at once: nothing of them is on the call stack (the refresh
+    // button lives in the header).
+    delete cards_;
+    delete charts_;
+    cards_ = build_cards(page_->inner);
+    charts_ = build_charts(page_->inner);
+    // After the header, before the closing stretch.
+    page_layout_->insertWidget(1, cards_);
+    page_layout_->insertWidget(2, charts_);
+    return !failure_;
+}
+
+QWidget* DashboardModule::build_cards(QWidget* parent) {
+    const auto stats = ask([this] { return db_.get_daily_stats(); });
+    const auto tasa = ask([this] { return db_.get_tasa_dolar(); });
+    const auto deudas = ask([this] { return db_.count_vencimientos_hoy(); });
+    auto count = [](std::int64_t n) { return QString::number(n); };
+
+    struct Card {
+        FigureCardSpec spec;
+        QString value;
+    };
+    const Card cards[] = {
+        {{QStringLiteral("VENTAS HOY (USD)"), QStringLiteral("dollar-sign"), Theme::SUCCESS,
+          Theme::ALERT_SUCCESS_BG, "card_ventas_usd"},
+         shown(stats, [](const DailyStats& s) { return qs(format_currency(s.total_usd)); })},
+        {{QStringLiteral("VENTAS HOY (BS)"), QStringLiteral("coins"), Theme::WARNING,
+          Theme::ALERT_WARNING_BG, "card_ventas_bs"},
+         shown(stats,
+               [](const DailyStats& s) { return "Bs " + qs(format_currency(s.total_bs, false)); })},
+        {{QStringLiteral("OPERACIONES"), QStringLiteral("receipt"), Theme::ACCENT,
+          Theme::ALERT_INFO_BG, "card_operaciones"},
+         shown(stats, [&](const DailyStats& s) { return count(s.ventas_count); })},
+        {{QStringLiteral("STOCK BAJO"), QStringLiteral("triangle-alert"), Theme::DANGER,
+          Theme::ALERT_DANGER_BG, "card_stock_bajo"},
+         shown(stats, [&](const DailyStats& s) { return count(s.stock_alerta); })},
+        {{QStringLiteral("DEUDAS HOY"), QStringLiteral("calendar"), Theme::INDIGO, Theme::INDIGO_BG,
+          "card_deudas"},
+         shown(deudas, count)},
+        {{QStringLiteral("TASA REFERENCIAL"), QStringLiteral("refresh-cw"), Theme::TEXT_MUTED,
+          Theme::BG_ACCENT, "card_tasa"},
+         shown(tasa, [](double t) { return qs(Money::from_double(t).to_string()) + " Bs/$"; })},
+    };
+
+    auto* grid_host = new QWidget(parent);
+    grid_host->setObjectName("dashboard_cards");
+    auto* grid = new QGridLayout(grid_host);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setSpacing(20);
+    for (int i = 0; i < 6; ++i) {
+        auto* card = new FigureCard(grid_host, cards[i].spec, icon_factory_);
+        card->set_value(cards[i].value);
+        grid->addWidget(card, i / 3, i % 3);
+    }
+    for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
+    return grid_host;
+}
+
+QWidget* DashboardModule::chart_frame(QWidget* parent, const char* name, const QString& title) {
+    auto* frame = new QFrame(parent);
+    frame->setObjectName(QLatin1String(name));
+    Theme::set_role(frame, StyleRole::panel);
+    // Equal halves whatever each chart would like.
+    frame->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    auto* layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(15, 15, 15, 15);
+    layout->setSpacing(10);
+    layout->addWidget(Theme::make_label(frame, title, StyleRole::text_label, 14, true));
+    return frame;
+}
+
+QWidget* DashboardModule::build_charts(QWidget* parent) {
+    auto* host = new QWidget(parent);
+    host->setObjectName("dashboard_charts");
+    auto* row = new QHBoxLayout(host);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(20);
+
+    // A chart of the points, the no-data text, or the unavailable mark.
+    auto fill = [this](QWidget* frame, const auto& points, auto make, const QString& no_data) {
+        QWidget* body = nullptr;
+        if (points && !points->empty()) {
+            body = make(frame, *points);
+        } else {
+            auto* label = Theme::make_label(
+                frame, points ? no_data : QString::fromLatin1(FigureCard::UNAVAILABLE),
+                StyleRole::muted_label, 12, false, "lbl_sin_datos");
+            label->setAlignment(Qt::AlignCenter);
+            label->setMinimumHeight(300);
+            body = label;
+        }
+        frame->layout()->addWidget(body);
+    };
+
+    QWidget* trend = chart_frame(host, "frame_tendencia",
+                                 QStringLiteral("Tendencia de Ventas (Últimos 7 días)"));
+    fill(trend, ask([this] { return db_.get_sales_last_7_days(); }), &make_trend_chart,
+         QStringLiteral("Sin datos históricos"));
+    row->addWidget(trend, 1);
+
+    QWidget* types =
+        chart_frame(host, "frame_metodos", QStringLiteral("Distribución por Método de Pago"));
+    fill(types, ask([this] { return db_.get_payment_methods_dist(); }), &make_payment_chart,
+         QStringLiteral("Sin datos de transacciones"));
+    row->addWidget(types, 1);
+    return host;
+}
+
+void DashboardModule::refresh() {
+    if (!build_figures()) {
+        show_failure();
+        return;
+    }
+    show_toast(this, QStringLiteral("Dashboard actualizado correctamente"),
+               QStringLiteral("success"));
+}
+
+void DashboardModule::show_failure() {
+    show_toast(this,
+               QStringLiteral("No se pudieron cargar todas las cifras: %1").arg(qs(*failure_)),
+               QStringLiteral("danger"));
+}
+
+SalesReportWindow* DashboardModule::open_report() {
+    auto* window = new SalesReportWindow(this, db_);
+    window->show();
+    window->activateWindow();
+    return window;
+}
+
+}  // namespace pos

@@ -1,0 +1,96 @@
+#include "modules/dashboard/figure_card.h"
+
+#include <QColor>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include "ui/icon_renderer.h"
+
+namespace pos {
+namespace {
+
+// The icon on a filled circle, drawn in one piece.
+class IconCircle final : public QWidget {
+  public:
+    IconCircle(QWidget* parent, QPixmap icon, const char* fill)
+        : QWidget(parent), icon_(std::move(icon)), fill_(QLatin1String(fill)) {
+        setFixedSize(FigureCard::CIRCLE, FigureCard::CIRCLE);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter p(this);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(Qt::NoPen);
+        p.setBrush(fill_);
+        p.drawEllipse(rect());
+        if (icon_.isNull()) return;
+        const QSize size = icon_.deviceIndependentSize().toSize();
+        p.drawPixmap((width() - size.width()) / 2, (height() - size.height()) / 2, icon_);
+    }
+
+  private:
+    QPixmap icon_;
+    QColor fill_;
+};
+
+// Bold, right-aligned: the card's texts line up at its right edge.
+QLabel* right_label(QWidget* parent, const QString& text, int size, StyleRole role) {
+    QLabel* label = Theme::make_label(parent, text, role, size, true);
+    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return label;
+}
+
+}  // namespace
+
+FigureCard::FigureCard(QWidget* parent, const FigureCardSpec& spec, IconRenderer& icons)
+    : QFrame(parent), colour_(spec.colour) {
+    if (spec.object_name != nullptr) setObjectName(QLatin1String(spec.object_name));
+    setFixedHeight(spec.height);
+    setMinimumWidth(220);
+
+    auto* layout = new QHBoxLayout(this);
+    layout->setContentsMargins(20, BAR_HEIGHT + 12, 20, 12);
+    layout->setSpacing(12);
+    auto* circle = new IconCircle(
+        this, icons.get_icon(spec.icon, ICON, QColor(QLatin1String(spec.colour))), spec.icon_fill);
+    circle->setObjectName(objectName() + QStringLiteral("_icono"));
+    layout->addWidget(circle, 0, Qt::AlignVCenter);
+    layout->addStretch(1);
+
+    auto* texts = new QVBoxLayout();
+    texts->setSpacing(4);
+    texts->addStretch(1);
+    texts->addWidget(right_label(this, spec.title, 11, StyleRole::muted_label));
+    value_ = right_label(this, QString(), spec.value_size, spec.value_role);
+    value_->setObjectName(objectName() + QStringLiteral("_valor"));
+    texts->addWidget(value_);
+    texts->addStretch(1);
+    layout->addLayout(texts);
+}
+
+void FigureCard::set_value(const QString& text) { value_->setText(text); }
+
+QString FigureCard::value() const { return value_->text(); }
+
+void FigureCard::paintEvent(QPaintEvent*) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    QPainterPath shape;
+    shape.addRoundedRect(box, RADIUS, RADIUS);
+    p.fillPath(shape, QColor(QLatin1String(Theme::BG_PRIMARY)));
+    // The bar follows the rounded corners: it is the top of the card itself.
+    p.save();
+    p.setClipPath(shape);
+    p.fillRect(QRectF(0, 0, width(), BAR_HEIGHT), QColor(QLatin1String(colour_)));
+    p.restore();
+    p.setPen(QPen(QColor(QLatin1String(Theme::BORDER)), Theme::BORDER_WIDTH));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+}
+
+}  // namespace pos

@@ -1,0 +1,226 @@
+#include "modules/reports/sale_detail_window.h"
+
+#include <exception>
+
+#include <spdlog/logger.h>
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include "core/base/constants.h"
+#include "core/database_manager.h"
+#include "core/repositories/stats_repository.h"
+#include "modules/reports/compact_table.h"
+#include "modules/reports/sale_items_model.h"
+#include "modules/reports/sales_documents.h"
+#include "ui/dialogs.h"
+#include "ui/theme.h"
+
+namespace pos {
+namespace {
+
+constexpr int LINE_ROW_HEIGHT = 30;
+constexpr int VISIBLE_LINES = 8;
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+std::string text_of(const RowRecord& record, std::string_view key) {
+    const Value* v = record.find(key);
+    return v == nullptr ? std::string() : v->to_string();
+}
+
+}  // namespace
+
+SaleDetailWindow::SaleDetailWindow(QWidget* parent, DatabaseManager& db, const RowRecord& venta,
+                                   const std::vector<RowRecord>& items,
+                                   std::function<void()> on_voided)
+    : QDialog(parent), db_(db), on_voided_(std::move(on_voided)), icon_factory_(16) {
+    venta_id_ = venta.at("venta_id").to_int();
+    codigo_ = venta.at("venta_codigo").to_string();
+    fecha_ = text_of(venta, "venta_fecha");
+    cajero_ = text_of(venta, "usuario_nombre");
+    cliente_ = text_of(venta, "cliente_nombre");
+    tipo_ = text_of(venta, "venta_tipo");
+    total_ = venta.at("venta_total").to_money();
+    tasa_ = venta.at("tasa_cambio").to_double();
+    model_ = new SaleItemsModel(this);
+    std::vector<SaleDetailLine> lines;
+    for (const RowRecord& item : items) lines.push_back(SaleDetailLine::from_record(item));
+    model_->set_rows(std::move(lines));
+
+    setObjectName("sale_detail_window");
+    setWindowTitle(QStringLiteral("Detalle de Venta: %1").arg(qs(codigo_)));
+    setWindowModality(Qt::ApplicationModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    build_ui();
+    Theme::center_window(this, WIDTH, HEIGHT);
+}
+
+void SaleDetailWindow::build_ui() {
+    setAttribute(Qt::WA_StyledBackground, true);
+    Theme::set_role(this, StyleRole::page);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(25, 20, 25, 20);
+    layout->setSpacing(10);
+    layout->addWidget(Theme::make_label(this, QStringLiteral("VENTA: %1").arg(qs(codigo_)),
+                                        StyleRole::primary_label, 20, true, "lbl_venta_codigo"));
+    layout->addWidget(build_facts(this));
+    layout->addWidget(build_lines(this));
+    layout->addWidget(build_totals(this));
+    layout->addStretch(1);
+    layout->addWidget(build_buttons(this));
+}
+
+QWidget* SaleDetailWindow::build_facts(QWidget* parent) {
+    auto* facts = new QWidget(parent);
+    auto* column = new QVBoxLayout(facts);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(6);
+    struct Fact {
+        const char* icon;
+        QString text;
+        const char* name;
+    };
+    const Fact lines[] = {
+        {"calendar", QStringLiteral("Fecha: %1").arg(qs(fecha_)), "lbl_fecha"},
+        {"user", QStringLiteral("Cajero: %1").arg(qs(cajero_)), "lbl_cajero"},
+        {"users",
+         QStringLiteral("Cliente: %1")
+             .arg(cliente_.empty() ? QStringLiteral("Ocasional") : qs(cliente_)),
+         "lbl_cliente"},
+        {"credit-card", QStringLiteral("Método Pago: %1").arg(qs(tipo_)), "lbl_metodo"},
+    };
+    for (const Fact& fact : lines) {
+        auto* row = new QHBoxLayout();
+        row->setSpacing(8);
+        auto* icon = new QLabel(facts);
+        Theme::set_role(icon, StyleRole::icon_label);
+        icon->setPixmap(icon_factory_.get_icon(QLatin1String(fact.icon), 16,
+                                               QColor(QLatin1String(Theme::TEXT_SECONDARY))));
+        row->addWidget(icon);
+        row->addWidget(
+            Theme::make_label(facts, fact.text, StyleRole::text_label, 12, false, fact.name), 1);
+        column->addLayout(row);
+    }
+    return facts;
+}
+
+QWidget* SaleDetailWindow::build_lines(QWidget* parent) {
+    QTableView* table =
+        make_compact_table(parent, model_, "tabla_detalle", QStringLiteral("Productos de la venta"),
+                           LINE_ROW_HEIGHT, &SaleItemsModel::column_width);
+    // The product takes what the numbers leave.
+    table->horizontalHeader()->setSectionResizeMode(SaleItemsModel::PRODUCTO, QHeaderView::Stretch);
+    table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Eight lines show; more scroll.
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
+                          VISIBLE_LINES * LINE_ROW_HEIGHT + 2);
+    return table;
+}
+
+QWidget* SaleDetailWindow::build_totals(QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName("box_totales");
+    Theme::set_role(box, StyleRole::inset);
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(15, 10, 15, 10);
+    column->setSpacing(4);
+    column->addWidget(
+        Theme::make_label(box, QStringLiteral("TOTAL USD: %1").arg(qs(format_currency(total_))),
+                          StyleRole::success_label, 16, true, "lbl_total_usd"),
+        0, Qt::AlignRight);
+    const Money bs = StatsRepository::times_rate(total_, tasa_);
+    column->addWidget(
+        Theme::make_label(box,
+                          QStringLiteral("TOTAL BS: %1 Bs").arg(qs(format_currency(bs, false))),
+                          StyleRole::warning_label, 14, false, "lbl_total_bs"),
+        0, Qt::AlignRight);
+    return box;
+}
+
+QWidget* SaleDetailWindow::build_buttons(QWidget* parent) {
+    auto* buttons = new QWidget(parent);
+    auto* column = new QVBoxLayout(buttons);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    QPushButton* reprint =
+        Theme::make_button(buttons, {.text = QStringLiteral(" REIMPRIMIR TICKET"),
+                                     .role = StyleRole::primary_button,
+                                     .object_name = "btn_reimprimir",
+                                     .height = 45});
+    reprint->setIcon(icon_factory_.get_icon(QStringLiteral("printer"), 18, QColor(Qt::white)));
+    reprint->setIconSize(QSize(18, 18));
+    connect(reprint, &QPushButton::clicked, this, &SaleDetailWindow::reimprimir_ticket);
+    column->addWidget(reprint);
+
+    QPushButton* void_sale = Theme::make_button(buttons, {.text = QStringLiteral(" ANULAR VENTA"),
+                                                          .role = StyleRole::danger_outline_button,
+                                                          .object_name = "btn_anular",
+                                                          .height = 40});
+    void_sale->setIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 18,
+                                              QColor(QLatin1String(Theme::DANGER))));
+    void_sale->setIconSize(QSize(18, 18));
+    connect(void_sale, &QPushButton::clicked, this, &SaleDetailWindow::anular_venta);
+    column->addWidget(void_sale);
+    return buttons;
+}
+
+void SaleDetailWindow::reimprimir_ticket() {
+    std::vector<RowRecord> lines;
+    for (const SaleDetailLine& item : model_->rows()) {
+        lines.push_back(RowRecord({{"nombre", Value(item.descripcion)},
+                                   {"cantidad", Value(item.cantidad)},
+                                   {"precio", Value(item.precio)}}));
+    }
+    std::optional<RowRecord> config;
+    try {
+        config = db_.get_config();
+    } catch (const std::exception& e) {
+        // The placeholder company rather than no ticket.
+        db_.logger()->error("Configuración no disponible para el ticket: {}", e.what());
+    }
+    write_document(
+        this,
+        [&](PrintCallback done) {
+            return PrintService::generate_ticket(codigo_, std::move(lines), total_, cajero_, tasa_,
+                                                 std::move(config), std::move(done));
+        },
+        QStringLiteral("Ticket enviado a generación (carpeta Tickets_PDF)."),
+        QStringLiteral("No se pudo generar el ticket: "));
+}
+
+void SaleDetailWindow::anular_venta() {
+    const QString question =
+        QStringLiteral(
+            "¿Desea ANULAR la venta %1?\nEsta acción devolverá los productos al "
+            "inventario y eliminará el registro.")
+            .arg(qs(codigo_));
+    if (!Dialogs::instance().ask_yes_no(this, QStringLiteral("Confirmar Anulación"), question))
+        return;
+    // The store answers every failure in its result.
+    const Result r = db_.delete_sale(venta_id_);
+    if (!r.ok) {
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
+        close_if_gone();
+        return;
+    }
+    Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(r.message));
+    close();
+    if (on_voided_) on_voided_();
+}
+
+void SaleDetailWindow::close_if_gone() {
+    try {
+        if (db_.get_sale_by_code(codigo_)) return;
+    } catch (const std::exception&) {
+        return;  // cannot tell: the window stays
+    }
+    close();
+    if (on_voided_) on_voided_();
+}
+
+}  // namespace pos

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QDialog>
+
+#include "core/base/money.h"
+#include "core/db/db_value.h"
+#include "ui/icon_renderer.h"
+
+namespace pos {
+
+class DatabaseManager;
+class SaleItemsModel;
+
+// "Detalle de Venta: {code}": one registered sale with its lines, from which
+// its ticket is written again (at the sale's own rate) and the sale is
+// voided. Modal; deletes itself when closed.
+//
+// Object names: "lbl_venta_codigo", "lbl_fecha", "lbl_cajero", "lbl_cliente",
+// "lbl_metodo", "tabla_detalle", "lbl_total_usd", "lbl_total_bs",
+// "btn_reimprimir", "btn_anular".
+class SaleDetailWindow final : public QDialog {
+    Q_OBJECT
+  public:
+    // `venta`: the sale header (get_sale_by_code); `items` its lines.
+    // `on_voided` runs once the sale is gone (voided here or elsewhere).
+    SaleDetailWindow(QWidget* parent, DatabaseManager& db, const RowRecord& venta,
+                     const std::vector<RowRecord>& items, std::function<void()> on_voided);
+
+    void reimprimir_ticket();
+    void anular_venta();
+
+    SaleItemsModel* model() const { return model_; }
+
+    static constexpr int WIDTH = 500;
+    static constexpr int HEIGHT = 650;
+
+  private:
+    void build_ui();
+    QWidget* build_facts(QWidget* parent);
+    QWidget* build_lines(QWidget* parent);
+    QWidget* build_totals(QWidget* parent);
+    QWidget* build_buttons(QWidget* parent);
+    // After a refused void: when the sale no longer exists, the window has
+    // nothing left to show.
+    void close_if_gone();
+
+    DatabaseManager& db_;
+    std::function<void()> on_voided_;
+    IconRenderer icon_factory_;
+    std::int64_t venta_id_ = 0;
+    std::string codigo_;
+    std::string fecha_;
+    std::string cajero_;
+    std::string cliente_;
+    std::string tipo_;
+    Money total_;
+    double tasa_ = 1.0;
+    SaleItemsModel* model_ = nullptr;
+};
+
+}  // namespace pos

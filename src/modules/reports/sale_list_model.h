@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "core/base/money.h"
+#include "core/db/db_value.h"
+#include "modules/reports/typed_table_model.h"
+
+namespace pos {
+
+// One row of the sales list (get_sales), typed.
+struct SaleSummary {
+    std::string venta_codigo;
+    std::string fecha_completa;
+    std::string usuario_nombre;
+    Money venta_total;
+    Money total_bs;  // venta_total × the sale's own rate, rounded to cents
+    std::string venta_tipo;
+    double tasa_cambio = 1.0;
+
+    // Throws std::out_of_range or std::invalid_argument for a record that
+    // is not a sale list row.
+    static SaleSummary from_record(const RowRecord& record);
+    friend bool operator==(const SaleSummary&, const SaleSummary&) = default;
+};
+
+std::vector<SaleSummary> sale_summaries(const std::vector<RowRecord>& records);
+
+struct SaleTotals {
+    Money usd;
+    Money bs;
+    std::size_t count = 0;
+    friend bool operator==(const SaleTotals&, const SaleTotals&) = default;
+};
+
+// Both sums rounded to cents after every addition, in list order; the
+// bolívar one from each sale's exact total × rate.
+SaleTotals running_totals(const std::vector<SaleSummary>& rows);
+
+// The sales list as the history and the report preview show it: the same
+// six columns, with their own headings, widths, alignment and money form.
+class SaleListModel final : public TypedTableModel<SaleSummary> {
+  public:
+    enum Column { CODIGO, FECHA, CAJERO, USD, BS, METODO, COLUMN_COUNT };
+    // preview: the letter-size report ("USD" 15.50); history: the screen
+    // list ("TOTAL USD" $ 15.50).
+    enum class Style { preview, history };
+
+    explicit SaleListModel(Style style, QObject* parent = nullptr);
+
+    int column_width(int column) const;
+
+  protected:
+    int column_count() const override { return COLUMN_COUNT; }
+    QString title(int column) const override;
+    Qt::Alignment alignment(int column) const override;
+    QString text(const SaleSummary& row, int column) const override;
+
+  private:
+    Style style_;
+};
+
+}  // namespace pos

@@ -1,0 +1,89 @@
+#include "modules/reports/sales_documents.h"
+
+#include <exception>
+#include <memory>
+#include <utility>
+
+#include <QPointer>
+#include <QWidget>
+
+#include "core/database_manager.h"
+#include "platform/gui_post.h"
+#include "ui/dialogs.h"
+
+namespace pos {
+namespace {
+
+const QString REPORT_FAILURE = QStringLiteral("No se pudo generar el reporte: ");
+
+}  // namespace
+
+std::vector<Row> sales_report_rows(const std::vector<RowRecord>& ventas) {
+    std::vector<Row> rows;
+    rows.reserve(ventas.size());
+    for (const RowRecord& v : ventas) {
+        rows.push_back({v.at("venta_codigo"), v.at("fecha_completa"), v.at("usuario_nombre"),
+                        v.at("venta_total"), v.at("total_bs"), v.at("venta_tipo")});
+    }
+    return rows;
+}
+
+void write_document(QWidget* owner, const DocumentLaunch& launch, const QString& success_text,
+                    const QString& failure_prefix, std::function<void()> finished) {
+    // Made and used on the GUI thread only; the writer's thread just passes
+    // the shared pointer on.
+    using Report = std::function<void(bool ok, const QString& text)>;
+    auto report = std::make_shared<Report>(
+        [guard = QPointer<QWidget>(owner), success_text, finished](bool ok, const QString& text) {
+            if (!guard) return;
+            if (ok)
+                Dialogs::instance().info(guard, QStringLiteral("Éxito"), success_text);
+            else
+                Dialogs::instance().error(guard, QStringLiteral("Error"), text);
+            if (finished) finished();
+        });
+    try {
+        launch([report](const PrintResult& result) {
+            post_to_gui([report, ok = result.ok, message = result.message] {
+                (*report)(ok, QString::fromStdString(message));
+            });
+        });
+    } catch (const std::exception& e) {
+        (*report)(false, failure_prefix + QString::fromUtf8(e.what()));
+    }
+}
+
+void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<RowRecord>& ventas,
+                        std::function<void()> finished) {
+    RowRecord config;
+    try {
+        config = db.get_config();
+    } catch (const std::exception& e) {
+        Dialogs::instance().error(owner, QStringLiteral("Error"),
+                                  REPORT_FAILURE + QString::fromUtf8(e.what()));
+        if (finished) finished();
+        return;
+    }
+    std::vector<Row> rows = sales_report_rows(ventas);
+    write_document(
+        owner,
+        [&](PrintCallback done) {
+            return PrintService::generate_sales_report(std::move(rows), std::move(config),
+                                                       std::move(done));
+        },
+        QStringLiteral("Reporte PDF generado en 'Reportes_Exportados'"), REPORT_FAILURE,
+        std::move(finished));
+}
+
+void write_sales_spreadsheet(QWidget* owner, std::vector<RowRecord> ventas,
+                             std::function<void()> finished) {
+    write_document(
+        owner,
+        [&](PrintCallback done) {
+            return PrintService::export_sales_to_excel(std::move(ventas), std::move(done));
+        },
+        QStringLiteral("Reporte Excel generado en 'Reportes_Excel'"), REPORT_FAILURE,
+        std::move(finished));
+}
+
+}  // namespace pos

@@ -1,0 +1,99 @@
+#pragma once
+
+// Screens over registered sales: sales made at chosen moments through the
+// sale service, the way the till makes them, and waiting for the documents
+// the screens write in the background.
+
+#include <ctime>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+
+#include "core/documents/printer.h"
+#include "qt_support/screen_fixture.h"
+
+// Failure messages show texts, not their bytes.
+inline void PrintTo(const QString& text, std::ostream* out) {
+    *out << '"' << text.toStdString() << '"';
+}
+
+namespace pos::test {
+
+class SalesScreenTest : public ScreenTest {
+  protected:
+    // The clock's "now" for the screens: 3 March 2025, 14:05:09.
+    static std::tm now() { return FixedClock::local(2025, 3, 3, 14, 5, 9); }
+    static std::tm on(int month, int day, int hour = 10, int minute = 0, int second = 0) {
+        return FixedClock::local(2025, month, day, hour, minute, second);
+    }
+
+    // A sale of one line registered at `when` through the facade, of a new
+    // product with stock 100 unless `producto` names one; its code. The clock
+    // goes back to now() afterwards.
+    std::string sell(const std::tm& when, const std::string& precio = "1.00",
+                     const std::string& tasa = "1", const std::string& tipo = "Contado",
+                     const std::string& cantidad = "1", std::int64_t producto = 0) {
+        if (producto == 0) {
+            ++serial_;
+            producto = add_product("P" + std::to_string(serial_),
+                                   "Producto " + std::to_string(serial_), 1.0, 100.0);
+        }
+        clock_.set(when);
+        SaleRecord r;
+        r.usuario_id = user_id();
+        r.total = Value(*Quantity::parse(cantidad) * *Money::parse(precio));
+        r.items = {SaleItem{producto, "Producto " + std::to_string(producto),
+                            Value::decimal(cantidad), Value::decimal(precio)}};
+        r.tipo_pago = tipo;
+        r.tasa = Value::decimal(tasa);
+        const Result res = db().process_sale(r);
+        clock_.set(now());
+        EXPECT_TRUE(res.ok) << res.message;
+        return res.message;
+    }
+
+    // Waits until the boxes shown number `count` (documents answer from
+    // their own thread, through the event loop).
+    bool wait_for_boxes(std::size_t count) {
+        return QTest::qWaitFor([&] { return dialogs_->calls().size() >= count; }, 20000);
+    }
+
+    std::filesystem::path documents(const char* folder) const {
+        return home_ / "Desktop" / "Sistema_POS_Data" / folder;
+    }
+    // The files written into a document folder.
+    std::vector<std::filesystem::path> files_in(const char* folder) const {
+        std::vector<std::filesystem::path> out;
+        if (!std::filesystem::exists(documents(folder))) return out;
+        for (const auto& e : std::filesystem::directory_iterator(documents(folder)))
+            out.push_back(e.path());
+        return out;
+    }
+
+    static void click(QWidget* root, const char* button) {
+        auto* b = root->findChild<QPushButton*>(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    static QString text_of(QWidget* root, const QString& label) {
+        auto* l = root->findChild<QLabel*>(label);
+        EXPECT_NE(l, nullptr) << label.toStdString();
+        return l ? l->text() : QString();
+    }
+    // The shown top-level window of this title.
+    static QWidget* window_titled(const QString& title) {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (w->isVisible() && w->windowTitle() == title) return w;
+        return nullptr;
+    }
+
+    int serial_ = 0;
+};
+
+}  // namespace pos::test
