@@ -299,7 +299,7 @@ QWidget* POSModule::build_product_panel() {
 
 QWidget* POSModule::build_cart_panel() {
     auto* panel = new QFrame(this);
-    QVBoxLayout* layout = card_column(panel, "cart_panel", 8);
+    QVBoxLayout* layout = card_column(panel, "cart_panel", 6);
 
     // The title shares its row with "Vaciar": the lines get the height.
     auto* title_row = new QHBoxLayout;
@@ -322,10 +322,10 @@ QWidget* POSModule::build_cart_panel() {
 
     QFrame* summary = tinted_frame(panel, "summary_card");
     auto* summary_layout = new QVBoxLayout(summary);
-    summary_layout->setContentsMargins(15, 10, 15, 10);
-    summary_layout->setSpacing(2);
+    summary_layout->setContentsMargins(15, 6, 15, 6);
+    summary_layout->setSpacing(0);
     lbl_total_usd_ =
-        plain_label(QString(), summary, Theme::font(28, true), StyleRole::success_label);
+        plain_label(QString(), summary, Theme::font(26, true), StyleRole::success_label);
     lbl_total_usd_->setObjectName(QStringLiteral("lbl_total_usd"));
     lbl_total_usd_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_total_bs_ =
@@ -365,8 +365,12 @@ QWidget* POSModule::build_cart_panel() {
     method_row->addWidget(refresh);
     layout->addLayout(method_row);
 
-    layout->addWidget(build_client_row());
-    build_table_selector(layout);
+    // The client and the table share a row.
+    auto* link_row = new QHBoxLayout;
+    link_row->setSpacing(6);
+    link_row->addWidget(build_client_row(), 1);
+    build_table_selector(link_row);
+    layout->addLayout(link_row);
 
     lbl_caja_cerrada_ =
         plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."), panel,

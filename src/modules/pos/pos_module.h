@@ -22,6 +22,7 @@
 #include "ui/icon_renderer.h"
 
 class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -127,7 +128,7 @@ class POSModule final : public QWidget {
     QWidget* build_vaciar_button(QWidget* parent);
     QWidget* build_pay_type_switch();
     QWidget* build_client_row();
-    void build_table_selector(QVBoxLayout* into);
+    void build_table_selector(QBoxLayout* into);
     void focus_scanner();
     // A click on `button` gives the keyboard back to the scanner, so the
     // next scan is not typed into the button.
