@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QItemSelectionModel>
 #include <QLabel>
 #include <QLineEdit>
@@ -160,6 +161,7 @@ void ClientManager::build_ui() {
     columns->setHighlightSections(false);
     fit_columns();
     table_->viewport()->installEventFilter(this);
+    table_->installEventFilter(this);
     connect(table_, &QTableView::doubleClicked, this, &ClientManager::on_double_click);
     card_layout->addWidget(table_);
     layout->addWidget(card, 1);
@@ -183,9 +185,37 @@ void ClientManager::build_ui() {
 }
 
 bool ClientManager::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == entry_buscar_ && event->type() == QEvent::KeyRelease) refresh_clients();
+    if (event->type() == QEvent::KeyPress) {
+        const auto& key = static_cast<const QKeyEvent&>(*event);
+        if (watched == entry_buscar_ && search_key(key)) return true;
+        if (watched == table_ && list_key(key)) return true;
+    }
+    if (watched == entry_buscar_ && event->type() == QEvent::KeyRelease &&
+        entry_buscar_->text() != listed_search_)
+        refresh_clients();
     if (watched == table_->viewport() && event->type() == QEvent::Resize) fit_columns();
     return QWidget::eventFilter(watched, event);
+}
+
+bool ClientManager::search_key(const QKeyEvent& key) {
+    if (key.key() != Qt::Key_Down || model_->rowCount() == 0) return false;
+    table_->setFocus(Qt::TabFocusReason);
+    if (!selected_row()) table_->selectRow(0);
+    return true;
+}
+
+bool ClientManager::list_key(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        if (mode_ != Mode::select) return false;
+        _confirm_selection();
+        return true;
+    }
+    const QString text = key.text();
+    if (text.isEmpty() || !text.at(0).isPrint()) return false;
+    entry_buscar_->setFocus(Qt::OtherFocusReason);
+    entry_buscar_->insert(text);
+    refresh_clients();
+    return true;
 }
 
 void ClientManager::fit_columns() {
@@ -195,6 +225,7 @@ void ClientManager::fit_columns() {
 }
 
 void ClientManager::refresh_clients() {
+    listed_search_ = entry_buscar_->text();
     model_->set_rows({});
     try {
         model_->set_rows(db_.get_clients(entry_buscar_->text().toStdString()));

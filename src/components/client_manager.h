@@ -8,6 +8,7 @@
 
 #include "ui/icon_renderer.h"
 
+class QKeyEvent;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -55,6 +56,10 @@ class ClientManager final : public QWidget {
     std::optional<int> selected_row_or_warn(const QString& warning);
     void fit_columns();
     void on_double_click();
+    // Keys the list and its search share: Down enters the list, Return on a
+    // row picks it, typing goes back to the search (a scan is never lost).
+    bool search_key(const QKeyEvent& key);
+    bool list_key(const QKeyEvent& key);
 
     DatabaseManager& db_;
     Mode mode_;
@@ -63,6 +68,7 @@ class ClientManager final : public QWidget {
     ClientTableModel* model_ = nullptr;
     QLineEdit* entry_buscar_ = nullptr;
     QTableView* table_ = nullptr;
+    QString listed_search_;  // the search the list shows: keys that leave it alone keep the list
 };
 
 }  // namespace pos

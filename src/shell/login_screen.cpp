@@ -151,6 +151,11 @@ void LoginScreen::toggle_password() {
     eye_->setAccessibleName(tip);
 }
 
+void LoginScreen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    (user_->text().isEmpty() ? user_ : password_)->setFocus(Qt::OtherFocusReason);
+}
+
 void LoginScreen::keyPressEvent(QKeyEvent* event) {
     // Keys the entries and buttons leave alone arrive here.
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {

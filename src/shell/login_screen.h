@@ -36,6 +36,9 @@ class LoginScreen final : public QWidget {
 
   protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The first field still empty takes the keyboard: the name, or the
+    // password when a remembered name is filled in.
+    void showEvent(QShowEvent* event) override;
 
   private:
     IconRenderer& icons_;

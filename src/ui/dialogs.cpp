@@ -47,13 +47,26 @@ void QtDialogs::error(QWidget* parent, const QString& title, const QString& text
     show_box(parent, QMessageBox::Critical, title, text);
 }
 
+bool Dialogs::yes_by_default(Question kind) {
+    // A cashier confirms a sale with Return; a stray Return never loses data.
+    return kind == Question::confirm;
+}
+
 bool QtDialogs::ask_yes_no(QWidget* parent, const QString& title, const QString& text) {
+    return ask(parent, title, text, Question::guard);
+}
+
+bool QtDialogs::ask_to_confirm(QWidget* parent, const QString& title, const QString& text) {
+    return ask(parent, title, text, Question::confirm);
+}
+
+bool QtDialogs::ask(QWidget* parent, const QString& title, const QString& text, Question kind) {
     QMessageBox box(QMessageBox::Question, title, text, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     QPushButton* yes = box.addButton(QStringLiteral("Sí"), QMessageBox::YesRole);
     QPushButton* no = box.addButton(QStringLiteral("No"), QMessageBox::NoRole);
-    // Questions guard destructive actions: a stray Enter or Escape says no.
-    box.setDefaultButton(no);
+    box.setDefaultButton(yes_by_default(kind) ? yes : no);
+    // Escape always backs out.
     box.setEscapeButton(no);
     box.exec();
     return box.clickedButton() == yes;

@@ -18,8 +18,21 @@ public:
     virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void warning(QWidget* parent, const QString& title, const QString& text) = 0;
     virtual void error(QWidget* parent, const QString& title, const QString& text) = 0;
-    // Yes/no question; true for yes.
+    // The two kinds of yes/no question, which differ in the answer Return gives.
+    enum class Question {
+        guard,    // deletes, voids, empties, resets or closes: Return says "No"
+        confirm,  // confirms a sale, a payment or a save: Return says "Sí"
+    };
+    // The button Return presses for a kind of question; true for "Sí".
+    static bool yes_by_default(Question kind);
+
+    // Yes/no question guarding a step that loses something; true for yes.
     virtual bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) = 0;
+    // Yes/no question confirming a sale, a payment or a save; true for yes.
+    // Answered like any other question unless a service tells them apart.
+    virtual bool ask_to_confirm(QWidget* parent, const QString& title, const QString& text) {
+        return ask_yes_no(parent, title, text);
+    }
     // Text input; nullopt when cancelled.
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                             const QString& label,
@@ -40,9 +53,13 @@ public:
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
+    bool ask_to_confirm(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override;
     std::optional<QString> choose_folder(QWidget* parent, const QString& title) override;
+
+private:
+    static bool ask(QWidget* parent, const QString& title, const QString& text, Question kind);
 };
 
 }  // namespace pos

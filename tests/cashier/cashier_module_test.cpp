@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <spdlog/spdlog.h>
+#include <QApplication>
 #include <QFont>
 #include <QImage>
 #include <QLabel>
@@ -214,6 +215,34 @@ TEST_F(CashierTest, ClosingQuestionAndAnswer) {
         EXPECT_EQ(state(), c.after);
         EXPECT_EQ(view(), c.view);
     }
+}
+
+// The register worked from the keyboard alone: the amount has the focus on
+// each view, typing replaces it, and Return does what the view's button does.
+TEST_F(CashierTest, TheAmountTakesTheKeyboardAndReturnActsAsTheButton) {
+    close_register(0.0);
+    build();
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+    auto focused = [] { return QApplication::focusWidget(); };
+    ASSERT_EQ(focused(), find<QLineEdit>("entry_monto_inicial"));
+    QTest::keyClicks(focused(), "75.5");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_EQ(state(), (RegisterState{"abierta", "75.50"}));
+    ASSERT_EQ(view(), "vista_abierta");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == find<QLineEdit>("entry_monto_real"); }));
+    dialogs_->answer_yes_no(true);
+    QTest::keyClicks(focused(), "80");
+    QTest::keyClick(focused(), Qt::Key_Return);
+    QTest::qWait(0);
+    EXPECT_TRUE(dialogs_->saw(DialogKind::question, "Confirmar Cierre",
+                              "¿Cerrar caja ahora?\n\nEsperado: $ 75.50\nReal: $ 80.00"
+                              "\n\nDiferencia: $ 4.50"));
+    EXPECT_EQ(state(), (RegisterState{"cerrada", "80.00"}));
+    EXPECT_EQ(view(), "vista_cerrada");
+    EXPECT_EQ(focused(), find<QLineEdit>("entry_monto_inicial"));
 }
 
 TEST_F(CashierTest, AnEntryThatIsNotANumberIsRefusedAndNothingIsSent) {

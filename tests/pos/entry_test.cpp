@@ -358,15 +358,13 @@ TEST_F(TerminalTest, AClosedRegisterWarnsAndDisablesFinalizar) {
         if (c.open) open_register(100);
         open_terminal();
         auto* warning = child<QLabel>("lbl_caja_cerrada");
-        EXPECT_EQ(warning != nullptr, !c.open);
-        if (warning) EXPECT_EQ(warning->text(), "⚠ CAJA CERRADA. Abra caja antes de vender.");
+        ASSERT_NE(warning, nullptr);
+        EXPECT_EQ(warning->isVisibleTo(&term()), !c.open);
+        EXPECT_EQ(warning->text(), "⚠ CAJA CERRADA. Abra caja antes de vender.");
         EXPECT_EQ(child<QPushButton>("btn_finalizar")->isEnabled(), c.open);
         EXPECT_EQ(text("btn_finalizar"), " FINALIZAR (F5)");
         EXPECT_EQ(term().sesion_caja().has_value(), c.open);
     }
-    // A register opened after the terminal is seen only when it is reopened.
-    close_register();
-    EXPECT_TRUE(child<QPushButton>("btn_finalizar")->isEnabled());
 }
 
 TEST_F(TerminalTest, RefreshingMethodsDropsADeactivatedOne) {

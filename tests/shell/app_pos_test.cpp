@@ -6,6 +6,7 @@
 #include <regex>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -279,6 +280,34 @@ INSTANTIATE_TEST_SUITE_P(
                       LoginFileCase{"not_remembered", R"({"remember":false,"username":""})", true,
                                     "", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Typed at once when the login screen shows: the keys land in the first field
+// still to fill in.
+TEST_F(ShellTest, TheLoginStartsInTheFieldToFillIn) {
+    struct Case {
+        const char* file;
+        const char* focused;
+    };
+    for (const Case c : {Case{R"({"remember":false,"username":""})", "entry_usuario"},
+                         Case{R"({"remember":true,"username":"caja1"})", "entry_password"}}) {
+        SCOPED_TRACE(c.file);
+        start();
+        std::ofstream(app_->data_dir() / "login_config.json") << c.file;
+        app_->show_login();
+        app_->show();
+        app_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(app_.get()));
+        auto* expected = app_->login_screen()->findChild<QLineEdit*>(c.focused);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == expected; }, 2000))
+            << "focus on " << (QApplication::focusWidget()
+                                   ? QApplication::focusWidget()->objectName().toStdString()
+                                   : "nothing");
+        expected->clear();
+        QTest::keyClicks(QApplication::focusWidget(), "abc");
+        EXPECT_EQ(expected->text(), "abc");
+        app_.reset();
+    }
+}
 
 TEST_F(ShellTest, ALegacyPasswordLeavesTheFileAtTheNextSave) {
     start();

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QScrollArea>
 #include <QImage>
 #include <QLineEdit>
 #include <QLabel>
@@ -50,6 +51,7 @@
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
+#include "ui/ui_components.h"
 
 namespace pos::test {
 namespace {
@@ -530,6 +532,57 @@ TEST_F(Screenshots, DashboardReportAndSalesHistory) {
     shoot(detail, "25_detalle_venta");
     detail->close();
     QTest::qWait(0);
+}
+
+// The terminal where cashiers use it: a laptop screen and a desktop one, the
+// cart empty and full. The cart column must show at least six lines whole.
+TEST_F(Screenshots, TerminalAtLaptopAndDesktopSizes) {
+    login_admin();
+    app_->show_pos();
+    ModuleWindow* window = app_->pos_window();
+    ASSERT_NE(window, nullptr);
+    window->showNormal();
+    auto* terminal = qobject_cast<POSModule*>(app_->pos_instance());
+    ASSERT_NE(terminal, nullptr);
+    auto* list = terminal->findChild<NativeScrollableFrame*>("cart_list");
+    ASSERT_NE(list, nullptr);
+    // Cart lines wholly inside the cart's visible area.
+    auto lines_in_sight = [list] {
+        QWidget* viewport = list->canvas()->viewport();
+        int whole = 0;
+        for (QWidget* line : list->inner->findChildren<QWidget*>()) {
+            if (!line->objectName().startsWith("cart_line_")) continue;
+            const QRect shown(line->mapTo(viewport, QPoint(0, 0)), line->size());
+            if (viewport->rect().contains(shown)) ++whole;
+        }
+        return whole;
+    };
+    std::vector<QString> codes;
+    for (const ProductRow& p : app_->db().get_products())
+        if (p.stock.thousandths() > 0 && p.unidad == "Unidad" && !p.codigo.empty())
+            codes.push_back(QString::fromStdString(p.codigo));
+    ASSERT_GE(codes.size(), 8u);
+
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        SCOPED_TRACE(tag);
+        window->resize(size);
+        terminal->vaciar_carrito();
+        QTest::qWait(50);
+        shoot(window, "25_terminal_vacio_" + tag);
+        auto* combo = terminal->findChild<QComboBox*>("combo_categoria");
+        for (int i = 0; i < combo->count(); ++i)
+            EXPECT_LE(combo->fontMetrics().horizontalAdvance(combo->itemText(i)) + 30,
+                      combo->width())
+                << combo->itemText(i).toStdString();
+        for (std::size_t i = 0; i < 8; ++i) {
+            terminal->scanner_entry()->setText(codes[i]);
+            QTest::keyClick(terminal->scanner_entry(), Qt::Key_Return);
+        }
+        QTest::qWait(50);
+        EXPECT_GE(lines_in_sight(), 6);
+        shoot(window, "26_terminal_ocho_lineas_" + tag);
+    }
 }
 
 }  // namespace

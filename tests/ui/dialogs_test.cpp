@@ -170,6 +170,27 @@ TEST(QtDialogs, QuestionsOfferSiAndNo) {
     }
 }
 
+TEST(QtDialogs, ReturnConfirmsASaleButNeverADeletion) {
+    using Ask = bool (QtDialogs::*)(QWidget*, const QString&, const QString&);
+    struct Case {
+        const char* what;
+        Ask ask;
+        bool return_answers;
+    };
+    for (const Case c : {Case{"confirm", &QtDialogs::ask_to_confirm, true},
+                         Case{"guard", &QtDialogs::ask_yes_no, false}}) {
+        for (const bool escape : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (escape ? " Escape" : " Return"));
+            when_modal([escape](QWidget* box) {
+                QTest::keyClick(box, escape ? Qt::Key_Escape : Qt::Key_Return);
+            });
+            QtDialogs real;
+            EXPECT_EQ((real.*c.ask)(nullptr, QStringLiteral("Confirmar"), QStringLiteral("¿Seguro?")),
+                      !escape && c.return_answers);
+        }
+    }
+}
+
 TEST(QtDialogs, MessageBoxesShowTitleTextAndAceptar) {
     using Show = void (QtDialogs::*)(QWidget*, const QString&, const QString&);
     struct Case {

@@ -151,6 +151,10 @@ void CashierModule::refresh() {
     caja_ = std::move(caja);
     content_layout_->addWidget(view_);
     view_->show();
+    // The amount is what the cashier types first: it takes the keyboard.
+    QLineEdit* amount = entry_monto_inicial_ ? entry_monto_inicial_ : entry_monto_real_;
+    amount->setFocus(Qt::OtherFocusReason);
+    amount->selectAll();
 }
 
 QWidget* CashierModule::build_closed_view() {
@@ -201,6 +205,7 @@ QWidget* CashierModule::build_closed_view() {
                                       StyleRole::success_button, 45);
     button->setMinimumWidth(260);
     connect(button, &QPushButton::clicked, this, &CashierModule::abrir_caja);
+    connect(entry_monto_inicial_, &QLineEdit::returnPressed, this, &CashierModule::abrir_caja);
     cl->addWidget(button, 0, Qt::AlignHCenter);
     return view;
 }
@@ -301,6 +306,7 @@ QWidget* CashierModule::build_closing_card(QWidget* parent) {
                                       QStringLiteral("lock"), StyleRole::danger_button, 50);
     button->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     connect(button, &QPushButton::clicked, this, &CashierModule::cerrar_caja);
+    connect(entry_monto_real_, &QLineEdit::returnPressed, this, &CashierModule::cerrar_caja);
     cl->addWidget(button);
     cl->addStretch(1);
     return card;

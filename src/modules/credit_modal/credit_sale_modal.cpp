@@ -5,6 +5,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include "components/client_manager.h"
@@ -47,6 +48,11 @@ CreditSaleModal::CreditSaleModal(QWidget* parent, DatabaseManager& db, Callback 
         });
     body->addWidget(manager_);
     layout->addLayout(body, 1);
+
+    // A small window of the terminal closes with Escape, as its dialogs do.
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape->setContext(Qt::WindowShortcut);
+    connect(escape, &QShortcut::activated, this, &QWidget::close);
 
     Theme::center_window(this, 900, 650);
     show();

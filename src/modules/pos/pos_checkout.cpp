@@ -76,6 +76,7 @@ QWidget* POSModule::build_pay_type_switch() {
         row->addWidget(b, 1);
         // Only a click changes the tab; show_pay_type checks silently.
         connect(b, &QPushButton::clicked, this, [this, text] { on_pay_type_change(text); });
+        scanner_after_click(b);
         return b;
     };
     btn_contado_ = make(kContado, "btn_contado");
@@ -98,6 +99,7 @@ QWidget* POSModule::build_client_row() {
     btn_cliente_->setCursor(Qt::PointingHandCursor);
     Theme::set_role(btn_cliente_, StyleRole::secondary_button);
     connect(btn_cliente_, &QPushButton::clicked, this, [this] { abrir_modal_credito(); });
+    scanner_after_click(btn_cliente_);
     row->addWidget(btn_cliente_, 1);
 
     auto icon_button = [&](const char* name, const QString& icon, const QString& tip,
@@ -117,6 +119,7 @@ QWidget* POSModule::build_client_row() {
             b->setText(icon == QLatin1String("x") ? QStringLiteral("✕") : QStringLiteral("…"));
         }
         row->addWidget(b);
+        scanner_after_click(b);
         return b;
     };
     auto* buscar = icon_button("btn_buscar_cliente", QStringLiteral("search"),
@@ -263,7 +266,7 @@ void POSModule::finalizar_venta() {
 
     const QString summary =
         sale_summary(tab.carrito, total.to_money(), credito, table_text_of_tab(tab));
-    if (!dialogs.ask_yes_no(parent, QStringLiteral("Confirmar Finalización"),
+    if (!dialogs.ask_to_confirm(parent, QStringLiteral("Confirmar Finalización"),
                             summary + QStringLiteral("\n¿Proceder con el registro del pago?")))
         return;
 

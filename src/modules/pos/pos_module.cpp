@@ -3,16 +3,21 @@
 #include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include <spdlog/spdlog.h>
+#include <QAbstractButton>
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -33,6 +38,9 @@ const QString kSinCliente = QString::fromUtf8(SaleTab::kSinCliente);
 const QString kTodas = QStringLiteral("Todas las Categorías");
 constexpr std::size_t kMaxTabs = 8;
 constexpr int kNombreTab = 12;
+// The register is read again this often, besides on every activation.
+constexpr int kRegisterWatchMs = 10000;
+constexpr int kLineMarkMs = 900;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -152,6 +160,11 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
         ventas_activas_.push_back(_crear_nueva_venta_dict(1, first_metodo_nombre()));
     building_ = false;
     cambiar_venta(0);
+
+    auto* watch = new QTimer(this);
+    watch->setInterval(kRegisterWatchMs);
+    connect(watch, &QTimer::timeout, this, &POSModule::check_register);
+    watch->start();
 }
 
 POSModule::~POSModule() = default;
@@ -263,12 +276,15 @@ QWidget* POSModule::build_product_panel() {
     combo_categoria_->setObjectName(QStringLiteral("combo_categoria"));
     combo_categoria_->setAccessibleName(QStringLiteral("Categoría"));
     Theme::apply_combo_style(combo_categoria_);
-    combo_categoria_->setFixedWidth(200);
+    // As wide as its longest name ("Todas las Categorías" at least).
+    combo_categoria_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    combo_categoria_->setMinimumWidth(200);
     combo_categoria_->addItem(kTodas);
     for (const CategoryRow& c : categorias_) combo_categoria_->addItem(qs(c.categoria_nombre));
     connect(combo_categoria_, &QComboBox::currentIndexChanged, this, [this] {
         if (!building_) refresh_products();
     });
+    connect(combo_categoria_, &QComboBox::activated, this, &POSModule::focus_scanner);
     search_row->addWidget(combo_categoria_);
     layout->addLayout(search_row);
 
@@ -283,11 +299,16 @@ QWidget* POSModule::build_product_panel() {
 
 QWidget* POSModule::build_cart_panel() {
     auto* panel = new QFrame(this);
-    QVBoxLayout* layout = card_column(panel, "cart_panel", 8);
+    QVBoxLayout* layout = card_column(panel, "cart_panel", 6);
 
+    // The title shares its row with "Vaciar": the lines get the height.
+    auto* title_row = new QHBoxLayout;
+    title_row->setSpacing(8);
     lbl_cart_title_ = plain_label(QString(), panel, Theme::font(18, true), StyleRole::text_label);
     lbl_cart_title_->setObjectName(QStringLiteral("lbl_cart_title"));
-    layout->addWidget(lbl_cart_title_);
+    title_row->addWidget(lbl_cart_title_, 1);
+    title_row->addWidget(build_vaciar_button(panel));
+    layout->addLayout(title_row);
 
     auto* list = new NativeScrollableFrame(panel, QLatin1String(Theme::BG_SECONDARY));
     list->setObjectName(QStringLiteral("cart_list"));
@@ -301,10 +322,10 @@ QWidget* POSModule::build_cart_panel() {
 
     QFrame* summary = tinted_frame(panel, "summary_card");
     auto* summary_layout = new QVBoxLayout(summary);
-    summary_layout->setContentsMargins(15, 10, 15, 10);
-    summary_layout->setSpacing(2);
+    summary_layout->setContentsMargins(15, 6, 15, 6);
+    summary_layout->setSpacing(0);
     lbl_total_usd_ =
-        plain_label(QString(), summary, Theme::font(28, true), StyleRole::success_label);
+        plain_label(QString(), summary, Theme::font(26, true), StyleRole::success_label);
     lbl_total_usd_->setObjectName(QStringLiteral("lbl_total_usd"));
     lbl_total_usd_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_total_bs_ =
@@ -315,20 +336,22 @@ QWidget* POSModule::build_cart_panel() {
     summary_layout->addWidget(lbl_total_bs_);
     layout->addWidget(summary);
 
-    layout->addWidget(build_pay_type_switch());
-
+    // Payment type and method on one row.
     auto* method_row = new QHBoxLayout;
     method_row->setSpacing(6);
+    method_row->addWidget(build_pay_type_switch(), 1);
     combo_metodo_ = new QComboBox(panel);
     combo_metodo_->setObjectName(QStringLiteral("combo_metodo"));
     combo_metodo_->setAccessibleName(QStringLiteral("Método de pago"));
     Theme::apply_combo_style(combo_metodo_);
+    combo_metodo_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     if (metodos_pago_.empty()) combo_metodo_->addItem(QStringLiteral("Efectivo"));
     for (const MetodoPagoRow& m : metodos_pago_) combo_metodo_->addItem(qs(m.metodo_pago_nombre));
     connect(combo_metodo_, &QComboBox::currentIndexChanged, this, [this] {
         if (!building_) _save_current_settings();
     });
-    method_row->addWidget(combo_metodo_, 1);
+    connect(combo_metodo_, &QComboBox::activated, this, &POSModule::focus_scanner);
+    method_row->addWidget(combo_metodo_);
     auto* refresh = new QPushButton(QStringLiteral("↻"), panel);
     refresh->setObjectName(QStringLiteral("btn_refresh_metodos"));
     refresh->setAccessibleName(QStringLiteral("Actualizar métodos de pago"));
@@ -338,35 +361,42 @@ QWidget* POSModule::build_cart_panel() {
     refresh->setCursor(Qt::PointingHandCursor);
     Theme::set_role(refresh, StyleRole::secondary_button);
     connect(refresh, &QPushButton::clicked, this, &POSModule::refresh_payment_methods);
+    scanner_after_click(refresh);
     method_row->addWidget(refresh);
     layout->addLayout(method_row);
 
-    layout->addWidget(build_client_row());
-    build_table_selector(layout);
+    // The client and the table share a row.
+    auto* link_row = new QHBoxLayout;
+    link_row->setSpacing(6);
+    link_row->addWidget(build_client_row(), 1);
+    build_table_selector(link_row);
+    layout->addLayout(link_row);
 
-    if (!sesion_caja_) {
-        lbl_caja_cerrada_ =
-            plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."), panel,
-                        Theme::font(11, true), StyleRole::danger_label);
-        lbl_caja_cerrada_->setObjectName(QStringLiteral("lbl_caja_cerrada"));
-        lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
-        layout->addWidget(lbl_caja_cerrada_);
-    }
+    lbl_caja_cerrada_ =
+        plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."), panel,
+                    Theme::font(11, true), StyleRole::danger_label);
+    lbl_caja_cerrada_->setObjectName(QStringLiteral("lbl_caja_cerrada"));
+    lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(lbl_caja_cerrada_);
 
     btn_finalizar_ = new QPushButton(QStringLiteral(" FINALIZAR (F5)"), panel);
     btn_finalizar_->setObjectName(QStringLiteral("btn_finalizar"));
     btn_finalizar_->setIcon(QIcon(icon_factory_.get_icon(
         QStringLiteral("shopping-cart"), 22, QColor(QLatin1String(Theme::BG_SECONDARY)))));
     btn_finalizar_->setIconSize(QSize(22, 22));
-    btn_finalizar_->setFixedHeight(55);
+    btn_finalizar_->setFixedHeight(50);
     btn_finalizar_->setFont(Theme::font(16, true));
     btn_finalizar_->setCursor(Qt::PointingHandCursor);
     Theme::set_role(btn_finalizar_, StyleRole::success_button);
-    btn_finalizar_->setEnabled(sesion_caja_.has_value());
     connect(btn_finalizar_, &QPushButton::clicked, this, &POSModule::finalizar_venta);
+    scanner_after_click(btn_finalizar_);
     layout->addWidget(btn_finalizar_);
+    show_register_state();
+    return panel;
+}
 
-    btn_vaciar_ = new QPushButton(QStringLiteral(" Vaciar Carrito (F12)"), panel);
+QWidget* POSModule::build_vaciar_button(QWidget* parent) {
+    btn_vaciar_ = new QPushButton(QStringLiteral(" Vaciar Carrito (F12)"), parent);
     btn_vaciar_->setObjectName(QStringLiteral("btn_vaciar"));
     btn_vaciar_->setIcon(QIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 16,
                                                       QColor(QLatin1String(Theme::TEXT_MUTED)))));
@@ -375,12 +405,50 @@ QWidget* POSModule::build_cart_panel() {
     btn_vaciar_->setCursor(Qt::PointingHandCursor);
     Theme::set_role(btn_vaciar_, StyleRole::muted_danger_button);
     connect(btn_vaciar_, &QPushButton::clicked, this, &POSModule::vaciar_carrito);
-    layout->addWidget(btn_vaciar_);
-    return panel;
+    scanner_after_click(btn_vaciar_);
+    return btn_vaciar_;
 }
 
 void POSModule::focus_scanner() {
     if (entry_scanner_) entry_scanner_->setFocus(Qt::OtherFocusReason);
+}
+
+void POSModule::scanner_after_click(QAbstractButton* button) {
+    connect(button, &QAbstractButton::clicked, this, &POSModule::focus_scanner);
+}
+
+// --- the register -------------------------------------------------------------
+
+void POSModule::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !building_)
+        check_register();
+}
+
+void POSModule::check_register() {
+    std::optional<CajaAbiertaRow> now;
+    try {
+        now = db_.get_caja_abierta(user_id_);
+    } catch (const std::exception& e) {
+        // Unreadable: keep what was known rather than block or allow sales.
+        db_.logger()->error("Error consultando caja: {}", e.what());
+        return;
+    }
+    const bool was_open = sesion_caja_.has_value();
+    sesion_caja_ = std::move(now);
+    if (was_open == sesion_caja_.has_value()) return;
+    show_register_state();
+    if (sesion_caja_)
+        show_toast(this, QStringLiteral("Caja abierta: ya puede finalizar ventas."),
+                   QStringLiteral("success"));
+    else
+        show_toast(this, QStringLiteral("Caja cerrada: no se pueden finalizar ventas."),
+                   QStringLiteral("warning"));
+}
+
+void POSModule::show_register_state() {
+    btn_finalizar_->setEnabled(sesion_caja_.has_value());
+    lbl_caja_cerrada_->setVisible(!sesion_caja_.has_value());
 }
 
 void POSModule::setup_shortcuts() {
@@ -533,15 +601,18 @@ void POSModule::agregar_al_carrito(const ProductRow& product) {
     if (CartLine* line = line_for(carrito(), product.id)) {
         if (line->cantidad < product.stock) {
             line->cantidad += one;
+            changed_line_ = static_cast<int>(line - carrito().data());
             update_cart_ui();
         } else {
             Dialogs::instance().warning(
                 this, QStringLiteral("Sin Stock"),
                 QStringLiteral("No hay más existencias de %1.").arg(qs(product.nombre)));
         }
+        focus_scanner();
         return;
     }
     carrito().push_back(line_of(product, one));
+    changed_line_ = static_cast<int>(carrito().size()) - 1;
     update_cart_ui();
     focus_scanner();
 }
@@ -596,10 +667,12 @@ bool POSModule::agregar_peso(const ProductRow& product, Quantity cantidad) {
         const Quantity total = line->cantidad + cantidad;
         if (total > product.stock) return false;
         line->cantidad = total;
+        changed_line_ = static_cast<int>(line - carrito().data());
         update_cart_ui();
         return true;
     }
     carrito().push_back(line_of(product, cantidad));
+    changed_line_ = static_cast<int>(carrito().size()) - 1;
     update_cart_ui();
     return true;
 }
@@ -613,7 +686,7 @@ void POSModule::clear_cart_lines() {
     set_icon_factory(cart_lines_, &icon_factory_);
     auto* layout = new QVBoxLayout(cart_lines_);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(6);
+    layout->setSpacing(4);
     cart_layout_->addWidget(cart_lines_);
 }
 
@@ -622,11 +695,11 @@ QWidget* POSModule::build_cart_line(int index, const CartLine& line) {
     card->setObjectName(QStringLiteral("cart_line_%1").arg(index));
     Theme::apply_card_style(card);
     auto* layout = new QHBoxLayout(card);
-    layout->setContentsMargins(10, 6, 6, 6);
+    layout->setContentsMargins(10, 4, 6, 4);
     layout->setSpacing(8);
 
     auto* texts = new QVBoxLayout;
-    texts->setSpacing(2);
+    texts->setSpacing(0);
     auto* name = plain_label(qs(line.nombre), card, Theme::font(12, true), StyleRole::text_label);
     name->setObjectName(QStringLiteral("lbl_line_nombre"));
     name->setWordWrap(true);
@@ -667,7 +740,7 @@ void POSModule::update_cart_ui() {
     const std::vector<CartLine>& cart = carrito();
 
     if (cart.empty()) {
-        lines_layout->addSpacing(30);
+        lines_layout->addSpacing(10);
         auto* empty =
             new EmptyState(cart_lines_, QStringLiteral("Carrito de compras vacío"),
                            QStringLiteral("Busca productos a la izquierda para comenzar la venta."),
@@ -681,6 +754,7 @@ void POSModule::update_cart_ui() {
 
     for (int index = 0; index < static_cast<int>(cart.size()); ++index)
         lines_layout->addWidget(build_cart_line(index, cart[index]));
+    if (changed_line_ >= 0) reveal_line(std::exchange(changed_line_, -1));
     const Money total = displayed_total(cart);
     lbl_total_usd_->setText(QStringLiteral("TOTAL: %1").arg(qs(format_currency(total))));
 
@@ -698,11 +772,31 @@ void POSModule::update_cart_ui() {
     sync_cart_to_order();
 }
 
+void POSModule::reveal_line(int index) {
+    auto* list = static_cast<NativeScrollableFrame*>(cart_list_);
+    QPointer<QWidget> line = cart_lines_->findChild<QWidget*>(QStringLiteral("cart_line_%1").arg(index));
+    if (!line) return;
+    Theme::set_role(line, StyleRole::shadow_card);
+    // The new line has no place yet: scroll once the layout has given it one.
+    QTimer::singleShot(0, this, [list, line] {
+        if (!line) return;
+        // The scroll area sizes its content now rather than at its next
+        // layout pass, so the line has its place to scroll to.
+        QEvent request(QEvent::LayoutRequest);
+        QCoreApplication::sendEvent(list->canvas(), &request);
+        list->canvas()->ensureWidgetVisible(line, 0, 0);
+    });
+    QTimer::singleShot(kLineMarkMs, this, [line] {
+        if (line) Theme::set_role(line, StyleRole::card);
+    });
+}
+
 void POSModule::quitar_del_carrito(int index) {
     std::vector<CartLine>& cart = carrito();
     if (index < 0 || index >= static_cast<int>(cart.size())) return;
     cart.erase(cart.begin() + index);
     update_cart_ui();
+    focus_scanner();
 }
 
 void POSModule::vaciar_carrito() {

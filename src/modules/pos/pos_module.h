@@ -21,6 +21,8 @@
 #include "core/repositories/restaurant_repository.h"
 #include "ui/icon_renderer.h"
 
+class QAbstractButton;
+class QBoxLayout;
 class QButtonGroup;
 class QComboBox;
 class QFrame;
@@ -58,7 +60,7 @@ using LiveRatesProvider = std::function<LiveRates()>;
 //   "btn_contado", "btn_credito" (the two segments), "combo_metodo",
 //   "btn_refresh_metodos"; "btn_cliente", "btn_buscar_cliente",
 //   "btn_limpiar_cliente"; "combo_mesa" (only when tables exist);
-//   "lbl_caja_cerrada" (only when no register session was open);
+//   "lbl_caja_cerrada" (shown while no register session is open);
 //   "btn_finalizar", "btn_vaciar".
 class POSModule final : public QWidget {
     Q_OBJECT
@@ -113,16 +115,29 @@ class POSModule final : public QWidget {
     ProductGrid* product_grid() const { return grid_; }
     QLineEdit* scanner_entry() const { return entry_scanner_; }
 
+  protected:
+    // The register may have been opened or closed elsewhere meanwhile.
+    void changeEvent(QEvent* event) override;
+
   private:
     // Layout pieces.
     void build_ui();
     QWidget* build_tab_bar();
     QWidget* build_product_panel();
     QWidget* build_cart_panel();
+    QWidget* build_vaciar_button(QWidget* parent);
     QWidget* build_pay_type_switch();
     QWidget* build_client_row();
-    void build_table_selector(QVBoxLayout* into);
+    void build_table_selector(QBoxLayout* into);
     void focus_scanner();
+    // A click on `button` gives the keyboard back to the scanner, so the
+    // next scan is not typed into the button.
+    void scanner_after_click(QAbstractButton* button);
+    // Reads the register again and enables or disables the checkout.
+    void check_register();
+    void show_register_state();
+    // Brings the cart line into view and marks it for a moment.
+    void reveal_line(int index);
     void show_pay_type(const QString& tipo);
     void show_table_of_tab();
     std::optional<MesaRow> mesa_by_text(const QString& text) const;
@@ -185,6 +200,7 @@ class POSModule final : public QWidget {
     QLabel* lbl_caja_cerrada_ = nullptr;
     QPushButton* btn_vaciar_ = nullptr;
     QIcon trash_icon_;
+    int changed_line_ = -1;  // the line just added or changed, revealed by the redraw
     bool building_ = true;  // signals of widgets being filled are not choices
     bool shortcuts_bound_ = false;
 };

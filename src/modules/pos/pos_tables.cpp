@@ -2,6 +2,7 @@
 #include <stdexcept>
 
 #include <spdlog/logger.h>
+#include <QBoxLayout>
 #include <QComboBox>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -60,7 +61,7 @@ CartLine floor_line(const OrdenDetalleRow& d, const RowRecord& producto) {
 
 }  // namespace
 
-void POSModule::build_table_selector(QVBoxLayout* into) {
+void POSModule::build_table_selector(QBoxLayout* into) {
     try {
         mesas_ = db_.get_mesas();
     } catch (const std::exception& e) {
@@ -80,6 +81,8 @@ void POSModule::build_table_selector(QVBoxLayout* into) {
     // Only the cashier's choice links; show_table_of_tab sets it silently.
     connect(combo_mesa_, &QComboBox::activated, this,
             [this](int index) { on_mesa_change(combo_mesa_->itemText(index)); });
+    connect(combo_mesa_, &QComboBox::activated, this, &POSModule::focus_scanner);
+    combo_mesa_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     if (into) into->addWidget(combo_mesa_);
 }
 

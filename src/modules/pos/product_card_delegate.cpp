@@ -1,9 +1,12 @@
 #include "modules/pos/product_card_delegate.h"
 
+#include <algorithm>
+
 #include <QAbstractItemView>
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTextLayout>
 
 #include "modules/pos/product_grid.h"
 #include "ui/theme.h"
@@ -11,6 +14,22 @@
 namespace pos {
 
 ProductCardDelegate::ProductCardDelegate(QObject* parent) : QStyledItemDelegate(parent) {}
+
+QStringList ProductCardDelegate::name_lines(const QFont& font, const QString& name, int width) {
+    const QFontMetrics metrics(font);
+    if (metrics.horizontalAdvance(name) <= width) return {name};
+    QTextLayout layout(name, font);
+    layout.beginLayout();
+    QTextLine first = layout.createLine();
+    first.setLineWidth(width);
+    layout.endLayout();
+    const int cut = std::max(1, first.textLength());
+    const QString rest = name.mid(cut).trimmed();
+    const QString head = name.left(cut).trimmed();
+    if (rest.isEmpty()) return {metrics.elidedText(head, Qt::ElideRight, width)};
+    return {metrics.elidedText(head, Qt::ElideRight, width),
+            metrics.elidedText(rest, Qt::ElideRight, width)};
+}
 
 QSize ProductCardDelegate::sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const {
     return cell_;
@@ -48,14 +67,15 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     constexpr int inset = 8;
     const QFont main_font = Theme::font(12, true);
-    const QFontMetrics main_metrics(main_font);
-    const QString name = main_metrics.elidedText(index.data(ProductGrid::NameRole).toString(),
-                                                 Qt::ElideRight, button.width() - 2 * inset);
+    const QStringList name = name_lines(main_font, index.data(ProductGrid::NameRole).toString(),
+                                        button.width() - 2 * inset);
+    // A two-line name takes the blank line that otherwise sets it apart.
+    const QString gap = name.size() > 1 ? QStringLiteral("\n") : QStringLiteral("\n\n");
     painter->setFont(main_font);
     painter->setPen(QColor(QLatin1String(Theme::TEXT_PRIMARY)));
-    painter->drawText(
-        button.adjusted(inset, 0, -inset, 0), Qt::AlignCenter,
-        name + QStringLiteral("\n\n") + index.data(ProductGrid::DetailsRole).toString());
+    painter->drawText(button.adjusted(inset, 0, -inset, 0), Qt::AlignCenter,
+                      name.join(QLatin1Char('\n')) + gap +
+                          index.data(ProductGrid::DetailsRole).toString());
 
     const QFont category_font = Theme::font(8, true);
     painter->setFont(category_font);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSize>
+#include <QStringList>
 #include <QStyledItemDelegate>
 
 namespace pos {
@@ -27,6 +28,11 @@ class ProductCardDelegate final : public QStyledItemDelegate {
     void paint(QPainter* painter, const QStyleOptionViewItem& option,
                const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+
+    // A name as the card shows it in `width`: whole on one line, else wrapped
+    // at a word onto a second line that is elided only when it overflows
+    // (the brand at the end is what tells like products apart).
+    static QStringList name_lines(const QFont& font, const QString& name, int width);
 
   private:
     QSize cell_{200, CELL_HEIGHT};
