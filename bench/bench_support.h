@@ -96,6 +96,12 @@ class PrintingDialogs final : public Dialogs {
     }
 };
 
+// Windows drawn off screen unless the caller chose a platform; call
+// before the QApplication is made.
+inline void prefer_offscreen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
 // Fonts and table style as the program has them, and the printing boxes;
 // call once the QApplication exists. Answers the boxes to read `shown` from.
 inline PrintingDialogs* start_bench_ui(QApplication& app) {
@@ -133,9 +139,10 @@ struct BenchStore {
 // Six categories and `count` products in one statement from the sequence
 // engine: names from 20 words times 8 qualities with a number, a numbered
 // code, and a few products whose category no longer exists. Stock and unit
-// are the caller's SQL expressions over `seq`.
+// are the caller's SQL expressions over `seq`. Prints how long it took.
 inline void fill_products(test::TestDatabase& db, int count, const std::string& stock_sql,
                           const std::string& unit_sql) {
+    const auto t0 = Clock::now();
     db.exec(
         "INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES "
         "('Víveres','A'),('Bebidas','B'),('Lácteos','C'),('Limpieza','D'),('Charcutería','E'),"
@@ -155,6 +162,8 @@ inline void fill_products(test::TestDatabase& db, int count, const std::string& 
         "IF(seq MOD 50 = 0, 99, 1 + seq MOD 6) "
         "FROM seq_1_to_" +
         std::to_string(count));
+    std::printf("fill_products_ms %.0f products=%lld\n", ms_since(t0),
+                static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()));
 }
 
 }  // namespace pos::bench

@@ -56,7 +56,7 @@ void fill_receivables(TestDatabase& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
     start_bench_ui(app);
     const auto home = bench_home();

@@ -76,19 +76,17 @@ Opening open_once(pos::DatabaseManager& manager, std::unique_ptr<pos::InventoryM
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
     PrintingDialogs* boxes = start_bench_ui(app);
     const auto home = bench_home();
     try {
         TestDatabase db;
-        auto t0 = Clock::now();
         fill_catalogue(db);
-        std::printf("fill_products_ms %.0f products=%lld\n", ms_since(t0),
-                    static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()));
 
         BenchStore store(db, home);
         pos::DatabaseManager& manager = store.manager;
+        Clock::time_point t0;
 
         std::vector<double> totals_ms, kpis_ms, read_ms;
         for (int i = 0; i < 5; ++i) {

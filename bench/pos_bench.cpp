@@ -48,20 +48,18 @@ bool wait_settled(QSignalSpy& spy, int before) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
     PrintingDialogs* boxes = start_bench_ui(app);
     const auto home = bench_home();
 
     try {
         TestDatabase db;
-        auto t0 = Clock::now();
         fill_catalogue(db);
-        std::printf("fill_products_ms %.0f products=%lld\n", ms_since(t0),
-                    static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()));
 
         BenchStore store(db, home);
         pos::DatabaseManager& manager = store.manager;
+        Clock::time_point t0;
         pos::AuthSystem auth(manager);
         const pos::Result login =
             auth.authenticate(TestDatabase::admin_login(), TestDatabase::admin_password());
