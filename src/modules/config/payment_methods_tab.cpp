@@ -42,8 +42,8 @@ void PaymentMethodsTab::build_ui() {
     layout->setSpacing(15);
 
     auto* header = new QHBoxLayout();
-    header->addWidget(make_text(this, QStringLiteral("Canales de Pago Habilitados"), 16, true,
-                                StyleRole::secondary_label, "lbl_canales_pago"));
+    header->addWidget(make_text(this, QStringLiteral("Canales de Pago Habilitados"),
+                                StyleRole::secondary_label, 16, true, "lbl_canales_pago"));
     header->addStretch(1);
     btn_eliminar_ = make_icon_button(this, icons_,
                                      {.text = QStringLiteral(" ELIMINAR SELECCIONADOS"),
