@@ -9,6 +9,7 @@
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 
@@ -51,8 +52,8 @@ void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
         const QString label = QString::fromUtf8(spec.label);
         auto* caption = new QHBoxLayout();
         caption->setSpacing(8);
-        caption->addWidget(
-            make_icon(inner, icons, QLatin1String(spec.icon), 14, Theme::TEXT_MUTED));
+        caption->addWidget(make_icon_label(inner, icons, QLatin1String(spec.icon), 14,
+                                           QColor(QLatin1String(Theme::TEXT_MUTED))));
         caption->addWidget(make_text(inner, label, StyleRole::secondary_label, 12, true));
         caption->addStretch(1);
         column->addLayout(caption);

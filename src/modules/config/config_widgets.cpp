@@ -13,15 +13,6 @@
 
 namespace pos {
 
-QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
-                  const char* colour) {
-    auto* icon = new QLabel(parent);
-    icon->setFixedSize(size, size);
-    Theme::set_role(icon, StyleRole::icon_label);
-    icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(colour))));
-    return icon;
-}
-
 QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name) {
     auto* card = new QFrame(parent);
     card->setObjectName(QLatin1String(object_name));

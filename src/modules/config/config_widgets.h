@@ -24,9 +24,6 @@ class IconRenderer;
 
 // Pieces the settings tabs share (texts come from form_fields).
 
-// A Lucide icon of `size` pixels in `colour`.
-QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
-                  const char* colour);
 // A frame painted by `role` (card, danger_card, form_card).
 QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name);
 // Theme's button with a Lucide icon at its left (18 px, `icon_colour`).

@@ -12,6 +12,7 @@
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/toggle_switch.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 
@@ -63,7 +64,8 @@ void ModulesTab::build_ui(IconRenderer& icons, const RowRecord& config) {
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(18, 12, 18, 12);
         rl->setSpacing(12);
-        rl->addWidget(make_icon(row, icons, QLatin1String(spec.icon), 18, Theme::PRIMARY));
+        rl->addWidget(make_icon_label(row, icons, QLatin1String(spec.icon), 18,
+                                      QColor(QLatin1String(Theme::PRIMARY))));
         rl->addWidget(make_text(row, label, StyleRole::text_label, 13, false));
         rl->addStretch(1);
         auto* toggle = new ToggleSwitch(QString(), row);
