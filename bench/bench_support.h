@@ -1,18 +1,29 @@
 #pragma once
 
 // What the benchmark programs share: timing, percentiles, the one-line
-// report of a figure against its goal, the resident memory.
+// report of a figure against its goal, the resident memory, and the set-up
+// every program does before it measures (application, boxes, a home of its
+// own, a store on the bench server, a large catalogue).
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include <QApplication>
+#include <QString>
+
+#include "core/database_manager.h"
+#include "support/test_database.h"
 #include "ui/dialogs.h"
+#include "ui/theme.h"
 
 namespace pos::bench {
 
@@ -57,8 +68,8 @@ inline double resident_mb() {
     return -1;
 }
 
-// Every box is counted and written to stderr; questions are answered no.
-class CountingDialogs final : public Dialogs {
+// No box may block an unattended run: each one is counted and printed.
+class PrintingDialogs final : public Dialogs {
   public:
     int shown = 0;
     QString last_text;
@@ -86,5 +97,75 @@ class CountingDialogs final : public Dialogs {
         std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
     }
 };
+
+// Windows drawn off screen unless the caller chose a platform; call
+// before the QApplication is made.
+inline void prefer_offscreen() {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+// Fonts and table style as the program has them, and the printing boxes;
+// call once the QApplication exists. Answers the boxes to read `shown` from.
+inline PrintingDialogs* start_bench_ui(QApplication& app) {
+    Theme::register_fonts();
+    Theme::apply_table_style(app);
+    auto dialogs = std::make_unique<PrintingDialogs>();
+    PrintingDialogs* boxes = dialogs.get();
+    Dialogs::install(std::move(dialogs));
+    return boxes;
+}
+
+// A fresh home folder, with the user folders pointed into it so that a
+// bench never writes into the real ones.
+inline std::filesystem::path bench_home() {
+    const auto home =
+        std::filesystem::temp_directory_path() / ("velmora-bench-" + test::unique_suffix());
+    std::filesystem::create_directories(home / "Desktop");
+    ::setenv("LOCALAPPDATA", home.c_str(), 1);
+    ::setenv("USERPROFILE", home.c_str(), 1);
+    return home;
+}
+
+// The facade on the bench server, as a program holds it, with its data
+// folder under `home` and a clock that stands still (3 March 2025).
+struct BenchStore {
+    BenchStore(const test::TestDatabase& db, const std::filesystem::path& home)
+        : manager(db.mysql_json(), log.logger(), home / "data", credentials, clock) {}
+
+    test::LogCapture log;
+    test::MemoryCredentialStore credentials;
+    test::FixedClock clock;
+    DatabaseManager manager;
+};
+
+// Six categories and `count` products in one statement from the sequence
+// engine: names from 20 words times 8 qualities with a number, a numbered
+// code, and a few products whose category no longer exists. Stock and unit
+// are the caller's SQL expressions over `seq`. Prints how long it took.
+inline void fill_products(test::TestDatabase& db, int count, const std::string& stock_sql,
+                          const std::string& unit_sql) {
+    const auto t0 = Clock::now();
+    db.exec(
+        "INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES "
+        "('Víveres','A'),('Bebidas','B'),('Lácteos','C'),('Limpieza','D'),('Charcutería','E'),"
+        "('Panadería','F')");
+    db.exec(
+        "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
+        "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id) "
+        "SELECT CONCAT('759', LPAD(seq, 9, '0')), "
+        "CONCAT(ELT(1 + seq MOD 20, 'Arroz','Café','Leche','Queso','Harina','Azúcar','Aceite',"
+        "'Jabón','Galleta','Refresco','Jugo','Pasta','Atún','Sardina','Mantequilla','Yogur',"
+        "'Cereal','Chocolate','Detergente','Papel'), ' ', "
+        "ELT(1 + (seq DIV 20) MOD 8, 'Premium','Clásico','Light','Familiar','Integral','Extra',"
+        "'Natural','Económico'), ' ', seq), "
+        "ROUND(0.5 + (seq MOD 400) / 10, 2), ROUND(1 + (seq MOD 400) / 8, 2), " +
+        stock_sql + ", " + unit_sql +
+        ", "
+        "IF(seq MOD 50 = 0, 99, 1 + seq MOD 6) "
+        "FROM seq_1_to_" +
+        std::to_string(count));
+    std::printf("fill_products_ms %.0f products=%lld\n", ms_since(t0),
+                static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()));
+}
 
 }  // namespace pos::bench

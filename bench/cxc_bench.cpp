@@ -5,9 +5,6 @@
 //
 // Figures, one per line: "<name> median=<ms> p90=<ms> n=<samples> goal=<...>".
 
-#include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -18,65 +15,19 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "bench_support.h"
 #include "core/auth.h"
-#include "core/database_manager.h"
 #include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/accounts_receivable/debtor_list_model.h"
-#include "support/test_database.h"
-#include "ui/dialogs.h"
-#include "ui/theme.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace pos::bench;
 using pos::test::TestDatabase;
 
 constexpr int kClients = 1000;
 constexpr int kReceivables = 5000;
 constexpr int kSamples = 30;
-
-double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
-    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
-}
-
-void report(const std::string& name, const std::vector<double>& samples, const std::string& goal) {
-    std::printf("%s median=%.2f p90=%.2f n=%zu goal=%s\n", name.c_str(), percentile(samples, 50),
-                percentile(samples, 90), samples.size(), goal.c_str());
-    std::fflush(stdout);
-}
-
-// A box would block an unattended run: each one is printed instead.
-class PrintingDialogs final : public pos::Dialogs {
-  public:
-    void info(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void warning(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void error(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    bool ask_yes_no(QWidget*, const QString& t, const QString& x) override {
-        note(t, x);
-        return false;
-    }
-    std::optional<QString> ask_text(QWidget*, const QString& t, const QString& x,
-                                    const QString&) override {
-        note(t, x);
-        return std::nullopt;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
-        note(t, {});
-        return std::nullopt;
-    }
-
-  private:
-    static void note(const QString& t, const QString& x) {
-        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
-    }
-};
 
 // Clients 2..1001 after the walk-in client; five credit sales each, every
 // third one overdue, some paid in part.
@@ -105,17 +56,10 @@ void fill_receivables(TestDatabase& db) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
-    pos::Theme::register_fonts();
-    pos::Theme::apply_table_style(app);
-    pos::Dialogs::install(std::make_unique<PrintingDialogs>());
-
-    const auto home =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
-    std::filesystem::create_directories(home / "Desktop");
-    ::setenv("LOCALAPPDATA", home.c_str(), 1);
-    ::setenv("USERPROFILE", home.c_str(), 1);
+    start_bench_ui(app);
+    const auto home = bench_home();
 
     try {
         TestDatabase db;
@@ -125,11 +69,8 @@ int main(int argc, char** argv) {
             "fill_ms %.0f receivables=%lld\n", ms_since(t0),
             static_cast<long long>(db.scalar("SELECT COUNT(*) FROM cuenta_por_cobrar").to_int()));
 
-        pos::test::LogCapture log;
-        pos::test::MemoryCredentialStore credentials;
-        pos::test::FixedClock clock;  // 2025-03-03
-        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
-                                     clock);
+        BenchStore store(db, home);
+        pos::DatabaseManager& manager = store.manager;
         pos::AuthSystem auth(manager);
         if (!auth.authenticate(TestDatabase::admin_login(), TestDatabase::admin_password()).ok)
             throw std::runtime_error("login failed");

@@ -89,7 +89,7 @@ std::vector<double> timed(int n, const std::function<void()>& step) {
 // Clicks an export button, then turns the event loop until the answer box
 // came; prints how long that took and the longest the loop went without
 // turning (what a click of the person would have waited).
-void measure_export(SalesReportWindow* window, pos::bench::CountingDialogs& boxes, const char* button,
+void measure_export(SalesReportWindow* window, pos::bench::PrintingDialogs& boxes, const char* button,
                     const char* name) {
     auto* b = window->findChild<QPushButton*>(QLatin1String(button));
     const int before = boxes.shown;
@@ -121,19 +121,11 @@ void measure_export(SalesReportWindow* window, pos::bench::CountingDialogs& boxe
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    pos::bench::prefer_offscreen();
     QApplication app(argc, argv);
-    pos::Theme::register_fonts();
-    pos::Theme::apply_table_style(app);
-    auto dialogs = std::make_unique<pos::bench::CountingDialogs>();
-    pos::bench::CountingDialogs& boxes = *dialogs;
-    pos::Dialogs::install(std::move(dialogs));
+    pos::bench::PrintingDialogs& boxes = *pos::bench::start_bench_ui(app);
 
-    const auto home = std::filesystem::temp_directory_path() /
-                      ("velmora-bench-dash-" + pos::test::unique_suffix());
-    std::filesystem::create_directories(home / "Desktop");
-    ::setenv("LOCALAPPDATA", home.c_str(), 1);
-    ::setenv("USERPROFILE", home.c_str(), 1);
+    const auto home = pos::bench::bench_home();
 
     try {
         TestDatabase db;

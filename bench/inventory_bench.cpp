@@ -21,12 +21,8 @@
 #include <QTimer>
 
 #include "bench_support.h"
-#include "core/database_manager.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/inventory/product_table_model.h"
-#include "support/test_database.h"
-#include "ui/dialogs.h"
-#include "ui/theme.h"
 
 namespace {
 
@@ -37,57 +33,10 @@ constexpr int PRODUCTS = 100000;
 constexpr int SAMPLES = 40;
 constexpr int OPENINGS = 5;
 
-// No box may block an unattended run; one that shows is printed.
-class PrintingDialogs final : public pos::Dialogs {
-  public:
-    int shown = 0;
-    void info(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void warning(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void error(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    bool ask_yes_no(QWidget*, const QString& t, const QString& x) override {
-        note(t, x);
-        return false;
-    }
-    std::optional<QString> ask_text(QWidget*, const QString& t, const QString& x,
-                                    const QString&) override {
-        note(t, x);
-        return std::nullopt;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
-        note(t, {});
-        return std::nullopt;
-    }
-
-  private:
-    void note(const QString& t, const QString& x) {
-        ++shown;
-        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
-    }
-};
-
-// Names from 20 words times 8 qualities with a number, a numbered code, a
-// low stock for about one product in eight, six categories and a few
-// products whose category is gone.
-void fill_products(TestDatabase& db) {
-    db.exec(
-        "INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES "
-        "('Víveres','A'),('Bebidas','B'),('Lácteos','C'),('Limpieza','D'),('Charcutería','E'),"
-        "('Panadería','F')");
-    db.exec(
-        "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
-        "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id) "
-        "SELECT CONCAT('759', LPAD(seq, 9, '0')), "
-        "CONCAT(ELT(1 + seq MOD 20, 'Arroz','Café','Leche','Queso','Harina','Azúcar','Aceite',"
-        "'Jabón','Galleta','Refresco','Jugo','Pasta','Atún','Sardina','Mantequilla','Yogur',"
-        "'Cereal','Chocolate','Detergente','Papel'), ' ', "
-        "ELT(1 + (seq DIV 20) MOD 8, 'Premium','Clásico','Light','Familiar','Integral','Extra',"
-        "'Natural','Económico'), ' ', seq), "
-        "ROUND(0.5 + (seq MOD 400) / 10, 2), ROUND(1 + (seq MOD 400) / 8, 2), "
-        "IF(seq MOD 8 = 0, seq MOD 5, (seq MOD 250) + 5.5), "
-        "ELT(1 + seq MOD 4, 'Unidad','Kilogramo','Caja','Botella'), "
-        "IF(seq MOD 50 = 0, 99, 1 + seq MOD 6) "
-        "FROM seq_1_to_" +
-        std::to_string(PRODUCTS));
+// A low stock for about one product in eight.
+void fill_catalogue(TestDatabase& db) {
+    fill_products(db, PRODUCTS, "IF(seq MOD 8 = 0, seq MOD 5, (seq MOD 250) + 5.5)",
+                  "ELT(1 + seq MOD 4, 'Unidad','Kilogramo','Caja','Botella')");
 }
 
 void wait_loaded(pos::InventoryModule& screen) {
@@ -127,29 +76,17 @@ Opening open_once(pos::DatabaseManager& manager, std::unique_ptr<pos::InventoryM
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
-    pos::Theme::register_fonts();
-    pos::Theme::apply_table_style(app);
-    auto dialogs = std::make_unique<PrintingDialogs>();
-    PrintingDialogs* boxes = dialogs.get();
-    pos::Dialogs::install(std::move(dialogs));
-
-    const auto home =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
-    std::filesystem::create_directories(home);
+    PrintingDialogs* boxes = start_bench_ui(app);
+    const auto home = bench_home();
     try {
         TestDatabase db;
-        auto t0 = Clock::now();
-        fill_products(db);
-        std::printf("fill_products_ms %.0f products=%lld\n", ms_since(t0),
-                    static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()));
+        fill_catalogue(db);
 
-        pos::test::LogCapture log;
-        pos::test::MemoryCredentialStore credentials;
-        pos::test::FixedClock clock;
-        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
-                                     clock);
+        BenchStore store(db, home);
+        pos::DatabaseManager& manager = store.manager;
+        Clock::time_point t0;
 
         std::vector<double> totals_ms, kpis_ms, read_ms;
         for (int i = 0; i < 5; ++i) {

@@ -5,11 +5,8 @@
 // Figures, one per line: "<name> median=<ms> p90=<ms> n=<samples> goal=<...>".
 
 #include <algorithm>
-#include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -22,110 +19,25 @@
 #include <QTest>
 #include <QTimer>
 
+#include "bench_support.h"
 #include "core/auth.h"
-#include "core/database_manager.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
-#include "support/test_database.h"
-#include "ui/dialogs.h"
-#include "ui/theme.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace pos::bench;
 using pos::test::TestDatabase;
 
 constexpr int kProducts = 100000;
 constexpr int kSamples = 40;
 
-double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-// Nearest-rank percentile.
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
-    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
-}
-
-void report(const std::string& name, const std::vector<double>& samples, const std::string& goal) {
-    if (samples.empty()) {
-        std::printf("%s n=0 (not measured) goal=%s\n", name.c_str(), goal.c_str());
-        return;
-    }
-    std::printf("%s median=%.2f p90=%.2f n=%zu goal=%s\n", name.c_str(), percentile(samples, 50),
-                percentile(samples, 90), samples.size(), goal.c_str());
-    std::fflush(stdout);
-}
-
-// VmRSS of this process in MB.
-double resident_mb() {
-    std::ifstream status("/proc/self/status");
-    std::string key;
-    while (status >> key) {
-        if (key == "VmRSS:") {
-            double kb = 0;
-            status >> kb;
-            return kb / 1024.0;
-        }
-        std::getline(status, key);
-    }
-    return -1;
-}
-
-// Boxes must not block an unattended run; any that shows is counted.
-class CountingDialogs final : public pos::Dialogs {
-  public:
-    int shown = 0;
-    void info(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void warning(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void error(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    bool ask_yes_no(QWidget*, const QString& t, const QString& x) override {
-        note(t, x);
-        return false;
-    }
-    std::optional<QString> ask_text(QWidget*, const QString& t, const QString& x,
-                                    const QString&) override {
-        note(t, x);
-        return std::nullopt;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
-        note(t, {});
-        return std::nullopt;
-    }
-
-  private:
-    void note(const QString& t, const QString& x) {
-        ++shown;
-        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
-    }
-};
-
-void fill_products(TestDatabase& db) {
-    db.exec(
-        "INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES "
-        "('Víveres','A'),('Bebidas','B'),('Lácteos','C'),('Limpieza','D'),('Charcutería','E'),"
-        "('Panadería','F')");
-    // One statement from the sequence engine: names from 20 words times 8
-    // qualities, a numbered code each, every tenth product sold out, a few
-    // with a category that no longer exists.
-    db.exec(
-        "INSERT INTO producto (producto_codigo, producto_nombre, producto_precio_compra, "
-        "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad, categoria_id) "
-        "SELECT CONCAT('759', LPAD(seq, 9, '0')), "
-        "CONCAT(ELT(1 + seq MOD 20, 'Arroz','Café','Leche','Queso','Harina','Azúcar','Aceite',"
-        "'Jabón','Galleta','Refresco','Jugo','Pasta','Atún','Sardina','Mantequilla','Yogur',"
-        "'Cereal','Chocolate','Detergente','Papel'), ' ', "
-        "ELT(1 + (seq DIV 20) MOD 8, 'Premium','Clásico','Light','Familiar','Integral','Extra',"
-        "'Natural','Económico'), ' ', seq), "
-        "ROUND(0.5 + (seq MOD 400) / 10, 2), ROUND(1 + (seq MOD 400) / 8, 2), "
-        "IF(seq MOD 10 = 0, 0, (seq MOD 250) + IF(seq MOD 7 = 0, 0.5, 0)), "
-        "ELT(1 + seq MOD 6, 'Unidad','Unidad','Kilogramo','Caja','Botella','Paquete'), "
-        "IF(seq MOD 50 = 0, 99, 1 + seq MOD 6) "
-        "FROM seq_1_to_" +
-        std::to_string(kProducts));
+// Every tenth product sold out, a few sold by weight in halves.
+void fill_catalogue(TestDatabase& db) {
+    pos::bench::fill_products(db, kProducts,
+                              "IF(seq MOD 10 = 0, 0, (seq MOD 250) + IF(seq MOD 7 = 0, 0.5, 0))",
+                              "ELT(1 + seq MOD 6, 'Unidad','Unidad','Kilogramo','Caja','Botella',"
+                              "'Paquete')");
 }
 
 bool wait_settled(QSignalSpy& spy, int before) {
@@ -136,32 +48,18 @@ bool wait_settled(QSignalSpy& spy, int before) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
-    pos::Theme::register_fonts();
-    pos::Theme::apply_table_style(app);
-    auto dialogs = std::make_unique<CountingDialogs>();
-    CountingDialogs* boxes = dialogs.get();
-    pos::Dialogs::install(std::move(dialogs));
-
-    const auto home =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
-    std::filesystem::create_directories(home / "Desktop");
-    ::setenv("LOCALAPPDATA", home.c_str(), 1);
-    ::setenv("USERPROFILE", home.c_str(), 1);
+    PrintingDialogs* boxes = start_bench_ui(app);
+    const auto home = bench_home();
 
     try {
         TestDatabase db;
-        auto t0 = Clock::now();
-        fill_products(db);
-        std::printf("fill_products_ms %.0f products=%lld\n", ms_since(t0),
-                    static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()));
+        fill_catalogue(db);
 
-        pos::test::LogCapture log;
-        pos::test::MemoryCredentialStore credentials;
-        pos::test::FixedClock clock;
-        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
-                                     clock);
+        BenchStore store(db, home);
+        pos::DatabaseManager& manager = store.manager;
+        Clock::time_point t0;
         pos::AuthSystem auth(manager);
         const pos::Result login =
             auth.authenticate(TestDatabase::admin_login(), TestDatabase::admin_password());

@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/form_fields.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "core/base/money.h"
@@ -49,20 +50,13 @@ ClientForm::Document ClientForm::split_document(const QString& stored) {
 
 ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<std::int64_t> cliente_id,
                        std::function<void()> on_saved)
-    : QWidget(parent, Qt::Window),
-      db_(db),
-      cliente_id_(cliente_id),
-      on_saved_(std::move(on_saved)) {
-    setObjectName("client_form");
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(is_edit() ? QStringLiteral("Editar Cliente")
-                             : QStringLiteral("Ficha de Cliente"));
-    setAttribute(Qt::WA_StyledBackground);
-    Theme::set_role(this, StyleRole::surface);
+    : QWidget(parent), db_(db), cliente_id_(cliente_id), on_saved_(std::move(on_saved)) {
+    setup_modal_window(this, "client_form",
+                       is_edit() ? QStringLiteral("Editar Cliente")
+                                 : QStringLiteral("Ficha de Cliente"),
+                       kWidth, kHeight);
     build_ui();
     if (is_edit()) load_client();
-    Theme::center_window(this, kWidth, kHeight);
 }
 
 void ClientForm::build_ui() {

@@ -7,13 +7,7 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
-    const char* title;
-    int width;
-    Qt::Alignment alignment;
-};
-
-const std::array<ColumnSpec, ClientTableModel::COLUMN_COUNT> kColumns = {{
+const std::array<TableColumn, ClientTableModel::COLUMN_COUNT> kColumns = {{
     {"ID", 50, Qt::AlignCenter},
     {"Nombre del Cliente", 200, Qt::AlignLeft | Qt::AlignVCenter},
     {"Documento", 110, Qt::AlignLeft | Qt::AlignVCenter},
@@ -23,24 +17,22 @@ const std::array<ColumnSpec, ClientTableModel::COLUMN_COUNT> kColumns = {{
     {"Estado", 90, Qt::AlignCenter},
 }};
 
-bool valid_column(int column) { return column >= 0 && column < ClientTableModel::COLUMN_COUNT; }
-
 }  // namespace
 
-ClientTableModel::ClientTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ClientTableModel::ClientTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
 
 QString ClientTableModel::column_title(int column) {
-    return valid_column(column) ? QString::fromUtf8(kColumns[column].title) : QString();
+    return ColumnTableModel::column_title(kColumns, column);
 }
 
 int ClientTableModel::column_width(int column) {
-    return valid_column(column) ? kColumns[column].width : 0;
+    return ColumnTableModel::column_width(kColumns, column);
 }
 
 std::vector<int> ClientTableModel::fitted_widths(int available) {
     std::vector<int> widths;
     int base = 0;
-    for (const ColumnSpec& c : kColumns) {
+    for (const TableColumn& c : kColumns) {
         widths.push_back(c.width);
         base += c.width;
     }
@@ -56,12 +48,6 @@ std::vector<int> ClientTableModel::fitted_widths(int available) {
         given += share;
     }
     return widths;
-}
-
-void ClientTableModel::set_rows(std::vector<ClientRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
 }
 
 QString ClientTableModel::text(const ClientRow& row, int column) const {
@@ -88,31 +74,8 @@ QString ClientTableModel::text(const ClientRow& row, int column) const {
 QStringList ClientTableModel::shown_values(int row) const {
     QStringList out;
     if (row < 0 || row >= rowCount()) return out;
-    for (int c = 0; c < COLUMN_COUNT; ++c) out << text(rows_[static_cast<std::size_t>(row)], c);
+    for (int c = 0; c < COLUMN_COUNT; ++c) out << text(row_at(row), c);
     return out;
-}
-
-int ClientTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int ClientTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant ClientTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
-    if (role == Qt::DisplayRole)
-        return text(rows_[static_cast<std::size_t>(index.row())], index.column());
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(kColumns[index.column()].alignment);
-    return {};
-}
-
-QVariant ClientTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
-    if (role == Qt::DisplayRole) return column_title(section);
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(kColumns[section].alignment);
-    return {};
 }
 
 }  // namespace pos

@@ -2,16 +2,16 @@
 
 #include <vector>
 
-#include <QAbstractTableModel>
 #include <QStringList>
 
+#include "components/column_table_model.h"
 #include "core/repositories/client_repository.h"
 
 namespace pos {
 
 // The client list as the manager shows it: the rows of get_clients in the
 // order returned, seven columns (the credit days are not shown).
-class ClientTableModel final : public QAbstractTableModel {
+class ClientTableModel final : public RowTableModel<ClientRow> {
     Q_OBJECT
   public:
     enum Column { ID, NOMBRE, DOCUMENTO, TELEFONO, LIMITE, SALDO, ESTADO, COLUMN_COUNT };
@@ -26,21 +26,12 @@ class ClientTableModel final : public QAbstractTableModel {
     // the columns fill the list (texts the plain widths clip then fit).
     static std::vector<int> fitted_widths(int available);
 
-    void set_rows(std::vector<ClientRow> rows);
-    const std::vector<ClientRow>& rows() const { return rows_; }
     // The seven shown texts of a row in column order (money as money text).
     QStringList shown_values(int row) const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
   private:
-    QString text(const ClientRow& row, int column) const;
-
-    std::vector<ClientRow> rows_;
+    QString text(const ClientRow& row, int column) const override;
 };
 
 }  // namespace pos

@@ -5,15 +5,13 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "ui/ui_components.h"
+
 namespace pos {
 
 QLabel* make_text(QWidget* parent, const QString& text, StyleRole role, int size, bool bold,
                   const char* object_name) {
-    auto* label = new QLabel(text, parent);
-    if (object_name != nullptr) label->setObjectName(QLatin1String(object_name));
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    return label;
+    return make_role_label(parent, text, size, bold, role, object_name);
 }
 
 QLabel* make_field_label(QWidget* parent, const QString& text) {

@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "components/list_table.h"
 #include "core/auth.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
@@ -29,6 +30,8 @@
 
 namespace pos {
 namespace {
+
+constexpr int kRowHeight = 40;
 
 QString money_text(Money value) { return QString::fromStdString(format_currency(value)); }
 
@@ -232,14 +235,10 @@ QTableView* AccountsReceivableModule::build_receivable_table(QWidget* parent) {
     tabla_cuentas_ = new QTableView(parent);
     tabla_cuentas_->setObjectName("tabla_cuentas");
     tabla_cuentas_->setAccessibleName(QStringLiteral("Cuentas pendientes"));
-    tabla_cuentas_->setModel(cuentas_);
-    Theme::configure_table(tabla_cuentas_);
-    make_row_table(tabla_cuentas_);
-    tabla_cuentas_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    setup_list_table(tabla_cuentas_, cuentas_, false, kRowHeight);
     // Headings and amounts always readable in full; the sale code takes the
     // room that is left.
     QHeaderView* columns = tabla_cuentas_->horizontalHeader();
-    columns->setHighlightSections(false);
     columns->setMinimumSectionSize(50);
     columns->setSectionResizeMode(QHeaderView::ResizeToContents);
     columns->setSectionResizeMode(ReceivableTableModel::FACTURA, QHeaderView::Stretch);

@@ -11,39 +11,31 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
-    const char* title;
-    Qt::Alignment alignment;
-};
-
-const std::array<ColumnSpec, ReceivableTableModel::COLUMN_COUNT> kColumns = {{
-    {"ID", Qt::AlignCenter},
-    {"Factura", Qt::AlignLeft | Qt::AlignVCenter},
-    {"Fecha Emisión", Qt::AlignCenter},
-    {"Vence", Qt::AlignCenter},
-    {"Monto Orig.", Qt::AlignCenter},
-    {"Saldo Pendiente", Qt::AlignCenter},
+// The screen sizes these columns.
+const std::array<TableColumn, ReceivableTableModel::COLUMN_COUNT> kColumns = {{
+    {"ID", 0, Qt::AlignCenter},
+    {"Factura", 0, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Fecha Emisión", 0, Qt::AlignCenter},
+    {"Vence", 0, Qt::AlignCenter},
+    {"Monto Orig.", 0, Qt::AlignCenter},
+    {"Saldo Pendiente", 0, Qt::AlignCenter},
 }};
-
-bool valid_column(int column) { return column >= 0 && column < ReceivableTableModel::COLUMN_COUNT; }
 
 QString money_text(Money value) { return QString::fromStdString(format_currency(value)); }
 
 }  // namespace
 
-ReceivableTableModel::ReceivableTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ReceivableTableModel::ReceivableTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
 
 void ReceivableTableModel::set_rows(std::vector<CuentaPendienteRow> rows, std::string today) {
-    beginResetModel();
-    rows_ = std::move(rows);
     today_ = std::move(today);
-    endResetModel();
+    RowTableModel::set_rows(std::move(rows));
 }
 
 bool ReceivableTableModel::is_overdue(int row) const {
     if (row < 0 || row >= rowCount()) return false;
     // ISO dates compare as text; a receivable without due date is never late.
-    const std::string& vence = rows_[static_cast<std::size_t>(row)].cuenta_fecha_vencimiento;
+    const std::string& vence = row_at(row).cuenta_fecha_vencimiento;
     return !vence.empty() && vence < today_;
 }
 
@@ -66,34 +58,8 @@ QString ReceivableTableModel::text(const CuentaPendienteRow& row, int column) co
     }
 }
 
-int ReceivableTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int ReceivableTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant ReceivableTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
-    switch (role) {
-        case Qt::DisplayRole:
-            return text(rows_[static_cast<std::size_t>(index.row())], index.column());
-        case Qt::TextAlignmentRole:
-            return static_cast<int>(kColumns[index.column()].alignment);
-        case Qt::ForegroundRole:
-            if (is_overdue(index.row())) return QColor(QLatin1String(Theme::DANGER));
-            return {};
-        default:
-            return {};
-    }
-}
-
-QVariant ReceivableTableModel::headerData(int section, Qt::Orientation orientation,
-                                          int role) const {
-    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(kColumns[section].title);
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(kColumns[section].alignment);
+QVariant ReceivableTableModel::cell_role(int row, int, int role) const {
+    if (role == Qt::ForegroundRole && is_overdue(row)) return QColor(QLatin1String(Theme::DANGER));
     return {};
 }
 

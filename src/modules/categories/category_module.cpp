@@ -61,7 +61,7 @@ void CategoryModule::build_ui() {
     setup_list_table(table_, model_, true, ROW_HEIGHT);
     table_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) open_category_window(model_->category(index.row()));
+        if (index.isValid()) open_category_window(model_->row_at(index.row()));
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &CategoryModule::update_delete_button);
@@ -131,7 +131,7 @@ void CategoryModule::update_delete_button() {
 
 void CategoryModule::delete_selected() {
     std::vector<std::int64_t> ids;
-    for (int row : selected_rows(table_)) ids.push_back(model_->category(row).categoria_id);
+    for (int row : selected_rows(table_)) ids.push_back(model_->row_at(row).categoria_id);
     if (ids.empty()) return;
     const int count = static_cast<int>(ids.size());
     if (!Dialogs::instance().ask_yes_no(

@@ -1,49 +1,24 @@
 #include "modules/categories/category_table_model.h"
 
+#include <array>
+
 #include <QString>
 
 namespace pos {
 namespace {
 
-bool valid_column(int column) { return column >= 0 && column < CategoryTableModel::COLUMN_COUNT; }
-
-QString title(int column) {
-    switch (column) {
-        case CategoryTableModel::ID:
-            return QStringLiteral("ID");
-        case CategoryTableModel::NOMBRE:
-            return QStringLiteral("Nombre");
-        case CategoryTableModel::UBICACION:
-            return QStringLiteral("Ubicación / Pasillo");
-        default:
-            return QString();
-    }
-}
+const std::array<TableColumn, CategoryTableModel::COLUMN_COUNT> kColumns = {{
+    {"ID", 0, Qt::AlignCenter},
+    {"Nombre", 0, Qt::AlignCenter},
+    {"Ubicación / Pasillo", 0, Qt::AlignCenter},
+}};
 
 }  // namespace
 
-CategoryTableModel::CategoryTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+CategoryTableModel::CategoryTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
 
-void CategoryTableModel::set_rows(std::vector<CategoryRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int CategoryTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int CategoryTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant CategoryTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
-    if (role != Qt::DisplayRole) return {};
-    const CategoryRow& row = category(index.row());
-    switch (index.column()) {
+QString CategoryTableModel::text(const CategoryRow& row, int column) const {
+    switch (column) {
         case ID:
             return QString::number(row.categoria_id);
         case NOMBRE:
@@ -51,13 +26,6 @@ QVariant CategoryTableModel::data(const QModelIndex& index, int role) const {
         default:
             return QString::fromStdString(row.categoria_ubicacion);
     }
-}
-
-QVariant CategoryTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
-    if (role == Qt::DisplayRole) return title(section);
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
-    return {};
 }
 
 }  // namespace pos

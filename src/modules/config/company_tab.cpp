@@ -9,6 +9,7 @@
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 
@@ -43,17 +44,17 @@ CompanyTab::CompanyTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons
 void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
     QVBoxLayout* column = make_scroll_page(this, "scroll_empresa");
     QWidget* inner = column->parentWidget();
-    column->addWidget(make_text(inner, QStringLiteral("Datos de Identidad Corporativa"), 16, true,
-                                StyleRole::muted_label, "lbl_identidad"));
+    column->addWidget(make_text(inner, QStringLiteral("Datos de Identidad Corporativa"),
+                                StyleRole::muted_label, 16, true, "lbl_identidad"));
     column->addSpacing(6);
 
     for (const FieldSpec& spec : FIELDS) {
         const QString label = QString::fromUtf8(spec.label);
         auto* caption = new QHBoxLayout();
         caption->setSpacing(8);
-        caption->addWidget(
-            make_icon(inner, icons, QLatin1String(spec.icon), 14, Theme::TEXT_MUTED));
-        caption->addWidget(make_text(inner, label, 12, true, StyleRole::secondary_label));
+        caption->addWidget(make_icon_label(inner, icons, QLatin1String(spec.icon), 14,
+                                           QColor(QLatin1String(Theme::TEXT_MUTED))));
+        caption->addWidget(make_text(inner, label, StyleRole::secondary_label, 12, true));
         caption->addStretch(1);
         column->addLayout(caption);
 

@@ -34,8 +34,8 @@ void ConfigModule::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(12);
-    layout->addWidget(make_text(this, QStringLiteral("Configuración del Sistema"), 26, true,
-                                StyleRole::text_label, "lbl_titulo_config"));
+    layout->addWidget(make_text(this, QStringLiteral("Configuración del Sistema"),
+                                StyleRole::text_label, 26, true, "lbl_titulo_config"));
 
     RowRecord config;
     try {

@@ -13,24 +13,6 @@
 
 namespace pos {
 
-QLabel* make_text(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                  const char* object_name) {
-    auto* label = new QLabel(text, parent);
-    if (object_name != nullptr) label->setObjectName(QLatin1String(object_name));
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    return label;
-}
-
-QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
-                  const char* colour) {
-    auto* icon = new QLabel(parent);
-    icon->setFixedSize(size, size);
-    Theme::set_role(icon, StyleRole::icon_label);
-    icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(colour))));
-    return icon;
-}
-
 QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name) {
     auto* card = new QFrame(parent);
     card->setObjectName(QLatin1String(object_name));

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 
+#include "components/form_fields.h"
 #include "core/db/db_value.h"
 #include "ui/theme.h"
 
@@ -21,14 +22,8 @@ namespace pos {
 class DatabaseManager;
 class IconRenderer;
 
-// Pieces the settings tabs share.
+// Pieces the settings tabs share (texts come from form_fields).
 
-// A text in Theme's font at `size`, coloured by `role`.
-QLabel* make_text(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                  const char* object_name = nullptr);
-// A Lucide icon of `size` pixels in `colour`.
-QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
-                  const char* colour);
 // A frame painted by `role` (card, danger_card, form_card).
 QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name);
 // Theme's button with a Lucide icon at its left (18 px, `icon_colour`).

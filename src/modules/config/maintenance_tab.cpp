@@ -62,9 +62,9 @@ void MaintenanceTab::add_section(QVBoxLayout* column, const QString& title,
                                  const QString& explanation, StyleRole title_role, QWidget* card) {
     QWidget* inner = column->parentWidget();
     column->addSpacing(10);
-    column->addWidget(make_text(inner, title, 18, true, title_role));
+    column->addWidget(make_text(inner, title, title_role, 18, true));
     if (!explanation.isEmpty()) {
-        QLabel* text = make_text(inner, explanation, 12, false, StyleRole::muted_label);
+        QLabel* text = make_text(inner, explanation, StyleRole::muted_label, 12, false);
         text->setWordWrap(true);
         column->addWidget(text);
     }
@@ -76,9 +76,9 @@ QWidget* MaintenanceTab::build_data_card(QWidget* parent, IconRenderer& icons) {
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(20, 15, 20, 15);
     cl->addWidget(
-        make_text(card, QStringLiteral("Ruta de Datos Actual:"), 12, true, StyleRole::text_label));
-    QLabel* path = make_text(card, QString::fromStdString(db_.db_path()), 11, false,
-                             StyleRole::secondary_label, "lbl_ruta_datos");
+        make_text(card, QStringLiteral("Ruta de Datos Actual:"), StyleRole::text_label, 12, true));
+    QLabel* path = make_text(card, QString::fromStdString(db_.db_path()),
+                             StyleRole::secondary_label, 11, false, "lbl_ruta_datos");
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cl->addWidget(path);
     cl->addSpacing(6);
@@ -99,7 +99,7 @@ QWidget* MaintenanceTab::build_backup_card(QWidget* parent, IconRenderer& icons)
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(20, 15, 20, 15);
     cl->addWidget(
-        make_text(card, QStringLiteral("Carpeta de Respaldo:"), 12, true, StyleRole::text_label));
+        make_text(card, QStringLiteral("Carpeta de Respaldo:"), StyleRole::text_label, 12, true));
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
     QString folder;
@@ -129,7 +129,7 @@ QWidget* MaintenanceTab::build_version_card(QWidget* parent, IconRenderer& icons
     cl->addWidget(make_text(card,
                             QStringLiteral("Versión Actual: v") +
                                 QString::fromUtf8(VERSION.data(), static_cast<int>(VERSION.size())),
-                            13, true, StyleRole::text_label, "lbl_version"));
+                            StyleRole::text_label, 13, true, "lbl_version"));
     cl->addStretch(1);
     btn_actualizar_ = make_icon_button(card, icons,
                                        {.text = BUSCAR,
@@ -147,14 +147,14 @@ QWidget* MaintenanceTab::build_danger_card(QWidget* parent, IconRenderer& icons)
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(20, 15, 20, 15);
     cl->setSpacing(8);
-    cl->addWidget(make_text(card, QStringLiteral("Restablecimiento de Fábrica"), 13, true,
-                            StyleRole::danger_label));
+    cl->addWidget(make_text(card, QStringLiteral("Restablecimiento de Fábrica"),
+                            StyleRole::danger_label, 13, true));
     QLabel* text =
         make_text(card,
                   QStringLiteral("Esta acción eliminará PERMANENTEMENTE todos los productos, "
                                  "clientes, ventas y configuraciones operativas.\n"
                                  "Solo se mantendrán los usuarios."),
-                  12, false, StyleRole::secondary_label, "lbl_advertencia_reset");
+                  StyleRole::secondary_label, 12, false, "lbl_advertencia_reset");
     text->setWordWrap(true);
     cl->addWidget(text);
     QPushButton* borrar = make_icon_button(card, icons,

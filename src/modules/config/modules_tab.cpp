@@ -12,6 +12,7 @@
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
 #include "ui/toggle_switch.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 
@@ -53,8 +54,8 @@ void ModulesTab::build_ui(IconRenderer& icons, const RowRecord& config) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
-    layout->addWidget(make_text(this, QStringLiteral("Activación de Módulos Especializados"), 16,
-                                true, StyleRole::muted_label, "lbl_modulos"));
+    layout->addWidget(make_text(this, QStringLiteral("Activación de Módulos Especializados"),
+                                StyleRole::muted_label, 16, true, "lbl_modulos"));
     layout->addSpacing(6);
     for (const ModuleSpec& spec : MODULES) {
         const QString label = QString::fromUtf8(spec.label);
@@ -63,8 +64,9 @@ void ModulesTab::build_ui(IconRenderer& icons, const RowRecord& config) {
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(18, 12, 18, 12);
         rl->setSpacing(12);
-        rl->addWidget(make_icon(row, icons, QLatin1String(spec.icon), 18, Theme::PRIMARY));
-        rl->addWidget(make_text(row, label, 13, false, StyleRole::text_label));
+        rl->addWidget(make_icon_label(row, icons, QLatin1String(spec.icon), 18,
+                                      QColor(QLatin1String(Theme::PRIMARY))));
+        rl->addWidget(make_text(row, label, StyleRole::text_label, 13, false));
         rl->addStretch(1);
         auto* toggle = new ToggleSwitch(QString(), row);
         toggle->setObjectName(QStringLiteral("switch_") + QLatin1String(spec.key));

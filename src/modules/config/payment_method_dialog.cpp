@@ -45,13 +45,13 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    layout->addWidget(make_text(column, QStringLiteral("Detalles del Canal"), 20, true,
-                                StyleRole::primary_label, "lbl_detalles_canal"),
+    layout->addWidget(make_text(column, QStringLiteral("Detalles del Canal"),
+                                StyleRole::primary_label, 20, true, "lbl_detalles_canal"),
                       0, Qt::AlignHCenter);
     layout->addSpacing(14);
 
-    layout->addWidget(make_text(column, QStringLiteral("Nombre del Método:"), 12, true,
-                                StyleRole::secondary_label),
+    layout->addWidget(make_text(column, QStringLiteral("Nombre del Método:"),
+                                StyleRole::secondary_label, 12, true),
                       0, Qt::AlignLeft);
     entry_nombre_ =
         make_entry(column, "entry_nombre_metodo", QStringLiteral("Nombre del Método"),
@@ -69,8 +69,8 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
     layout->addWidget(chk_referencia_);
     layout->addSpacing(8);
 
-    layout->addWidget(make_text(column, QStringLiteral("Estado de Disponibilidad:"), 12, true,
-                                StyleRole::secondary_label),
+    layout->addWidget(make_text(column, QStringLiteral("Estado de Disponibilidad:"),
+                                StyleRole::secondary_label, 12, true),
                       0, Qt::AlignLeft);
     combo_estado_ = new QComboBox(column);
     combo_estado_->setObjectName("combo_estado");

@@ -15,6 +15,7 @@
 
 #include <spdlog/logger.h>
 
+#include "components/list_table.h"
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "modules/config/payment_method_dialog.h"
@@ -22,6 +23,11 @@
 #include "ui/dialogs.h"
 
 namespace pos {
+namespace {
+
+constexpr int kRowHeight = 40;
+
+}  // namespace
 
 PaymentMethodsTab::PaymentMethodsTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons)
     : QWidget(parent), db_(db), icons_(icons) {
@@ -36,8 +42,8 @@ void PaymentMethodsTab::build_ui() {
     layout->setSpacing(15);
 
     auto* header = new QHBoxLayout();
-    header->addWidget(make_text(this, QStringLiteral("Canales de Pago Habilitados"), 16, true,
-                                StyleRole::secondary_label, "lbl_canales_pago"));
+    header->addWidget(make_text(this, QStringLiteral("Canales de Pago Habilitados"),
+                                StyleRole::secondary_label, 16, true, "lbl_canales_pago"));
     header->addStretch(1);
     btn_eliminar_ = make_icon_button(this, icons_,
                                      {.text = QStringLiteral(" ELIMINAR SELECCIONADOS"),
@@ -70,17 +76,8 @@ QWidget* PaymentMethodsTab::build_table() {
     table_ = new QTableView(card);
     table_->setObjectName("tabla_metodos");
     table_->setAccessibleName(QStringLiteral("Métodos de pago"));
-    table_->setModel(model_);
-    Theme::configure_table(table_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setShowGrid(false);
-    table_->verticalHeader()->hide();
-    table_->horizontalHeader()->setHighlightSections(false);
+    setup_list_table(table_, model_, true, kRowHeight);
     // The name takes the room beyond the fixed widths.
-    table_->horizontalHeader()->setStretchLastSection(false);
     table_->horizontalHeader()->setSectionResizeMode(PaymentMethodModel::METODO,
                                                      QHeaderView::Stretch);
     fit_columns();
@@ -114,14 +111,6 @@ void PaymentMethodsTab::load_metodos() {
     update_delete_button();
 }
 
-std::vector<int> PaymentMethodsTab::selected_rows() const {
-    std::vector<int> rows;
-    for (const QModelIndex& index : table_->selectionModel()->selectedRows())
-        rows.push_back(index.row());
-    std::sort(rows.begin(), rows.end());
-    return rows;
-}
-
 void PaymentMethodsTab::update_delete_button() {
     btn_eliminar_->setEnabled(table_->selectionModel()->hasSelection());
 }
@@ -129,7 +118,7 @@ void PaymentMethodsTab::update_delete_button() {
 PaymentMethodDialog* PaymentMethodsTab::abrir_metodo(bool edit) {
     std::optional<MetodoPagoRow> metodo;
     if (edit) {
-        const std::vector<int> rows = selected_rows();
+        const std::vector<int> rows = selected_rows(table_);
         if (rows.empty()) return nullptr;
         metodo = model_->row_at(rows.front());
     }
@@ -142,7 +131,7 @@ PaymentMethodDialog* PaymentMethodsTab::abrir_metodo(bool edit) {
 
 void PaymentMethodsTab::eliminar_seleccionados() {
     std::vector<MetodoPagoRow> metodos;
-    for (int row : selected_rows()) metodos.push_back(model_->row_at(row));
+    for (int row : selected_rows(table_)) metodos.push_back(model_->row_at(row));
     if (metodos.empty()) return;
     if (!Dialogs::instance().ask_yes_no(
             this, QStringLiteral("Confirmar"),

@@ -39,8 +39,6 @@ class PaymentMethodsTab final : public QWidget {
     // size is known once the style has been applied).
     void fit_columns();
     QWidget* build_table();
-    // The selected rows, top to bottom.
-    std::vector<int> selected_rows() const;
     void update_delete_button();
 
     DatabaseManager& db_;

@@ -91,11 +91,11 @@ void RemoteTab::build_ui(IconRenderer& icons, const RowRecord& config) {
     column->setSpacing(12);
     column->addWidget(
         make_text(inner, QStringLiteral("Configuración de Base de Datos Híbrida (MariaDB/MySQL)"),
-                  18, true, StyleRole::primary_label, "lbl_titulo_hibrida"));
+                  StyleRole::primary_label, 18, true, "lbl_titulo_hibrida"));
     QLabel* intro = make_text(inner,
                               QStringLiteral("Conecte su sistema a un servidor remoto para "
                                              "sincronización y respaldo en la nube."),
-                              13, false, StyleRole::secondary_label);
+                              StyleRole::secondary_label, 13, false);
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addSpacing(6);
@@ -119,7 +119,7 @@ QWidget* RemoteTab::build_form(const RowRecord& config) {
         const bool masked = spec.key == std::string_view(PASSWORD_KEY);
         auto* cell = new QVBoxLayout();
         cell->setSpacing(5);
-        cell->addWidget(make_text(card, label, 12, true, StyleRole::secondary_label));
+        cell->addWidget(make_text(card, label, StyleRole::secondary_label, 12, true));
         const std::string name = std::string("entry_") + spec.key;
         QLineEdit* entry =
             make_entry(card, name.c_str(), label,
@@ -137,7 +137,7 @@ QWidget* RemoteTab::build_sync_row(const RowRecord& config) {
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(4, 4, 4, 4);
     const QString label = QStringLiteral("Habilitar sincronización automática");
-    rl->addWidget(make_text(row, label, 14, true, StyleRole::text_label));
+    rl->addWidget(make_text(row, label, StyleRole::text_label, 14, true));
     rl->addStretch(1);
     switch_sync_ = new ToggleSwitch(QString(), row);
     switch_sync_->setObjectName("switch_db_sync");

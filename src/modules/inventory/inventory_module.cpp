@@ -42,15 +42,6 @@ constexpr int CELL_PADDING = 18;
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
-                  const char* colour) {
-    auto* icon = new QLabel(parent);
-    icon->setFixedSize(size, size);
-    Theme::set_role(icon, StyleRole::icon_label);
-    icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(colour))));
-    return icon;
-}
-
 void set_button_icon(QPushButton* button, IconRenderer& icons, const QString& name, int size) {
     button->setIcon(QIcon(icons.get_icon(name, size, QColor(Qt::white))));
     button->setIconSize(QSize(size, size));
@@ -178,7 +169,8 @@ QWidget* InventoryModule::build_figures(QWidget* parent) {
         auto* cl = new QHBoxLayout(card);
         cl->setContentsMargins(18, 14, 18, 14);
         cl->setSpacing(14);
-        cl->addWidget(make_icon(card, icon_factory_, icon, 32, colour));
+        cl->addWidget(
+            make_icon_label(card, icon_factory_, icon, 32, QColor(QLatin1String(colour))));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
         texts->addWidget(make_text(card, title, StyleRole::secondary_label, 12, true));
@@ -209,8 +201,8 @@ QWidget* InventoryModule::build_toolbar(QWidget* parent) {
     auto* layout = new QHBoxLayout(bar);
     layout->setContentsMargins(15, 0, 15, 0);
     layout->setSpacing(10);
-    layout->addWidget(
-        make_icon(bar, icon_factory_, QStringLiteral("search"), 20, Theme::TEXT_SECONDARY));
+    layout->addWidget(make_icon_label(bar, icon_factory_, QStringLiteral("search"), 20,
+                                      QColor(QLatin1String(Theme::TEXT_SECONDARY))));
     const QString hint = QStringLiteral("Buscar por nombre, código...");
     entry_buscar_ = make_field_entry(bar, "entry_buscar", hint, hint);
     entry_buscar_->setMaximumWidth(420);

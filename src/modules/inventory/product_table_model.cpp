@@ -11,16 +11,10 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
-    const char* title;
-    int width;
-    Qt::Alignment alignment;
-};
-
 constexpr Qt::Alignment LEFT = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment RIGHT = Qt::AlignRight | Qt::AlignVCenter;
 
-const std::array<ColumnSpec, ProductTableModel::COLUMN_COUNT> COLUMNS = {{
+const std::array<TableColumn, ProductTableModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 50, Qt::AlignCenter},
     {"Código", 100, LEFT},
     {"Nombre", 250, LEFT},
@@ -30,8 +24,6 @@ const std::array<ColumnSpec, ProductTableModel::COLUMN_COUNT> COLUMNS = {{
     {"Stock", 80, Qt::AlignCenter},
     {"Unidad", 80, Qt::AlignCenter},
 }};
-
-bool valid_column(int column) { return column >= 0 && column < ProductTableModel::COLUMN_COUNT; }
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -62,14 +54,14 @@ InventoryList InventoryList::build(std::vector<ProductRow> rows) {
     return list;
 }
 
-ProductTableModel::ProductTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+ProductTableModel::ProductTableModel(QObject* parent) : ColumnTableModel(COLUMNS, parent) {}
 
 QString ProductTableModel::column_title(int column) {
-    return valid_column(column) ? QString::fromUtf8(COLUMNS[column].title) : QString();
+    return ColumnTableModel::column_title(COLUMNS, column);
 }
 
 int ProductTableModel::column_width(int column) {
-    return valid_column(column) ? COLUMNS[column].width : 0;
+    return ColumnTableModel::column_width(COLUMNS, column);
 }
 
 QString ProductTableModel::stock_text(Quantity stock) {
@@ -155,22 +147,8 @@ int ProductTableModel::rowCount(const QModelIndex& parent) const {
     return parent.isValid() ? 0 : static_cast<int>(shown_.size());
 }
 
-int ProductTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant ProductTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
-    if (role == Qt::DisplayRole) return text(product(index.row()), index.column());
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(COLUMNS[index.column()].alignment);
-    return {};
-}
-
-QVariant ProductTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
-    if (role == Qt::DisplayRole) return column_title(section);
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(COLUMNS[section].alignment);
-    return {};
+QString ProductTableModel::cell_text(int row, int column) const {
+    return text(product(row), column);
 }
 
 }  // namespace pos

@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include <QAbstractTableModel>
-
+#include "components/column_table_model.h"
 #include "core/repositories/product_repository.h"
 
 namespace pos {
@@ -29,7 +28,7 @@ struct InventoryList {
 
 // The inventory's product table: the loaded list narrowed by the search and
 // the category filter, eight columns.
-class ProductTableModel final : public QAbstractTableModel {
+class ProductTableModel final : public ColumnTableModel {
     Q_OBJECT
   public:
     enum Column { ID, CODIGO, NOMBRE, CATEGORIA, P_COMPRA, P_VENTA, STOCK, UNIDAD, COLUMN_COUNT };
@@ -56,14 +55,11 @@ class ProductTableModel final : public QAbstractTableModel {
     QStringList shown_values(int row) const;
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
   private:
     void refilter();
     static QString text(const ProductRow& row, int column);
+    QString cell_text(int row, int column) const override;
 
     InventoryList list_;
     std::string search_;

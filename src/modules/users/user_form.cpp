@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/form_fields.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -42,21 +43,17 @@ const QStringList& UserForm::roles() {
 
 UserForm::UserForm(QWidget* parent, DatabaseManager& db, std::optional<UserRow> user,
                    std::function<void()> on_changed)
-    : QWidget(parent, Qt::Window),
+    : QWidget(parent),
       db_(db),
       user_(std::move(user)),
       on_changed_(std::move(on_changed)),
       icon_factory_(18, QColor(Qt::white)) {
-    setObjectName("user_form");
-    setAttribute(Qt::WA_DeleteOnClose);
-    setAttribute(Qt::WA_StyledBackground);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(is_edit() ? QStringLiteral("Editar: ") + qtext(user_->usuario_usuario)
-                             : QStringLiteral("Usuario"));
-    Theme::set_role(this, StyleRole::surface);
+    setup_modal_window(this, "user_form",
+                       is_edit() ? QStringLiteral("Editar: ") + qtext(user_->usuario_usuario)
+                                 : QStringLiteral("Usuario"),
+                       kWidth, kHeight);
     build_ui();
     if (is_edit()) fill_from(*user_);
-    Theme::center_window(this, kWidth, kHeight);
 }
 
 void UserForm::build_ui() {

@@ -5,22 +5,20 @@
 namespace pos {
 namespace {
 
-constexpr std::array<const char*, UserTableModel::COLUMN_COUNT> kTitles = {
-    "ID", "Usuario", "Nombre", "Apellido", "Email", "Rol"};
-
-bool valid_column(int column) { return column >= 0 && column < UserTableModel::COLUMN_COUNT; }
+const std::array<TableColumn, UserTableModel::COLUMN_COUNT> kColumns = {{
+    {"ID", 0, Qt::AlignCenter},
+    {"Usuario", 0, Qt::AlignCenter},
+    {"Nombre", 0, Qt::AlignCenter},
+    {"Apellido", 0, Qt::AlignCenter},
+    {"Email", 0, Qt::AlignCenter},
+    {"Rol", 0, Qt::AlignCenter},
+}};
 
 }  // namespace
 
-UserTableModel::UserTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+UserTableModel::UserTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
 
-void UserTableModel::set_rows(std::vector<UserRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-QString UserTableModel::text(const UserRow& row, int column) {
+QString UserTableModel::text(const UserRow& row, int column) const {
     switch (column) {
         case ID:
             return QString::number(row.usuario_id);
@@ -37,29 +35,6 @@ QString UserTableModel::text(const UserRow& row, int column) {
         default:
             return QString();
     }
-}
-
-int UserTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int UserTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant UserTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
-    if (role == Qt::DisplayRole)
-        return text(rows_[static_cast<std::size_t>(index.row())], index.column());
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
-    return {};
-}
-
-QVariant UserTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(kTitles[section]);
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
-    return {};
 }
 
 }  // namespace pos

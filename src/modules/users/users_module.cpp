@@ -16,6 +16,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "components/list_table.h"
 #include "core/database_manager.h"
 #include "modules/users/user_form.h"
 #include "modules/users/user_table_model.h"
@@ -27,6 +28,7 @@ namespace {
 
 constexpr int kBarHeight = 40;
 constexpr int kSearchWidth = 250;
+constexpr int kRowHeight = 40;
 constexpr std::int64_t kMainAdmin = 1;
 
 }  // namespace
@@ -111,17 +113,8 @@ QWidget* UsersModule::build_table_card() {
     table_ = new QTableView(card);
     table_->setObjectName("tabla_usuarios");
     table_->setAccessibleName(QStringLiteral("Usuarios"));
-    table_->setModel(model_);
-    Theme::configure_table(table_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->hide();
+    setup_list_table(table_, model_, true, kRowHeight);
     QHeaderView* columns = table_->horizontalHeader();
-    columns->setHighlightSections(false);
     columns->setSectionResizeMode(QHeaderView::Stretch);
     columns->setSectionResizeMode(UserTableModel::ID, QHeaderView::Fixed);
     table_->setColumnWidth(UserTableModel::ID, 70);
@@ -149,12 +142,8 @@ void UsersModule::load_users() {
 }
 
 std::vector<UserRow> UsersModule::selected_users() const {
-    QModelIndexList rows = table_->selectionModel()->selectedRows();
-    std::sort(rows.begin(), rows.end(),
-              [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
     std::vector<UserRow> out;
-    for (const QModelIndex& index : rows)
-        out.push_back(model_->rows().at(static_cast<std::size_t>(index.row())));
+    for (int row : selected_rows(table_)) out.push_back(model_->row_at(row));
     return out;
 }
 
