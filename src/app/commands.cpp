@@ -209,6 +209,7 @@ int init_db() {
     try {
         DatabaseManager db = open_manager(s, logger, credentials);
         if (!db.is_schema_empty()) {
+            db.add_missing_tables();
             std::cout << "init-db: la base de datos " << db.db_path() << " ya tiene tablas\n";
             return 0;
         }

@@ -259,6 +259,11 @@ void DatabaseManager::create_schema(const FirstAdmin& admin, const std::string& 
                                           UserRepository::_hash_password(admin.password), nombre);
 }
 
+void DatabaseManager::add_missing_tables() {
+    auto conn = open_connection(db_config_);
+    if (!SchemaInitializer::is_empty(*conn)) SchemaInitializer::add_missing_tables(*conn);
+}
+
 Result DatabaseManager::backup_database(const std::optional<std::filesystem::path>& folder) {
     try {
         const fs::path dir = folder && !folder->empty() ? *folder : fs::current_path() / "Backups";

@@ -222,6 +222,9 @@ class DatabaseManager {
     // Creates the tables and seed rows, then the first administrator with
     // the password hashed; throws DbError with the server's text.
     void create_schema(const FirstAdmin& admin, const std::string& nombre);
+    // In a database that has tables, creates those a newer version added
+    // (an empty one is left for create_schema); throws DbError.
+    void add_missing_tables();
     Result backup_database(const std::optional<std::filesystem::path>& folder = std::nullopt);
     Result reset_system_config();
 

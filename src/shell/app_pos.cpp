@@ -116,6 +116,8 @@ AppPOS::AppPOS(AppOptions options)
     try {
         db_ = std::make_unique<DatabaseManager>(startup_mysql_settings(settings_, *credentials_),
                                                 logger_, data_dir_, *credentials_, *clock_);
+        // A database made by an older version gets the tables added since.
+        db_->add_missing_tables();
         auth_ = std::make_unique<AuthSystem>(*db_);
         logger_->info("Núcleos de base de datos y autenticación cargados");
     } catch (const std::exception& e) {

@@ -72,7 +72,8 @@ TEST_F(NonStrictServerTest, OutOfRangeAmountsAndOverLongTextsAreRefusedNotClampe
          [](DatabaseManager& m) {
              return m.add_product("P-2", "Caro", Value(1), kHuge, Value(1), "Unidad");
          },
-         "producto", "\"producto_precio_venta_1\" admite como máximo 9999999999.99"},
+         // The store knows its column's range and refuses before the statement.
+         "producto", "Precio de venta inválido"},
         {"client name", [](DatabaseManager& m) { return m.add_client(kLong, "V-1", "0414"); },
          "cliente", "\"cliente_nombre\" admite como máximo"},
         {"client credit limit",

@@ -673,6 +673,20 @@ TEST(SchemaInitializerTest, CreatingAgainKeepsExistingRowsAndValues) {
     EXPECT_EQ(count(db, "SELECT metodo_pago_activo FROM metodo_pago WHERE metodo_pago_id = 2"), 0);
 }
 
+// A database made before a table existed gets it, and only it: seed rows
+// the shop deleted do not come back.
+TEST(SchemaInitializerTest, AddingMissingTablesCreatesOnlyTheTables) {
+    TestDatabase db;
+    db.exec("DROP TABLE venta_codigo_emitido");
+    db.exec("DELETE FROM metodo_pago WHERE metodo_pago_id = 2");
+    SchemaInitializer::add_missing_tables(db.connection());
+    EXPECT_EQ(count(db,
+                    "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
+                    "DATABASE()"),
+              static_cast<std::int64_t>(kTables.size()));
+    EXPECT_EQ(count(db, "SELECT COUNT(*) FROM metodo_pago WHERE metodo_pago_id = 2"), 0);
+}
+
 TEST(SchemaInitializerTest, FirstAdministratorIsUserOneAndCannotBeAddedTwice) {
     TestDatabase db(false);
     SchemaInitializer::create(db.connection());

@@ -438,7 +438,7 @@ TEST_F(RoleTest, InfoDangerOutlineAndMutedDangerButtons) {
     const Case cases[] = {
         {StyleRole::info_button, Theme::INFO, Theme::INFO, "#ffffff", nullptr, Theme::INFO_HOVER},
         {StyleRole::danger_outline_button, kBackdrop, Theme::DANGER, Theme::DANGER, nullptr,
-         Theme::BG_ACCENT},
+         Theme::ALERT_DANGER_BG},
         {StyleRole::muted_danger_button, kBackdrop, kBackdrop, Theme::TEXT_MUTED, Theme::DANGER,
          kBackdrop},
     };

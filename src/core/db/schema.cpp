@@ -73,6 +73,11 @@ void SchemaInitializer::create(DriverConnection& conn) {
     cursor.execute("COMMIT");
 }
 
+void SchemaInitializer::add_missing_tables(DriverConnection& conn) {
+    MySQLCursor cursor(conn);
+    run_file(cursor, "schema.sql");
+}
+
 void SchemaInitializer::create_first_admin(DriverConnection& conn, const std::string& login,
                                            const std::string& password_hash,
                                            const std::string& nombre) {

@@ -37,6 +37,11 @@ class SchemaInitializer {
     // Throws DbError with the server's text on failure.
     static void create(DriverConnection& conn);
 
+    // Runs schema.sql alone: the tables a newer program version added are
+    // created in a database made by an older one; its rows, seed rows the
+    // shop deleted included, stay as they are.
+    static void add_missing_tables(DriverConnection& conn);
+
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`
     // as login name and an empty e-mail; commits. Throws DbError (duplicate
     // key) when user 1 already exists.
