@@ -25,9 +25,9 @@ namespace {
 using namespace pos::bench;
 using pos::test::TestDatabase;
 
-constexpr int kClients = 1000;
-constexpr int kReceivables = 5000;
-constexpr int kSamples = 30;
+constexpr int CLIENTS = 1000;
+constexpr int RECEIVABLES = 5000;
+constexpr int SAMPLES = 30;
 
 // Clients 2..1001 after the walk-in client; five credit sales each, every
 // third one overdue, some paid in part.
@@ -38,13 +38,13 @@ void fill_receivables(TestDatabase& db) {
         "'Gabriela','Héctor','Irene','José'), ' ', ELT(1 + (seq DIV 10) MOD 6, 'Pérez','Gómez',"
         "'Díaz','Ruiz','Mora','Rojas'), ' ', seq), CONCAT('V-', 10000000 + seq) "
         "FROM seq_1_to_" +
-        std::to_string(kClients));
+        std::to_string(CLIENTS));
     db.exec(
         "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
         "venta_tipo, usuario_id, cliente_id, caja_id) "
         "SELECT CONCAT('V-B', LPAD(seq, 8, '0')), '2025-02-01', '10:00:00', "
         "ROUND(5 + (seq MOD 300) / 3, 2), 0, 'Crédito', 1, 2 + seq MOD " +
-        std::to_string(kClients) + ", 1 FROM seq_1_to_" + std::to_string(kReceivables));
+        std::to_string(CLIENTS) + ", 1 FROM seq_1_to_" + std::to_string(RECEIVABLES));
     db.exec(
         "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
         "cuenta_saldo, cuenta_fecha_vencimiento) "
@@ -76,14 +76,14 @@ int main(int argc, char** argv) {
             throw std::runtime_error("login failed");
 
         std::vector<double> open_ms;
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < SAMPLES; ++i) {
             t0 = Clock::now();
             pos::AccountsReceivableModule screen(nullptr, manager, auth);
             screen.resize(1366, 768);
             screen.show();
             screen.repaint();
             open_ms.push_back(ms_since(t0));
-            if (screen.debtor_model()->rowCount() != kClients)
+            if (screen.debtor_model()->rowCount() != CLIENTS)
                 throw std::runtime_error("not every debtor listed");
         }
         report("cxc_screen_open_ms", open_ms, "median<300 (5,000 open receivables, drawn)");
@@ -94,7 +94,7 @@ int main(int argc, char** argv) {
         QTest::qWait(0);
         const auto& debtors = screen.debtor_model()->debtors();
         std::vector<double> select_ms;
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < SAMPLES; ++i) {
             t0 = Clock::now();
             screen.select_client(
                 debtors[static_cast<std::size_t>(i * 31) % debtors.size()].cliente_id);
@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
         auto* search = screen.findChild<QLineEdit*>("entry_buscar_deudor");
         std::vector<double> key_ms;
         const QString letters = QStringLiteral("aeioubcdglmnprst");
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < SAMPLES; ++i) {
             search->clear();
             t0 = Clock::now();
             QTest::keyClick(search, letters[i % letters.size()].toLatin1());
@@ -116,7 +116,7 @@ int main(int argc, char** argv) {
         report("cxc_search_keystroke_ms", key_ms, "median<50 (list filtered and drawn)");
 
         std::vector<double> reload_ms;
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < SAMPLES; ++i) {
             t0 = Clock::now();
             screen.load_global_data();
             screen.repaint();

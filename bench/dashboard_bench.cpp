@@ -31,10 +31,10 @@
 
 namespace {
 
+using pos::SalesReportWindow;
 using pos::bench::Clock;
 using pos::bench::ms_since;
 using pos::bench::report;
-using pos::SalesReportWindow;
 using pos::test::TestDatabase;
 
 constexpr int PRODUCTS = 100000;
@@ -89,8 +89,8 @@ std::vector<double> timed(int n, const std::function<void()>& step) {
 // Clicks an export button, then turns the event loop until the answer box
 // came; prints how long that took and the longest the loop went without
 // turning (what a click of the person would have waited).
-void measure_export(SalesReportWindow* window, pos::bench::PrintingDialogs& boxes, const char* button,
-                    const char* name) {
+void measure_export(SalesReportWindow* window, pos::bench::PrintingDialogs& boxes,
+                    const char* button, const char* name) {
     auto* b = window->findChild<QPushButton*>(QLatin1String(button));
     const int before = boxes.shown;
     double longest_gap = 0;

@@ -29,12 +29,12 @@ namespace {
 using namespace pos::bench;
 using pos::test::TestDatabase;
 
-constexpr int kProducts = 100000;
-constexpr int kSamples = 40;
+constexpr int PRODUCTS = 100000;
+constexpr int SAMPLES = 40;
 
 // Every tenth product sold out, a few sold by weight in halves.
 void fill_catalogue(TestDatabase& db) {
-    pos::bench::fill_products(db, kProducts,
+    pos::bench::fill_products(db, PRODUCTS,
                               "IF(seq MOD 10 = 0, 0, (seq MOD 250) + IF(seq MOD 7 = 0, 0.5, 0))",
                               "ELT(1 + seq MOD 6, 'Unidad','Unidad','Kilogramo','Caja','Botella',"
                               "'Paquete')");
@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
                 last_turn = Clock::now();
             });
             ticker.start(0);
-            for (int i = 0; i < kSamples; ++i) {
+            for (int i = 0; i < SAMPLES; ++i) {
                 const std::string search(1, letters[static_cast<std::size_t>(i) % letters.size()]);
                 const int before = settled.count();
                 t0 = Clock::now();
@@ -152,7 +152,7 @@ int main(int argc, char** argv) {
         if (search != nullptr && grid != nullptr) {
             QSignalSpy settled(grid, &pos::ProductGrid::settled);
             const QString letters = QStringLiteral("aeiouclmnprstbdg");
-            for (int i = 0; i < kSamples; ++i) {
+            for (int i = 0; i < SAMPLES; ++i) {
                 search->clear();
                 const int before = settled.count();
                 t0 = Clock::now();
@@ -168,7 +168,7 @@ int main(int argc, char** argv) {
         int scan_missed = 0;
         QLineEdit* scanner = module->scanner_entry();
         if (scanner != nullptr) {
-            for (int i = 0; i < kSamples; ++i) {
+            for (int i = 0; i < SAMPLES; ++i) {
                 const int seq = 1201 + 6 * i;  // sold by the unit, in stock
                 char code[16];
                 std::snprintf(code, sizeof code, "759%09d", seq);

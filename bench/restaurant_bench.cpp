@@ -40,10 +40,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using pos::test::TestDatabase;
 
-constexpr int kTables = 60;
-constexpr int kOrders = 40;
-constexpr int kProducts = 100000;
-constexpr int kSamples = 40;
+constexpr int TABLES = 60;
+constexpr int ORDERS = 40;
+constexpr int PRODUCTS = 100000;
+constexpr int SAMPLES = 40;
 
 double ms_since(Clock::time_point t0) {
     return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
@@ -102,29 +102,29 @@ void fill(TestDatabase& db) {
         "IF(seq MOD 10 = 0, 0, (seq MOD 250) + 1), "
         "ELT(1 + seq MOD 4, 'Unidad','Unidad','Kilogramo','Botella'), 1 "
         "FROM seq_1_to_" +
-        std::to_string(kProducts));
+        std::to_string(PRODUCTS));
     db.exec(
         "INSERT INTO restaurante_mesa (mesa_numero, mesa_ubicacion) "
         "SELECT seq, ELT(1 + seq MOD 3, 'Salón', 'Terraza', 'Barra') FROM seq_1_to_" +
-        std::to_string(kTables));
+        std::to_string(TABLES));
     db.exec(
         "INSERT INTO restaurante_orden (mesa_id, usuario_id, orden_estado) "
         "SELECT seq, 1, IF(seq MOD 2 = 0, 'abierta', 'en_preparacion') FROM seq_1_to_" +
-        std::to_string(kOrders));
+        std::to_string(ORDERS));
     db.exec("UPDATE restaurante_mesa SET mesa_estado = 'ocupada' WHERE mesa_id <= " +
-            std::to_string(kOrders));
+            std::to_string(ORDERS));
     db.exec(
         "INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, "
         "precio_venta, subtotal) "
         "SELECT o.seq, 1 + (o.seq * 7 + l.seq) MOD 5000, l.seq, 2.50, 2.50 * l.seq "
         "FROM seq_1_to_" +
-        std::to_string(kOrders) + " o JOIN seq_1_to_4 l");
+        std::to_string(ORDERS) + " o JOIN seq_1_to_4 l");
 }
 
-// Times `step` (followed by a repaint of `shown`) kSamples times.
+// Times `step` (followed by a repaint of `shown`) SAMPLES times.
 std::vector<double> time_refresh(QWidget& shown, const std::function<void()>& step) {
     std::vector<double> samples;
-    for (int i = 0; i < kSamples; ++i) {
+    for (int i = 0; i < SAMPLES; ++i) {
         const auto t0 = Clock::now();
         step();
         shown.repaint();
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
         TestDatabase db;
         auto t0 = Clock::now();
         fill(db);
-        std::printf("fill_ms %.0f tables=%d orders=%d products=%d\n", ms_since(t0), kTables,
-                    kOrders, kProducts);
+        std::printf("fill_ms %.0f tables=%d orders=%d products=%d\n", ms_since(t0), TABLES, ORDERS,
+                    PRODUCTS);
 
         pos::test::LogCapture log;
         pos::test::MemoryCredentialStore credentials;
@@ -173,14 +173,14 @@ int main(int argc, char** argv) {
         screen.show();
         screen.repaint();
         report("restaurant_open_ms", {ms_since(t0)}, "(first floor: every card built)");
-        if (screen.floor()->shown_count() != kTables) throw std::runtime_error("floor not filled");
+        if (screen.floor()->shown_count() != TABLES) throw std::runtime_error("floor not filled");
 
         report("floor_refresh_60_tables_ms",
                time_refresh(screen, [&] { screen.refresh_shown_tab(); }), "median<50");
 
         screen.tabs()->setCurrentIndex(1);
         QTest::qWait(0);
-        if (screen.kitchen()->shown_count() != kOrders)
+        if (screen.kitchen()->shown_count() != ORDERS)
             throw std::runtime_error("kitchen board not filled");
         report("kitchen_refresh_40_orders_ms",
                time_refresh(screen, [&] { screen.refresh_shown_tab(); }), "median<50");
@@ -208,7 +208,7 @@ int main(int argc, char** argv) {
         auto* entry = selector->findChild<QLineEdit*>("entry_buscar_producto");
         const QString letters = QStringLiteral("aeiouclmnprstbdg");
         std::vector<double> keystroke;
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < SAMPLES; ++i) {
             entry->clear();
             t0 = Clock::now();
             QTest::keyClick(entry, letters[i % letters.size()].toLatin1());
@@ -222,7 +222,7 @@ int main(int argc, char** argv) {
         grid.show();
         grid.load_catalogue();
         std::vector<double> redraw;
-        for (int i = 0; i < kSamples; ++i) {
+        for (int i = 0; i < SAMPLES; ++i) {
             QSignalSpy settled(&grid, &pos::ProductGrid::settled);
             t0 = Clock::now();
             grid.show_matches(std::string(1, letters[i % letters.size()].toLatin1()), std::nullopt);

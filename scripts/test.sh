@@ -10,6 +10,8 @@ BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
 bash "$ROOT/scripts/setup.sh"
 # A package missing from the set-up list fails here, not on a new machine.
 bash "$ROOT/scripts/check_packages.sh"
+# A file clang-format would change fails the run (the formatter comes with the set-up).
+bash "$ROOT/scripts/check_format.sh"
 . "$ROOT/scripts/test_server.sh"
 build_with_test_server test all
 WORK="$TEST_SERVER_WORK"

@@ -1,29 +1,29 @@
 #include "app/commands.h"
 
 #include <termios.h>
-#include <csignal>
 #include <unistd.h>
+#include <csignal>
 
+#include <spdlog/spdlog.h>
 #include <fstream>
 #include <iostream>
 #include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <spdlog/spdlog.h>
 
 #include <QApplication>
 #include <QSocketNotifier>
 
 #include "core/auth.h"
 #include "core/base/credentials.h"
-#include "core/database_manager.h"
-#include "core/demo_shop.h"
 #include "core/base/logger.h"
 #include "core/base/paths.h"
+#include "core/base/settings.h"
+#include "core/database_manager.h"
+#include "core/db/schema.h"
+#include "core/demo_shop.h"
 #include "core/documents/printer.h"
 #include "core/repositories/user_repository.h"
-#include "core/db/schema.h"
-#include "core/base/settings.h"
 #include "platform/keychain_credential_store.h"
 #include "shell/app_pos.h"
 #include "shell/console_dialogs.h"
@@ -104,9 +104,9 @@ int start_up() {
         // Before the log exists (data folder, full disk): the box is all the
         // user sees, so it is shown as well as written to the error output.
         std::cerr << "Error Fatal\n" << e.what() << "\n";
-        Dialogs::instance().error(nullptr, QStringLiteral("Error Fatal"),
-                                  QStringLiteral("No se pudo iniciar el programa:\n") +
-                                      QString::fromStdString(e.what()));
+        Dialogs::instance().error(
+            nullptr, QStringLiteral("Error Fatal"),
+            QStringLiteral("No se pudo iniciar el programa:\n") + QString::fromStdString(e.what()));
         return 1;
     }
     std::unique_ptr<QSocketNotifier> notifier;
@@ -191,7 +191,8 @@ FirstAdmin ask_first_admin() {
         if (admin.login.empty()) admin.login = "admin";
         for (;;) {
             admin.password = read_hidden("Contraseña: ");
-            if (admin.password.size() >= 8 && admin.password == read_hidden("Repita la contraseña: ")) {
+            if (admin.password.size() >= 8 &&
+                admin.password == read_hidden("Repita la contraseña: ")) {
                 return admin;
             }
             std::cout << "Las contraseñas no coinciden o tienen menos de 8 caracteres.\n";

@@ -14,8 +14,8 @@
 
 #include "components/form_fields.h"
 #include "core/base/constants.h"
-#include "core/database_manager.h"
 #include "core/base/money.h"
+#include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -23,13 +23,13 @@
 namespace pos {
 namespace {
 
-constexpr int kWidth = 480;
-constexpr int kHeight = 650;
-constexpr int kFieldWidth = 380;
-constexpr int kTypeWidth = 100;
-constexpr int kDaysOfCredit = 30;
+constexpr int WIDTH = 480;
+constexpr int HEIGHT = 650;
+constexpr int FIELD_WIDTH = 380;
+constexpr int TYPE_WIDTH = 100;
+constexpr int DAYS_OF_CREDIT = 30;
 
-constexpr const char* kSelectOne = "SELECT * FROM cliente WHERE cliente_id = ?";
+constexpr const char* SELECT_ONE = "SELECT * FROM cliente WHERE cliente_id = ?";
 
 QLabel* field_label(const QString& text, QWidget* parent) {
     return Theme::make_label(parent, text, StyleRole::text_label, Theme::FONT_SIZE_NORMAL, true);
@@ -51,10 +51,10 @@ ClientForm::Document ClientForm::split_document(const QString& stored) {
 ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<std::int64_t> cliente_id,
                        std::function<void()> on_saved)
     : QWidget(parent), db_(db), cliente_id_(cliente_id), on_saved_(std::move(on_saved)) {
-    setup_modal_window(this, "client_form",
-                       is_edit() ? QStringLiteral("Editar Cliente")
-                                 : QStringLiteral("Ficha de Cliente"),
-                       kWidth, kHeight);
+    setup_modal_window(
+        this, "client_form",
+        is_edit() ? QStringLiteral("Editar Cliente") : QStringLiteral("Ficha de Cliente"), WIDTH,
+        HEIGHT);
     build_ui();
     if (is_edit()) load_client();
 }
@@ -84,7 +84,7 @@ void ClientForm::build_ui() {
         entry->setObjectName(name);
         entry->setAccessibleName(label);
         Theme::apply_input_style(entry);
-        entry->setFixedWidth(kFieldWidth);
+        entry->setFixedWidth(FIELD_WIDTH);
         fields->addWidget(entry);
         fields->addSpacing(8);
         return entry;
@@ -103,13 +103,13 @@ void ClientForm::build_ui() {
     for (std::string_view prefix : DOCUMENTOS_USUARIOS)
         combo_tipo_->addItem(QString::fromUtf8(prefix.data(), static_cast<int>(prefix.size())));
     Theme::apply_combo_style(combo_tipo_);
-    combo_tipo_->setFixedWidth(kTypeWidth);
+    combo_tipo_->setFixedWidth(TYPE_WIDTH);
     doc_row->addWidget(combo_tipo_);
     entry_documento_ = new QLineEdit(body->inner);
     entry_documento_->setObjectName("entry_documento");
     entry_documento_->setAccessibleName(doc_label);
     Theme::apply_input_style(entry_documento_);
-    entry_documento_->setFixedWidth(kFieldWidth - kTypeWidth - doc_row->spacing());
+    entry_documento_->setFixedWidth(FIELD_WIDTH - TYPE_WIDTH - doc_row->spacing());
     doc_row->addWidget(entry_documento_);
     doc_row->addStretch(1);
     fields->addLayout(doc_row);
@@ -126,7 +126,7 @@ void ClientForm::build_ui() {
     combo_estado_->addItems({QString::fromUtf8(ClientRepository::ESTADO_ACTIVO),
                              QString::fromUtf8(ClientRepository::ESTADO_BLOQUEADO)});
     Theme::apply_combo_style(combo_estado_);
-    combo_estado_->setFixedWidth(kFieldWidth);
+    combo_estado_->setFixedWidth(FIELD_WIDTH);
     fields->addWidget(combo_estado_);
 
     // A new client's values; an edit overwrites them from the stored row.
@@ -139,7 +139,7 @@ void ClientForm::build_ui() {
                                              .role = StyleRole::light_success_button,
                                              .object_name = "btn_guardar",
                                              .font_size = 15,
-                                             .width = kFieldWidth,
+                                             .width = FIELD_WIDTH,
                                              .height = 50});
     connect(btn_guardar_, &QPushButton::clicked, this, &ClientForm::guardar);
     layout->addWidget(btn_guardar_, 0, Qt::AlignHCenter);
@@ -159,7 +159,7 @@ void ClientForm::set_document(const QString& stored) {
 
 void ClientForm::load_client() {
     const auto records =
-        db_.get_raw_data(kSelectOne, {Value(static_cast<long long>(*cliente_id_))});
+        db_.get_raw_data(SELECT_ONE, {Value(static_cast<long long>(*cliente_id_))});
     if (records.empty()) {
         db_.logger()->error("No se pudo leer el cliente {} para editarlo", *cliente_id_);
         return;
@@ -201,10 +201,10 @@ void ClientForm::guardar() {
     // Both report every store failure in their result.
     const Result result =
         is_edit() ? db_.update_client(*cliente_id_, nombre.toStdString(), documento.toStdString(),
-                                      telefono.toStdString(), Value(*limite), kDaysOfCredit,
+                                      telefono.toStdString(), Value(*limite), DAYS_OF_CREDIT,
                                       combo_estado_->currentText().toStdString())
                   : db_.add_client(nombre.toStdString(), documento.toStdString(),
-                                   telefono.toStdString(), Value(*limite), kDaysOfCredit);
+                                   telefono.toStdString(), Value(*limite), DAYS_OF_CREDIT);
     if (!result.ok) {
         dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(result.message));
         return;

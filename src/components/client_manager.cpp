@@ -10,8 +10,8 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QIcon>
-#include <QKeyEvent>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -28,7 +28,7 @@
 namespace pos {
 namespace {
 
-constexpr int kHeaderHeight = 40;
+constexpr int HEADER_HEIGHT = 40;
 
 // Less inner space than the house default: icon and text must fit the
 // fixed widths.
@@ -81,7 +81,7 @@ void ClientManager::build_ui() {
     header->setSpacing(10);
     auto* search = new QFrame(this);
     search->setObjectName("search_box");
-    search->setFixedHeight(kHeaderHeight);
+    search->setFixedHeight(HEADER_HEIGHT);
     Theme::set_role(search, StyleRole::inset);
     auto* search_layout = new QHBoxLayout(search);
     search_layout->setContentsMargins(12, 0, 10, 0);
@@ -115,7 +115,7 @@ void ClientManager::build_ui() {
                      .font_size = 12,
                      .bold = false,
                      .width = 140,
-                     .height = kHeaderHeight},
+                     .height = HEADER_HEIGHT},
                     icon_factory_.get_icon(QStringLiteral("user-plus"), 16, QColor(Qt::white)));
     connect(nuevo, &QPushButton::clicked, this, [this] { _open_client_form(false); });
     header->addWidget(nuevo);
@@ -129,7 +129,7 @@ void ClientManager::build_ui() {
                          .font_size = 12,
                          .bold = false,
                          .width = 100,
-                         .height = kHeaderHeight},
+                         .height = HEADER_HEIGHT},
                         icon_factory_.get_icon(QStringLiteral("trash-2"), 16, QColor(Qt::white)));
         connect(eliminar, &QPushButton::clicked, this, &ClientManager::_delete_client);
         header->addWidget(eliminar);

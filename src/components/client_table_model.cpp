@@ -7,7 +7,7 @@
 namespace pos {
 namespace {
 
-const std::array<TableColumn, ClientTableModel::COLUMN_COUNT> kColumns = {{
+const std::array<TableColumn, ClientTableModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 50, Qt::AlignCenter},
     {"Nombre del Cliente", 200, Qt::AlignLeft | Qt::AlignVCenter},
     {"Documento", 110, Qt::AlignLeft | Qt::AlignVCenter},
@@ -19,20 +19,20 @@ const std::array<TableColumn, ClientTableModel::COLUMN_COUNT> kColumns = {{
 
 }  // namespace
 
-ClientTableModel::ClientTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
+ClientTableModel::ClientTableModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
 
 QString ClientTableModel::column_title(int column) {
-    return ColumnTableModel::column_title(kColumns, column);
+    return ColumnTableModel::column_title(COLUMNS, column);
 }
 
 int ClientTableModel::column_width(int column) {
-    return ColumnTableModel::column_width(kColumns, column);
+    return ColumnTableModel::column_width(COLUMNS, column);
 }
 
 std::vector<int> ClientTableModel::fitted_widths(int available) {
     std::vector<int> widths;
     int base = 0;
-    for (const TableColumn& c : kColumns) {
+    for (const TableColumn& c : COLUMNS) {
         widths.push_back(c.width);
         base += c.width;
     }
@@ -42,7 +42,7 @@ std::vector<int> ClientTableModel::fitted_widths(int available) {
     // add up to `available` exactly.
     int given = 0, so_far = 0;
     for (std::size_t c = 0; c < widths.size(); ++c) {
-        so_far += kColumns[c].width;
+        so_far += COLUMNS[c].width;
         const int share = static_cast<int>(static_cast<long long>(extra) * so_far / base) - given;
         widths[c] += share;
         given += share;

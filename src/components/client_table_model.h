@@ -29,7 +29,6 @@ class ClientTableModel final : public RowTableModel<ClientRow> {
     // The seven shown texts of a row in column order (money as money text).
     QStringList shown_values(int row) const;
 
-
   private:
     QString text(const ClientRow& row, int column) const override;
 };

@@ -19,7 +19,7 @@ struct CurrentUser {
 
 // Checks a login and holds the current user for the rest of the run.
 class AuthSystem {
-public:
+  public:
     explicit AuthSystem(DatabaseManager& db) : db_(db) {}
 
     // (true, "Cargando sistema...") and a new current user, or
@@ -28,7 +28,7 @@ public:
     bool is_admin() const;
     const std::optional<CurrentUser>& current_user() const { return current_user_; }
 
-private:
+  private:
     DatabaseManager& db_;
     std::optional<CurrentUser> current_user_;
 };

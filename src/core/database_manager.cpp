@@ -1,6 +1,5 @@
 #include "core/database_manager.h"
 
-
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -16,13 +15,13 @@
 
 #include "core/db/backup.h"
 #include "core/db/driver_connection.h"
+#include "core/db/schema.h"
+#include "core/db/sql_helpers.h"
 #include "core/repositories/bakery_repository.h"
 #include "core/repositories/client_repository.h"
 #include "core/repositories/liquor_repository.h"
 #include "core/repositories/product_repository.h"
 #include "core/repositories/restaurant_repository.h"
-#include "core/db/schema.h"
-#include "core/db/sql_helpers.h"
 #include "core/services/inventory_service.h"
 
 namespace pos {
@@ -49,7 +48,6 @@ void ensure_database(const ConnectionSettings& settings) {
         throw DbError(mysql_errno(m), mysql_error(m));
     }
 }
-
 
 }  // namespace
 

@@ -11,6 +11,7 @@
 
 #include "core/base/cache.h"
 #include "core/base/clock.h"
+#include "core/base/result.h"
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/maintenance.h"
@@ -24,7 +25,6 @@
 #include "core/repositories/sale_repository.h"
 #include "core/repositories/stats_repository.h"
 #include "core/repositories/user_repository.h"
-#include "core/base/result.h"
 #include "core/services/inventory_service.h"
 #include "core/services/sale_service.h"
 

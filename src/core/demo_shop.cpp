@@ -46,14 +46,14 @@ class Dice {
     std::uint64_t state_;
 };
 
-constexpr std::uint64_t kSeed = 20250303;
+constexpr std::uint64_t SEED = 20250303;
 
 struct Category {
     const char* nombre;
     const char* ubicacion;
 };
 
-constexpr std::array<Category, 10> kCategories = {{
+constexpr std::array<Category, 10> CATEGORIES = {{
     {"Víveres", "Pasillo 1"},
     {"Charcutería", "Nevera principal"},
     {"Bebidas", "Pasillo 2"},
@@ -87,7 +87,7 @@ struct Item {
 };
 
 // Items sold under several brands; each brand becomes its own product.
-const std::vector<Item> kBrandedItems = {
+const std::vector<Item> BRANDED_ITEMS = {
     {VIVERES, "Harina de Maíz 1kg", "Paquete", 95},
     {VIVERES, "Arroz 1kg", "Paquete", 110},
     {VIVERES, "Pasta Larga 500g", "Paquete", 80},
@@ -151,8 +151,8 @@ const std::vector<Item> kBrandedItems = {
     {CHUCHERIAS, "Barra de Cereal", "Unidad", 45},
 };
 
-// Brands per category (the index of kCategories).
-const std::map<int, std::vector<const char*>> kBrands = {
+// Brands per category (the index of CATEGORIES).
+const std::map<int, std::vector<const char*>> BRANDS = {
     {VIVERES, {"Del Llano", "Doña Rosa", "La Sabana"}},
     {CHARCUTERIA, {"Los Andes", "El Tocuyo"}},
     {BEBIDAS, {"Caribe", "Ávila", "Roraima"}},
@@ -162,7 +162,7 @@ const std::map<int, std::vector<const char*>> kBrands = {
 };
 
 // Items with one product each.
-const std::vector<Item> kSingleItems = {
+const std::vector<Item> SINGLE_ITEMS = {
     {LICORES, "Ron Añejo Hacienda 0.75L", "Botella", 1450},
     {LICORES, "Ron Blanco Cumanagoto 0.75L", "Botella", 780},
     {LICORES, "Ron Reserva 7 Años 0.75L", "Botella", 2100},
@@ -226,7 +226,7 @@ struct ClientSeed {
     const char* estado;
 };
 
-const std::vector<ClientSeed> kClients = {
+const std::vector<ClientSeed> CLIENTS = {
     {"María", "González", "V-12.456.789", "0414-3124587", "Valencia", "Carabobo", 300, "Activo"},
     {"José", "Rodríguez", "V-9.876.543", "0424-4457812", "Valencia", "Carabobo", 200, "Activo"},
     {"Carmen", "Pérez", "V-15.234.001", "0412-7788990", "Naguanagua", "Carabobo", 150, "Activo"},
@@ -317,7 +317,7 @@ struct Mesa {
 };
 
 // One reserved table and one with an open order.
-constexpr std::array<Mesa, 8> kMesas = {{
+constexpr std::array<Mesa, 8> MESAS = {{
     {"1", "Salón", "disponible", nullptr},
     {"2", "Salón", "ocupada", nullptr},
     {"3", "Salón", "reservada", "Familia González"},
@@ -371,7 +371,7 @@ class DemoShop {
 
     const Clock& clock_;
     MySQLConnection& conn_;
-    Dice dice_{kSeed};
+    Dice dice_{SEED};
     std::vector<std::int64_t> category_ids_;
     std::vector<Product> products_;
     std::map<std::string, std::size_t> by_name_;
@@ -408,16 +408,16 @@ void DemoShop::fill() {
 }
 
 std::string DemoShop::summary() const {
-    return "Tienda de demostración creada: " + std::to_string(kCategories.size()) +
-           " categorías, " + std::to_string(products_.size()) + " productos, " +
-           std::to_string(clients_.size()) + " clientes, " + std::to_string(sales_) + " ventas (" +
-           std::to_string(credit_sales_) + " a crédito, " + std::to_string(paid_in_part_) +
-           " con abonos), " + std::to_string(kMesas.size()) + " mesas, 1 receta y " +
-           std::to_string(deposits_) + " depósito de licores.";
+    return "Tienda de demostración creada: " + std::to_string(CATEGORIES.size()) + " categorías, " +
+           std::to_string(products_.size()) + " productos, " + std::to_string(clients_.size()) +
+           " clientes, " + std::to_string(sales_) + " ventas (" + std::to_string(credit_sales_) +
+           " a crédito, " + std::to_string(paid_in_part_) + " con abonos), " +
+           std::to_string(MESAS.size()) + " mesas, 1 receta y " + std::to_string(deposits_) +
+           " depósito de licores.";
 }
 
 void DemoShop::add_categories() {
-    for (const Category& c : kCategories) {
+    for (const Category& c : CATEGORIES) {
         category_ids_.push_back(ProductRepository::insert_category(conn_, c.nombre, c.ubicacion));
     }
 }
@@ -426,13 +426,13 @@ void DemoShop::add_categories() {
 void DemoShop::add_products() {
     std::vector<Item> items;
     std::vector<std::string> names;
-    for (const Item& item : kBrandedItems) {
-        for (const char* brand : kBrands.at(item.categoria)) {
+    for (const Item& item : BRANDED_ITEMS) {
+        for (const char* brand : BRANDS.at(item.categoria)) {
             items.push_back(item);
             names.push_back(std::string(item.nombre) + " " + brand);
         }
     }
-    for (const Item& item : kSingleItems) {
+    for (const Item& item : SINGLE_ITEMS) {
         items.push_back(item);
         names.push_back(item.nombre);
     }
@@ -465,7 +465,7 @@ void DemoShop::add_products() {
 // The client store writes only name, document, telephone and limit; the
 // demo's clients have surnames, addresses and a blocked one.
 void DemoShop::add_clients() {
-    for (const ClientSeed& c : kClients) {
+    for (const ClientSeed& c : CLIENTS) {
         const std::string email = std::string(c.nombre) + "." + c.apellido + "@correo.com";
         const Money limite = Money::from_cents(c.limite_dolares * 100LL);
         auto cur = conn_.execute(
@@ -652,7 +652,7 @@ void DemoShop::add_deposit() {
 
 // The occupied table takes its state from the order opened on it.
 void DemoShop::add_tables() {
-    for (const Mesa& m : kMesas) {
+    for (const Mesa& m : MESAS) {
         const std::optional<std::string> reserva =
             m.reserva ? std::optional<std::string>(m.reserva) : std::nullopt;
         const std::int64_t id =

@@ -17,8 +17,8 @@
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/db/driver_connection.h"
-#include "core/repositories/base_repository.h"
 #include "core/db/sql_helpers.h"
+#include "core/repositories/base_repository.h"
 #include "core/repositories/stats_repository.h"
 
 namespace pos {
@@ -314,12 +314,12 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
             }
 
             // Pages by primary key so a long history is never held at once.
-            constexpr long long kPage = 2000;
+            constexpr long long PAGE = 2000;
             const std::string select = "SELECT * FROM " + quoted + order_by +
                                        (order_by.empty() ? "" : " LIMIT ? OFFSET ?");
-            for (long long offset = 0;; offset += kPage) {
+            for (long long offset = 0;; offset += PAGE) {
                 auto cur = order_by.empty() ? local.execute(select)
-                                            : local.execute(select, {Value(kPage), Value(offset)});
+                                            : local.execute(select, {Value(PAGE), Value(offset)});
                 const std::vector<std::string> columns = cur.description();
                 const std::vector<Row> rows = cur.fetchall();
                 if (rows.empty()) break;
@@ -346,7 +346,7 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
                     remote.execute(sql, params);
                 }
                 copied_rows += rows.size();
-                if (order_by.empty() || static_cast<long long>(rows.size()) < kPage) break;
+                if (order_by.empty() || static_cast<long long>(rows.size()) < PAGE) break;
             }
             remote.commit();
         }
@@ -369,7 +369,7 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
 
 Result Maintenance::factory_reset() {
     // Children before their owners; the foreign keys would cascade anyway.
-    static const char* const kStatements[] = {
+    static const char* const STATEMENTS[] = {
         "DELETE FROM cuenta_por_cobrar_pago",
         "DELETE FROM cuenta_por_cobrar",
         "DELETE FROM venta_detalle",
@@ -387,7 +387,7 @@ Result Maintenance::factory_reset() {
     try {
         auto conn = acquire_logged(pool_, logger_.get());
         Transaction tx(conn);
-        for (const char* sql : kStatements) conn.execute(sql);
+        for (const char* sql : STATEMENTS) conn.execute(sql);
         // The walk-in client stays: sales and orders fall back to client 1.
         conn.execute("DELETE FROM cliente WHERE cliente_id <> ?", {Value(1)});
         conn.execute("UPDATE caja SET caja_estado = ?, caja_efectivo = ?",

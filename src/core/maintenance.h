@@ -12,8 +12,8 @@
 
 #include <nlohmann/json_fwd.hpp>
 
-#include "core/db/db_value.h"
 #include "core/base/result.h"
+#include "core/db/db_value.h"
 
 namespace spdlog {
 class logger;

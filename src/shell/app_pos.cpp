@@ -28,14 +28,14 @@
 #include "core/base/clock.h"
 #include "core/base/constants.h"
 #include "core/base/credentials.h"
-#include "core/database_manager.h"
 #include "core/base/logger.h"
 #include "core/base/paths.h"
+#include "core/base/settings.h"
+#include "core/database_manager.h"
+#include "core/net/service_endpoints.h"
+#include "core/net/updater.h"
 #include "core/rates/rate_sync.h"
 #include "core/rates/scraper.h"
-#include "core/net/service_endpoints.h"
-#include "core/base/settings.h"
-#include "core/net/updater.h"
 #include "platform/gui_post.h"
 #include "platform/keychain_credential_store.h"
 #include "shell/console_dialogs.h"
@@ -323,9 +323,9 @@ void AppPOS::show_login() {
     root->setObjectName("login_root");
     Theme::set_role(root, StyleRole::page);
     auto* layout = new QVBoxLayout(root);
-    login_screen_ = new LoginScreen(root, *icon_factory_, *endpoints_,
-                                    QString::fromStdString(cfg.username),
-                                    QString::fromStdString(cfg.password), cfg.remember);
+    login_screen_ =
+        new LoginScreen(root, *icon_factory_, *endpoints_, QString::fromStdString(cfg.username),
+                        QString::fromStdString(cfg.password), cfg.remember);
     layout->addWidget(login_screen_);
     setCentralWidget(root);
     connect(login_screen_, &LoginScreen::login_requested, this, &AppPOS::process_login);

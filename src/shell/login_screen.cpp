@@ -127,10 +127,8 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
     add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), StyleRole::primary_label,
              links.guide_url);
     add_link("link_catalogo", QStringLiteral("Catálogo Detallado de Módulos"),
-             StyleRole::primary_label,
-             links.catalogue_url);
-    add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"),
-             StyleRole::success_label,
+             StyleRole::primary_label, links.catalogue_url);
+    add_link("link_soporte", QStringLiteral("Soporte Técnico (WhatsApp)"), StyleRole::success_label,
              links.support_url);
     cl->addStretch(1);
 }

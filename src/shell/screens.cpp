@@ -5,15 +5,15 @@
 #include "modules/cashier/cashier_module.h"
 #include "modules/categories/category_module.h"
 #include "modules/clients/clients_module.h"
-#include "modules/inventory/inventory_module.h"
 #include "modules/config/config_module.h"
-#include "modules/liquor_store/liquor_store_module.h"
-#include "modules/users/users_module.h"
-#include "modules/welcome/welcome_module.h"
-#include "modules/restaurant/restaurant_module.h"
 #include "modules/dashboard/dashboard_module.h"
+#include "modules/inventory/inventory_module.h"
+#include "modules/liquor_store/liquor_store_module.h"
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
+#include "modules/restaurant/restaurant_module.h"
+#include "modules/users/users_module.h"
+#include "modules/welcome/welcome_module.h"
 #include "shell/app_pos.h"
 #include "shell/config_hooks.h"
 
@@ -26,8 +26,9 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
         {ScreenKind::Pos,
          [](QWidget* p, const ScreenContext& c) {
              AppPOS* app = &c.app;
-             return new POSModule(p, c.db, c.auth,
-                                  [app] { return LiveRates{app->usdt_val(), app->euro_val()}; });
+             return new POSModule(p, c.db, c.auth, [app] {
+                 return LiveRates{app->usdt_val(), app->euro_val()};
+             });
          }},
         {ScreenKind::Caja,
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},

@@ -12,7 +12,7 @@ namespace pos {
 // Every message box, question, text input and folder chooser of the program
 // goes through this service, so tests can script the answers.
 class Dialogs {
-public:
+  public:
     virtual ~Dialogs() = default;
 
     virtual void info(QWidget* parent, const QString& title, const QString& text) = 0;
@@ -48,7 +48,7 @@ public:
 
 // The real boxes (QMessageBox, QInputDialog, QFileDialog).
 class QtDialogs final : public Dialogs {
-public:
+  public:
     void info(QWidget* parent, const QString& title, const QString& text) override;
     void warning(QWidget* parent, const QString& title, const QString& text) override;
     void error(QWidget* parent, const QString& title, const QString& text) override;
@@ -58,7 +58,7 @@ public:
                                     const QString& initial) override;
     std::optional<QString> choose_folder(QWidget* parent, const QString& title) override;
 
-private:
+  private:
     static bool ask(QWidget* parent, const QString& title, const QString& text, Question kind);
 };
 

@@ -17,7 +17,7 @@ namespace pos {
 
 namespace {
 
-constexpr const char* kIconFactoryProperty = "icon_factory";
+constexpr const char* ICON_FACTORY_PROPERTY = "icon_factory";
 
 // Lucide names are lower-case words joined by '-'; anything else (a path, a
 // typo with a blank) is not an icon and must not reach the file system.
@@ -87,12 +87,12 @@ QPixmap IconRenderer::get_icon(const QString& name, int size, const QColor& colo
 
 void set_icon_factory(QWidget* widget, IconRenderer* renderer) {
     if (widget == nullptr) return;
-    widget->setProperty(kIconFactoryProperty, QVariant::fromValue(renderer));
+    widget->setProperty(ICON_FACTORY_PROPERTY, QVariant::fromValue(renderer));
 }
 
 IconRenderer* find_icon_factory(const QWidget* widget, bool walk_up) {
     for (const QWidget* w = widget; w != nullptr; w = w->parentWidget()) {
-        const QVariant value = w->property(kIconFactoryProperty);
+        const QVariant value = w->property(ICON_FACTORY_PROPERTY);
         if (value.canConvert<IconRenderer*>()) {
             if (auto* renderer = value.value<IconRenderer*>()) return renderer;
         }

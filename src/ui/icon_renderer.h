@@ -12,7 +12,7 @@ namespace pos {
 // Each call leaves its size and colour set for the next one, as the shell,
 // the login screen and the sidebar share one renderer.
 class IconRenderer {
-public:
+  public:
     explicit IconRenderer(int size = 24, QColor color = Qt::white);
 
     void set_size(int size) { size_ = size; }
@@ -29,7 +29,7 @@ public:
     // Folder holding the Lucide `*.svg` files (VELMORA_ICONS_DIR overrides).
     static QString icons_dir();
 
-private:
+  private:
     int size_;
     QColor color_;
 };

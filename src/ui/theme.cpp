@@ -25,10 +25,10 @@ namespace pos {
 
 namespace {
 
-constexpr int kTableRowHeight = 40;
-constexpr int kScrollBarWidth = 16;
-constexpr const char* kTableSheetMarker = "/* velmora-table-style */";
-constexpr const char* kTableConfiguredProperty = "velmora_table_configured";
+constexpr int TABLE_ROW_HEIGHT = 40;
+constexpr int SCROLL_BAR_WIDTH = 16;
+constexpr const char* TABLE_SHEET_MARKER = "/* velmora-table-style */";
+constexpr const char* TABLE_CONFIGURED_PROPERTY = "velmora_table_configured";
 
 bool g_fonts_registered = false;
 
@@ -54,12 +54,12 @@ class TableRowHeightFilter final : public QObject {
     bool eventFilter(QObject* watched, QEvent* event) override {
         if (event->type() == QEvent::Polish && watched->isWidgetType()) {
             if (auto* table = qobject_cast<QTableView*>(watched);
-                table && !table->property(kTableConfiguredProperty).toBool()) {
+                table && !table->property(TABLE_CONFIGURED_PROPERTY).toBool()) {
                 QHeaderView* rows = table->verticalHeader();
                 const int style_default = rows->style()->pixelMetric(
                     QStyle::PM_HeaderDefaultSectionSizeVertical, nullptr, rows);
                 if (rows->defaultSectionSize() == style_default) Theme::configure_table(table);
-                table->setProperty(kTableConfiguredProperty, true);
+                table->setProperty(TABLE_CONFIGURED_PROPERTY, true);
             }
         }
         return QObject::eventFilter(watched, event);
@@ -250,7 +250,7 @@ QString Theme::get_scrollbar_style() {
     auto image = [](const QString& path) {
         return path.isEmpty() ? QString() : QStringLiteral(" image: url(%1);").arg(path);
     };
-    const int w = kScrollBarWidth;
+    const int w = SCROLL_BAR_WIDTH;
     return QStringLiteral(
                "QScrollBar:vertical { background-color: %1; width: %3px; margin: %3px 0px %3px 0px;"
                " border: none; }"
@@ -288,15 +288,15 @@ void Theme::configure_table(QTableView* table) {
     if (table == nullptr) return;
     QHeaderView* rows = table->verticalHeader();
     rows->setMinimumSectionSize(0);
-    rows->setDefaultSectionSize(kTableRowHeight);
+    rows->setDefaultSectionSize(TABLE_ROW_HEIGHT);
     table->setFrameShape(QFrame::NoFrame);
-    table->setProperty(kTableConfiguredProperty, true);
+    table->setProperty(TABLE_CONFIGURED_PROPERTY, true);
 }
 
 void Theme::apply_table_style(QApplication& app) {
     apply_base_style(app);
     const QString sheet = app.styleSheet();
-    if (sheet.contains(QLatin1String(kTableSheetMarker))) return;
+    if (sheet.contains(QLatin1String(TABLE_SHEET_MARKER))) return;
 
     const QString table =
         QStringLiteral(
@@ -312,7 +312,7 @@ void Theme::apply_table_style(QApplication& app) {
             .arg(QLatin1String(BG_SECONDARY), QLatin1String(TEXT_PRIMARY), QLatin1String(BORDER),
                  QLatin1String(FONT_FAMILY), QLatin1String(ACCENT), QLatin1String(PRIMARY),
                  QLatin1String(PRIMARY_HOVER));
-    app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kTableSheetMarker) +
+    app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(TABLE_SHEET_MARKER) +
                       QLatin1Char('\n') + table + QLatin1Char(' ') + get_scrollbar_style());
 
     // Every text is FONT_FAMILY; a widget that names no size shows the
@@ -354,17 +354,17 @@ void Theme::apply_header_style(QWidget* widget) {
 
 namespace {
 
-constexpr const char* kBaseSheetMarker = "/* velmora-base-style */";
-constexpr const char* kRoleProperty = "role";
-constexpr const char* kCompactProperty = "compact";
-constexpr const char* kBaseSheetProperty = "velmora_base_style";
+constexpr const char* BASE_SHEET_MARKER = "/* velmora-base-style */";
+constexpr const char* ROLE_PROPERTY = "role";
+constexpr const char* COMPACT_PROPERTY = "compact";
+constexpr const char* BASE_SHEET_PROPERTY = "velmora_base_style";
 
 struct RoleName {
     StyleRole role;
     const char* name;
 };
 
-constexpr RoleName kRoleNames[] = {
+constexpr RoleName ROLE_NAMES[] = {
     {StyleRole::primary_label, "primary_label"},
     {StyleRole::text_label, "text_label"},
     {StyleRole::secondary_label, "secondary_label"},
@@ -446,10 +446,10 @@ constexpr RoleName kRoleNames[] = {
 };
 
 constexpr bool role_names_in_order() {
-    for (std::size_t i = 0; i < std::size(kRoleNames); ++i) {
-        if (static_cast<std::size_t>(kRoleNames[i].role) != i) return false;
+    for (std::size_t i = 0; i < std::size(ROLE_NAMES); ++i) {
+        if (static_cast<std::size_t>(ROLE_NAMES[i].role) != i) return false;
     }
-    return static_cast<std::size_t>(StyleRole::compact_table) + 1 == std::size(kRoleNames);
+    return static_cast<std::size_t>(StyleRole::compact_table) + 1 == std::size(ROLE_NAMES);
 }
 static_assert(role_names_in_order(), "one name per role, in the order of StyleRole");
 
@@ -467,7 +467,7 @@ void repolish(QWidget* widget) {
 // `type[role="name"]`, the selector of one role.
 QString selector(StyleRole role, const char* type = "*") {
     return QStringLiteral("%1[%2=\"%3\"]")
-        .arg(QLatin1String(type), QLatin1String(kRoleProperty), Theme::role_name(role));
+        .arg(QLatin1String(type), QLatin1String(ROLE_PROPERTY), Theme::role_name(role));
 }
 
 QString rule(const QString& selector_text, const QString& body) {
@@ -542,12 +542,12 @@ QString surface_rules() {
                 QStringLiteral("background: %1; border: none;").arg(hex(Theme::BORDER))) +
            rule(StyleRole::strong_separator,
                 QStringLiteral("background: %1; border: none;").arg(hex(Theme::BORDER_STRONG))) +
-           rule(
-               StyleRole::plain_list,
-               QStringLiteral("background-color: %1; border: none;").arg(hex(Theme::BG_SECONDARY))) +
+           rule(StyleRole::plain_list, QStringLiteral("background-color: %1; border: none;")
+                                           .arg(hex(Theme::BG_SECONDARY))) +
            box_rule(StyleRole::panel, Theme::BG_PRIMARY, b, Theme::BORDER, 15) +
-           rule(StyleRole::banner, QStringLiteral("background: %1; border: none; border-radius: 15px;")
-                                       .arg(hex(Theme::PRIMARY))) +
+           rule(StyleRole::banner,
+                QStringLiteral("background: %1; border: none; border-radius: 15px;")
+                    .arg(hex(Theme::PRIMARY))) +
            box_rule(StyleRole::tile, Theme::BG_ACCENT, b, Theme::BORDER, 10) +
            box_rule(StyleRole::danger_card, Theme::BG_SECONDARY, b, Theme::DANGER, r) +
            box_rule(StyleRole::form_card, Theme::BG_ACCENT, b, Theme::BORDER, 15) +
@@ -609,7 +609,7 @@ QString kind_button_rules() {
              u'\n';
     // After the kinds: the same weight, so the later rule's padding wins.
     return sheet +
-           rule(QStringLiteral("QPushButton[%1=\"true\"]").arg(QLatin1String(kCompactProperty)),
+           rule(QStringLiteral("QPushButton[%1=\"true\"]").arg(QLatin1String(COMPACT_PROPERTY)),
                 QStringLiteral("padding: 0px 4px;"));
 }
 
@@ -727,8 +727,9 @@ QString mark_rules() {
         sheet += rule(m.badge, QStringLiteral("background: %1; color: #ffffff; border: none;"
                                               " border-radius: 10px; padding: 2px 12px;")
                                    .arg(hex(m.colour)));
-        sheet += rule(m.dot, QStringLiteral("background: %1; border: none; border-radius: 6px;")
-                                 .arg(hex(m.colour)));
+        sheet += rule(
+            m.dot,
+            QStringLiteral("background: %1; border: none; border-radius: 6px;").arg(hex(m.colour)));
     }
     return sheet;
 }
@@ -756,7 +757,7 @@ QString entry_rules() {
 }  // namespace
 
 QString Theme::role_name(StyleRole role) {
-    return QLatin1String(kRoleNames[static_cast<std::size_t>(role)].name);
+    return QLatin1String(ROLE_NAMES[static_cast<std::size_t>(role)].name);
 }
 
 namespace {
@@ -795,13 +796,13 @@ QString Theme::base_style_sheet() {
 
 void Theme::apply_base_style(QApplication& app) {
     // A flag on the application first: set_role runs for every widget built.
-    if (app.property(kBaseSheetProperty).toBool()) return;
+    if (app.property(BASE_SHEET_PROPERTY).toBool()) return;
     const QString sheet = app.styleSheet();
-    if (!sheet.contains(QLatin1String(kBaseSheetMarker))) {
-        app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(kBaseSheetMarker) +
+    if (!sheet.contains(QLatin1String(BASE_SHEET_MARKER))) {
+        app.setStyleSheet(sheet + QLatin1Char('\n') + QLatin1String(BASE_SHEET_MARKER) +
                           QLatin1Char('\n') + base_style_sheet());
     }
-    app.setProperty(kBaseSheetProperty, true);
+    app.setProperty(BASE_SHEET_PROPERTY, true);
 }
 
 void Theme::set_role(QWidget* widget, StyleRole role) {
@@ -810,8 +811,8 @@ void Theme::set_role(QWidget* widget, StyleRole role) {
         apply_base_style(*app);
     }
     const QString name = role_name(role);
-    if (widget->property(kRoleProperty).toString() == name) return;
-    widget->setProperty(kRoleProperty, name);
+    if (widget->property(ROLE_PROPERTY).toString() == name) return;
+    widget->setProperty(ROLE_PROPERTY, name);
     repolish(widget);
 }
 
@@ -829,13 +830,13 @@ QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
 }
 
 void Theme::set_compact(QPushButton* button) {
-    if (button == nullptr || button->property(kCompactProperty).toBool()) return;
-    button->setProperty(kCompactProperty, true);
+    if (button == nullptr || button->property(COMPACT_PROPERTY).toBool()) return;
+    button->setProperty(COMPACT_PROPERTY, true);
     repolish(button);
 }
 
-QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size,
-                          bool bold, const char* object_name) {
+QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size, bool bold,
+                          const char* object_name) {
     auto* label = new QLabel(text, parent);
     if (object_name != nullptr) label->setObjectName(QLatin1String(object_name));
     label->setFont(font(size, bold));

@@ -19,18 +19,18 @@ namespace pos {
 enum class StyleRole {
     // Texts (labels, check boxes, buttons drawn as links): the colour, no
     // fill, no frame.
-    primary_label,    // PRIMARY: titles and headings
-    text_label,       // TEXT_PRIMARY: body text, field labels
-    secondary_label,  // TEXT_SECONDARY: subtitles, hints
-    muted_label,      // TEXT_MUTED: captions, counters
-    accent_label,     // ACCENT
-    success_label,    // SUCCESS
-    danger_label,     // DANGER
-    warning_label,    // WARNING
-    info_label,       // INFO
-    inverse_label,    // white, on PRIMARY or a coloured fill
+    primary_label,            // PRIMARY: titles and headings
+    text_label,               // TEXT_PRIMARY: body text, field labels
+    secondary_label,          // TEXT_SECONDARY: subtitles, hints
+    muted_label,              // TEXT_MUTED: captions, counters
+    accent_label,             // ACCENT
+    success_label,            // SUCCESS
+    danger_label,             // DANGER
+    warning_label,            // WARNING
+    info_label,               // INFO
+    inverse_label,            // white, on PRIMARY or a coloured fill
     inverse_secondary_label,  // light grey (#E0E0E0): a subtitle under an inverse title
-    icon_label,       // no fill, no frame: a label that holds a pixmap
+    icon_label,               // no fill, no frame: a label that holds a pixmap
 
     // Surfaces. A plain QWidget, a QFrame, a dialog or a main window paints
     // them by itself; any other QWidget subclass needs

@@ -7,8 +7,8 @@
 namespace pos {
 namespace {
 
-constexpr int kGap = 10;        // between track and text
-constexpr int kKnobMargin = 3;  // knob inside the track
+constexpr int GAP = 10;         // between track and text
+constexpr int KNOB_MARGIN = 3;  // knob inside the track
 
 }  // namespace
 
@@ -22,7 +22,7 @@ ToggleSwitch::ToggleSwitch(const QString& text, QWidget* parent) : QAbstractButt
 
 QSize ToggleSwitch::sizeHint() const {
     const QFontMetrics metrics(font());
-    const int text_width = text().isEmpty() ? 0 : kGap + metrics.horizontalAdvance(text());
+    const int text_width = text().isEmpty() ? 0 : GAP + metrics.horizontalAdvance(text());
     return {track_width + text_width + 2, std::max(track_height, metrics.height()) + 4};
 }
 
@@ -40,11 +40,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     p.setBrush(fill);
     p.drawRoundedRect(track, track_height / 2.0, track_height / 2.0);
 
-    const int knob = track_height - 2 * kKnobMargin;
+    const int knob = track_height - 2 * KNOB_MARGIN;
     const int knob_x =
-        isChecked() ? track.right() - kKnobMargin - knob + 1 : track.left() + kKnobMargin;
+        isChecked() ? track.right() - KNOB_MARGIN - knob + 1 : track.left() + KNOB_MARGIN;
     p.setBrush(Qt::white);
-    p.drawEllipse(QRect(knob_x, track.top() + kKnobMargin, knob, knob));
+    p.drawEllipse(QRect(knob_x, track.top() + KNOB_MARGIN, knob, knob));
 
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);
@@ -54,7 +54,7 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     if (text().isEmpty()) return;
     p.setPen(QColor(QLatin1String(isEnabled() ? Theme::TEXT_PRIMARY : Theme::TEXT_MUTED)));
     p.setFont(font());
-    const QRect text_area(track.right() + 1 + kGap, 0, width() - track.right() - kGap, height());
+    const QRect text_area(track.right() + 1 + GAP, 0, width() - track.right() - GAP, height());
     p.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter, text());
 }
 

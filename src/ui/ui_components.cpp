@@ -21,8 +21,8 @@ namespace pos {
 
 namespace {
 
-constexpr int kToastWrapWidth = 250;
-constexpr int kWheelNotch = 120;
+constexpr int TOAST_WRAP_WIDTH = 250;
+constexpr int WHEEL_NOTCH = 120;
 
 QWidget* outermost_widget(QWidget* widget) {
     while (widget != nullptr && widget->parentWidget() != nullptr) widget = widget->parentWidget();
@@ -93,9 +93,9 @@ ToastNotification::ToastNotification(QWidget* parent, const QString& message, co
     // stay on one line and a long one break at the wrap width.
     const QFontMetrics metrics(label->font());
     const int width =
-        metrics.boundingRect(QRect(0, 0, kToastWrapWidth, 100000), Qt::TextWordWrap, message)
+        metrics.boundingRect(QRect(0, 0, TOAST_WRAP_WIDTH, 100000), Qt::TextWordWrap, message)
             .width();
-    label->setFixedWidth(std::min(width + 2, kToastWrapWidth));
+    label->setFixedWidth(std::min(width + 2, TOAST_WRAP_WIDTH));
     label->setFocusPolicy(Qt::NoFocus);
 
     auto* layout = new QVBoxLayout(this);
@@ -230,7 +230,7 @@ bool NativeScrollableFrame::eventFilter(QObject* watched, QEvent* event) {
         const int delta = static_cast<QWheelEvent*>(event)->angleDelta().y();
         if (delta == 0) return false;
         // Integer division truncates toward zero: a partial notch is no step.
-        const int units = -(delta / kWheelNotch);
+        const int units = -(delta / WHEEL_NOTCH);
         QScrollBar* bar = canvas_->verticalScrollBar();
         bar->setValue(bar->value() + units * bar->singleStep());
         return true;

@@ -19,7 +19,7 @@ class IconRenderer;
 // removed after `duration_ms`. It never takes the keyboard focus.
 class ToastNotification final : public QFrame {
     Q_OBJECT
-public:
+  public:
     ToastNotification(QWidget* parent, const QString& message,
                       const QString& kind = QStringLiteral("info"), int duration_ms = 4000);
 };
@@ -31,7 +31,7 @@ ToastNotification* show_toast(QWidget* parent, const QString& message,
 // it has one), title and subtitle.
 class EmptyState final : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit EmptyState(QWidget* parent,
                         const QString& title = QStringLiteral("No se encontraron resultados"),
                         const QString& subtitle = QStringLiteral(
@@ -45,17 +45,17 @@ public:
 // pointer is over the canvas, every wheel event of the program scrolls it.
 class NativeScrollableFrame final : public QFrame {
     Q_OBJECT
-public:
+  public:
     explicit NativeScrollableFrame(QWidget* parent, const QString& fill_color = QString());
     ~NativeScrollableFrame() override;
 
     QWidget* inner = nullptr;
     QScrollArea* canvas() const { return canvas_; }
 
-protected:
+  protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
-private:
+  private:
     QScrollArea* canvas_ = nullptr;
     bool wheel_grabbed_ = false;
 };

@@ -182,9 +182,9 @@ TEST_F(PaymentTest, TwoTillsPayingAtOnceNeverGoBelowZero) {
     open_register(0);
     DatabaseManager till_a(server().mysql_json(), log_.logger(), home_ / "a", credentials_, clock_);
     DatabaseManager till_b(server().mysql_json(), log_.logger(), home_ / "b", credentials_, clock_);
-    constexpr int kRounds = 15;
+    constexpr int ROUNDS = 15;
     int wins = 0;
-    for (int round = 0; round < kRounds; ++round) {
+    for (int round = 0; round < ROUNDS; ++round) {
         const auto cxc = receivable(ana_, "10.00", "10.00", "2025-03-10");
         std::atomic<bool> go{false};
         Result ra, rb;
@@ -205,9 +205,9 @@ TEST_F(PaymentTest, TwoTillsPayingAtOnceNeverGoBelowZero) {
         EXPECT_EQ(cuenta(cxc, "cuenta_saldo"), "4.00") << round;
         wins += (ra.ok ? 1 : 0) + (rb.ok ? 1 : 0);
     }
-    EXPECT_EQ(wins, kRounds);
-    EXPECT_EQ(payments(), kRounds);
-    EXPECT_EQ(server().register_cash(), std::to_string(6 * kRounds) + ".00");
+    EXPECT_EQ(wins, ROUNDS);
+    EXPECT_EQ(payments(), ROUNDS);
+    EXPECT_EQ(server().register_cash(), std::to_string(6 * ROUNDS) + ".00");
 }
 
 }  // namespace

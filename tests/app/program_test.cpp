@@ -99,7 +99,8 @@ TEST_F(ProgramTest, APortOutsideOneTo65535IsRefusedInTheFatalBox) {
     for (const nlohmann::json& port : {nlohmann::json("abc"), nlohmann::json(0),
                                        nlohmann::json(70000), nlohmann::json::array({3306})}) {
         SCOPED_TRACE(port.dump());
-        write_settings({{"host", "127.0.0.1"}, {"port", port}, {"user", "nadie"}, {"password", "x"}});
+        write_settings(
+            {{"host", "127.0.0.1"}, {"port", port}, {"user", "nadie"}, {"password", "x"}});
         const Outcome o = run("", GUI_ENV, /*seconds=*/60);
         EXPECT_EQ(o.status, 1);
         EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar la base de datos:\n"

@@ -68,8 +68,8 @@ class ClientsTest : public ScreenTest {
         module_->resize(1100, 700);
         module_->show();
         QTest::qWait(0);
-        checked_model_ = std::make_unique<CheckedModel>(
-            module_->manager()->findChild<QTableView*>()->model());
+        checked_model_ =
+            std::make_unique<CheckedModel>(module_->manager()->findChild<QTableView*>()->model());
         return module_->manager();
     }
 

@@ -102,14 +102,14 @@ TEST(SimpleCacheDefaults, DefaultLifetimeIs300Seconds) {
 
 TEST(SimpleCacheThreads, ConcurrentSetGetRemoveStayConsistent) {
     SimpleCache cache(600);
-    constexpr int kThreads = 8;
-    constexpr int kRounds = 2000;
+    constexpr int THREADS = 8;
+    constexpr int ROUNDS = 2000;
     std::atomic<int> wrong{0};
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
             const std::string own = "own_" + std::to_string(t);
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < ROUNDS; ++i) {
                 cache.set(own, i);
                 // Only this thread writes its key: it must read back what it wrote.
                 if (cache.get_as<int>(own) != i) ++wrong;
@@ -125,8 +125,8 @@ TEST(SimpleCacheThreads, ConcurrentSetGetRemoveStayConsistent) {
     }
     for (auto& th : threads) th.join();
     EXPECT_EQ(wrong.load(), 0);
-    for (int t = 0; t < kThreads; ++t)
-        EXPECT_EQ(cache.get_as<int>("own_" + std::to_string(t)), kRounds - 1);
+    for (int t = 0; t < THREADS; ++t)
+        EXPECT_EQ(cache.get_as<int>("own_" + std::to_string(t)), ROUNDS - 1);
 }
 
 }  // namespace

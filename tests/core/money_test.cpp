@@ -5,8 +5,8 @@
 #include <string>
 #include <utility>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
+#include "core/db/db_value.h"
 
 namespace pos {
 namespace {

@@ -640,9 +640,9 @@ TEST_F(PrintServiceTest, PrintedTimeAndFileNameComeFromOneReadingOfTheClock) {
 // ---- threads ------------------------------------------------------------------
 
 TEST_F(PrintServiceTest, ManyDocumentsAtOnceAllComeOutWhole) {
-    constexpr int kTickets = 24;
+    constexpr int TICKETS = 24;
     std::vector<std::future<PrintResult>> futures;
-    for (int i = 0; i < kTickets; ++i) {
+    for (int i = 0; i < TICKETS; ++i) {
         futures.push_back(PrintService::generate_ticket(
             "V-PAR" + std::to_string(i),
             {line("Pan " + std::to_string(i), Value(i + 1), Value("1.00"))},
@@ -651,14 +651,14 @@ TEST_F(PrintServiceTest, ManyDocumentsAtOnceAllComeOutWhole) {
     // A dropped future must neither block nor lose the document.
     PrintService::generate_precuenta("Mesa 1", {order_line(1, "Sopa", Value(1), Value("4"))},
                                      Money::from_cents(400));
-    for (int i = 0; i < kTickets; ++i) {
+    for (int i = 0; i < TICKETS; ++i) {
         const auto r = wait(std::move(futures[i]));
         ASSERT_TRUE(r.ok) << r.message;
         EXPECT_TRUE(
             test::read_pdf(r.path).has_line("TOTAL USD: $" + std::to_string(i + 1) + ".00"));
     }
     ASSERT_TRUE(PrintService::wait_idle(seconds(30)));
-    EXPECT_EQ(files_in("Tickets_PDF").size(), static_cast<std::size_t>(kTickets));
+    EXPECT_EQ(files_in("Tickets_PDF").size(), static_cast<std::size_t>(TICKETS));
     EXPECT_EQ(files_in("Precuentas").size(), 1u);
 }
 

@@ -30,7 +30,7 @@ CartLine line(std::int64_t id, const char* precio, const char* cantidad,
 
 // A tab as the terminal parks it today: a card line, a weighed line with a
 // key of another till, a table link, a key of its own.
-const char* const kParkedToday =
+const char* const PARKED_TODAY =
     R"({"carrito":[{"cantidad":2,"id":7,"max_stock":10.0,"nombre":"Harina PAN","precio":1.5,)"
     R"("unidad":"Unidad"},{"cantidad":1.25,"id":9,"max_stock":5.5,"nombre":"Queso Blanco",)"
     R"("nota":"sin sal","precio":4.0,"unidad":"Kilogramo"}],"cliente":"5 - Ana Pérez","id":3,)"
@@ -38,7 +38,7 @@ const char* const kParkedToday =
     R"("vendedor":"Luis"})";
 
 TEST(SaleTabJson, TodaysParkedCopyComesBackByteForByte) {
-    const SaleTab tab = json::parse(kParkedToday).get<SaleTab>();
+    const SaleTab tab = json::parse(PARKED_TODAY).get<SaleTab>();
     EXPECT_EQ(tab.id, 3);
     EXPECT_EQ(tab.cliente, "5 - Ana Pérez");
     EXPECT_EQ(tab.tipo_pago, "Crédito");
@@ -52,7 +52,7 @@ TEST(SaleTabJson, TodaysParkedCopyComesBackByteForByte) {
     EXPECT_EQ(tab.carrito[1].cantidad, Quantity::from_thousandths(1250));
     EXPECT_EQ(tab.carrito[1].extra, (json{{"nota", "sin sal"}}));
 
-    EXPECT_EQ(json(tab).dump(), kParkedToday);
+    EXPECT_EQ(json(tab).dump(), PARKED_TODAY);
 }
 
 TEST(SaleTabJson, AnOlderCopyWithNumbersAsTextLoadsAndIsSavedWithNumbers) {
@@ -110,7 +110,7 @@ TEST(SaleTabJson, MissingTabKeysTakeTheValuesOfANewTab) {
     fresh.id = 4;
     EXPECT_EQ(tab, fresh);
     EXPECT_EQ(tab.tipo_pago, "Contado");
-    EXPECT_EQ(tab.cliente, SaleTab::kSinCliente);
+    EXPECT_EQ(tab.cliente, SaleTab::SIN_CLIENTE);
 }
 
 TEST(SaleTabJson, UnreadableCopiesAreRefused) {

@@ -92,9 +92,12 @@ TEST_F(SettingsTest, ANewFileIsTheOwnersOnlyAnExistingOneKeepsItsRights) {
 TEST_F(SettingsTest, AnUnusableFileIsNamedByItsProblem) {
     EXPECT_EQ(settings_file_problem(file_), std::nullopt);  // missing: the first start
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
-        {"", "está vacío"},           {" \n", "está vacío"},
-        {"{mysql", "no es JSON válido"}, {"[1]", "no contiene un objeto JSON"},
-        {"42", "no contiene un objeto JSON"}, {"{\"mysql\": {}}", std::nullopt},
+        {"", "está vacío"},
+        {" \n", "está vacío"},
+        {"{mysql", "no es JSON válido"},
+        {"[1]", "no contiene un objeto JSON"},
+        {"42", "no contiene un objeto JSON"},
+        {"{\"mysql\": {}}", std::nullopt},
     };
     for (const auto& [text, problem] : cases) {
         write_text(text);

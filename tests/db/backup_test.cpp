@@ -38,7 +38,7 @@ std::vector<std::string> entries_of(const fs::path& dir) {
     return out;
 }
 
-constexpr const char* kFileName = "backup_20250303_140509.sql";
+constexpr const char* FILE_NAME = "backup_20250303_140509.sql";
 
 // Each test runs with a private TMPDIR, so the option file's folder can be
 // checked for leftovers, and with the fixed clock of 3 March 2025 14:05:09.
@@ -107,7 +107,7 @@ TEST_F(BackupTest, WritesTheDumpNamedByTheClockAndItRestores) {
     const fs::path out = tmp.path() / "out";
     const Result r = manager->backup_database(out);
     ASSERT_TRUE(r.ok) << r.message;
-    const fs::path file = fs::absolute(out / kFileName);
+    const fs::path file = fs::absolute(out / FILE_NAME);
     EXPECT_EQ(r.message, "Backup en: " + file.string());
     ASSERT_TRUE(fs::is_regular_file(file));
     expect_no_option_files_left();
@@ -144,7 +144,7 @@ TEST_F(BackupTest, APasswordWithSpecialCharactersStillLogsTheDumpIn) {
     auto manager = make_manager(settings);
     const Result r = manager->backup_database(tmp.path() / "out");
     ASSERT_TRUE(r.ok) << r.message;
-    EXPECT_NE(read_file(tmp.path() / "out" / kFileName).find("CREATE TABLE `carrito_temporal`"),
+    EXPECT_NE(read_file(tmp.path() / "out" / FILE_NAME).find("CREATE TABLE `carrito_temporal`"),
               std::string::npos);
     expect_no_option_files_left();
 }
@@ -157,7 +157,7 @@ TEST_F(BackupTest, AFailingDumpReportsItsErrorAndLeavesNoOptionFile) {
     const Result r = manager->backup_database(out);
     EXPECT_FALSE(r.ok);
     EXPECT_NE(r.message.find("Unknown database"), std::string::npos) << r.message;
-    EXPECT_TRUE(fs::exists(out / kFileName)) << "the partly written file stays";
+    EXPECT_TRUE(fs::exists(out / FILE_NAME)) << "the partly written file stays";
     expect_no_option_files_left();
 }
 
@@ -181,7 +181,7 @@ TEST_P(BackupDefaultFolder, IsBackupsUnderTheWorkingFolder) {
     fs::current_path(before);
 
     ASSERT_TRUE(r.ok) << r.message;
-    const fs::path file = fs::canonical(work) / "Backups" / kFileName;
+    const fs::path file = fs::canonical(work) / "Backups" / FILE_NAME;
     EXPECT_EQ(r.message, "Backup en: " + file.string());
     EXPECT_TRUE(fs::is_regular_file(file));
 }
@@ -240,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Writes its arguments, the option file's mode, its folder's mode and its
 // text into $H5_RECORD, prints a partial dump, then fails as told.
-constexpr const char* kFakeDump = R"SH(#!/bin/sh
+constexpr const char* FAKE_DUMP = R"SH(#!/bin/sh
 PATH=/usr/bin:/bin
 printf '%s\n' "$@" > "$H5_RECORD/args"
 opt="${1#--defaults-extra-file=}"
@@ -270,7 +270,7 @@ class BackupWithFakeDump : public BackupTest, public ::testing::WithParamInterfa
     void SetUp() override {
         fs::create_directory(bin);
         fs::create_directory(record);
-        write_file(bin / "mysqldump", kFakeDump, fs::perms::owner_all);
+        write_file(bin / "mysqldump", FAKE_DUMP, fs::perms::owner_all);
     }
 };
 
@@ -287,7 +287,7 @@ TEST_P(BackupWithFakeDump, PassesThePasswordOnlyThroughAPrivateOptionFile) {
 
     const fs::path out = tmp.path() / "out";
     const Result r = manager->backup_database(out);
-    const fs::path file = fs::absolute(out / kFileName);
+    const fs::path file = fs::absolute(out / FILE_NAME);
     if (c.expected.ok) {
         EXPECT_EQ(r, (Result{true, "Backup en: " + file.string()}));
     } else {
@@ -334,7 +334,7 @@ TEST_F(BackupTest, AnEmptyPasswordIsStillWrittenToTheOptionFile) {
     const fs::path record = tmp.path() / "record";
     fs::create_directory(bin);
     fs::create_directory(record);
-    write_file(bin / "mysqldump", kFakeDump, fs::perms::owner_all);
+    write_file(bin / "mysqldump", FAKE_DUMP, fs::perms::owner_all);
 
     nlohmann::json settings = db.mysql_json();
     settings["user"] = account.user();

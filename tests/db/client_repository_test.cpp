@@ -8,8 +8,8 @@
 #include <thread>
 #include <vector>
 
-#include "core/db/connection_pool.h"
 #include "core/database_manager.h"
+#include "core/db/connection_pool.h"
 #include "core/repositories/client_repository.h"
 #include "support/manager_fixture.h"
 #include "support/test_database.h"
@@ -257,15 +257,15 @@ TEST_F(ClientRepositoryTest, CarteraListsDebtorsLargestFirstAndSumsWhatIsOverdue
     const auto ana = client("Ana", "V-1");
     const auto luis = client("Luis", "V-2");
     const auto paid = client("Pagó", "V-3");
-    receivable(ana, "10.00", "2025-03-02");                  // overdue (today is 2025-03-03)
-    receivable(ana, "15.25", "2025-03-03");                  // due today: not overdue
-    receivable(luis, "40.00", "2025-02-01");                 // overdue
-    receivable(luis, "0.00", "2025-01-01");                  // pending at zero: no debt
-    receivable(paid, "0.00", "2025-01-01", "pagada");        // settled
-    receivable(paid, "99.00", "2025-01-01", "anulada");      // not pending
+    receivable(ana, "10.00", "2025-03-02");              // overdue (today is 2025-03-03)
+    receivable(ana, "15.25", "2025-03-03");              // due today: not overdue
+    receivable(luis, "40.00", "2025-02-01");             // overdue
+    receivable(luis, "0.00", "2025-01-01");              // pending at zero: no debt
+    receivable(paid, "0.00", "2025-01-01", "pagada");    // settled
+    receivable(paid, "99.00", "2025-01-01", "anulada");  // not pending
     const CarteraResumen cartera = repo.get_cartera("2025-03-03");
     EXPECT_EQ(cartera.deudores, (std::vector<DeudorRow>{{luis, "Luis", "V-2", usd("40.00")},
-                                                         {ana, "Ana", "V-1", usd("25.25")}}));
+                                                        {ana, "Ana", "V-1", usd("25.25")}}));
     EXPECT_EQ(cartera.vencido, usd("50.00"));
     EXPECT_EQ(repo.get_cartera("2025-01-01"), (CarteraResumen{cartera.deudores, Money{}}));
 }
@@ -280,8 +280,9 @@ TEST_F(ClientRepositoryTest, PendingReceivablesOfOneClientEarliestDueFirst) {
     db.exec("UPDATE cuenta_por_cobrar SET cuenta_saldo = 5.50 WHERE cuenta_id = ?",
             {static_cast<long long>(later)});
     const auto code = [&](std::int64_t id) {
-        return db.scalar("SELECT venta_codigo FROM cuenta_por_cobrar WHERE cuenta_id = ?",
-                         {static_cast<long long>(id)})
+        return db
+            .scalar("SELECT venta_codigo FROM cuenta_por_cobrar WHERE cuenta_id = ?",
+                    {static_cast<long long>(id)})
             .to_string();
     };
     EXPECT_EQ(repo.get_cuentas_pendientes(ana),
@@ -362,17 +363,17 @@ TEST_F(ClientRepositoryTest, TillsPayingTheSameReceivableNeverTakeItBelowZero) {
     const auto id = client("Ana");
     const auto cxc = receivable(id, "10.00", "2025-03-10");
 
-    constexpr int kTills = 6;
-    constexpr int kTries = 4;  // 24 payments of 1.00 against 10.00
+    constexpr int TILLS = 6;
+    constexpr int TRIES = 4;  // 24 payments of 1.00 against 10.00
     std::atomic<int> accepted{0};
     std::atomic<int> unexpected{0};
     {
         std::vector<std::jthread> threads;
-        for (int t = 0; t < kTills; ++t) {
+        for (int t = 0; t < TILLS; ++t) {
             threads.emplace_back([&, t] {
                 ConnectionPool own_pool{db.settings()};
                 ClientRepository own{own_pool, log.logger(), nullptr, clock};
-                for (int i = 0; i < kTries; ++i) {
+                for (int i = 0; i < TRIES; ++i) {
                     const Result r = own.registrar_abono(cxc, "1.00", t + 1, "Efectivo", 1, 1);
                     if (r.ok) {
                         ++accepted;
@@ -390,7 +391,7 @@ TEST_F(ClientRepositoryTest, TillsPayingTheSameReceivableNeverTakeItBelowZero) {
     EXPECT_EQ(cuenta(cxc, "cuenta_estado"), "pagada");
     EXPECT_EQ(payments(cxc), 10);
     EXPECT_EQ(db.register_cash(), "10.00");
-    std::cout << "[abono-concurrency] tills=" << kTills << " attempts=" << kTills * kTries
+    std::cout << "[abono-concurrency] tills=" << TILLS << " attempts=" << TILLS * TRIES
               << " accepted=" << accepted.load() << " saldo=" << cuenta(cxc, "cuenta_saldo")
               << "\n";
 }

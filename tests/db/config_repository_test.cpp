@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "core/base/cache.h"
-#include "core/db/connection_pool.h"
 #include "core/base/credentials.h"
+#include "core/db/connection_pool.h"
 #include "core/repositories/config_repository.h"
 #include "core/repositories/user_repository.h"
 #include "support/test_database.h"
@@ -365,7 +365,8 @@ TEST_F(ConfigRepositoryTest, OneRefusedKeyLeavesEveryKeyAsItWas) {
         {"unknown key last",
          {{"empresa_nombre", Value("Bodega Sol")}, {"empresa_clave", Value("x")}},
          "Campo no válido: empresa_clave"},
-        {"remote password", {{"empresa_nombre", Value("Bodega Sol")}, {"db_pass", Value("x")}},
+        {"remote password",
+         {{"empresa_nombre", Value("Bodega Sol")}, {"db_pass", Value("x")}},
          "Campo no válido: db_pass"},
     };
     const std::string hash = user1("usuario_clave");
@@ -382,9 +383,9 @@ TEST_F(ConfigRepositoryTest, OneRefusedKeyLeavesEveryKeyAsItWas) {
         EXPECT_TRUE(creds.entries.empty());
     }
     // The server's own words reach the caller.
-    EXPECT_NE(config.update_config_many(wizard_values("B", "a@b", "")).message.find(
-                  "usuario bloqueado"),
-              std::string::npos);
+    EXPECT_NE(
+        config.update_config_many(wizard_values("B", "a@b", "")).message.find("usuario bloqueado"),
+        std::string::npos);
     // A password change alone is refused the same way and keeps the old hash.
     const Result r = config.update_config_many(
         {{"empresa_nombre", Value("Bodega Sol")}, {"admin_password", Value("Nueva-1")}});

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
+#include "core/base/money.h"
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/db/driver_connection.h"
-#include "core/base/money.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -69,7 +69,9 @@ TEST(ConnectionSettingsTest, NormalizesTheFiveEntries) {
         {"port as number",
          {{"port", 3308}},
          make("127.0.0.1", "root", "", "ventas_pomarela", 3308)},
-        {"highest port", {{"port", 65535}}, make("127.0.0.1", "root", "", "ventas_pomarela", 65535)},
+        {"highest port",
+         {{"port", 65535}},
+         make("127.0.0.1", "root", "", "ventas_pomarela", 65535)},
         {"null entries count as absent",
          {{"host", nullptr}, {"user", nullptr}, {"password", nullptr}, {"port", nullptr}},
          defaults},
@@ -98,8 +100,15 @@ TEST(ConnectionSettingsTest, NormalizesTheFiveEntries) {
 }
 
 TEST(ConnectionSettingsTest, RefusesAPortOutsideOneTo65535) {
-    const std::vector<nlohmann::json> bad = {"abc", "33x", 0, -1, 70000, "70000", 3306.5,
-                                             true, nlohmann::json::array({3306}),
+    const std::vector<nlohmann::json> bad = {"abc",
+                                             "33x",
+                                             0,
+                                             -1,
+                                             70000,
+                                             "70000",
+                                             3306.5,
+                                             true,
+                                             nlohmann::json::array({3306}),
                                              nlohmann::json::object()};
     for (const auto& port : bad) {
         SCOPED_TRACE(port.dump());
@@ -127,8 +136,8 @@ TEST(ConnectionSettingsTest, TimeOutsHaveDefaultsAndTakeOnlyPositiveWholeSeconds
     EXPECT_EQ(given.write_timeout_s, 9u);
 
     // Zero would mean "wait for ever", the fault the time-outs exist for.
-    for (const nlohmann::json& bad : {nlohmann::json(0), nlohmann::json(-3), nlohmann::json("7"),
-                                      nlohmann::json(nullptr)}) {
+    for (const nlohmann::json& bad :
+         {nlohmann::json(0), nlohmann::json(-3), nlohmann::json("7"), nlohmann::json(nullptr)}) {
         SCOPED_TRACE(bad.dump());
         EXPECT_EQ(ConnectionSettings::normalize({{"read_timeout", bad}}).read_timeout_s, 15u);
     }

@@ -152,33 +152,33 @@ TEST_F(InventoryServiceTest, StockAvailability) {
 // Several tills, each with its own manager and connections, adjusting one
 // product at the same moment.
 TEST_F(InventoryServiceTest, ConcurrentAdjustmentsAreNeitherLostNorTakeStockBelowZero) {
-    constexpr int kTills = 6;
-    constexpr int kRounds = 15;
+    constexpr int TILLS = 6;
+    constexpr int ROUNDS = 15;
 
-    test::Tills tills(kTills, db, log.logger());
+    test::Tills tills(TILLS, db, log.logger());
 
     // Mixed increases and decreases that never need a refusal, while a till
     // sells from the same product with its own statement: the total must
     // come out exact.
     const auto busy = product("Mixto", "1.00", "100");
     std::atomic<int> mixed_failures{0};
-    constexpr int kSales = 30;
+    constexpr int SALES = 30;
     {
         std::vector<std::jthread> threads;
         threads.emplace_back([&] {
             ConnectOptions options;
             options.autocommit = true;
             auto conn = open_connection(db.settings(), options);
-            for (int s = 0; s < kSales; ++s) {
+            for (int s = 0; s < SALES; ++s) {
                 MySQLCursor(*conn).execute(
                     "UPDATE producto SET producto_stock_total = producto_stock_total - 1 "
                     "WHERE producto_id = ?",
                     {static_cast<long long>(busy)});
             }
         });
-        for (int t = 0; t < kTills; ++t) {
+        for (int t = 0; t < TILLS; ++t) {
             threads.emplace_back([&, t] {
-                for (int r = 0; r < kRounds; ++r) {
+                for (int r = 0; r < ROUNDS; ++r) {
                     if (!tills[t].adjust_stock(busy, "2.5").ok) ++mixed_failures;
                     if (!tills[t].adjust_stock(busy, -1).ok) ++mixed_failures;
                 }
@@ -197,7 +197,7 @@ TEST_F(InventoryServiceTest, ConcurrentAdjustmentsAreNeitherLostNorTakeStockBelo
     std::atomic<int> other{0};
     {
         std::vector<std::jthread> threads;
-        for (int t = 0; t < kTills; ++t) {
+        for (int t = 0; t < TILLS; ++t) {
             threads.emplace_back([&, t] {
                 for (int r = 0; r < 5; ++r) {
                     const Result res = tills[t].adjust_stock(scarce, -1);
@@ -213,10 +213,10 @@ TEST_F(InventoryServiceTest, ConcurrentAdjustmentsAreNeitherLostNorTakeStockBelo
         }
     }
     EXPECT_EQ(taken.load(), 10);
-    EXPECT_EQ(refused.load(), kTills * 5 - 10);
+    EXPECT_EQ(refused.load(), TILLS * 5 - 10);
     EXPECT_EQ(other.load(), 0);
     EXPECT_EQ(db.product_stock(scarce), "0.000");
-    std::cout << "[stock-concurrency] tills=" << kTills << " adjustments=" << kTills * kRounds * 2
+    std::cout << "[stock-concurrency] tills=" << TILLS << " adjustments=" << TILLS * ROUNDS * 2
               << " final=" << db.product_stock(busy) << " expected=205.000 taken=" << taken.load()
               << " refused=" << refused.load() << " final_scarce=" << db.product_stock(scarce)
               << "\n";

@@ -28,7 +28,7 @@ TEST(LostCommitTest, TheAnswerMatchesWhatTheServerKept) {
         {"cut after the COMMIT reached the server", Cut::AfterForwarding, true},
         {"cut before the COMMIT reached the server", Cut::BeforeForwarding, false},
     };
-    constexpr int kSales = 10;
+    constexpr int SALES = 10;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         test::TestDatabase db;
@@ -43,7 +43,7 @@ TEST(LostCommitTest, TheAnswerMatchesWhatTheServerKept) {
             "INSERT INTO producto (producto_nombre, producto_stock_total) VALUES ('Pan', 100)");
 
         int reported_ok = 0;
-        for (int i = 0; i < kSales; ++i) {
+        for (int i = 0; i < SALES; ++i) {
             cutter.arm(c.cut);
             const std::string code = "V-CUT-" + std::to_string(i);
             const Result r =
@@ -61,14 +61,14 @@ TEST(LostCommitTest, TheAnswerMatchesWhatTheServerKept) {
                 db.scalar("SELECT COUNT(*) FROM venta WHERE venta_codigo = ?", {code}).to_int(),
                 c.stored ? 1 : 0);
         }
-        EXPECT_EQ(cutter.cuts(), kSales);
-        const int stored = c.stored ? kSales : 0;
+        EXPECT_EQ(cutter.cuts(), SALES);
+        const int stored = c.stored ? SALES : 0;
         EXPECT_EQ(reported_ok, stored);
         EXPECT_EQ(db.product_stock(static_cast<std::int64_t>(product.lastrowid)),
                   std::to_string(100 - stored) + ".000");
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta_detalle").to_int(), stored);
         std::printf("lost COMMIT (%s): %d of %d sales reported as registered, %d stored\n", c.name,
-                    reported_ok, kSales, stored);
+                    reported_ok, SALES, stored);
     }
 }
 

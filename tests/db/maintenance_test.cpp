@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 
 #include "core/database_manager.h"
-#include "core/demo_shop.h"
 #include "core/db/driver_connection.h"
+#include "core/demo_shop.h"
 #include "core/maintenance.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
@@ -387,19 +387,19 @@ TEST_F(MaintenanceTest, AFailingResetDeletesNothing) {
 // ---------------------------------------------------------------------------
 // Daily table optimisation
 
-constexpr const char* kOptimized = "Optimización de base de datos completada.";
+constexpr const char* OPTIMIZED = "Optimización de base de datos completada.";
 
 TEST_F(MaintenanceTest, OptimisationRunsOnlyWhenScheduledAndOncePerDay) {
     {
         auto m = make_manager();  // building the manager does not optimise
-        EXPECT_EQ(log_count(kOptimized), 0u);
+        EXPECT_EQ(log_count(OPTIMIZED), 0u);
 
         EXPECT_TRUE(m->schedule_table_optimization());
         EXPECT_FALSE(m->schedule_table_optimization());
         m->wait_for_table_optimization();
         EXPECT_FALSE(m->schedule_table_optimization());
     }
-    EXPECT_EQ(log_count(kOptimized), 1u);
+    EXPECT_EQ(log_count(OPTIMIZED), 1u);
     EXPECT_EQ(read_file(dir.path() / "Config" / "ultima_optimizacion.txt"), "2025-03-03\n");
 
     {
@@ -407,7 +407,7 @@ TEST_F(MaintenanceTest, OptimisationRunsOnlyWhenScheduledAndOncePerDay) {
         auto m = make_manager();
         EXPECT_FALSE(m->schedule_table_optimization());
     }
-    EXPECT_EQ(log_count(kOptimized), 1u);
+    EXPECT_EQ(log_count(OPTIMIZED), 1u);
 
     clock.advance(std::chrono::hours(24));
     {
@@ -415,7 +415,7 @@ TEST_F(MaintenanceTest, OptimisationRunsOnlyWhenScheduledAndOncePerDay) {
         EXPECT_TRUE(m->schedule_table_optimization());
         // The destructor waits for the thread.
     }
-    EXPECT_EQ(log_count(kOptimized), 2u);
+    EXPECT_EQ(log_count(OPTIMIZED), 2u);
 
     {
         // Later the same day, in the same running program.
@@ -426,7 +426,7 @@ TEST_F(MaintenanceTest, OptimisationRunsOnlyWhenScheduledAndOncePerDay) {
         clock.advance(std::chrono::hours(3));
         EXPECT_FALSE(m->schedule_table_optimization());
     }
-    EXPECT_EQ(log_count(kOptimized), 3u);
+    EXPECT_EQ(log_count(OPTIMIZED), 3u);
 }
 
 TEST_F(MaintenanceTest, ScheduleReturnsAtOnceWhileTheTablesAreLocked) {
@@ -437,10 +437,10 @@ TEST_F(MaintenanceTest, ScheduleReturnsAtOnceWhileTheTablesAreLocked) {
     EXPECT_TRUE(m->schedule_table_optimization());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(500));
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(log_count(kOptimized), 0u);  // still waiting for the lock
+    EXPECT_EQ(log_count(OPTIMIZED), 0u);  // still waiting for the lock
     db.exec("UNLOCK TABLES");
     m->wait_for_table_optimization();
-    EXPECT_EQ(log_count(kOptimized), 1u);
+    EXPECT_EQ(log_count(OPTIMIZED), 1u);
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ namespace pos {
 namespace {
 
 const std::string kLong(10000, 'x');
-const Value kHuge = Value::decimal("99999999999999.99");
+const Value HUGE_AMOUNT = Value::decimal("99999999999999.99");
 
 struct BadValue {
     const char* name;
@@ -70,15 +70,15 @@ TEST_F(NonStrictServerTest, OutOfRangeAmountsAndOverLongTextsAreRefusedNotClampe
          "producto", "\"producto_nombre\" admite como máximo 255 caracteres"},
         {"product price",
          [](DatabaseManager& m) {
-             return m.add_product("P-2", "Caro", Value(1), kHuge, Value(1), "Unidad");
+             return m.add_product("P-2", "Caro", Value(1), HUGE_AMOUNT, Value(1), "Unidad");
          },
          // The store knows its column's range and refuses before the statement.
          "producto", "Precio de venta inválido"},
         {"client name", [](DatabaseManager& m) { return m.add_client(kLong, "V-1", "0414"); },
          "cliente", "\"cliente_nombre\" admite como máximo"},
         {"client credit limit",
-         [](DatabaseManager& m) { return m.add_client("Ana", "V-2", "0414", kHuge); }, "cliente",
-         "\"cliente_limite_credito\" admite como máximo"},
+         [](DatabaseManager& m) { return m.add_client("Ana", "V-2", "0414", HUGE_AMOUNT); },
+         "cliente", "\"cliente_limite_credito\" admite como máximo"},
         {"category name", [](DatabaseManager& m) { return m.add_category(kLong, "A1"); },
          "categoria", "\"categoria_nombre\" admite como máximo"},
         {"sale total",
@@ -87,7 +87,7 @@ TEST_F(NonStrictServerTest, OutOfRangeAmountsAndOverLongTextsAreRefusedNotClampe
                                       {{pan, "Pan", *Quantity::parse("1"), *Money::parse("1")}}, 1);
          },
          "venta", "\"venta_total\" admite como máximo 9999999999.99"},
-        {"register opening amount", [](DatabaseManager& m) { return m.abrir_caja(1, kHuge); },
+        {"register opening amount", [](DatabaseManager& m) { return m.abrir_caja(1, HUGE_AMOUNT); },
          "caja", "admite como máximo"},
     };
     int clamped = 0;

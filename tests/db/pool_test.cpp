@@ -186,17 +186,17 @@ TEST_F(PoolTest, FailedOpenReleasesItsSlot) {
 
 TEST_F(PoolTest, ManyThreadsShareThePool) {
     ConnectionPool pool(settings());
-    constexpr int kThreads = 16;
-    constexpr int kRounds = 200;
+    constexpr int THREADS = 16;
+    constexpr int ROUNDS = 200;
     std::atomic<int> errors{0};
     std::atomic<std::size_t> most_open{0};
     std::mutex first_error_mutex;
     std::string first_error;
 
     std::vector<std::thread> threads;
-    for (int t = 0; t < kThreads; ++t) {
+    for (int t = 0; t < THREADS; ++t) {
         threads.emplace_back([&, t] {
-            for (int i = 0; i < kRounds; ++i) {
+            for (int i = 0; i < ROUNDS; ++i) {
                 try {
                     MySQLConnection c = pool.acquire();
                     std::size_t open = pool.open_count();
@@ -233,8 +233,8 @@ TEST_F(PoolTest, ManyThreadsShareThePool) {
 
     const auto rows = db().query("SELECT COUNT(*), SUM(n) FROM contador");
     ASSERT_EQ(rows.size(), 1u);
-    EXPECT_EQ(rows[0].at(0), Value(kThreads));
-    EXPECT_EQ(rows[0].at(1).to_int(), kThreads * (kRounds / 20));
+    EXPECT_EQ(rows[0].at(0), Value(THREADS));
+    EXPECT_EQ(rows[0].at(1).to_int(), THREADS * (ROUNDS / 20));
 }
 
 }  // namespace

@@ -25,8 +25,8 @@ namespace {
 
 using test::TestDatabase;
 
-constexpr unsigned kDuplicateKey = 1062;   // ER_DUP_ENTRY
-constexpr unsigned kMissingParent = 1452;  // ER_NO_REFERENCED_ROW_2
+constexpr unsigned DUPLICATE_KEY = 1062;   // ER_DUP_ENTRY
+constexpr unsigned MISSING_PARENT = 1452;  // ER_NO_REFERENCED_ROW_2
 
 std::string text(const Value& v) { return v.to_string(); }
 
@@ -34,7 +34,7 @@ std::int64_t count(TestDatabase& db, const std::string& sql, const Params& param
     return db.scalar(sql, params).to_int();
 }
 
-const std::set<std::string> kTables = {
+const std::set<std::string> TABLES = {
     "producto",
     "categoria",
     "cliente",
@@ -71,7 +71,7 @@ TEST_F(SchemaShape, EveryTableExistsAsInnoDbWithTheUnicodeCollation) {
         EXPECT_EQ(text(r[1]), "InnoDB") << name;
         EXPECT_EQ(text(r[2]), "utf8mb4_unicode_ci") << name;
     }
-    EXPECT_EQ(seen, kTables);
+    EXPECT_EQ(seen, TABLES);
     EXPECT_EQ(text(db().scalar("SELECT default_collation_name FROM information_schema.schemata "
                                "WHERE schema_name = DATABASE()")),
               "utf8mb4_unicode_ci");
@@ -128,7 +128,7 @@ TEST_F(SchemaShape, EveryColumnTheStoresUseExists) {
         {"carrito_temporal", {"usuario_id", "tab_id", "carrito_data", "fecha_actualizacion"}},
         {"venta_codigo_emitido", {"venta_codigo"}},
     };
-    ASSERT_EQ(expected.size(), kTables.size());
+    ASSERT_EQ(expected.size(), TABLES.size());
     for (const auto& [table, columns] : expected) {
         std::set<std::string> actual;
         for (const auto& r : db().query("SELECT column_name FROM information_schema.columns "
@@ -484,7 +484,7 @@ TEST_F(SchemaRules, OwnedRowsNeedAnExistingOwner) {
          "precio_venta, subtotal) VALUES (999, 1, 1, 1, 1)"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(error_code_of([&] { db.exec(c.sql); }), kMissingParent) << c.what;
+        EXPECT_EQ(error_code_of([&] { db.exec(c.sql); }), MISSING_PARENT) << c.what;
     }
 }
 
@@ -561,7 +561,7 @@ TEST_F(SchemaRules, UniqueKeysRefuseTheSecondRow) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         db.exec(c.sql, c.first);
-        EXPECT_EQ(error_code_of([&] { db.exec(c.sql, c.duplicate); }), kDuplicateKey);
+        EXPECT_EQ(error_code_of([&] { db.exec(c.sql, c.duplicate); }), DUPLICATE_KEY);
         EXPECT_NO_THROW(db.exec(c.sql, c.distinct));
     }
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM venta"), 2);
@@ -646,7 +646,7 @@ TEST(SchemaInitializerTest, IsEmptyUntilCreated) {
     EXPECT_EQ(count(db,
                     "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
                     "DATABASE()"),
-              static_cast<std::int64_t>(kTables.size()));
+              static_cast<std::int64_t>(TABLES.size()));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM usuario"), 0);  // no default credentials
 }
 
@@ -660,11 +660,11 @@ TEST(SchemaInitializerTest, CreatingAgainKeepsExistingRowsAndValues) {
     db.exec("INSERT INTO producto (producto_nombre) VALUES ('Arroz')");
 
     std::map<std::string, std::int64_t> before;
-    for (const auto& t : kTables) before[t] = count(db, "SELECT COUNT(*) FROM " + t);
+    for (const auto& t : TABLES) before[t] = count(db, "SELECT COUNT(*) FROM " + t);
 
     SchemaInitializer::create(db.connection());
 
-    for (const auto& t : kTables) EXPECT_EQ(count(db, "SELECT COUNT(*) FROM " + t), before[t]) << t;
+    for (const auto& t : TABLES) EXPECT_EQ(count(db, "SELECT COUNT(*) FROM " + t), before[t]) << t;
     EXPECT_EQ(text(db.scalar("SELECT CONCAT(setup_completado, empresa_nombre) FROM "
                              "empresa_config")),
               "1Bodega");
@@ -683,7 +683,7 @@ TEST(SchemaInitializerTest, AddingMissingTablesCreatesOnlyTheTables) {
     EXPECT_EQ(count(db,
                     "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
                     "DATABASE()"),
-              static_cast<std::int64_t>(kTables.size()));
+              static_cast<std::int64_t>(TABLES.size()));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM metodo_pago WHERE metodo_pago_id = 2"), 0);
 }
 
@@ -710,7 +710,7 @@ TEST(SchemaInitializerTest, FirstAdministratorIsUserOneAndCannotBeAddedTwice) {
         SchemaInitializer::create_first_admin(db.connection(), "otro", "$2b$12$x", "Otro");
         ADD_FAILURE() << "a second first administrator was accepted";
     } catch (const DbError& e) {
-        EXPECT_EQ(e.code(), kDuplicateKey);
+        EXPECT_EQ(e.code(), DUPLICATE_KEY);
     }
     EXPECT_EQ(text(db.scalar("SELECT usuario_usuario FROM usuario")), "jefe");
 }
@@ -749,7 +749,7 @@ TEST(SchemaStatements, EmbeddedFilesAreSafeForPreparedStatements) {
         EXPECT_EQ(sql.find("DELIMITER"), std::string::npos) << name;
     }
     const auto tables = SchemaInitializer::split_statements(files.at("schema.sql"));
-    EXPECT_EQ(tables.size(), kTables.size());
+    EXPECT_EQ(tables.size(), TABLES.size());
     for (const auto& s : tables) EXPECT_TRUE(s.starts_with("CREATE TABLE IF NOT EXISTS ")) << s;
 }
 

@@ -18,15 +18,15 @@
 namespace pos {
 namespace {
 
-constexpr int kReadTimeout = 2;
-constexpr int kConnectTimeout = 1;
-const std::string kStalled = "El servidor de base de datos no responde";
+constexpr int READ_TIMEOUT = 2;
+constexpr int CONNECT_TIMEOUT = 1;
+const std::string STALLED = "El servidor de base de datos no responde";
 
 nlohmann::json stall_settings(const ConnectionSettings& s) {
     auto json = test::mysql_json(s);
-    json["connect_timeout"] = kConnectTimeout;
-    json["read_timeout"] = kReadTimeout;
-    json["write_timeout"] = kReadTimeout;
+    json["connect_timeout"] = CONNECT_TIMEOUT;
+    json["read_timeout"] = READ_TIMEOUT;
+    json["write_timeout"] = READ_TIMEOUT;
     return json;
 }
 
@@ -121,13 +121,13 @@ TEST_F(StalledServerTest, EveryStoreCallAnswersWithinTheReadTimeout) {
         std::printf("stalled server: %-22s answered in %.2f s: %s\n", call.name, took,
                     answer.c_str());
         std::fflush(stdout);
-        EXPECT_LE(took, kReadTimeout + 0.5) << call.name;
+        EXPECT_LE(took, READ_TIMEOUT + 0.5) << call.name;
     }
-    std::printf("stalled server: worst answer %.2f s (read time-out %d s)\n", worst, kReadTimeout);
+    std::printf("stalled server: worst answer %.2f s (read time-out %d s)\n", worst, READ_TIMEOUT);
     const Result sale = manager.process_sale(one_unit_sale(producto_id));
     server_->resume();
     EXPECT_FALSE(sale.ok);
-    EXPECT_NE(sale.message.find(kStalled), std::string::npos) << sale.message;
+    EXPECT_NE(sale.message.find(STALLED), std::string::npos) << sale.message;
 
     // Once the server answers again the same manager sells, once.
     const Result again = manager.process_sale(one_unit_sale(producto_id));

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/db/connection_pool.h"
 #include "core/database_manager.h"
+#include "core/db/connection_pool.h"
 #include "core/repositories/stats_repository.h"
 #include "support/test_database.h"
 #include "support/test_files.h"

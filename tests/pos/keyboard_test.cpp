@@ -145,20 +145,20 @@ TEST_F(KeyboardTest, AClickInTheCartColumnLeavesTheNextScanToTheScanner) {
 }
 
 TEST_F(KeyboardTest, EachScanLeavesItsLineInSightAndMarked) {
-    constexpr int kScans = 14;  // more lines than the column shows at once
-    for (int i = 1; i <= kScans; ++i)
+    constexpr int SCANS = 14;  // more lines than the column shows at once
+    for (int i = 1; i <= SCANS; ++i)
         add_product("880" + std::to_string(i), "Producto " + std::to_string(i), 1.0, 10);
     open_terminal();
     terminal_->resize(1366, 768);
     activate();
-    for (int i = 1; i <= kScans; ++i) {
+    for (int i = 1; i <= SCANS; ++i) {
         SCOPED_TRACE(i);
         wedge_scan(QString::fromStdString("880" + std::to_string(i)));
         QTest::qWait(30);  // the new line is laid out, then scrolled to
         ASSERT_TRUE(line_in_view(i - 1));
     }
     ASSERT_FALSE(line_in_view(0)) << "all lines fit: the test proves no scrolling";
-    auto* last = child<QWidget>(QStringLiteral("cart_line_%1").arg(kScans - 1));
+    auto* last = child<QWidget>(QStringLiteral("cart_line_%1").arg(SCANS - 1));
     EXPECT_EQ(last->property("role").toString(), Theme::role_name(StyleRole::shadow_card));
     EXPECT_EQ(child<QWidget>("cart_line_0")->property("role").toString(),
               Theme::role_name(StyleRole::card));

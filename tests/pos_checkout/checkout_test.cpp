@@ -8,17 +8,17 @@
 namespace pos::test {
 namespace {
 
-const char* const kHarina = "Harina Precocida Extra Fina";  // 27 characters
+const char* const HARINA = "Harina Precocida Extra Fina";  // 27 characters
 const QString kRule(30, QLatin1Char('='));
-const QString kProceed = QStringLiteral("\n¿Proceder con el registro del pago?");
-const char* const kCode = "V-20250303140509";  // the fixture's clock
+const QString PROCEED = QStringLiteral("\n¿Proceder con el registro del pago?");
+const char* const CODE = "V-20250303140509";  // the fixture's clock
 
 class CheckoutTest : public TerminalTest {
   protected:
     void SetUp() override {
         TerminalTest::SetUp();
         if (HasFatalFailure()) return;
-        harina_ = add_product("750100", kHarina, 1.50, 10);
+        harina_ = add_product("750100", HARINA, 1.50, 10);
         queso_ = add_product("750200", "Queso Blanco", 4.25, 5);
     }
 
@@ -49,7 +49,7 @@ struct Refusal {
 };
 void PrintTo(const Refusal& c, std::ostream* out) { *out << c.name; }
 
-const Refusal kRefusals[] = {
+const Refusal REFUSALS[] = {
     {"closed register, empty cart",
      false,
      0,
@@ -168,7 +168,7 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
               c.then == Then::stock_below_cart ? "2.000" : "10.000");
 }
 
-INSTANTIATE_TEST_SUITE_P(F5, CheckoutRefusal, ::testing::ValuesIn(kRefusals));
+INSTANTIATE_TEST_SUITE_P(F5, CheckoutRefusal, ::testing::ValuesIn(REFUSALS));
 
 enum class Client { none, chosen, sin_clientes };
 struct Sale {
@@ -182,7 +182,7 @@ struct Sale {
 };
 void PrintTo(const Sale& c, std::ostream* out) { *out << c.name; }
 
-const Sale kSales[] = {
+const Sale SALES[] = {
     {"cash, walk-in, stored rate", false, Client::none, "BCV", {60.0, 70.0}, "36.50000000", ""},
     {"cash with a client, live USDT",
      false,
@@ -245,15 +245,15 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     const auto questions = dialogs_->calls_of(DialogKind::question);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].title, "Confirmar Finalización");
-    EXPECT_EQ(questions[0].text, body + QString::fromUtf8(c.summary_tail) + kProceed);
+    EXPECT_EQ(questions[0].text, body + QString::fromUtf8(c.summary_tail) + PROCEED);
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
                                             QStringLiteral("Venta %1 registrada: %2")
-                                                .arg(c.credito ? "Crédito" : "Contado", kCode)}));
+                                                .arg(c.credito ? "Crédito" : "Contado", CODE)}));
 
     const auto ventas = server().records(
         "SELECT venta_codigo, venta_tipo, cliente_id, tasa_cambio, venta_total FROM venta");
     ASSERT_EQ(ventas.size(), 1u);
-    EXPECT_EQ(ventas[0].at("venta_codigo").to_string(), kCode);
+    EXPECT_EQ(ventas[0].at("venta_codigo").to_string(), CODE);
     EXPECT_EQ(ventas[0].at("venta_tipo").to_string(), c.credito ? "Crédito" : "Contado");
     EXPECT_EQ(ventas[0].at("cliente_id").to_int(), c.client == Client::chosen ? ana : 1);
     EXPECT_EQ(ventas[0].at("tasa_cambio").to_string(), c.tasa);
@@ -271,11 +271,11 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
 
     ASSERT_TRUE(PrintService::wait_idle());
     EXPECT_TRUE(std::filesystem::exists(home_ / "Desktop" / "Sistema_POS_Data" / "Tickets_PDF" /
-                                        (std::string("Ticket_") + kCode + ".pdf")));
+                                        (std::string("Ticket_") + CODE + ".pdf")));
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::info, "Ticket PDF generado: "));
 }
 
-INSTANTIATE_TEST_SUITE_P(F5, CheckoutSale, ::testing::ValuesIn(kSales));
+INSTANTIATE_TEST_SUITE_P(F5, CheckoutSale, ::testing::ValuesIn(SALES));
 
 TEST_F(CheckoutTest, LastUnitSoldTakesItsCardOffTheGrid) {
     const std::int64_t ultimo = add_product("750300", "Mantequilla", 3.00, 1);
@@ -318,7 +318,7 @@ TEST_F(CheckoutTest, SummaryCutsNamesAndShowsWeightsAsWritten) {
                                          QStringLiteral("\nChorizo Ahumado de l x 0.75 : $ 6.30\n"
                                                         "Queso x 3 : $ 12.75\n") +
                                          kRule + QStringLiteral("\nTOTAL A PAGAR: $ 19.05\n") +
-                                         kProceed);
+                                         PROCEED);
 }
 
 // The cart shows each line rounded and adds those; the sale is charged the
@@ -339,8 +339,7 @@ TEST_F(CheckoutTest, TheSaleIsChargedTheExactSumRoundedOnce) {
     EXPECT_EQ(questions[0].text, QStringLiteral("Resumen de Venta\n") + kRule +
                                      QStringLiteral("\nHarina x 0.335 : $ 1.01\n"
                                                     "Queso x 0.335 : $ 1.01\n") +
-                                     kRule + QStringLiteral("\nTOTAL A PAGAR: $ 2.01\n") +
-                                     kProceed);
+                                     kRule + QStringLiteral("\nTOTAL A PAGAR: $ 2.01\n") + PROCEED);
     ASSERT_EQ(dialogs_->last().title, "Éxito") << dialogs_->last().text.toStdString();
     EXPECT_EQ(server().scalar("SELECT venta_total FROM venta").to_string(), "2.01");
     EXPECT_EQ(server().register_cash(), "12.01");

@@ -56,12 +56,11 @@ class ScreenTest : public ::testing::Test {
     std::int64_t user_id() const { return auth_->current_user()->id; }
 
     // A product in category `categoria_id` (0: none); its id.
-    std::int64_t add_product(const std::string& codigo, const std::string& nombre,
-                             double precio, double stock, const std::string& unidad = "Unidad",
+    std::int64_t add_product(const std::string& codigo, const std::string& nombre, double precio,
+                             double stock, const std::string& unidad = "Unidad",
                              std::int64_t categoria_id = 0) {
-        const Result r =
-            manager_->add_product(codigo, nombre, Value(precio / 2), Value(precio), Value(stock),
-                                  unidad, categoria_id);
+        const Result r = manager_->add_product(codigo, nombre, Value(precio / 2), Value(precio),
+                                               Value(stock), unidad, categoria_id);
         EXPECT_TRUE(r.ok) << r.message;
         return db_->scalar("SELECT MAX(producto_id) FROM producto").to_int();
     }

@@ -14,7 +14,7 @@
 namespace pos::test {
 namespace {
 
-const QString kDeleteOne =
+const QString DELETE_ONE =
     "¿Está seguro de eliminar esta mesa?\n\n⚠️ ¡ADVERTENCIA!\nAl borrar esta mesa, se "
     "PERDERÁN "
     "TODOS LOS REGISTROS, pedidos e historial asociados a ella de forma permanente.\n\n¿Desea "
@@ -193,7 +193,7 @@ TEST_F(SetupTest, DeletingOneTable) {
     click(dialog()->findChild<QPushButton*>("btn_eliminar_mesa"));
     EXPECT_EQ(
         dialogs_->calls(),
-        (std::vector<DialogCall>{{DialogKind::question, "Confirmar Eliminación Total", kDeleteOne},
+        (std::vector<DialogCall>{{DialogKind::question, "Confirmar Eliminación Total", DELETE_ONE},
                                  {DialogKind::error, "Error",
                                   "La Mesa 1 tiene un pedido activo y no se puede eliminar."}}));
     EXPECT_EQ(tables().size(), 2u);

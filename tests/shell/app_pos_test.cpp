@@ -299,9 +299,10 @@ TEST_F(ShellTest, TheLoginStartsInTheFieldToFillIn) {
         ASSERT_TRUE(QTest::qWaitForWindowActive(app_.get()));
         auto* expected = app_->login_screen()->findChild<QLineEdit*>(c.focused);
         ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::focusWidget() == expected; }, 2000))
-            << "focus on " << (QApplication::focusWidget()
-                                   ? QApplication::focusWidget()->objectName().toStdString()
-                                   : "nothing");
+            << "focus on "
+            << (QApplication::focusWidget()
+                    ? QApplication::focusWidget()->objectName().toStdString()
+                    : "nothing");
         expected->clear();
         QTest::keyClicks(QApplication::focusWidget(), "abc");
         EXPECT_EQ(expected->text(), "abc");

@@ -4,27 +4,19 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QScrollArea>
 #include <QImage>
-#include <QLineEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListView>
 #include <QPixmap>
 #include <QPushButton>
-#include <QTableView>
+#include <QScrollArea>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTest>
 
 #include "core/demo_shop.h"
 #include "core/net/updater.h"
-#include "modules/categories/category_module.h"
-#include "modules/categories/category_window.h"
-#include "modules/inventory/inventory_category_window.h"
-#include "modules/inventory/inventory_module.h"
-#include "modules/inventory/product_window.h"
-#include "modules/config/config_module.h"
-#include "modules/config/payment_method_dialog.h"
-#include "modules/config/payment_methods_tab.h"
 #include "modules/accounts_receivable/accounts_receivable_module.h"
 #include "modules/accounts_receivable/debtor_list_model.h"
 #include "modules/accounts_receivable/payment_dialog.h"
@@ -32,22 +24,30 @@
 #include "modules/bakery/ingredient_quantity_dialog.h"
 #include "modules/bakery/product_picker.h"
 #include "modules/bakery/saved_recipes_dialog.h"
+#include "modules/categories/category_module.h"
+#include "modules/categories/category_window.h"
+#include "modules/config/config_module.h"
+#include "modules/config/payment_method_dialog.h"
+#include "modules/config/payment_methods_tab.h"
+#include "modules/dashboard/dashboard_module.h"
+#include "modules/dashboard/sales_report_window.h"
+#include "modules/inventory/inventory_category_window.h"
+#include "modules/inventory/inventory_module.h"
+#include "modules/inventory/product_window.h"
 #include "modules/liquor_store/deposit_dialog.h"
 #include "modules/liquor_store/dispatch_dialog.h"
 #include "modules/liquor_store/liquor_store_module.h"
 #include "modules/liquor_store/recent_purchase_model.h"
-#include "modules/users/user_form.h"
-#include "modules/users/users_module.h"
-#include "modules/welcome/welcome_module.h"
+#include "modules/pos/pos_module.h"
+#include "modules/reports/reports_module.h"
+#include "modules/reports/sale_detail_window.h"
 #include "modules/restaurant/order_window.h"
 #include "modules/restaurant/product_selector.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/table_setup_view.h"
-#include "modules/dashboard/dashboard_module.h"
-#include "modules/dashboard/sales_report_window.h"
-#include "modules/pos/pos_module.h"
-#include "modules/reports/reports_module.h"
-#include "modules/reports/sale_detail_window.h"
+#include "modules/users/user_form.h"
+#include "modules/users/users_module.h"
+#include "modules/welcome/welcome_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "ui/theme.h"
@@ -320,8 +320,8 @@ TEST_F(Screenshots, SettingsTabs) {
         int width, height;
         const char* suffix;
     } sizes[] = {{1366, 768, "1366"}, {1920, 1080, "1920"}};
-    const char* tabs[] = {"metodos_pago", "datos_empresa", "modulos",
-                          "ajustes_avanzados", "red_respaldo", "conexion_hibrida"};
+    const char* tabs[] = {"metodos_pago",      "datos_empresa", "modulos",
+                          "ajustes_avanzados", "red_respaldo",  "conexion_hibrida"};
     for (const auto& size : sizes) {
         app_->resize(size.width, size.height);
         app_->show_config();

@@ -31,13 +31,13 @@ namespace pos::test {
 namespace {
 
 // The fixed clock's second: the first sale of a test gets this code.
-const char* const kFirstCode = "V-20250303140509";
+const char* const FIRST_CODE = "V-20250303140509";
 
-const std::string kHarina = "7591001000017";
-const std::string kQueso = "2000450";  // sold by the kilogram
-const std::string kWhisky = "5000267014005";
-const std::string kArepa = "R-AREPA";
-const std::string kCliente = "Bodega La Esquina";
+const std::string HARINA = "7591001000017";
+const std::string QUESO = "2000450";  // sold by the kilogram
+const std::string WHISKY = "5000267014005";
+const std::string AREPA = "R-AREPA";
+const std::string CLIENTE = "Bodega La Esquina";
 
 class TillDay : public ShellTest {
   protected:
@@ -53,15 +53,14 @@ class TillDay : public ShellTest {
         DatabaseManager& db = app_->db();
         ASSERT_TRUE(db.add_category("Víveres", "Pasillo 1").ok);
         const auto cat = db_->scalar("SELECT MAX(categoria_id) FROM categoria").to_int();
-        harina_ = add_product(kHarina, "Harina PAN 1kg", "1.50", "20", "Unidad", cat);
-        queso_ = add_product(kQueso, "Queso Blanco", "6.40", "5", "Kilogramo", cat);
-        whisky_ = add_product(kWhisky, "Whisky Old Parr", "45.00", "3", "Unidad", cat);
-        arepa_ = add_product(kArepa, "Arepa Reina", "3.50", "40", "Unidad", cat);
+        harina_ = add_product(HARINA, "Harina PAN 1kg", "1.50", "20", "Unidad", cat);
+        queso_ = add_product(QUESO, "Queso Blanco", "6.40", "5", "Kilogramo", cat);
+        whisky_ = add_product(WHISKY, "Whisky Old Parr", "45.00", "3", "Unidad", cat);
+        arepa_ = add_product(AREPA, "Arepa Reina", "3.50", "40", "Unidad", cat);
         ASSERT_TRUE(
-            db.add_client(kCliente, "J-40123456-7", "0414-5550101", Value::decimal("50.00")).ok);
-        cliente_ =
-            db_->scalar("SELECT cliente_id FROM cliente WHERE cliente_nombre = ?", {kCliente})
-                .to_int();
+            db.add_client(CLIENTE, "J-40123456-7", "0414-5550101", Value::decimal("50.00")).ok);
+        cliente_ = db_->scalar("SELECT cliente_id FROM cliente WHERE cliente_nombre = ?", {CLIENTE})
+                       .to_int();
         ASSERT_TRUE(db.add_mesa("5", "Terraza").ok);
         mesa_ = db_->scalar("SELECT MAX(mesa_id) FROM restaurante_mesa").to_int();
         ASSERT_TRUE(db.update_config("setup_completado", 1).ok);
@@ -300,9 +299,9 @@ TEST_F(TillDay, ACashSaleWithTheScannerAndTheScaleLandsInTheRegister) {
         << "the closed-register warning shows with the register open";
     EXPECT_TRUE(control<QPushButton>(pos, "btn_finalizar")->isEnabled());
 
-    scan(pos, kHarina);
+    scan(pos, HARINA);
     EXPECT_TRUE(control<QLineEdit>(pos, "entry_scanner")->text().isEmpty());
-    weigh(pos, kQueso, "1.25");
+    weigh(pos, QUESO, "1.25");
     ASSERT_EQ(cart_of(pos->current_tab()), (std::vector<std::pair<std::int64_t, std::string>>{
                                                {harina_, "1.000"}, {queso_, "1.250"}}));
     // 1.50 + 1.25 kg x 6.40
@@ -317,13 +316,13 @@ TEST_F(TillDay, ACashSaleWithTheScannerAndTheScaleLandsInTheRegister) {
     EXPECT_TRUE(questions[0].text.contains("TOTAL A PAGAR: " + money("9.50")))
         << questions[0].text.toStdString();
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Contado registrada: %1").arg(kFirstCode)))
+                              QStringLiteral("Venta Contado registrada: %1").arg(FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
     // The sale, its lines, the stock and the cash.
     const auto venta =
         db_->query("SELECT venta_total, venta_tipo, cliente_id FROM venta WHERE venta_codigo = ?",
-                   {kFirstCode});
+                   {FIRST_CODE});
     ASSERT_EQ(venta.size(), 1u);
     EXPECT_EQ(venta[0].at(0).to_string(), "9.50");
     EXPECT_EQ(venta[0].at(1).to_string(), "Contado");
@@ -331,7 +330,7 @@ TEST_F(TillDay, ACashSaleWithTheScannerAndTheScaleLandsInTheRegister) {
     const auto lineas = db_->query(
         "SELECT producto_id, venta_detalle_cantidad, venta_detalle_precio_venta, "
         "venta_detalle_total FROM venta_detalle WHERE venta_codigo = ? ORDER BY venta_detalle_id",
-        {kFirstCode});
+        {FIRST_CODE});
     ASSERT_EQ(lineas.size(), 2u);
     EXPECT_EQ(lineas[0].at(0).to_int(), harina_);
     EXPECT_EQ(lineas[0].at(1).to_string(), "1.000");
@@ -346,7 +345,7 @@ TEST_F(TillDay, ACashSaleWithTheScannerAndTheScaleLandsInTheRegister) {
     EXPECT_EQ(count("cuenta_por_cobrar"), 0);
 
     // The ticket is written in the background.
-    const fs::path pdf = ticket(kFirstCode);
+    const fs::path pdf = ticket(FIRST_CODE);
     ASSERT_TRUE(QTest::qWaitFor([&] { return fs::exists(pdf) && fs::file_size(pdf) > 0; }, 10000))
         << pdf;
     std::string head(4, '\0');
@@ -369,13 +368,13 @@ TEST_F(TillDay, ACreditSaleBecomesTheClientsReceivableAndLeavesTheCashAlone) {
     open_register_from_screen("100");
     POSModule* pos = open_terminal();
     ASSERT_NE(pos, nullptr);
-    scan(pos, kHarina);
-    scan(pos, kHarina);
+    scan(pos, HARINA);
+    scan(pos, HARINA);
 
     QTest::mouseClick(control<QPushButton>(pos, "btn_credito"), Qt::LeftButton);
     ASSERT_NE(picker(), nullptr) << "\"Crédito\" without a client opened no client picker";
-    pick_client(kCliente);
-    const QString cliente = QString::number(cliente_) + " - " + QString::fromStdString(kCliente);
+    pick_client(CLIENTE);
+    const QString cliente = QString::number(cliente_) + " - " + QString::fromStdString(CLIENTE);
     EXPECT_EQ(control<QPushButton>(pos, "btn_cliente")->text(), cliente);
     EXPECT_EQ(control<QPushButton>(pos, "tab_0")->text(), "Bodega La Es..");
 
@@ -384,7 +383,7 @@ TEST_F(TillDay, ACreditSaleBecomesTheClientsReceivableAndLeavesTheCashAlone) {
     ASSERT_EQ(dialogs_->calls_of(DialogKind::question).size(), 1u);
     EXPECT_TRUE(dialogs_->calls_of(DialogKind::question)[0].text.contains("TIPO: VENTA A CRÉDITO"));
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Crédito registrada: %1").arg(kFirstCode)))
+                              QStringLiteral("Venta Crédito registrada: %1").arg(FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
     const auto cuentas = db_->query(
@@ -396,8 +395,8 @@ TEST_F(TillDay, ACreditSaleBecomesTheClientsReceivableAndLeavesTheCashAlone) {
     EXPECT_EQ(cuentas[0].at(2).to_string(), "3.00");
     EXPECT_EQ(cuentas[0].at(3).to_string(), "2025-03-18") << "due 15 days after the sale";
     EXPECT_EQ(cuentas[0].at(4).to_string(), "pendiente");
-    EXPECT_EQ(cuentas[0].at(5).to_string(), kFirstCode);
-    EXPECT_EQ(db_->scalar("SELECT venta_tipo FROM venta WHERE venta_codigo = ?", {kFirstCode})
+    EXPECT_EQ(cuentas[0].at(5).to_string(), FIRST_CODE);
+    EXPECT_EQ(db_->scalar("SELECT venta_tipo FROM venta WHERE venta_codigo = ?", {FIRST_CODE})
                   .to_string(),
               "Crédito");
     EXPECT_EQ(db_->register_cash(), "100.00") << "a credit sale brought cash into the register";
@@ -408,10 +407,10 @@ TEST_F(TillDay, ACreditSaleAboveTheClientsLimitIsDeniedAndNothingIsWritten) {
     open_register_from_screen("100");
     POSModule* pos = open_terminal();
     ASSERT_NE(pos, nullptr);
-    scan(pos, kWhisky);
-    scan(pos, kWhisky);  // 90.00 against a limit of 50.00
+    scan(pos, WHISKY);
+    scan(pos, WHISKY);  // 90.00 against a limit of 50.00
     QTest::mouseClick(control<QPushButton>(pos, "btn_credito"), Qt::LeftButton);
-    pick_client(kCliente);
+    pick_client(CLIENTE);
     const std::string parked_before =
         db_->scalar("SELECT carrito_data FROM carrito_temporal WHERE usuario_id = ?",
                     {static_cast<long long>(admin_id())})
@@ -444,17 +443,17 @@ TEST_F(TillDay, ALimitRaisedOnTheClientsScreenLetsTheWaitingCreditSaleThrough) {
     open_register_from_screen("100");
     POSModule* pos = open_terminal();
     ASSERT_NE(pos, nullptr);
-    scan(pos, kWhisky);
-    scan(pos, kWhisky);
+    scan(pos, WHISKY);
+    scan(pos, WHISKY);
     QTest::mouseClick(control<QPushButton>(pos, "btn_credito"), Qt::LeftButton);
-    pick_client(kCliente);
+    pick_client(CLIENTE);
     press(Qt::Key_F5);
     ASSERT_EQ(dialogs_->last().title, "Crédito Denegado");
 
     click_menu("menu_clientes");
     QWidget* clientes = app_->current_module();
     ASSERT_NE(clientes, nullptr) << "\"Clientes\" showed no screen";
-    click_client_row(control<QTableView>(clientes, "tabla_clientes"), kCliente, /*twice=*/true);
+    click_client_row(control<QTableView>(clientes, "tabla_clientes"), CLIENTE, /*twice=*/true);
     QWidget* form = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets())
         if (w->objectName() == "client_form" && w->isVisible()) form = w;
@@ -475,7 +474,7 @@ TEST_F(TillDay, ALimitRaisedOnTheClientsScreenLetsTheWaitingCreditSaleThrough) {
     dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Crédito registrada: %1").arg(kFirstCode)))
+                              QStringLiteral("Venta Crédito registrada: %1").arg(FIRST_CODE)))
         << dialogs_->last().text.toStdString();
     EXPECT_EQ(db_->scalar("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE cliente_id = ?",
                           {static_cast<long long>(cliente_)})
@@ -488,14 +487,14 @@ TEST_F(TillDay, ALimitRaisedOnTheClientsScreenLetsTheWaitingCreditSaleThrough) {
 TEST_F(TillDay, ParkedSalesComeBackAfterTheProgramIsRestarted) {
     POSModule* pos = open_terminal();
     ASSERT_NE(pos, nullptr);
-    scan(pos, kHarina);
-    scan(pos, kHarina);
+    scan(pos, HARINA);
+    scan(pos, HARINA);
     press(Qt::Key_F2);
     ASSERT_EQ(tab_ids(pos), (std::vector<std::int64_t>{1, 2}));
-    weigh(pos, kQueso, "0.5");
+    weigh(pos, QUESO, "0.5");
     QTest::mouseClick(control<QPushButton>(pos, "btn_buscar_cliente"), Qt::LeftButton);
-    pick_client(kCliente);
-    const std::string cliente = std::to_string(cliente_) + " - " + kCliente;
+    pick_client(CLIENTE);
+    const std::string cliente = std::to_string(cliente_) + " - " + CLIENTE;
 
     // The cashier closes the terminal, logs out, and the program ends.
     app_->pos_window()->close();
@@ -582,7 +581,7 @@ TEST_F(TillDay, ARestaurantOrderIsChargedAtTheTillAndFreesItsTable) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].text.contains("UBICACIÓN: Mesa 5")) << questions[0].text.toStdString();
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Contado registrada: %1").arg(kFirstCode)))
+                              QStringLiteral("Venta Contado registrada: %1").arg(FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
     EXPECT_EQ(db_->scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?",
@@ -593,7 +592,7 @@ TEST_F(TillDay, ARestaurantOrderIsChargedAtTheTillAndFreesItsTable) {
                           {static_cast<long long>(mesa_)})
                   .to_string(),
               "disponible");
-    EXPECT_EQ(db_->scalar("SELECT venta_total FROM venta WHERE venta_codigo = ?", {kFirstCode})
+    EXPECT_EQ(db_->scalar("SELECT venta_total FROM venta WHERE venta_codigo = ?", {FIRST_CODE})
                   .to_string(),
               "8.50");
     EXPECT_EQ(db_->register_cash(), "108.50");
@@ -605,7 +604,7 @@ TEST_F(TillDay, ClosingTheRegisterWithAShortCountStopsTheTill) {
     open_register_from_screen("100");
     POSModule* pos = open_terminal();
     ASSERT_NE(pos, nullptr);
-    scan(pos, kWhisky);
+    scan(pos, WHISKY);
     dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
     ASSERT_EQ(db_->register_cash(), "145.00");
@@ -645,7 +644,7 @@ TEST_F(TillDay, ClosingTheRegisterWithAShortCountStopsTheTill) {
     EXPECT_TRUE(warning->isVisible());
     EXPECT_EQ(warning->text(), "⚠ CAJA CERRADA. Abra caja antes de vender.");
     EXPECT_FALSE(control<QPushButton>(pos, "btn_finalizar")->isEnabled());
-    scan(pos, kHarina);
+    scan(pos, HARINA);
     dialogs_->clear_calls();
     press(Qt::Key_F5);
     EXPECT_EQ(dialogs_->calls(),

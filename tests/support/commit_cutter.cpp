@@ -24,10 +24,10 @@ bool send_all(int fd, const char* data, long size) {
 
 // One MySQL packet holding COM_QUERY "COMMIT" (what mysql_commit sends).
 bool is_commit_packet(const char* data, long size) {
-    constexpr char kQuery[] =
+    constexpr char QUERY[] =
         "\x03"
         "COMMIT";
-    return size == 4 + 7 && std::memcmp(data + 4, kQuery, 7) == 0;
+    return size == 4 + 7 && std::memcmp(data + 4, QUERY, 7) == 0;
 }
 
 }  // namespace

@@ -185,8 +185,9 @@ TEST(QtDialogs, ReturnConfirmsASaleButNeverADeletion) {
                 QTest::keyClick(box, escape ? Qt::Key_Escape : Qt::Key_Return);
             });
             QtDialogs real;
-            EXPECT_EQ((real.*c.ask)(nullptr, QStringLiteral("Confirmar"), QStringLiteral("¿Seguro?")),
-                      !escape && c.return_answers);
+            EXPECT_EQ(
+                (real.*c.ask)(nullptr, QStringLiteral("Confirmar"), QStringLiteral("¿Seguro?")),
+                !escape && c.return_answers);
         }
     }
 }

@@ -6,9 +6,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QStyle>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QStyle>
 #include <QTest>
 
 #include "qt_support/colour_checks.h"
@@ -33,11 +33,11 @@ QImage shown(QWidget& widget) {
 }
 
 // A known backdrop, so "no fill" shows as the host's colour.
-constexpr const char* kBackdrop = "#ff00ff";
+constexpr const char* BACKDROP = "#ff00ff";
 
 void set_backdrop(QWidget& host, int width, int height) {
     host.setObjectName(QStringLiteral("role_host"));
-    host.setStyleSheet(QStringLiteral("QWidget#role_host { background: %1; }").arg(kBackdrop));
+    host.setStyleSheet(QStringLiteral("QWidget#role_host { background: %1; }").arg(BACKDROP));
     host.resize(width, height);
 }
 
@@ -85,7 +85,7 @@ TEST_F(RoleTest, SurfaceRolesPaintTheirFillAndFrame) {
         const QImage image = shown(host);
         EXPECT_TRUE(colour_is(image.pixelColor(100, 40), c.fill));
         EXPECT_TRUE(colour_is(image.pixelColor(20, 40), c.frame ? c.frame : c.fill));
-        EXPECT_TRUE(colour_is(image.pixelColor(10, 40), kBackdrop)) << "nothing outside";
+        EXPECT_TRUE(colour_is(image.pixelColor(10, 40), BACKDROP)) << "nothing outside";
     }
 }
 
@@ -123,7 +123,7 @@ TEST_F(RoleTest, TextRolesColourTheTextAndLeaveTheBackdrop) {
         Theme::set_role(label, role);
         const QImage image = shown(host);
         EXPECT_TRUE(image_has_colour(image, hex(colour), 12));
-        EXPECT_TRUE(colour_is(image.pixelColor(218, 2), kBackdrop)) << "no fill of its own";
+        EXPECT_TRUE(colour_is(image.pixelColor(218, 2), BACKDROP)) << "no fill of its own";
         // The role gives the colour only: the screen's font holds.
         EXPECT_EQ(label->font().pointSize(), 20);
         EXPECT_TRUE(label->font().bold());
@@ -180,7 +180,7 @@ TEST_F(RoleTest, SegmentButtonsShowTheCheckedOne) {
     off->setGeometry(110, 0, 100, 40);
     const QImage image = shown(host_);
     EXPECT_TRUE(colour_is(image.pixelColor(5, 20), Theme::ACCENT));
-    EXPECT_TRUE(colour_is(image.pixelColor(115, 20), kBackdrop)) << "unchecked: no fill";
+    EXPECT_TRUE(colour_is(image.pixelColor(115, 20), BACKDROP)) << "unchecked: no fill";
 }
 
 TEST_F(RoleTest, BareEntryAndFlatButtonDrawNoFrame) {
@@ -191,11 +191,11 @@ TEST_F(RoleTest, BareEntryAndFlatButtonDrawNoFrame) {
     flat->setGeometry(0, 50, 40, 40);
     Theme::set_role(flat, StyleRole::flat_button);
     const QImage image = shown(host_);
-    EXPECT_TRUE(colour_is(image.pixelColor(0, 20), kBackdrop));
-    EXPECT_TRUE(colour_is(image.pixelColor(200, 20), kBackdrop));
+    EXPECT_TRUE(colour_is(image.pixelColor(0, 20), BACKDROP));
+    EXPECT_TRUE(colour_is(image.pixelColor(200, 20), BACKDROP));
     EXPECT_TRUE(image_has_colour(image.copy(0, 0, 100, 40), hex(Theme::TEXT_PRIMARY), 12));
-    EXPECT_TRUE(colour_is(image.pixelColor(0, 70), kBackdrop));
-    EXPECT_TRUE(colour_is(image.pixelColor(20, 70), kBackdrop));
+    EXPECT_TRUE(colour_is(image.pixelColor(0, 70), BACKDROP));
+    EXPECT_TRUE(colour_is(image.pixelColor(20, 70), BACKDROP));
 }
 
 struct HoverCase {
@@ -223,7 +223,7 @@ TEST_F(RoleTest, SmallAndMenuButtonsChangeTheirFillUnderThePointer) {
         park_pointer();
         QImage image = shown(host);
         const QPoint inside(10 + 150, 10 + 20);  // clear of the text and the corners
-        EXPECT_TRUE(colour_is(image.pixelColor(inside), c.fill ? c.fill : kBackdrop));
+        EXPECT_TRUE(colour_is(image.pixelColor(inside), c.fill ? c.fill : BACKDROP));
         QTest::mouseMove(b, QPoint(150, 20));
         QCoreApplication::processEvents();
         image = host.grab().toImage();
@@ -238,7 +238,7 @@ TEST_F(RoleTest, MutedFlatButtonDrawsMutedTextWithoutFill) {
     pencil->setGeometry(0, 0, 100, 40);
     const QImage image = shown(host_);
     EXPECT_TRUE(image_has_colour(image.copy(0, 0, 100, 40), hex(Theme::TEXT_MUTED), 12));
-    EXPECT_TRUE(colour_is(image.pixelColor(95, 38), kBackdrop)) << "no fill";
+    EXPECT_TRUE(colour_is(image.pixelColor(95, 38), BACKDROP)) << "no fill";
 }
 
 TEST_F(RoleTest, MutedDangerButtonTurnsItsTextDangerUnderThePointer) {
@@ -253,7 +253,7 @@ TEST_F(RoleTest, MutedDangerButtonTurnsItsTextDangerUnderThePointer) {
     QCoreApplication::processEvents();
     image = host_.grab().toImage();
     EXPECT_TRUE(image_has_colour(image, hex(Theme::DANGER), 12));
-    EXPECT_TRUE(colour_is(image.pixelColor(2, 2), kBackdrop)) << "still no fill";
+    EXPECT_TRUE(colour_is(image.pixelColor(2, 2), BACKDROP)) << "still no fill";
 }
 
 TEST_F(RoleTest, CheckBoxFillsItsBoxWhenCheckedAndPasswordsShowStars) {
@@ -281,7 +281,7 @@ TEST_F(RoleTest, GhostButtonIsAFrameWithoutFill) {
     const QImage image = shown(host_);
     EXPECT_TRUE(colour_is(image.pixelColor(0, 22), Theme::BORDER));
     EXPECT_TRUE(colour_is(image.pixelColor(1, 22), Theme::BORDER)) << "the frame is 2 px";
-    EXPECT_TRUE(colour_is(image.pixelColor(6, 22), kBackdrop));
+    EXPECT_TRUE(colour_is(image.pixelColor(6, 22), BACKDROP));
     EXPECT_TRUE(image_has_colour(image.copy(0, 0, 160, 45), hex(Theme::TEXT_SECONDARY), 12));
 }
 
@@ -306,7 +306,7 @@ TEST_F(RoleTest, TabViewShowsTheSelectedTabInPrimary) {
     const QRect selected(bar->mapTo(&host, bar->tabRect(1).topLeft()), bar->tabRect(1).size());
     EXPECT_TRUE(image_has_colour(image.copy(selected), QColor(Qt::white), 12))
         << "the selected tab's text is not white";
-    EXPECT_TRUE(colour_is(image.pixelColor(200, 150), kBackdrop)) << "the pane has a fill";
+    EXPECT_TRUE(colour_is(image.pixelColor(200, 150), BACKDROP)) << "the pane has a fill";
 }
 
 // --- make_button ------------------------------------------------------------
@@ -406,7 +406,7 @@ TEST_F(RoleTest, MarksStripsAndFurtherButtonsPaintTheirColour) {
         {StyleRole::danger_dot, Theme::DANGER, nullptr, false},
         {StyleRole::primary_strip, Theme::PRIMARY, nullptr, false},
         {StyleRole::info_button, Theme::INFO, nullptr, true},
-        {StyleRole::danger_outline_button, kBackdrop, Theme::DANGER, true},
+        {StyleRole::danger_outline_button, BACKDROP, Theme::DANGER, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Theme::role_name(c.role).toStdString());
@@ -437,10 +437,10 @@ TEST_F(RoleTest, InfoDangerOutlineAndMutedDangerButtons) {
     };
     const Case cases[] = {
         {StyleRole::info_button, Theme::INFO, Theme::INFO, "#ffffff", nullptr, Theme::INFO_HOVER},
-        {StyleRole::danger_outline_button, kBackdrop, Theme::DANGER, Theme::DANGER, nullptr,
+        {StyleRole::danger_outline_button, BACKDROP, Theme::DANGER, Theme::DANGER, nullptr,
          Theme::ALERT_DANGER_BG},
-        {StyleRole::muted_danger_button, kBackdrop, kBackdrop, Theme::TEXT_MUTED, Theme::DANGER,
-         kBackdrop},
+        {StyleRole::muted_danger_button, BACKDROP, BACKDROP, Theme::TEXT_MUTED, Theme::DANGER,
+         BACKDROP},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(Theme::role_name(c.role).toStdString());

@@ -105,7 +105,7 @@ TEST_P(DeletionTest, SkipsUser1AndCountsWhatWasDeleted) {
     EXPECT_EQ(shown, c.left);
 }
 
-const QString kNote = "\n\n(El administrador principal se omitirá de esta acción)";
+const QString NOTE = "\n\n(El administrador principal se omitirá de esta acción)";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DeletionTest,
@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
             "user_1_and_two_others",
             {"ana", "@admin", "carla"},
             {true},
-            {{DialogKind::question, "Confirmar", "¿Eliminar 2 usuario(s) seleccionado(s)?" + kNote},
+            {{DialogKind::question, "Confirmar", "¿Eliminar 2 usuario(s) seleccionado(s)?" + NOTE},
              {DialogKind::info, "Éxito", "2 usuario(s) eliminado(s) correctamente"}},
             {"bruno"}},
         DeletionCase{
@@ -130,12 +130,12 @@ INSTANTIATE_TEST_SUITE_P(
             {{DialogKind::question, "Confirmar", "¿Eliminar 2 usuario(s) seleccionado(s)?"},
              {DialogKind::info, "Éxito", "2 usuario(s) eliminado(s) correctamente"}},
             {"ana"}},
-        DeletionCase{"answered_no",
-                     {"@admin", "bruno"},
-                     {false},
-                     {{DialogKind::question, "Confirmar",
-                       "¿Eliminar 1 usuario(s) seleccionado(s)?" + kNote}},
-                     {"ana", "bruno", "carla"}}),
+        DeletionCase{
+            "answered_no",
+            {"@admin", "bruno"},
+            {false},
+            {{DialogKind::question, "Confirmar", "¿Eliminar 1 usuario(s) seleccionado(s)?" + NOTE}},
+            {"ana", "bruno", "carla"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UserListTest, ARefusedDeletionIsReportedAndNotCounted) {

@@ -55,7 +55,7 @@ std::string finish(const std::string& number, bool symbol) {
 
 // Below this a double still carries its cents, and Money converts it exactly
 // as the decimal it was meant to be.
-constexpr double kMoneyRange = 1e14;
+constexpr double MONEY_RANGE = 1e14;
 
 }  // namespace
 
@@ -75,7 +75,7 @@ std::string format_currency(Money value, bool symbol) {
 
 std::string format_currency(double value, bool symbol) {
     if (!std::isfinite(value)) return fmt::format("{}", value);
-    if (std::fabs(value) < kMoneyRange) return format_currency(Money::from_double(value), symbol);
+    if (std::fabs(value) < MONEY_RANGE) return format_currency(Money::from_double(value), symbol);
     // Huge values: a double this large has no meaningful cents; its integer
     // digits are printed exactly.
     const double cents = std::round(std::fabs(value) * 100.0);

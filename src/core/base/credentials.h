@@ -8,7 +8,7 @@ namespace pos {
 // The platform's credential store as the core sees it: secrets by entry
 // name. Implementations never log a secret.
 class CredentialStore {
-public:
+  public:
     virtual ~CredentialStore() = default;
     // The secret of an entry, or nothing when absent or the store is unavailable.
     virtual std::optional<std::string> read(const std::string& entry) = 0;
@@ -19,8 +19,8 @@ public:
 
 // Entry names used by the system.
 namespace credential_entries {
-inline constexpr const char* MYSQL_PASSWORD = "mysql_password";      // start-up connection
-inline constexpr const char* REMOTE_DB_PASS = "remote_db_pass";      // config key db_pass
+inline constexpr const char* MYSQL_PASSWORD = "mysql_password";  // start-up connection
+inline constexpr const char* REMOTE_DB_PASS = "remote_db_pass";  // config key db_pass
 inline std::string remembered_login(const std::string& username) { return "login:" + username; }
 }  // namespace credential_entries
 

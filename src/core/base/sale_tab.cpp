@@ -96,7 +96,7 @@ json with_extra(const json& extra, json known) {
 }  // namespace
 
 bool SaleTab::client_chosen() const {
-    return !cliente.empty() && cliente != kSinCliente && cliente != kSinClientes;
+    return !cliente.empty() && cliente != SIN_CLIENTE && cliente != SIN_CLIENTES;
 }
 
 std::optional<std::int64_t> SaleTab::client_id() const {

@@ -39,14 +39,14 @@ struct CartLine {
 };
 
 struct SaleTab {
-    static constexpr const char* kSinCliente = "Seleccionar Cliente...";
-    static constexpr const char* kSinClientes = "Sin Clientes";
+    static constexpr const char* SIN_CLIENTE = "Seleccionar Cliente...";
+    static constexpr const char* SIN_CLIENTES = "Sin Clientes";
 
     std::int64_t id = 0;  // "Venta #{id}"; with the user it keys the parked copy
     std::vector<CartLine> carrito;
     std::string tipo_pago = "Contado";
     std::string metodo_pago;
-    std::string cliente = kSinCliente;  // or "{id} - {name}"
+    std::string cliente = SIN_CLIENTE;  // or "{id} - {name}"
     std::optional<std::int64_t> mesa_id;
     std::optional<std::int64_t> orden_id;
     nlohmann::json extra = nlohmann::json::object();

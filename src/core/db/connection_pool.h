@@ -12,9 +12,9 @@
 namespace pos {
 
 struct PoolOptions {
-    std::size_t initial = 2;   // opened when the pool is created
-    std::size_t max_open = 10; // a request beyond this waits, with no time-out
-    std::size_t max_idle = 5;  // idle connections kept; extra returns are closed
+    std::size_t initial = 2;    // opened when the pool is created
+    std::size_t max_open = 10;  // a request beyond this waits, with no time-out
+    std::size_t max_idle = 5;   // idle connections kept; extra returns are closed
     // A connection idle for at least this long is pinged before it is lent,
     // and replaced when the ping fails. By default every idle one is checked:
     // a loopback ping costs far less than a sale failing on a dead link.
@@ -22,7 +22,7 @@ struct PoolOptions {
 };
 
 class ConnectionPool {
-public:
+  public:
     // Opens `initial` connections; throws DbError when the server refuses.
     ConnectionPool(ConnectionSettings settings, PoolOptions options = {});
     ConnectionPool(const ConnectionPool&) = delete;
@@ -37,7 +37,7 @@ public:
     std::size_t idle_count() const;
     const ConnectionSettings& settings() const { return settings_; }
 
-private:
+  private:
     friend class MySQLConnection;
     void give_back(std::unique_ptr<DriverConnection> conn) noexcept;
     // Called without the lock, for a slot already counted in open_; frees the

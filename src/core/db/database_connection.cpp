@@ -79,7 +79,7 @@ MYSQL_STMT* DriverConnection::statement(const std::string& query) {
         if (is_connection_lost(code)) forget_statements();
         throw error;
     }
-    if (statements_.size() >= kMaxCachedStatements) evict_one();
+    if (statements_.size() >= MAX_CACHED_STATEMENTS) evict_one();
     statements_.emplace(query, Cached{stmt, ++tick_});
     return stmt;
 }
@@ -140,9 +140,9 @@ std::string text_entry(const nlohmann::json& in, const char* key, std::string fa
 }
 
 int port_entry(const nlohmann::json& in) {
-    constexpr int kDefault = 3306;
+    constexpr int DEFAULT = 3306;
     auto it = in.find("port");
-    if (it == in.end() || it->is_null()) return kDefault;
+    if (it == in.end() || it->is_null()) return DEFAULT;
     long long value = 0;
     if (it->is_number_integer()) {
         value = it->get<long long>();
@@ -150,7 +150,7 @@ int port_entry(const nlohmann::json& in) {
         std::string text = it->get<std::string>();
         auto first = text.find_first_not_of(" \t\r\n");
         auto last = text.find_last_not_of(" \t\r\n");
-        if (first == std::string::npos) return kDefault;
+        if (first == std::string::npos) return DEFAULT;
         const char* begin = text.data() + first;
         const char* end = text.data() + last + 1;
         if (*begin == '+') ++begin;
@@ -170,7 +170,7 @@ unsigned timeout_entry(const nlohmann::json& in, const char* key, unsigned fallb
     return value > 0 && value <= 3600 ? static_cast<unsigned>(value) : fallback;
 }
 
-constexpr const char* kStrictSession =
+constexpr const char* STRICT_SESSION =
     "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,"
     "NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION'";
 
@@ -217,7 +217,7 @@ std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& sett
     mysql_options(m, MYSQL_OPT_WRITE_TIMEOUT, &write_s);
     // Strict on every session, whatever the server's default: an amount out
     // of range or an over-long text fails instead of being clamped.
-    mysql_options(m, MYSQL_INIT_COMMAND, kStrictSession);
+    mysql_options(m, MYSQL_INIT_COMMAND, STRICT_SESSION);
     const char* db = options.select_database ? settings.database.c_str() : nullptr;
     if (mysql_real_connect(m, settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), db, static_cast<unsigned>(settings.port),
@@ -242,7 +242,7 @@ struct Outcome {
 
 enum class ColumnKind { Int, Double, Decimal, Text, Blob };
 
-constexpr unsigned kBinaryCharset = 63;
+constexpr unsigned BINARY_CHARSET = 63;
 
 ColumnKind column_kind(const MYSQL_FIELD& f) {
     switch (f.type) {
@@ -266,7 +266,7 @@ ColumnKind column_kind(const MYSQL_FIELD& f) {
         case MYSQL_TYPE_STRING:
         case MYSQL_TYPE_VAR_STRING:
         case MYSQL_TYPE_VARCHAR:
-            return f.charsetnr == kBinaryCharset ? ColumnKind::Blob : ColumnKind::Text;
+            return f.charsetnr == BINARY_CHARSET ? ColumnKind::Blob : ColumnKind::Text;
         default:
             return ColumnKind::Text;  // dates and times in the server's text form
     }
@@ -609,10 +609,10 @@ Outcome run(DriverConnection& conn, const std::string& query, const Params& para
 
 std::string MySQLCursor::_normalize_query(std::string_view query) {
     if (query.empty()) return std::string();
-    constexpr std::string_view kSpace = " \t\r\n\f\v";
-    const auto first = query.find_first_not_of(kSpace);
+    constexpr std::string_view SPACE = " \t\r\n\f\v";
+    const auto first = query.find_first_not_of(SPACE);
     if (first != std::string_view::npos) {
-        const auto last = query.find_last_not_of(kSpace);
+        const auto last = query.find_last_not_of(SPACE);
         std::string trimmed(query.substr(first, last - first + 1));
         std::transform(trimmed.begin(), trimmed.end(), trimmed.begin(),
                        [](unsigned char c) { return static_cast<char>(std::toupper(c)); });

@@ -18,11 +18,11 @@ namespace pos {
 // A failure reported by the server or the client library; what() is the
 // driver's own text.
 class DbError : public std::runtime_error {
-public:
+  public:
     DbError(unsigned code, const std::string& message) : std::runtime_error(message), code_(code) {}
     unsigned code() const { return code_; }
 
-private:
+  private:
     unsigned code_;
 };
 
@@ -67,7 +67,7 @@ std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& sett
 // The cursor of the query adaptor. Executes prepared statements only; the
 // whole result is fetched when a statement runs.
 class MySQLCursor {
-public:
+  public:
     explicit MySQLCursor(DriverConnection& conn) : conn_(&conn) {}
 
     // Normalises the query, prepares (cached per connection), binds, runs.
@@ -85,7 +85,7 @@ public:
     // otherwise every "%s" becomes "?", the placeholder of prepared statements.
     static std::string _normalize_query(std::string_view query);
 
-private:
+  private:
     DriverConnection* conn_;
     std::vector<std::string> description_;
     std::vector<Row> rows_;
@@ -99,7 +99,7 @@ class ConnectionPool;
 // A pooled connection lent to one caller. close() (or destruction) rolls
 // back anything uncommitted and returns it to the pool.
 class MySQLConnection {
-public:
+  public:
     MySQLConnection() = default;
     MySQLConnection(ConnectionPool* pool, std::unique_ptr<DriverConnection> conn);
     MySQLConnection(MySQLConnection&&) noexcept;
@@ -116,21 +116,21 @@ public:
     void close();
     bool is_open() const { return conn_ != nullptr; }
 
-private:
+  private:
     ConnectionPool* pool_ = nullptr;
     std::unique_ptr<DriverConnection> conn_;
 };
 
 // A multi-statement change: rolls back on destruction unless committed.
 class Transaction {
-public:
+  public:
     explicit Transaction(MySQLConnection& conn) : conn_(conn) {}
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
     ~Transaction();
     void commit();
 
-private:
+  private:
     MySQLConnection& conn_;
     bool done_ = false;
 };

@@ -16,7 +16,7 @@ namespace pos {
 // as their exact text (kind Decimal) so money never passes through binary
 // floating point; DATE/TIME/DATETIME arrive as text in the server's form.
 class Value {
-public:
+  public:
     enum class Kind { Null, Int, Double, Decimal, Text, Blob };
 
     Value() = default;
@@ -51,7 +51,7 @@ public:
 
     friend bool operator==(const Value&, const Value&) = default;
 
-private:
+  private:
     Value(Kind k, std::string s) : kind_(k), data_(std::move(s)) {}
 
     Kind kind_ = Kind::Null;
@@ -63,7 +63,7 @@ using Row = std::vector<Value>;
 
 // A row as a map from result-column label to value, in column order.
 class RowRecord {
-public:
+  public:
     RowRecord() = default;
     RowRecord(std::vector<std::pair<std::string, Value>> fields) : fields_(std::move(fields)) {}
 
@@ -82,7 +82,7 @@ public:
 
     friend bool operator==(const RowRecord&, const RowRecord&) = default;
 
-private:
+  private:
     std::vector<std::pair<std::string, Value>> fields_;
 };
 

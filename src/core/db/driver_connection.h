@@ -53,7 +53,7 @@ class DriverConnection {
     // The most statements kept per connection; the least recently used one is
     // closed beyond it, so queries built per list length cannot exhaust the
     // server's statement limit.
-    static constexpr std::size_t kMaxCachedStatements = 200;
+    static constexpr std::size_t MAX_CACHED_STATEMENTS = 200;
 
   private:
     struct Cached {

@@ -107,13 +107,13 @@ FirstAdmin SchemaInitializer::choose_first_admin(const EnvLookup& env) {
 }
 
 std::string SchemaInitializer::generate_password(std::size_t length) {
-    static constexpr std::string_view kAlphabet =
+    static constexpr std::string_view ALPHABET =
         "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
     std::random_device source;  // the kernel's random source on Linux
-    std::uniform_int_distribution<std::size_t> pick(0, kAlphabet.size() - 1);
+    std::uniform_int_distribution<std::size_t> pick(0, ALPHABET.size() - 1);
     std::string out;
     out.reserve(length);
-    for (std::size_t i = 0; i < length; ++i) out += kAlphabet[pick(source)];
+    for (std::size_t i = 0; i < length; ++i) out += ALPHABET[pick(source)];
     return out;
 }
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/db/database_connection.h"
 #include "core/base/money.h"
+#include "core/db/database_connection.h"
 
 namespace pos::sql {
 

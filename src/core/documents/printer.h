@@ -22,9 +22,9 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
 #include "core/base/sale_tab.h"
+#include "core/db/db_value.h"
 
 namespace spdlog {
 class logger;

@@ -21,7 +21,7 @@ bool is_newer_version(const std::string& published, const std::string& current);
 std::string update_prompt_text(const VersionInfo& info);
 
 class Updater {
-public:
+  public:
     // `url`: the update address (a setting); `timeout_ms`: 10 s by default.
     explicit Updater(std::string url, long timeout_ms = 10000);
 
@@ -38,7 +38,7 @@ public:
     // read from /proc/self/cmdline; empty when that cannot be read.
     static std::vector<std::string> current_command_line();
 
-private:
+  private:
     std::string url_;
     long timeout_ms_;
 };

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <system_error>
 
-#include "core/database_manager.h"
 #include "core/base/money.h"
+#include "core/database_manager.h"
 
 namespace pos {
 

@@ -26,7 +26,7 @@ struct RateCollection {
 // Where the synchronisation gets its rates (the publishers in production,
 // a fixed answer in tests).
 class RateSource {
-public:
+  public:
     virtual ~RateSource() = default;
     virtual RateCollection get_rates() = 0;
 };
@@ -62,8 +62,8 @@ struct SaleRate {
     std::string name = "BCV";
 };
 // `shell_found` false: the stored rate always.
-SaleRate choose_sale_rate(const std::string& preferencia_tasa, double stored_rate,
-                          bool shell_found, double usdt_val, double euro_val);
+SaleRate choose_sale_rate(const std::string& preferencia_tasa, double stored_rate, bool shell_found,
+                          double usdt_val, double euro_val);
 
 // The manual entry: a finite decimal above 0 with "." as the point,
 // surrounding blanks allowed; nothing otherwise ("36,5" is refused).

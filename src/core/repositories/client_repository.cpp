@@ -151,8 +151,8 @@ CarteraResumen ClientRepository::get_cartera(const std::string& hoy) {
                                      "c.cliente_numero_documento "
                                      "ORDER BY deuda DESC, c.cliente_id")
                             .fetchall()) {
-        out.deudores.push_back(DeudorRow{r.at(0).to_int(), r.at(1).to_string(),
-                                         r.at(2).to_string(), read_money(r.at(3)).value_or(Money{})});
+        out.deudores.push_back(DeudorRow{r.at(0).to_int(), r.at(1).to_string(), r.at(2).to_string(),
+                                         read_money(r.at(3)).value_or(Money{})});
     }
     const auto vencido = conn.execute(
                                  "SELECT COALESCE(SUM(cuenta_saldo), 0) FROM cuenta_por_cobrar "
@@ -175,9 +175,8 @@ std::vector<CuentaPendienteRow> ClientRepository::get_cuentas_pendientes(std::in
                                      "ORDER BY cc.cuenta_fecha_vencimiento, cc.cuenta_id",
                                      {id_value(cliente_id)})
                             .fetchall()) {
-        out.push_back(CuentaPendienteRow{r.at(0).to_int(), r.at(1).to_string(),
-                                         r.at(2).to_string(), r.at(3).to_string(),
-                                         read_money(r.at(4)).value_or(Money{}),
+        out.push_back(CuentaPendienteRow{r.at(0).to_int(), r.at(1).to_string(), r.at(2).to_string(),
+                                         r.at(3).to_string(), read_money(r.at(4)).value_or(Money{}),
                                          read_money(r.at(5)).value_or(Money{})});
     }
     return out;

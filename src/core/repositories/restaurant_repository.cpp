@@ -79,7 +79,7 @@ std::optional<std::int64_t> orden_activa_bloqueada(MySQLConnection& conn, std::i
 
 // Table writes wait on each other's locks; a deadlock with a sale that frees
 // the table is simply run again.
-constexpr RetryPolicy kLockRetry{3, sql::is_retryable};
+constexpr RetryPolicy LOCK_RETRY{3, sql::is_retryable};
 
 const Value* field(const RowRecord& r, const char* key) {
     const Value* v = r.find(key);
@@ -216,7 +216,7 @@ Result RestaurantRepository::delete_mesa(std::int64_t mesa_id) {
             conn.execute("DELETE FROM restaurante_mesa WHERE mesa_id = ?", {mesa_id});
             return {true, "Mesa y registros asociados eliminados."};
         },
-        kLockRetry);
+        LOCK_RETRY);
 }
 
 Result RestaurantRepository::liberar_mesa(std::int64_t mesa_id) {
@@ -232,7 +232,7 @@ Result RestaurantRepository::liberar_mesa(std::int64_t mesa_id) {
                          {mesa_id});
             return {true, "Mesa liberada"};
         },
-        kLockRetry);
+        LOCK_RETRY);
 }
 
 Result RestaurantRepository::update_mesa_reserva(std::int64_t mesa_id,
@@ -274,7 +274,7 @@ CrearOrdenResult RestaurantRepository::crear_orden_mesa(std::int64_t mesa_id,
             orden_id = *nueva;
             return {true, {}};
         },
-        kLockRetry);
+        LOCK_RETRY);
     return {r.ok, r.ok ? orden_id : 0, r.message};
 }
 
@@ -304,10 +304,10 @@ Result RestaurantRepository::replace_orden_lines(MySQLConnection& conn, std::int
                                                  const std::vector<OrdenLinea>& lines) {
     // Two tills saving the same order at once take turns instead of
     // mixing their lines.
-    auto orden = conn.execute(
-                         "SELECT orden_estado FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
-                         {orden_id})
-                     .fetchone();
+    auto orden =
+        conn.execute("SELECT orden_estado FROM restaurante_orden WHERE orden_id = ? FOR UPDATE",
+                     {orden_id})
+            .fetchone();
     if (!orden) return {false, "Orden no encontrada"};
     // The sale that charged it holds these lines; a till still showing the
     // order must not change them.

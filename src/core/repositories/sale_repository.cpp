@@ -9,9 +9,9 @@
 #include <map>
 #include <utility>
 
+#include <spdlog/logger.h>
 #include "core/base/clock.h"
 #include "core/db/connection_pool.h"
-#include <spdlog/logger.h>
 #include "core/db/sql_helpers.h"
 
 namespace pos {
@@ -115,8 +115,7 @@ Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
     return settle_commit(*written, result, stalled);
 }
 
-Result SaleRepository::settle_commit(const std::string& code, const Result& failure,
-                                     bool stalled) {
+Result SaleRepository::settle_commit(const std::string& code, const Result& failure, bool stalled) {
     const Result unknown{false, failure.message + ". No se pudo confirmar si la venta " + code +
                                     " quedó registrada: búsquela en el historial antes de "
                                     "cobrarla de nuevo"};
@@ -124,8 +123,9 @@ Result SaleRepository::settle_commit(const std::string& code, const Result& fail
     if (stalled) return unknown;
     try {
         auto conn = get_connection();
-        const bool stored =
-            conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code}).fetchone().has_value();
+        const bool stored = conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code})
+                                .fetchone()
+                                .has_value();
         if (!stored) return failure;
         if (logger_) logger_->warn("Venta {} registrada; se perdió la respuesta al COMMIT", code);
         return {true, code};

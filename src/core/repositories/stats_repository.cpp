@@ -15,7 +15,7 @@ namespace {
 
 __extension__ typedef __int128 Wide;
 
-constexpr std::int64_t kRateScale = 100000000;  // 8 decimals
+constexpr std::int64_t RATE_SCALE = 100000000;  // 8 decimals
 
 // "2025-03-09" -> "09/03"; any other text is shown as it is.
 std::string day_label(const std::string& fecha) {
@@ -44,12 +44,12 @@ Money StatsRepository::times_rate(Money amount, double tasa) {
 
 Money StatsRepository::plus_times_rate(Money base, Money amount, double tasa) {
     if (!std::isfinite(tasa)) throw std::invalid_argument("tasa no válida");
-    const auto rate = static_cast<std::int64_t>(std::llround(tasa * kRateScale));
+    const auto rate = static_cast<std::int64_t>(std::llround(tasa * RATE_SCALE));
     const Wide product =
-        static_cast<Wide>(amount.cents()) * rate + static_cast<Wide>(base.cents()) * kRateScale;
-    const Wide half = kRateScale / 2;
+        static_cast<Wide>(amount.cents()) * rate + static_cast<Wide>(base.cents()) * RATE_SCALE;
+    const Wide half = RATE_SCALE / 2;
     const Wide rounded =
-        product >= 0 ? (product + half) / kRateScale : -((-product + half) / kRateScale);
+        product >= 0 ? (product + half) / RATE_SCALE : -((-product + half) / RATE_SCALE);
     return Money::from_cents(static_cast<std::int64_t>(rounded));
 }
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/repositories/base_repository.h"
 #include "core/base/result.h"
+#include "core/repositories/base_repository.h"
 
 namespace pos {
 
@@ -28,7 +28,7 @@ struct UserRow {
 };
 
 class UserRepository final : public BaseRepository {
-public:
+  public:
     using BaseRepository::BaseRepository;
 
     // Login text matches the login name or the e-mail (collation: any case).

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
-#include "core/repositories/product_repository.h"
 #include "core/base/result.h"
+#include "core/db/db_value.h"
+#include "core/repositories/product_repository.h"
 
 namespace spdlog {
 class logger;

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "core/db/db_value.h"
 #include "core/base/money.h"
 #include "core/base/result.h"
 #include "core/base/sale_tab.h"
+#include "core/db/db_value.h"
 #include "core/repositories/config_repository.h"
 #include "core/services/base_service.h"
 

@@ -31,7 +31,7 @@
 namespace pos {
 namespace {
 
-constexpr int kRowHeight = 40;
+constexpr int ROW_HEIGHT = 40;
 
 QString money_text(Money value) { return QString::fromStdString(format_currency(value)); }
 
@@ -235,7 +235,7 @@ QTableView* AccountsReceivableModule::build_receivable_table(QWidget* parent) {
     tabla_cuentas_ = new QTableView(parent);
     tabla_cuentas_->setObjectName("tabla_cuentas");
     tabla_cuentas_->setAccessibleName(QStringLiteral("Cuentas pendientes"));
-    setup_list_table(tabla_cuentas_, cuentas_, false, kRowHeight);
+    setup_list_table(tabla_cuentas_, cuentas_, false, ROW_HEIGHT);
     // Headings and amounts always readable in full; the sale code takes the
     // room that is left.
     QHeaderView* columns = tabla_cuentas_->horizontalHeader();

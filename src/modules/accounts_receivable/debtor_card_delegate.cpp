@@ -10,8 +10,8 @@
 namespace pos {
 namespace {
 
-constexpr int kGap = 4;       // between cards
-constexpr int kPadding = 12;  // inside a card
+constexpr int GAP = 4;       // between cards
+constexpr int PADDING = 12;  // inside a card
 
 QColor theme_colour(const char* name) { return QColor(QLatin1String(name)); }
 
@@ -21,7 +21,7 @@ void DebtorCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                                const QModelIndex& index) const {
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
-    const QRectF card = QRectF(option.rect).adjusted(kGap, kGap / 2.0, -kGap, -kGap / 2.0);
+    const QRectF card = QRectF(option.rect).adjusted(GAP, GAP / 2.0, -GAP, -GAP / 2.0);
     const bool selected = option.state & QStyle::State_Selected;
     QPainterPath path;
     path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), Theme::CORNER_RADIUS,
@@ -31,7 +31,7 @@ void DebtorCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                          selected ? 2 : Theme::BORDER_WIDTH));
     painter->drawPath(path);
 
-    const QRect text_area = card.toRect().adjusted(kPadding, 8, -kPadding, -8);
+    const QRect text_area = card.toRect().adjusted(PADDING, 8, -PADDING, -8);
     const int half = text_area.height() / 2;
     const QRect name_rect(text_area.left(), text_area.top(), text_area.width(), half);
     const QRect debt_rect(text_area.left(), text_area.top() + half, text_area.width(),

@@ -17,7 +17,7 @@
 namespace pos {
 namespace {
 
-const char* const kEfectivo = "Efectivo";
+const char* const EFECTIVO = "Efectivo";
 
 }  // namespace
 
@@ -81,8 +81,8 @@ void PaymentDialog::build_ui() {
     for (const MetodoPagoRow& m : metodos_)
         combo_metodo_->addItem(QString::fromStdString(m.metodo_pago_nombre));
     // "Efectivo" first, also when no active method carries that name.
-    const int efectivo = combo_metodo_->findText(QLatin1String(kEfectivo));
-    if (efectivo < 0) combo_metodo_->insertItem(0, QLatin1String(kEfectivo));
+    const int efectivo = combo_metodo_->findText(QLatin1String(EFECTIVO));
+    if (efectivo < 0) combo_metodo_->insertItem(0, QLatin1String(EFECTIVO));
     combo_metodo_->setCurrentIndex(efectivo < 0 ? 0 : efectivo);
     layout->addWidget(combo_metodo_, 0, Qt::AlignHCenter);
     layout->addStretch(1);

@@ -12,7 +12,7 @@ namespace pos {
 namespace {
 
 // The screen sizes these columns.
-const std::array<TableColumn, ReceivableTableModel::COLUMN_COUNT> kColumns = {{
+const std::array<TableColumn, ReceivableTableModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 0, Qt::AlignCenter},
     {"Factura", 0, Qt::AlignLeft | Qt::AlignVCenter},
     {"Fecha Emisión", 0, Qt::AlignCenter},
@@ -25,7 +25,7 @@ QString money_text(Money value) { return QString::fromStdString(format_currency(
 
 }  // namespace
 
-ReceivableTableModel::ReceivableTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
+ReceivableTableModel::ReceivableTableModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
 
 void ReceivableTableModel::set_rows(std::vector<CuentaPendienteRow> rows, std::string today) {
     today_ = std::move(today);

@@ -21,7 +21,6 @@ class ReceivableTableModel final : public RowTableModel<CuentaPendienteRow> {
     void set_rows(std::vector<CuentaPendienteRow> rows, std::string today);
     bool is_overdue(int row) const;
 
-
   private:
     QString text(const CuentaPendienteRow& row, int column) const override;
     QVariant cell_role(int row, int column, int role) const override;

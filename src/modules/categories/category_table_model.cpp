@@ -7,7 +7,7 @@
 namespace pos {
 namespace {
 
-const std::array<TableColumn, CategoryTableModel::COLUMN_COUNT> kColumns = {{
+const std::array<TableColumn, CategoryTableModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 0, Qt::AlignCenter},
     {"Nombre", 0, Qt::AlignCenter},
     {"Ubicación / Pasillo", 0, Qt::AlignCenter},
@@ -15,7 +15,7 @@ const std::array<TableColumn, CategoryTableModel::COLUMN_COUNT> kColumns = {{
 
 }  // namespace
 
-CategoryTableModel::CategoryTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
+CategoryTableModel::CategoryTableModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
 
 QString CategoryTableModel::text(const CategoryRow& row, int column) const {
     switch (column) {

@@ -25,7 +25,7 @@
 namespace pos {
 namespace {
 
-constexpr int kRowHeight = 40;
+constexpr int ROW_HEIGHT = 40;
 
 }  // namespace
 
@@ -76,7 +76,7 @@ QWidget* PaymentMethodsTab::build_table() {
     table_ = new QTableView(card);
     table_->setObjectName("tabla_metodos");
     table_->setAccessibleName(QStringLiteral("Métodos de pago"));
-    setup_list_table(table_, model_, true, kRowHeight);
+    setup_list_table(table_, model_, true, ROW_HEIGHT);
     // The name takes the room beyond the fixed widths.
     table_->horizontalHeader()->setSectionResizeMode(PaymentMethodModel::METODO,
                                                      QHeaderView::Stretch);

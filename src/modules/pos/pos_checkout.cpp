@@ -26,9 +26,9 @@ namespace pos {
 
 namespace {
 
-const QString kContado = QStringLiteral("Contado");
-const QString kCredito = QStringLiteral("Crédito");
-const std::string kSinCliente = SaleTab::kSinCliente;
+const QString CONTADO = QStringLiteral("Contado");
+const QString CREDITO = QStringLiteral("Crédito");
+const std::string SIN_CLIENTE = SaleTab::SIN_CLIENTE;
 
 QString sale_summary(const std::vector<CartLine>& carrito, Money total, bool credito,
                      const QString& mesa_text) {
@@ -79,8 +79,8 @@ QWidget* POSModule::build_pay_type_switch() {
         scanner_after_click(b);
         return b;
     };
-    btn_contado_ = make(kContado, "btn_contado");
-    btn_credito_ = make(kCredito, "btn_credito");
+    btn_contado_ = make(CONTADO, "btn_contado");
+    btn_credito_ = make(CREDITO, "btn_credito");
     btn_contado_->setChecked(true);
     return frame;
 }
@@ -92,7 +92,7 @@ QWidget* POSModule::build_client_row() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
-    btn_cliente_ = new QPushButton(QString::fromStdString(kSinCliente), client_row_);
+    btn_cliente_ = new QPushButton(QString::fromStdString(SIN_CLIENTE), client_row_);
     btn_cliente_->setObjectName("btn_cliente");
     btn_cliente_->setFont(Theme::font(12));
     btn_cliente_->setMinimumHeight(38);
@@ -140,7 +140,7 @@ void POSModule::show_pay_type(const QString& tipo) {
     if (!btn_contado_ || !btn_credito_) return;
     const QSignalBlocker b1(btn_contado_);
     const QSignalBlocker b2(btn_credito_);
-    (tipo == kCredito ? btn_credito_ : btn_contado_)->setChecked(true);
+    (tipo == CREDITO ? btn_credito_ : btn_contado_)->setChecked(true);
 }
 
 void POSModule::on_pay_type_change(const QString& tipo) {
@@ -148,7 +148,7 @@ void POSModule::on_pay_type_change(const QString& tipo) {
     _save_current_settings();
     if (client_row_) client_row_->show();
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
-    if (tipo == kCredito && current_tab().cliente == kSinCliente) abrir_modal_credito();
+    if (tipo == CREDITO && current_tab().cliente == SIN_CLIENTE) abrir_modal_credito();
 }
 
 CreditSaleModal* POSModule::abrir_modal_credito() {
@@ -176,8 +176,8 @@ void POSModule::set_client_from_modal(const QStringList& row) {
 
 void POSModule::limpiar_cliente() {
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
-    current_tab().cliente = kSinCliente;
-    if (btn_cliente_) btn_cliente_->setText(QString::fromStdString(kSinCliente));
+    current_tab().cliente = SIN_CLIENTE;
+    if (btn_cliente_) btn_cliente_->setText(QString::fromStdString(SIN_CLIENTE));
     _save_current_settings();
     render_tabs();
 }
@@ -233,7 +233,7 @@ void POSModule::finalizar_venta() {
 
     const std::string& tipo = tab.tipo_pago;
     const bool chosen = tab.client_chosen();
-    const bool credito = QString::fromStdString(tipo) == kCredito;
+    const bool credito = QString::fromStdString(tipo) == CREDITO;
     std::optional<std::int64_t> cliente_id;
     if (credito) {
         if (!chosen) {
@@ -267,7 +267,7 @@ void POSModule::finalizar_venta() {
     const QString summary =
         sale_summary(tab.carrito, total.to_money(), credito, table_text_of_tab(tab));
     if (!dialogs.ask_to_confirm(parent, QStringLiteral("Confirmar Finalización"),
-                            summary + QStringLiteral("\n¿Proceder con el registro del pago?")))
+                                summary + QStringLiteral("\n¿Proceder con el registro del pago?")))
         return;
 
     const SaleRate rate = current_rate();

@@ -34,13 +34,13 @@
 namespace pos {
 namespace {
 
-const QString kSinCliente = QString::fromUtf8(SaleTab::kSinCliente);
-const QString kTodas = QStringLiteral("Todas las Categorías");
-constexpr std::size_t kMaxTabs = 8;
-constexpr int kNombreTab = 12;
+const QString SIN_CLIENTE = QString::fromUtf8(SaleTab::SIN_CLIENTE);
+const QString TODAS = QStringLiteral("Todas las Categorías");
+constexpr std::size_t MAX_TABS = 8;
+constexpr int NOMBRE_TAB = 12;
 // The register is read again this often, besides on every activation.
-constexpr int kRegisterWatchMs = 10000;
-constexpr int kLineMarkMs = 900;
+constexpr int REGISTER_WATCH_MS = 10000;
+constexpr int LINE_MARK_MS = 900;
 
 QString qs(const std::string& s) { return QString::fromStdString(s); }
 
@@ -162,7 +162,7 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
     cambiar_venta(0);
 
     auto* watch = new QTimer(this);
-    watch->setInterval(kRegisterWatchMs);
+    watch->setInterval(REGISTER_WATCH_MS);
     connect(watch, &QTimer::timeout, this, &POSModule::check_register);
     watch->start();
 }
@@ -279,7 +279,7 @@ QWidget* POSModule::build_product_panel() {
     // As wide as its longest name ("Todas las Categorías" at least).
     combo_categoria_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     combo_categoria_->setMinimumWidth(200);
-    combo_categoria_->addItem(kTodas);
+    combo_categoria_->addItem(TODAS);
     for (const CategoryRow& c : categorias_) combo_categoria_->addItem(qs(c.categoria_nombre));
     connect(combo_categoria_, &QComboBox::currentIndexChanged, this, [this] {
         if (!building_) refresh_products();
@@ -372,9 +372,8 @@ QWidget* POSModule::build_cart_panel() {
     build_table_selector(link_row);
     layout->addLayout(link_row);
 
-    lbl_caja_cerrada_ =
-        plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."), panel,
-                    Theme::font(11, true), StyleRole::danger_label);
+    lbl_caja_cerrada_ = plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."),
+                                    panel, Theme::font(11, true), StyleRole::danger_label);
     lbl_caja_cerrada_->setObjectName(QStringLiteral("lbl_caja_cerrada"));
     lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
     layout->addWidget(lbl_caja_cerrada_);
@@ -487,12 +486,12 @@ QString POSModule::tab_name(const SaleTab& tab) const {
     QString name = qs(tab.cliente);
     const int sep = name.lastIndexOf(QStringLiteral(" - "));
     if (sep >= 0) name = name.mid(sep + 3);
-    if (name.size() > kNombreTab) name = name.left(kNombreTab) + QStringLiteral("..");
+    if (name.size() > NOMBRE_TAB) name = name.left(NOMBRE_TAB) + QStringLiteral("..");
     return name;
 }
 
 void POSModule::nueva_venta() {
-    if (ventas_activas_.size() >= kMaxTabs) {
+    if (ventas_activas_.size() >= MAX_TABS) {
         Dialogs::instance().warning(this, QStringLiteral("Límite Alcanzado"),
                                     QStringLiteral("No puede tener más de 8 ventas simultáneas."));
         return;
@@ -774,7 +773,8 @@ void POSModule::update_cart_ui() {
 
 void POSModule::reveal_line(int index) {
     auto* list = static_cast<NativeScrollableFrame*>(cart_list_);
-    QPointer<QWidget> line = cart_lines_->findChild<QWidget*>(QStringLiteral("cart_line_%1").arg(index));
+    QPointer<QWidget> line =
+        cart_lines_->findChild<QWidget*>(QStringLiteral("cart_line_%1").arg(index));
     if (!line) return;
     Theme::set_role(line, StyleRole::shadow_card);
     // The new line has no place yet: scroll once the layout has given it one.
@@ -786,7 +786,7 @@ void POSModule::reveal_line(int index) {
         QCoreApplication::sendEvent(list->canvas(), &request);
         list->canvas()->ensureWidgetVisible(line, 0, 0);
     });
-    QTimer::singleShot(kLineMarkMs, this, [line] {
+    QTimer::singleShot(LINE_MARK_MS, this, [line] {
         if (line) Theme::set_role(line, StyleRole::card);
     });
 }

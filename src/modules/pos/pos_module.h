@@ -201,7 +201,7 @@ class POSModule final : public QWidget {
     QPushButton* btn_vaciar_ = nullptr;
     QIcon trash_icon_;
     int changed_line_ = -1;  // the line just added or changed, revealed by the redraw
-    bool building_ = true;  // signals of widgets being filled are not choices
+    bool building_ = true;   // signals of widgets being filled are not choices
     bool shortcuts_bound_ = false;
 };
 

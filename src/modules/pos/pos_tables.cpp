@@ -17,8 +17,8 @@ namespace pos {
 
 namespace {
 
-const QString kVentaDirecta = QStringLiteral("Venta Directa");
-const QString kMesaPrefix = QStringLiteral("Mesa ");
+const QString VENTA_DIRECTA = QStringLiteral("Venta Directa");
+const QString MESA_PREFIX = QStringLiteral("Mesa ");
 
 // The order's lines; none when they cannot be read (logged).
 std::vector<OrdenDetalleRow> orden_detalle(DatabaseManager& db, std::int64_t orden_id) {
@@ -74,9 +74,9 @@ void POSModule::build_table_selector(QBoxLayout* into) {
     combo_mesa_ = new QComboBox(this);
     combo_mesa_->setObjectName("combo_mesa");
     combo_mesa_->setAccessibleName(QStringLiteral("Mesa"));
-    combo_mesa_->addItem(kVentaDirecta);
+    combo_mesa_->addItem(VENTA_DIRECTA);
     for (const auto& m : mesas_)
-        combo_mesa_->addItem(kMesaPrefix + QString::fromStdString(m.mesa_numero));
+        combo_mesa_->addItem(MESA_PREFIX + QString::fromStdString(m.mesa_numero));
     Theme::apply_combo_style(combo_mesa_);
     // Only the cashier's choice links; show_table_of_tab sets it silently.
     connect(combo_mesa_, &QComboBox::activated, this,
@@ -87,8 +87,8 @@ void POSModule::build_table_selector(QBoxLayout* into) {
 }
 
 std::optional<MesaRow> POSModule::mesa_by_text(const QString& text) const {
-    if (!text.startsWith(kMesaPrefix)) return std::nullopt;
-    const std::string numero = text.mid(kMesaPrefix.size()).toStdString();
+    if (!text.startsWith(MESA_PREFIX)) return std::nullopt;
+    const std::string numero = text.mid(MESA_PREFIX.size()).toStdString();
     for (const auto& m : mesas_)
         if (m.mesa_numero == numero) return m;
     return std::nullopt;
@@ -96,12 +96,12 @@ std::optional<MesaRow> POSModule::mesa_by_text(const QString& text) const {
 
 void POSModule::show_table_of_tab() {
     if (!combo_mesa_) return;
-    QString text = kVentaDirecta;
+    QString text = VENTA_DIRECTA;
     if (current_index_ >= 0 && current_index_ < static_cast<int>(ventas_activas_.size())) {
         if (const auto mesa_id = current_tab().mesa_id) {
             for (const auto& m : mesas_)
                 if (m.mesa_id == *mesa_id)
-                    text = kMesaPrefix + QString::fromStdString(m.mesa_numero);
+                    text = MESA_PREFIX + QString::fromStdString(m.mesa_numero);
         }
     }
     const QSignalBlocker block(combo_mesa_);
@@ -113,10 +113,10 @@ void POSModule::on_mesa_change(const QString& text) {
     auto reset_selector = [this] {
         if (!combo_mesa_) return;
         const QSignalBlocker block(combo_mesa_);
-        combo_mesa_->setCurrentText(kVentaDirecta);
+        combo_mesa_->setCurrentText(VENTA_DIRECTA);
     };
 
-    if (text == kVentaDirecta) {
+    if (text == VENTA_DIRECTA) {
         current_tab().mesa_id = std::nullopt;
         current_tab().orden_id = std::nullopt;
         _save_current_settings();

@@ -73,9 +73,9 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QString gap = name.size() > 1 ? QStringLiteral("\n") : QStringLiteral("\n\n");
     painter->setFont(main_font);
     painter->setPen(QColor(QLatin1String(Theme::TEXT_PRIMARY)));
-    painter->drawText(button.adjusted(inset, 0, -inset, 0), Qt::AlignCenter,
-                      name.join(QLatin1Char('\n')) + gap +
-                          index.data(ProductGrid::DetailsRole).toString());
+    painter->drawText(
+        button.adjusted(inset, 0, -inset, 0), Qt::AlignCenter,
+        name.join(QLatin1Char('\n')) + gap + index.data(ProductGrid::DetailsRole).toString());
 
     const QFont category_font = Theme::font(8, true);
     painter->setFont(category_font);

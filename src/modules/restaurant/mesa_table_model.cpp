@@ -4,8 +4,8 @@ namespace pos {
 
 namespace {
 
-const char* const kTitles[MesaTableModel::COLUMN_COUNT] = {"ID", "Mesa #", "Ubicación",
-                                                           "Estado Actual", "Nombre Reserva"};
+const char* const TITLES[MesaTableModel::COLUMN_COUNT] = {"ID", "Mesa #", "Ubicación",
+                                                          "Estado Actual", "Nombre Reserva"};
 
 QString text(const MesaRow& m, int column) {
     switch (column) {
@@ -51,7 +51,7 @@ QVariant MesaTableModel::data(const QModelIndex& index, int role) const {
 
 QVariant MesaTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section < 0 || section >= COLUMN_COUNT) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(kTitles[section]);
+    if (role == Qt::DisplayRole) return QString::fromUtf8(TITLES[section]);
     if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
     return {};
 }

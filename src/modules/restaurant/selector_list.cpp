@@ -11,7 +11,7 @@ namespace pos {
 
 namespace {
 
-const QString kButtonText = QStringLiteral("+ AÑADIR");
+const QString BUTTON_TEXT = QStringLiteral("+ AÑADIR");
 
 QString details(const ProductRow& p) {
     return QStringLiteral("Stock: %1 %2 | %3")
@@ -94,7 +94,7 @@ void SelectorRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->drawRoundedRect(button, Theme::INPUT_CORNER_RADIUS, Theme::INPUT_CORNER_RADIUS);
     painter->setFont(Theme::font(10, true));
     painter->setPen(QColor(Qt::white));
-    painter->drawText(button, Qt::AlignCenter, kButtonText);
+    painter->drawText(button, Qt::AlignCenter, BUTTON_TEXT);
     painter->restore();
 }
 

@@ -15,7 +15,7 @@ namespace pos {
 
 namespace {
 
-constexpr int kFieldWidth = 280;
+constexpr int FIELD_WIDTH = 280;
 
 std::optional<std::string> optional_name(const QString& text) {
     const QString t = text.trimmed();
@@ -45,7 +45,7 @@ QLineEdit* TableDialog::add_entry(const char* name, const QString& label, const 
     entry->setAccessibleName(label);
     entry->setPlaceholderText(hint);
     Theme::apply_input_style(entry);
-    entry->setFixedWidth(kFieldWidth);
+    entry->setFixedWidth(FIELD_WIDTH);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(caption, 0, Qt::AlignHCenter);
     layout->addWidget(entry, 0, Qt::AlignHCenter);
@@ -78,7 +78,7 @@ void TableDialog::build_ui() {
     combo_estado_->addItems(
         {QStringLiteral("disponible"), QStringLiteral("ocupada"), QStringLiteral("reservada")});
     Theme::apply_combo_style(combo_estado_);
-    combo_estado_->setFixedWidth(kFieldWidth);
+    combo_estado_->setFixedWidth(FIELD_WIDTH);
     layout->addWidget(combo_estado_, 0, Qt::AlignHCenter);
     layout->addStretch(1);
 
@@ -93,7 +93,7 @@ void TableDialog::build_ui() {
     auto* guardar = Theme::make_button(this, {.text = QStringLiteral("GUARDAR CAMBIOS"),
                                               .role = StyleRole::success_button,
                                               .object_name = "btn_guardar_mesa",
-                                              .width = kFieldWidth,
+                                              .width = FIELD_WIDTH,
                                               .height = 45});
     connect(guardar, &QPushButton::clicked, this, &TableDialog::guardar);
     layout->addWidget(guardar, 0, Qt::AlignHCenter);
@@ -101,7 +101,7 @@ void TableDialog::build_ui() {
         auto* eliminar = Theme::make_button(this, {.text = QStringLiteral("ELIMINAR MESA"),
                                                    .role = StyleRole::danger_outline_button,
                                                    .object_name = "btn_eliminar_mesa",
-                                                   .width = kFieldWidth,
+                                                   .width = FIELD_WIDTH,
                                                    .height = 45});
         connect(eliminar, &QPushButton::clicked, this, &TableDialog::eliminar);
         layout->addSpacing(8);

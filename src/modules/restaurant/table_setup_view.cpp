@@ -21,8 +21,8 @@ namespace pos {
 
 namespace {
 
-constexpr int kMinimumRows = 5;
-constexpr int kRowHeight = 40;
+constexpr int MINIMUM_ROWS = 5;
+constexpr int ROW_HEIGHT = 40;
 
 }  // namespace
 
@@ -56,7 +56,7 @@ TableSetupView::TableSetupView(QWidget* parent, DatabaseManager& db,
     table_->horizontalHeader()->setHighlightSections(false);
     // The list takes the height the screen has (fifteen rows on a 1080-pixel
     // screen), never so much that a smaller screen cuts it off.
-    table_->setMinimumHeight(kRowHeight * (kMinimumRows + 1) + 4);
+    table_->setMinimumHeight(ROW_HEIGHT * (MINIMUM_ROWS + 1) + 4);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) open_table_window(model_->row(index.row()));
     });

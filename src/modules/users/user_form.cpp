@@ -18,11 +18,11 @@
 namespace pos {
 namespace {
 
-constexpr int kWidth = 400;
-constexpr int kHeight = 580;
-constexpr int kFieldWidth = 330;
+constexpr int WIDTH = 400;
+constexpr int HEIGHT = 580;
+constexpr int FIELD_WIDTH = 330;
 // User 1 is the main administrator: it can be edited, never deleted.
-constexpr std::int64_t kMainAdmin = 1;
+constexpr std::int64_t MAIN_ADMIN = 1;
 
 QString qtext(const std::string& s) { return QString::fromStdString(s); }
 // An entry's text exactly as typed.
@@ -51,7 +51,7 @@ UserForm::UserForm(QWidget* parent, DatabaseManager& db, std::optional<UserRow> 
     setup_modal_window(this, "user_form",
                        is_edit() ? QStringLiteral("Editar: ") + qtext(user_->usuario_usuario)
                                  : QStringLiteral("Usuario"),
-                       kWidth, kHeight);
+                       WIDTH, HEIGHT);
     build_ui();
     if (is_edit()) fill_from(*user_);
 }
@@ -78,7 +78,7 @@ void UserForm::build_ui() {
     connect(guardar, &QPushButton::clicked, this, &UserForm::guardar);
     layout->addWidget(guardar, 0, Qt::AlignHCenter);
 
-    if (is_edit() && user_->usuario_id != kMainAdmin) {
+    if (is_edit() && user_->usuario_id != MAIN_ADMIN) {
         auto* eliminar = Theme::make_button(this, {.text = QStringLiteral(" Eliminar"),
                                                    .role = StyleRole::danger_button,
                                                    .object_name = "btn_eliminar",
@@ -110,7 +110,7 @@ QWidget* UserForm::build_fields(QWidget* parent) {
         entry->setObjectName(name);
         entry->setAccessibleName(caption);
         Theme::apply_input_style(entry);
-        entry->setFixedWidth(kFieldWidth);
+        entry->setFixedWidth(FIELD_WIDTH);
         fields->addWidget(entry);
         fields->addSpacing(6);
         return entry;
@@ -133,7 +133,7 @@ QWidget* UserForm::build_fields(QWidget* parent) {
     combo_rol_->addItems(roles());
     combo_rol_->setCurrentText(roles().last());
     Theme::apply_combo_style(combo_rol_);
-    combo_rol_->setFixedWidth(kFieldWidth);
+    combo_rol_->setFixedWidth(FIELD_WIDTH);
     fields->addWidget(combo_rol_);
     return body;
 }

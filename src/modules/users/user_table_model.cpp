@@ -5,7 +5,7 @@
 namespace pos {
 namespace {
 
-const std::array<TableColumn, UserTableModel::COLUMN_COUNT> kColumns = {{
+const std::array<TableColumn, UserTableModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 0, Qt::AlignCenter},
     {"Usuario", 0, Qt::AlignCenter},
     {"Nombre", 0, Qt::AlignCenter},
@@ -16,7 +16,7 @@ const std::array<TableColumn, UserTableModel::COLUMN_COUNT> kColumns = {{
 
 }  // namespace
 
-UserTableModel::UserTableModel(QObject* parent) : RowTableModel(kColumns, parent) {}
+UserTableModel::UserTableModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
 
 QString UserTableModel::text(const UserRow& row, int column) const {
     switch (column) {

@@ -26,10 +26,10 @@
 namespace pos {
 namespace {
 
-constexpr int kBarHeight = 40;
-constexpr int kSearchWidth = 250;
-constexpr int kRowHeight = 40;
-constexpr std::int64_t kMainAdmin = 1;
+constexpr int BAR_HEIGHT = 40;
+constexpr int SEARCH_WIDTH = 250;
+constexpr int ROW_HEIGHT = 40;
+constexpr std::int64_t MAIN_ADMIN = 1;
 
 }  // namespace
 
@@ -74,7 +74,7 @@ QWidget* UsersModule::build_control_bar() {
     entry_buscar_->setPlaceholderText(hint);
     entry_buscar_->setAccessibleName(hint);
     Theme::apply_input_style(entry_buscar_);
-    entry_buscar_->setFixedWidth(kSearchWidth);
+    entry_buscar_->setFixedWidth(SEARCH_WIDTH);
     entry_buscar_->installEventFilter(this);
     row->addWidget(entry_buscar_);
 
@@ -82,7 +82,7 @@ QWidget* UsersModule::build_control_bar() {
                                            .role = StyleRole::success_button,
                                            .object_name = "btn_nuevo_usuario",
                                            .font_size = 12,
-                                           .height = kBarHeight});
+                                           .height = BAR_HEIGHT});
     connect(nuevo, &QPushButton::clicked, this, [this] { open_user_form(std::nullopt); });
     row->addWidget(nuevo);
 
@@ -90,7 +90,7 @@ QWidget* UsersModule::build_control_bar() {
                                              .role = StyleRole::danger_button,
                                              .object_name = "btn_eliminar_seleccionados",
                                              .font_size = 12,
-                                             .height = kBarHeight});
+                                             .height = BAR_HEIGHT});
     const QPixmap trash = icon_factory_.get_icon(QStringLiteral("trash-2"), 16, QColor(Qt::white));
     if (!trash.isNull()) {
         btn_eliminar_->setIcon(QIcon(trash));
@@ -113,7 +113,7 @@ QWidget* UsersModule::build_table_card() {
     table_ = new QTableView(card);
     table_->setObjectName("tabla_usuarios");
     table_->setAccessibleName(QStringLiteral("Usuarios"));
-    setup_list_table(table_, model_, true, kRowHeight);
+    setup_list_table(table_, model_, true, ROW_HEIGHT);
     QHeaderView* columns = table_->horizontalHeader();
     columns->setSectionResizeMode(QHeaderView::Stretch);
     columns->setSectionResizeMode(UserTableModel::ID, QHeaderView::Fixed);
@@ -167,7 +167,7 @@ void UsersModule::delete_selected() {
     std::vector<UserRow> users = selected_users();
     if (users.empty()) return;
     const auto main_admin = std::find_if(
-        users.begin(), users.end(), [](const UserRow& u) { return u.usuario_id == kMainAdmin; });
+        users.begin(), users.end(), [](const UserRow& u) { return u.usuario_id == MAIN_ADMIN; });
     const bool skipped_admin = main_admin != users.end();
     if (skipped_admin) users.erase(main_admin);
 

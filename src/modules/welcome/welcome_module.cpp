@@ -39,7 +39,7 @@ struct WelcomeModuleChoice {
 namespace {
 
 // Tab 1, in the order the fields are shown and written.
-constexpr std::array<WelcomeField, 6> kFields = {{
+constexpr std::array<WelcomeField, 6> FIELDS = {{
     {"empresa_nombre", "Nombre de la Empresa / Negocio", "building"},
     {"empresa_rif", "RIF / Identificación Fiscal", "fingerprint"},
     {"empresa_telefono", "Teléfono de Contacto", "phone"},
@@ -49,7 +49,7 @@ constexpr std::array<WelcomeField, 6> kFields = {{
 }};
 
 // Tab 2, in the order the switches are shown and written.
-constexpr std::array<WelcomeModuleChoice, 3> kModules = {{
+constexpr std::array<WelcomeModuleChoice, 3> MODULES = {{
     {"mod_licoreria", "Licorería & Depósitos",
      "Gestión especializada de inventario de licores, depósitos y entregas diferidas.", "beer"},
     {"mod_panaderia", "Panadería & Producción",
@@ -58,9 +58,9 @@ constexpr std::array<WelcomeModuleChoice, 3> kModules = {{
      "Gestión visual de mesas, comandas, unión de cuentas y propinas.", "utensils"},
 }};
 
-constexpr const char* kTabNames[] = {"Datos de Empresa", "Activar Módulos", "Finalizar"};
-constexpr int kMinPasswordLength = 4;
-constexpr int kMinNameLength = 3;
+constexpr const char* TAB_NAMES[] = {"Datos de Empresa", "Activar Módulos", "Finalizar"};
+constexpr int MIN_PASSWORD_LENGTH = 4;
+constexpr int MIN_NAME_LENGTH = 3;
 
 QLabel* make_label(const QString& text, int size, bool bold, StyleRole role, QWidget* parent) {
     auto* label = new QLabel(text, parent);
@@ -118,7 +118,7 @@ void WelcomeModule::build_ui() {
     QWidget* pages[] = {build_company_tab(), build_modules_tab(), build_finish_tab()};
     for (int i = 0; i < 3; ++i)
         tabview_->addTab(pages[i],
-                         QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromUtf8(kTabNames[i])));
+                         QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromUtf8(TAB_NAMES[i])));
     tabview_->setCurrentIndex(0);
     auto* tabs_row = new QHBoxLayout();
     tabs_row->setContentsMargins(20, 0, 20, 0);
@@ -166,8 +166,8 @@ QWidget* WelcomeModule::build_company_tab() {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     // Two columns, filled row by row.
-    for (int i = 0; i < static_cast<int>(kFields.size()); ++i)
-        grid->addLayout(build_field(kFields[static_cast<std::size_t>(i)], page->inner), i / 2,
+    for (int i = 0; i < static_cast<int>(FIELDS.size()); ++i)
+        grid->addLayout(build_field(FIELDS[static_cast<std::size_t>(i)], page->inner), i / 2,
                         i % 2);
     entries_.back().second->setEchoMode(QLineEdit::Password);
     Theme::set_role(entries_.back().second, StyleRole::password_entry);
@@ -215,7 +215,7 @@ QWidget* WelcomeModule::build_modules_tab() {
 
     auto* cards = new QHBoxLayout();
     cards->setSpacing(20);
-    for (const WelcomeModuleChoice& m : kModules) cards->addWidget(build_module_tile(m, page), 1);
+    for (const WelcomeModuleChoice& m : MODULES) cards->addWidget(build_module_tile(m, page), 1);
     layout->addLayout(cards);
     layout->addStretch(1);
     return frame;
@@ -332,7 +332,7 @@ bool WelcomeModule::check_company_tab() {
         warning = QStringLiteral("Ingrese nombre de empresa.");
     else if (!field_text("empresa_email").contains(QLatin1Char('@')))
         warning = QStringLiteral("Ingrese email válido.");
-    else if (char_count(field_text("admin_password")) < kMinPasswordLength)
+    else if (char_count(field_text("admin_password")) < MIN_PASSWORD_LENGTH)
         warning = QStringLiteral("Contraseña muy corta.");
     if (warning.isEmpty()) return true;
     Dialogs::instance().warning(this, QStringLiteral("Atención"), warning);
@@ -370,7 +370,7 @@ void WelcomeModule::prev_step() {
 
 void WelcomeModule::finish_setup() {
     Dialogs& dialogs = Dialogs::instance();
-    if (char_count(field_text("empresa_nombre").trimmed()) < kMinNameLength) {
+    if (char_count(field_text("empresa_nombre").trimmed()) < MIN_NAME_LENGTH) {
         dialogs.warning(this, QStringLiteral("Atención"),
                         QStringLiteral("Verifique el nombre de la empresa."));
         return;
