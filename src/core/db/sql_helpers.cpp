@@ -66,7 +66,10 @@ std::string quote_identifier(std::string_view name) {
 
 bool is_retryable(const std::exception& e) {
     const auto* db = dynamic_cast<const DbError*>(&e);
-    return db != nullptr && (db->code() == ER_LOCK_DEADLOCK || db->code() == ER_LOCK_WAIT_TIMEOUT);
+    // The server asks for another run when a table's definition changed under
+    // the transaction (the background OPTIMIZE TABLE after a login).
+    return db != nullptr && (db->code() == ER_LOCK_DEADLOCK || db->code() == ER_LOCK_WAIT_TIMEOUT ||
+                             db->code() == ER_TABLE_DEF_CHANGED);
 }
 
 bool is_deadlock(const std::exception& e) {

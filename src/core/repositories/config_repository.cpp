@@ -10,6 +10,7 @@
 
 #include "core/base/cache.h"
 #include "core/base/credentials.h"
+#include "core/db/sql_helpers.h"
 #include "core/repositories/user_repository.h"
 
 namespace pos {
@@ -178,22 +179,26 @@ Result ConfigRepository::update_config_many(const std::vector<ConfigValue>& valu
         }
     }
 
-    return write("Error guardando la configuración", [&](MySQLConnection& conn) -> Result {
-        const bool row = has_config_row(conn);
-        for (const ConfigValue& v : values) {
-            // A refusal names its key; returning it rolls back the keys before it.
-            try {
-                if (v.first == "admin_password") {
-                    if (admin_hash) set_admin_hash(conn, *admin_hash);
-                } else if (row) {
-                    write_column(conn, *accepted_key(v.first), v.second);
+    return write(
+        "Error guardando la configuración",
+        [&](MySQLConnection& conn) -> Result {
+            const bool row = has_config_row(conn);
+            for (const ConfigValue& v : values) {
+                // A refusal names its key; returning it rolls back the keys before it.
+                try {
+                    if (v.first == "admin_password") {
+                        if (admin_hash) set_admin_hash(conn, *admin_hash);
+                    } else if (row) {
+                        write_column(conn, *accepted_key(v.first), v.second);
+                    }
+                } catch (const std::exception& e) {
+                    if (sql::is_retryable(e)) throw;  // the whole batch runs again
+                    return {false, v.first + ": " + e.what()};
                 }
-            } catch (const std::exception& e) {
-                return {false, v.first + ": " + e.what()};
             }
-        }
-        return {true, "Parámetros actualizados"};
-    });
+            return {true, "Parámetros actualizados"};
+        },
+        RetryPolicy{3, sql::is_retryable});
 }
 
 double ConfigRepository::get_tasa_dolar() {
