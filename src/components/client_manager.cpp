@@ -15,12 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
 
 #include "components/client_form.h"
 #include "components/client_table_model.h"
+#include "components/list_table.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -41,18 +41,6 @@ QPushButton* icon_button(QWidget* parent, ButtonSpec spec, const QPixmap& icon) 
     }
     return button;
 }
-
-// Selected rows are drawn whole: no lighter cell where the keyboard focus is.
-class RowDelegate final : public QStyledItemDelegate {
-  public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-
-  protected:
-    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
-        QStyledItemDelegate::initStyleOption(option, index);
-        option->state &= ~QStyle::State_HasFocus;
-    }
-};
 
 }  // namespace
 
@@ -146,19 +134,7 @@ void ClientManager::build_ui() {
     table_ = new QTableView(card);
     table_->setObjectName("tabla_clientes");
     table_->setAccessibleName(QStringLiteral("Clientes"));
-    table_->setModel(model_);
-    table_->setItemDelegate(new RowDelegate(table_));
-    Theme::configure_table(table_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->hide();
-    QHeaderView* columns = table_->horizontalHeader();
-    columns->setStretchLastSection(false);
-    columns->setHighlightSections(false);
+    setup_list_table(table_, model_, false, 40);
     fit_columns();
     table_->viewport()->installEventFilter(this);
     table_->installEventFilter(this);

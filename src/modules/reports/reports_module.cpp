@@ -13,6 +13,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "components/list_table.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/dashboard/figure_card.h"
@@ -121,17 +122,8 @@ QWidget* ReportsModule::build_list(QWidget* parent) {
     table_ = new QTableView(card);
     table_->setObjectName("tabla_ventas");
     table_->setAccessibleName(QStringLiteral("Ventas registradas"));
-    table_->setModel(model_);
-    Theme::configure_table(table_);
-    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table_->setSelectionMode(QAbstractItemView::SingleSelection);
-    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setShowGrid(false);
-    table_->setWordWrap(false);
-    table_->verticalHeader()->hide();
+    setup_list_table(table_, model_, false, 40);
     QHeaderView* columns = table_->horizontalHeader();
-    columns->setHighlightSections(false);
     // The columns share the width, never narrower than their 120 pixels.
     columns->setMinimumSectionSize(MIN_COLUMN_WIDTH);
     columns->setSectionResizeMode(QHeaderView::Stretch);
