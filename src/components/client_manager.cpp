@@ -32,9 +32,9 @@ constexpr int HEADER_HEIGHT = 40;
 
 // Less inner space than the house default: icon and text must fit the
 // fixed widths.
-QPushButton* icon_button(QWidget* parent, ButtonSpec spec, const QPixmap& icon) {
-    spec.compact = true;
-    QPushButton* button = Theme::make_button(parent, spec);
+QPushButton* icon_button(QWidget* parent, ButtonOptions options, const QPixmap& icon) {
+    options.compact = true;
+    QPushButton* button = Theme::make_button(parent, options);
     if (!icon.isNull()) {
         button->setIcon(QIcon(icon));
         button->setIconSize(icon.size());

@@ -816,16 +816,16 @@ void Theme::set_role(QWidget* widget, StyleRole role) {
     repolish(widget);
 }
 
-QPushButton* Theme::make_button(QWidget* parent, const ButtonSpec& spec) {
-    auto* button = new QPushButton(spec.text, parent);
-    if (spec.object_name != nullptr) button->setObjectName(QLatin1String(spec.object_name));
-    button->setFont(font(spec.font_size, spec.bold));
+QPushButton* Theme::make_button(QWidget* parent, const ButtonOptions& options) {
+    auto* button = new QPushButton(options.text, parent);
+    if (options.object_name != nullptr) button->setObjectName(QLatin1String(options.object_name));
+    button->setFont(font(options.font_size, options.bold));
     button->setCursor(Qt::PointingHandCursor);
     button->setAutoDefault(false);
-    if (spec.width > 0) button->setFixedWidth(spec.width);
-    if (spec.height > 0) button->setFixedHeight(spec.height);
-    if (spec.compact) set_compact(button);
-    set_role(button, spec.role);
+    if (options.width > 0) button->setFixedWidth(options.width);
+    if (options.height > 0) button->setFixedHeight(options.height);
+    if (options.compact) set_compact(button);
+    set_role(button, options.role);
     return button;
 }
 

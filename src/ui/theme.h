@@ -122,7 +122,7 @@ enum class StyleRole {
 // What Theme::make_button builds. Designated initialisers read best:
 //   Theme::make_button(parent, {.text = "GUARDAR", .role = StyleRole::success_button,
 //                               .object_name = "btn_guardar", .width = 280, .height = 45});
-struct ButtonSpec {
+struct ButtonOptions {
     QString text;
     StyleRole role = StyleRole::primary_button;
     const char* object_name = nullptr;
@@ -264,11 +264,11 @@ struct Theme {
     static void apply_base_style(QApplication& app);
 
     // A push button as every screen builds one: text, role, object name,
-    // FONT_FAMILY at spec.font_size (bold unless told), the pointing hand,
+    // FONT_FAMILY at options.font_size (bold unless told), the pointing hand,
     // never the dialog's default button (Enter stays with the entries) and
     // the fixed width and height when given. Icons, tips and signals are the
     // caller's.
-    static QPushButton* make_button(QWidget* parent, const ButtonSpec& spec);
+    static QPushButton* make_button(QWidget* parent, const ButtonOptions& options);
     // A label with `role` in FONT_FAMILY `size`, bold when asked.
     static QLabel* make_label(QWidget* parent, const QString& text, StyleRole role,
                               int size = FONT_SIZE_NORMAL, bool bold = false,

@@ -11,13 +11,13 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* title;
     int width;
     Qt::Alignment alignment;
 };
 
-const std::array<ColumnSpec, RecipeTableModel::COLUMN_COUNT> COLUMNS = {{
+const std::array<ColumnDef, RecipeTableModel::COLUMN_COUNT> COLUMNS = {{
     {"Ingrediente / Insumo", 180, Qt::AlignLeft | Qt::AlignVCenter},
     {"Cantidad", 140, Qt::AlignCenter},
     {"Costo Unit.", 110, Qt::AlignRight | Qt::AlignVCenter},

@@ -15,13 +15,13 @@ namespace pos {
 
 namespace {
 
-struct FieldSpec {
+struct FieldDef {
     const char* key;
     const char* label;
     const char* icon;
 };
 
-constexpr FieldSpec FIELDS[] = {
+constexpr FieldDef FIELDS[] = {
     {"empresa_nombre", "Nombre Comercial del Negocio", "store"},
     {"empresa_rif", "R.I.F. o Identificación Fiscal", "fingerprint"},
     {"empresa_email", "Correo Electrónico", "mail"},
@@ -48,26 +48,26 @@ void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
                                 StyleRole::muted_label, 16, true, "lbl_identidad"));
     column->addSpacing(6);
 
-    for (const FieldSpec& spec : FIELDS) {
-        const QString label = QString::fromUtf8(spec.label);
+    for (const FieldDef& def : FIELDS) {
+        const QString label = QString::fromUtf8(def.label);
         auto* caption = new QHBoxLayout();
         caption->setSpacing(8);
-        caption->addWidget(make_icon_label(inner, icons, QLatin1String(spec.icon), 14,
+        caption->addWidget(make_icon_label(inner, icons, QLatin1String(def.icon), 14,
                                            QColor(QLatin1String(Theme::TEXT_MUTED))));
         caption->addWidget(make_text(inner, label, StyleRole::secondary_label, 12, true));
         caption->addStretch(1);
         column->addLayout(caption);
 
-        const bool password = spec.key == std::string_view(PASSWORD_KEY);
-        const std::string object_name = std::string("entry_") + spec.key;
+        const bool password = def.key == std::string_view(PASSWORD_KEY);
+        const std::string object_name = std::string("entry_") + def.key;
         QLineEdit* entry =
             make_entry(inner, object_name.c_str(), label,
-                       password ? QString() : config_text(config, spec.key), password);
+                       password ? QString() : config_text(config, def.key), password);
         entry->setFixedWidth(550);
         column->addWidget(entry, 0, Qt::AlignLeft);
         column->addSpacing(6);
         if (password) password_entry_ = entry;
-        fields_.push_back({spec.key, entry, label});
+        fields_.push_back({def.key, entry, label});
     }
 
     column->addSpacing(10);

@@ -21,9 +21,9 @@ QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name) {
     return card;
 }
 
-QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const ButtonSpec& spec,
+QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const ButtonOptions& options,
                               const QString& icon, const char* icon_colour) {
-    QPushButton* button = Theme::make_button(parent, spec);
+    QPushButton* button = Theme::make_button(parent, options);
     const QPixmap pixmap = icons.get_icon(icon, 18, QColor(QLatin1String(icon_colour)));
     if (!pixmap.isNull()) {
         button->setIcon(QIcon(pixmap));

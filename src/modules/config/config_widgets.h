@@ -27,7 +27,7 @@ class IconRenderer;
 // A frame painted by `role` (card, danger_card, form_card).
 QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name);
 // Theme's button with a Lucide icon at its left (18 px, `icon_colour`).
-QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const ButtonSpec& spec,
+QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const ButtonOptions& options,
                               const QString& icon, const char* icon_colour = "#ffffff");
 // The house entry; `masked` shows "*" for every character.
 QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,

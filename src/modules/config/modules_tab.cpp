@@ -18,13 +18,13 @@ namespace pos {
 
 namespace {
 
-struct ModuleSpec {
+struct ModuleDef {
     const char* key;
     const char* label;
     const char* icon;
 };
 
-constexpr ModuleSpec MODULES[] = {
+constexpr ModuleDef MODULES[] = {
     {"mod_licoreria", "Módulo de Licorería / Depósito", "beer"},
     {"mod_panaderia", "Módulo de Panadería / Producción", "croissant"},
     {"mod_restaurante", "Módulo de Restaurante / Mesas", "utensils"},
@@ -57,26 +57,26 @@ void ModulesTab::build_ui(IconRenderer& icons, const RowRecord& config) {
     layout->addWidget(make_text(this, QStringLiteral("Activación de Módulos Especializados"),
                                 StyleRole::muted_label, 16, true, "lbl_modulos"));
     layout->addSpacing(6);
-    for (const ModuleSpec& spec : MODULES) {
-        const QString label = QString::fromUtf8(spec.label);
-        const std::string name = std::string("card_") + spec.key;
+    for (const ModuleDef& def : MODULES) {
+        const QString label = QString::fromUtf8(def.label);
+        const std::string name = std::string("card_") + def.key;
         QFrame* row = make_card(this, StyleRole::card, name.c_str());
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(18, 12, 18, 12);
         rl->setSpacing(12);
-        rl->addWidget(make_icon_label(row, icons, QLatin1String(spec.icon), 18,
+        rl->addWidget(make_icon_label(row, icons, QLatin1String(def.icon), 18,
                                       QColor(QLatin1String(Theme::PRIMARY))));
         rl->addWidget(make_text(row, label, StyleRole::text_label, 13, false));
         rl->addStretch(1);
         auto* toggle = new ToggleSwitch(QString(), row);
-        toggle->setObjectName(QStringLiteral("switch_") + QLatin1String(spec.key));
+        toggle->setObjectName(QStringLiteral("switch_") + QLatin1String(def.key));
         toggle->setAccessibleName(label);
-        toggle->setChecked(is_on(config, spec.key));
+        toggle->setChecked(is_on(config, def.key));
         // clicked, not toggled: only the user's flips are saved.
         connect(toggle, &ToggleSwitch::clicked, this, &ModulesTab::guardar_modulos);
         rl->addWidget(toggle);
         layout->addWidget(row);
-        switches_.push_back({spec.key, toggle, label});
+        switches_.push_back({def.key, toggle, label});
     }
     layout->addStretch(1);
 }

@@ -23,13 +23,13 @@ namespace pos {
 
 namespace {
 
-struct FieldSpec {
+struct FieldDef {
     const char* key;
     const char* label;
     const char* fallback;
 };
 
-constexpr FieldSpec FIELDS[] = {
+constexpr FieldDef FIELDS[] = {
     {"db_host", "Servidor / IP", "127.0.0.1"},
     {"db_port", "Puerto", "3306"},
     {"db_user", "Usuario", "root"},
@@ -113,20 +113,20 @@ QWidget* RemoteTab::build_form(const RowRecord& config) {
     grid->setColumnStretch(0, 1);
     grid->setColumnStretch(1, 1);
     int index = 0;
-    for (const FieldSpec& spec : FIELDS) {
-        const QString label = QString::fromUtf8(spec.label);
-        const QString stored = config_text(config, spec.key);
-        const bool masked = spec.key == std::string_view(PASSWORD_KEY);
+    for (const FieldDef& def : FIELDS) {
+        const QString label = QString::fromUtf8(def.label);
+        const QString stored = config_text(config, def.key);
+        const bool masked = def.key == std::string_view(PASSWORD_KEY);
         auto* cell = new QVBoxLayout();
         cell->setSpacing(5);
         cell->addWidget(make_text(card, label, StyleRole::secondary_label, 12, true));
-        const std::string name = std::string("entry_") + spec.key;
+        const std::string name = std::string("entry_") + def.key;
         QLineEdit* entry =
             make_entry(card, name.c_str(), label,
-                       stored.isEmpty() ? QLatin1String(spec.fallback) : stored, masked);
+                       stored.isEmpty() ? QLatin1String(def.fallback) : stored, masked);
         cell->addWidget(entry);
         grid->addLayout(cell, index / 2, index % 2);
-        fields_.push_back({spec.key, entry, label});
+        fields_.push_back({def.key, entry, label});
         ++index;
     }
     return card;
@@ -152,7 +152,7 @@ QWidget* RemoteTab::build_buttons(IconRenderer& icons) {
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(0, 6, 0, 0);
     rl->setSpacing(10);
-    struct Spec {
+    struct ButtonDef {
         QString text;
         StyleRole role;
         const char* name;
@@ -161,7 +161,7 @@ QWidget* RemoteTab::build_buttons(IconRenderer& icons) {
         QPushButton** member;
     };
     QPushButton* guardar = nullptr;
-    const Spec specs[] = {
+    const ButtonDef defs[] = {
         {PROBAR, StyleRole::info_button, "btn_probar_conexion", "refresh-cw",
          &RemoteTab::probar_conexion, &btn_probar_},
         {QStringLiteral("GUARDAR CONFIGURACIÓN"), StyleRole::success_button,
@@ -171,7 +171,7 @@ QWidget* RemoteTab::build_buttons(IconRenderer& icons) {
         {EXTRAER, StyleRole::primary_button, "btn_extraer_csv", "download",
          &RemoteTab::extraer_datos_csv, &btn_extraer_},
     };
-    for (const Spec& s : specs) {
+    for (const ButtonDef& s : defs) {
         QPushButton* b = make_icon_button(
             row, icons,
             {.text = s.text, .role = s.role, .object_name = s.name, .height = 45, .compact = true},

@@ -128,7 +128,7 @@ QWidget* DashboardModule::build_cards(QWidget* parent) {
     auto count = [](std::int64_t n) { return QString::number(n); };
 
     struct Card {
-        FigureCardSpec spec;
+        FigureCardContent def;
         QString value;
     };
     const Card cards[] = {
@@ -159,7 +159,7 @@ QWidget* DashboardModule::build_cards(QWidget* parent) {
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setSpacing(20);
     for (int i = 0; i < 6; ++i) {
-        auto* card = new FigureCard(grid_host, cards[i].spec, icon_factory_);
+        auto* card = new FigureCard(grid_host, cards[i].def, icon_factory_);
         card->set_value(cards[i].value);
         grid->addWidget(card, i / 3, i % 3);
     }

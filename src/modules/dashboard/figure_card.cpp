@@ -46,17 +46,17 @@ QLabel* right_label(QWidget* parent, const QString& text, int size, StyleRole ro
 
 }  // namespace
 
-FigureCard::FigureCard(QWidget* parent, const FigureCardSpec& spec, IconRenderer& icons)
-    : QFrame(parent), colour_(spec.colour) {
-    if (spec.object_name != nullptr) setObjectName(QLatin1String(spec.object_name));
-    setFixedHeight(spec.height);
+FigureCard::FigureCard(QWidget* parent, const FigureCardContent& def, IconRenderer& icons)
+    : QFrame(parent), colour_(def.colour) {
+    if (def.object_name != nullptr) setObjectName(QLatin1String(def.object_name));
+    setFixedHeight(def.height);
     setMinimumWidth(220);
 
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, BAR_HEIGHT + 12, 20, 12);
     layout->setSpacing(12);
     auto* circle = new IconCircle(
-        this, icons.get_icon(spec.icon, ICON, QColor(QLatin1String(spec.colour))), spec.icon_fill);
+        this, icons.get_icon(def.icon, ICON, QColor(QLatin1String(def.colour))), def.icon_fill);
     circle->setObjectName(objectName() + QStringLiteral("_icono"));
     layout->addWidget(circle, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -64,8 +64,8 @@ FigureCard::FigureCard(QWidget* parent, const FigureCardSpec& spec, IconRenderer
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     texts->addStretch(1);
-    texts->addWidget(right_label(this, spec.title, 11, StyleRole::muted_label));
-    value_ = right_label(this, QString(), spec.value_size, spec.value_role);
+    texts->addWidget(right_label(this, def.title, 11, StyleRole::muted_label));
+    value_ = right_label(this, QString(), def.value_size, def.value_role);
     value_->setObjectName(objectName() + QStringLiteral("_valor"));
     texts->addWidget(value_);
     texts->addStretch(1);

@@ -12,7 +12,7 @@ namespace pos {
 class IconRenderer;
 
 // What a figure card shows. Colours are Theme constants.
-struct FigureCardSpec {
+struct FigureCardContent {
     QString title;
     QString icon;           // Lucide name
     const char* colour;     // the bar along the top and the icon
@@ -29,7 +29,7 @@ struct FigureCardSpec {
 class FigureCard final : public QFrame {
     Q_OBJECT
   public:
-    FigureCard(QWidget* parent, const FigureCardSpec& spec, IconRenderer& icons);
+    FigureCard(QWidget* parent, const FigureCardContent& def, IconRenderer& icons);
 
     void set_value(const QString& text);
     QString value() const;

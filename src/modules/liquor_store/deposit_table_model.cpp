@@ -7,12 +7,12 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* title;
     int width;
 };
 
-const std::array<ColumnSpec, DepositTableModel::COLUMN_COUNT> COLUMNS = {{
+const std::array<ColumnDef, DepositTableModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 50},
     {"Cliente", 180},
     {"Licor", 200},

@@ -8,13 +8,13 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* title;
     int width;
     Qt::Alignment alignment;
 };
 
-const std::array<ColumnSpec, RecentPurchaseModel::COLUMN_COUNT> COLUMNS = {{
+const std::array<ColumnDef, RecentPurchaseModel::COLUMN_COUNT> COLUMNS = {{
     {"Cant", 56, Qt::AlignCenter},
     {"Licor/Producto", 180, Qt::AlignLeft | Qt::AlignVCenter},
     {"Ticket", 110, Qt::AlignCenter},

@@ -89,10 +89,10 @@ QWidget* ReportsModule::build_cards(QWidget* parent) {
     auto* row = new QHBoxLayout(host);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(20);
-    auto card = [&](FigureCardSpec spec) {
-        spec.value_size = 18;
-        spec.height = SUMMARY_HEIGHT;
-        auto* c = new FigureCard(host, spec, icon_factory_);
+    auto card = [&](FigureCardContent def) {
+        def.value_size = 18;
+        def.height = SUMMARY_HEIGHT;
+        auto* c = new FigureCard(host, def, icon_factory_);
         row->addWidget(c, 1);
         return c;
     };

@@ -7,13 +7,13 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* title;
     int width;
     Qt::Alignment alignment;
 };
 
-const std::array<ColumnSpec, SaleItemsModel::COLUMN_COUNT> COLUMNS = {{
+const std::array<ColumnDef, SaleItemsModel::COLUMN_COUNT> COLUMNS = {{
     {"PRODUCTO", 180, Qt::AlignLeft | Qt::AlignVCenter},
     {"CANT", 60, Qt::AlignCenter},
     {"PRECIO", 80, Qt::AlignRight | Qt::AlignVCenter},

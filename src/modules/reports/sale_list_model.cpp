@@ -8,13 +8,13 @@
 namespace pos {
 namespace {
 
-struct ColumnSpec {
+struct ColumnDef {
     const char* title;
     int width;
     Qt::Alignment alignment;
 };
 
-using Columns = std::array<ColumnSpec, SaleListModel::COLUMN_COUNT>;
+using Columns = std::array<ColumnDef, SaleListModel::COLUMN_COUNT>;
 
 constexpr Qt::Alignment LEFT = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment RIGHT = Qt::AlignRight | Qt::AlignVCenter;

@@ -46,39 +46,39 @@ StyleRole espera_role(std::int64_t minutos) {
 
 }  // namespace
 
-const BoardSpec& kitchen_board() {
-    static const BoardSpec spec{"board_cocina",
-                                QStringLiteral("Monitor de Cocina"),
-                                {"abierta", "en_preparacion"},
-                                QStringLiteral("LISTO PARA SERVIR"),
-                                StyleRole::success_button,
-                                "listo",
-                                "btn_listo_",
-                                QStringLiteral("No hay pedidos en curso"),
-                                QStringLiteral("Las órdenes abiertas en las mesas aparecen aquí."),
-                                QStringLiteral("chef-hat")};
-    return spec;
+const BoardDef& kitchen_board() {
+    static const BoardDef def{"board_cocina",
+                              QStringLiteral("Monitor de Cocina"),
+                              {"abierta", "en_preparacion"},
+                              QStringLiteral("LISTO PARA SERVIR"),
+                              StyleRole::success_button,
+                              "listo",
+                              "btn_listo_",
+                              QStringLiteral("No hay pedidos en curso"),
+                              QStringLiteral("Las órdenes abiertas en las mesas aparecen aquí."),
+                              QStringLiteral("chef-hat")};
+    return def;
 }
 
-const BoardSpec& delivery_board() {
-    static const BoardSpec spec{"board_entregas",
-                                QStringLiteral("Pedidos Listos para Servir"),
-                                {"listo"},
-                                QStringLiteral("MARCAR COMO ENTREGADO"),
-                                StyleRole::accent_button,
-                                "entregado",
-                                "btn_entregado_",
-                                QStringLiteral("No hay pedidos listos"),
-                                QStringLiteral("Las órdenes que la cocina termina aparecen aquí."),
-                                QStringLiteral("concierge-bell")};
-    return spec;
+const BoardDef& delivery_board() {
+    static const BoardDef def{"board_entregas",
+                              QStringLiteral("Pedidos Listos para Servir"),
+                              {"listo"},
+                              QStringLiteral("MARCAR COMO ENTREGADO"),
+                              StyleRole::accent_button,
+                              "entregado",
+                              "btn_entregado_",
+                              QStringLiteral("No hay pedidos listos"),
+                              QStringLiteral("Las órdenes que la cocina termina aparecen aquí."),
+                              QStringLiteral("concierge-bell")};
+    return def;
 }
 
 // One order: header strip, table, location, waiter, lines, waiting time and
 // the board's button.
 class OrderCard final : public QFrame {
   public:
-    OrderCard(QWidget* parent, const BoardSpec& spec) : QFrame(parent), spec_(spec) {
+    OrderCard(QWidget* parent, const BoardDef& def) : QFrame(parent), def_(def) {
         Theme::set_role(this, StyleRole::shadow_card);
         setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Maximum);
         auto* layout = new QVBoxLayout(this);
@@ -110,7 +110,7 @@ class OrderCard final : public QFrame {
         body->addWidget(espera_);
         body->addSpacing(6);
         button_ = Theme::make_button(
-            this, {.text = spec.button, .role = spec.button_role, .font_size = 11, .height = 35});
+            this, {.text = def.button, .role = def.button_role, .font_size = 11, .height = 35});
         body->addWidget(button_);
         layout->addLayout(body);
     }
@@ -124,8 +124,8 @@ class OrderCard final : public QFrame {
         estado_ = r.at("orden_estado").to_string();
         const QString id = QString::number(orden_id_);
         setObjectName(QStringLiteral("orden_card_") + id);
-        button_->setObjectName(QLatin1String(spec_.button_prefix) + id);
-        button_->setAccessibleName(spec_.button + QStringLiteral(" - Orden #") + id);
+        button_->setObjectName(QLatin1String(def_.button_prefix) + id);
+        button_->setAccessibleName(def_.button + QStringLiteral(" - Orden #") + id);
         header_->setText(QStringLiteral("ORDEN #") + id);
         mesa_->setText(QStringLiteral("MESA ") + text_of(r, "mesa_numero"));
         ubicacion_->setText(text_of(r, "mesa_ubicacion"));
@@ -140,7 +140,7 @@ class OrderCard final : public QFrame {
     }
 
   private:
-    const BoardSpec& spec_;
+    const BoardDef& def_;
     std::int64_t orden_id_ = 0;
     std::string estado_;
     QLabel* header_ = nullptr;
@@ -152,19 +152,19 @@ class OrderCard final : public QFrame {
     QPushButton* button_ = nullptr;
 };
 
-OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardSpec& spec)
-    : QWidget(parent), db_(db), spec_(spec) {
-    setObjectName(QLatin1String(spec.object_name));
+OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardDef& def)
+    : QWidget(parent), db_(db), def_(def) {
+    setObjectName(QLatin1String(def.object_name));
     set_icon_factory(this, &icon_factory_);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
     auto* title =
         card_label(this, "lbl_titulo_board", Theme::FONT_SIZE_XL, true, StyleRole::primary_label);
-    title->setText(spec.heading);
+    title->setText(def.heading);
     layout->addWidget(title);
 
-    empty_ = new EmptyState(this, spec.empty_title, spec.empty_subtitle, spec.empty_icon);
+    empty_ = new EmptyState(this, def.empty_title, def.empty_subtitle, def.empty_icon);
     empty_->setObjectName("estado_sin_pedidos");
     layout->addWidget(empty_, 1);
     auto* scroll = scroll_ = new NativeScrollableFrame(this);
@@ -180,7 +180,7 @@ OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardSpec& sp
 
 OrderCard* OrderBoard::card_at(int index) {
     while (static_cast<int>(cards_.size()) <= index) {
-        auto* card = new OrderCard(this, spec_);
+        auto* card = new OrderCard(this, def_);
         const int i = static_cast<int>(cards_.size());
         grid_->addWidget(card, i / COLUMNS, i % COLUMNS, Qt::AlignTop);
         connect(card->button(), &QPushButton::clicked, this,
@@ -191,7 +191,7 @@ OrderCard* OrderBoard::card_at(int index) {
 }
 
 void OrderBoard::reload() {
-    const std::vector<RowRecord> orders = db_.get_ordenes_por_estado(spec_.estados);
+    const std::vector<RowRecord> orders = db_.get_ordenes_por_estado(def_.estados);
     std::unordered_map<std::int64_t, std::vector<OrdenDetalleRow>> lines;
     std::vector<std::int64_t> ids;
     try {
@@ -220,7 +220,7 @@ void OrderBoard::reload() {
 }
 
 void OrderBoard::advance(std::int64_t orden_id, const std::string& estado_mostrado) {
-    const Result r = db_.actualizar_estado_orden(orden_id, spec_.nuevo_estado, estado_mostrado);
+    const Result r = db_.actualizar_estado_orden(orden_id, def_.nuevo_estado, estado_mostrado);
     // Read again either way: a refused order was moved on by another till.
     if (!r.ok)
         Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));

@@ -24,7 +24,7 @@ class NativeScrollableFrame;
 class OrderCard;
 
 // What sets the kitchen board and the delivery board apart.
-struct BoardSpec {
+struct BoardDef {
     const char* object_name;  // "board_cocina"
     QString heading;
     std::vector<std::string> estados;  // the order states it shows
@@ -37,8 +37,8 @@ struct BoardSpec {
     QString empty_icon;
 };
 
-const BoardSpec& kitchen_board();
-const BoardSpec& delivery_board();
+const BoardDef& kitchen_board();
+const BoardDef& delivery_board();
 
 // A board of order cards, three to a row, oldest first: each card with its
 // table, waiter, lines and waiting time, and the board's button. The button
@@ -57,7 +57,7 @@ class OrderBoard final : public QWidget {
   public:
     static constexpr int COLUMNS = 3;
 
-    OrderBoard(QWidget* parent, DatabaseManager& db, const BoardSpec& spec);
+    OrderBoard(QWidget* parent, DatabaseManager& db, const BoardDef& def);
 
     // Reads the board's orders and their lines and shows them; a store
     // failure shows the board empty.
@@ -69,7 +69,7 @@ class OrderBoard final : public QWidget {
     OrderCard* card_at(int index);
 
     DatabaseManager& db_;
-    const BoardSpec& spec_;
+    const BoardDef& def_;
     IconRenderer icon_factory_;
     NativeScrollableFrame* scroll_ = nullptr;
     EmptyState* empty_ = nullptr;
