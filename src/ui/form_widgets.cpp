@@ -1,6 +1,8 @@
 #include "ui/form_widgets.h"
 
+#include <QLabel>
 #include <QLineEdit>
+#include <QVBoxLayout>
 #include <QWidget>
 
 #include "core/services/inventory_service.h"
@@ -39,6 +41,13 @@ void prepare_modal(QWidget* window, const char* object_name, const QString& titl
     window->setAttribute(Qt::WA_StyledBackground, true);
     Theme::set_role(window, StyleRole::surface);
     Theme::center_window(window, width, height);
+}
+
+void add_label_lines(QWidget* parent, QVBoxLayout* layout, std::initializer_list<LabelLine> lines) {
+    for (const LabelLine& l : lines) {
+        QLabel* label = Theme::make_label(parent, l.text, l.role, l.size, l.bold, l.object_name);
+        layout->addWidget(label, 0, Qt::AlignHCenter);
+    }
 }
 
 }  // namespace pos

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <initializer_list>
 #include <optional>
 
 #include <QString>
 
 #include "core/base/money.h"
+#include "ui/theme.h"
 
 class QLineEdit;
+class QVBoxLayout;
 class QWidget;
 
 namespace pos {
@@ -26,6 +29,18 @@ QString written_quantity(Quantity q);
 // names, a fixed width when `width` > 0 and the text centred when asked.
 QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
                       const QString& text = QString(), int width = 0, bool centred = false);
+
+// One centred label of a small window's heading block.
+struct LabelLine {
+    QString text;
+    StyleRole role;
+    int size;
+    bool bold;
+    const char* object_name;
+};
+
+// The labels one under the other, centred, in `layout` (children of `parent`).
+void add_label_lines(QWidget* parent, QVBoxLayout* layout, std::initializer_list<LabelLine> lines);
 
 // A window of its own over `window`'s parent: title, the `surface` backdrop,
 // application-modal, deleted when closed, width x height centred on the

@@ -21,26 +21,15 @@ IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const Produc
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(6);
 
-    struct Line {
-        QString text;
-        StyleRole role;
-        int size;
-        bool bold;
-        const char* name;
-    };
-    const Line lines[] = {
-        {QStringLiteral("Ingresar Cantidad"), StyleRole::primary_label, 16, true,
-         "lbl_ingresar_cantidad"},
-        {QStringLiteral("Producto: %1").arg(nombre), StyleRole::text_label, 12, false,
-         "lbl_producto"},
-        {QStringLiteral("Unidad: %1").arg(QString::fromStdString(product.unidad)),
-         StyleRole::info_label, 11, true, "lbl_unidad"},
-    };
-    for (const Line& l : lines) {
-        QLabel* label = Theme::make_label(this, l.text, l.role, l.size, l.bold);
-        label->setObjectName(QLatin1String(l.name));
-        layout->addWidget(label, 0, Qt::AlignHCenter);
-    }
+    add_label_lines(this, layout,
+                    {
+                        {QStringLiteral("Ingresar Cantidad"), StyleRole::primary_label, 16, true,
+                         "lbl_ingresar_cantidad"},
+                        {QStringLiteral("Producto: %1").arg(nombre), StyleRole::text_label, 12,
+                         false, "lbl_producto"},
+                        {QStringLiteral("Unidad: %1").arg(QString::fromStdString(product.unidad)),
+                         StyleRole::info_label, 11, true, "lbl_unidad"},
+                    });
 
     entry_ = make_entry(this, "entry_cantidad_insumo", QStringLiteral("Cantidad de %1").arg(nombre),
                         QString(), 200, true);

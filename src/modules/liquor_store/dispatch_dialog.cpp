@@ -26,30 +26,20 @@ DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(6);
 
-    struct Line {
-        QString text;
-        StyleRole role;
-        int size;
-        bool bold;
-        const char* name;
-    };
-    const Line lines[] = {
-        {QStringLiteral("Despachar Producto"), StyleRole::primary_label, 16, true,
-         "lbl_despachar_producto"},
-        {QStringLiteral("Cliente: %1").arg(QString::fromStdString(deposito_.cliente)),
-         StyleRole::text_label, 11, false, "lbl_cliente"},
-        {QStringLiteral("Licor: %1").arg(QString::fromStdString(deposito_.producto)),
-         StyleRole::text_label, 11, false, "lbl_licor"},
-        {QStringLiteral("Disponible: %1").arg(written_quantity(deposito_.en_reserva)),
-         StyleRole::success_label, 14, true, "lbl_disponible"},
-        {QStringLiteral("Cantidad a entregar ahora:"), StyleRole::secondary_label, 11, false,
-         "lbl_cantidad_entregar"},
-    };
-    for (const Line& l : lines) {
-        QLabel* label = Theme::make_label(card, l.text, l.role, l.size, l.bold);
-        label->setObjectName(QLatin1String(l.name));
-        layout->addWidget(label, 0, Qt::AlignHCenter);
-    }
+    add_label_lines(
+        card, layout,
+        {
+            {QStringLiteral("Despachar Producto"), StyleRole::primary_label, 16, true,
+             "lbl_despachar_producto"},
+            {QStringLiteral("Cliente: %1").arg(QString::fromStdString(deposito_.cliente)),
+             StyleRole::text_label, 11, false, "lbl_cliente"},
+            {QStringLiteral("Licor: %1").arg(QString::fromStdString(deposito_.producto)),
+             StyleRole::text_label, 11, false, "lbl_licor"},
+            {QStringLiteral("Disponible: %1").arg(written_quantity(deposito_.en_reserva)),
+             StyleRole::success_label, 14, true, "lbl_disponible"},
+            {QStringLiteral("Cantidad a entregar ahora:"), StyleRole::secondary_label, 11, false,
+             "lbl_cantidad_entregar"},
+        });
     entry_ =
         make_entry(card, "entry_cantidad_despacho", QStringLiteral("Cantidad a entregar ahora:"),
                    QStringLiteral("1"), 150, true);
