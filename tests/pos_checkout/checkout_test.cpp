@@ -1,8 +1,11 @@
 #include <filesystem>
 
 #include <QAbstractItemModel>
+#include <QElapsedTimer>
 #include <QTableView>
+#include <QTimer>
 
+#include "core/db/driver_connection.h"
 #include "qt_support/terminal_fixture.h"
 
 namespace pos::test {
@@ -276,6 +279,58 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(F5, CheckoutSale, ::testing::ValuesIn(SALES));
+
+// A registration held up by the server (here another till's row lock) runs
+// off the GUI thread: the window keeps painting, the button says the sale is
+// on its way, and the sale is stored once when the server answers.
+TEST_F(CheckoutTest, RegistrationWaitingOnTheServerLeavesTheWindowPainting) {
+    open_register();
+    open_terminal();
+    add_to_cart("750100");
+    dialogs_->answer_yes_no(true);
+
+    auto other_till = open_connection(server().settings());
+    MYSQL* handle = other_till->handle();
+    const std::string lock =
+        "SELECT producto_stock_total FROM producto WHERE producto_id = " + std::to_string(harina_) +
+        " FOR UPDATE";
+    ASSERT_EQ(mysql_query(handle, "BEGIN"), 0);
+    ASSERT_EQ(mysql_query(handle, lock.c_str()), 0);
+    mysql_free_result(mysql_store_result(handle));
+
+    constexpr int HELD_MS = 600;
+    QElapsedTimer clock;
+    qint64 last_tick = 0;
+    qint64 longest_gap = 0;
+    QTimer ticker;
+    ticker.setInterval(20);
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest_gap = std::max(longest_gap, clock.elapsed() - last_tick);
+        last_tick = clock.elapsed();
+    });
+    QString text_while_held;
+    bool enabled_while_held = true;
+    QTimer::singleShot(HELD_MS, [&] {
+        text_while_held = text("btn_finalizar");
+        enabled_while_held = control<QPushButton>("btn_finalizar")->isEnabled();
+        mysql_query(handle, "ROLLBACK");
+    });
+    clock.start();
+    ticker.start();
+    press_f5();
+    ticker.stop();
+
+    EXPECT_GE(clock.elapsed(), HELD_MS) << "the sale did not wait for the lock";
+    EXPECT_LT(longest_gap, 250) << "the GUI thread was held";
+    EXPECT_EQ(text_while_held, " REGISTRANDO VENTA...");
+    EXPECT_FALSE(enabled_while_held);
+    EXPECT_EQ(text("btn_finalizar"), " FINALIZAR (F5)");
+    EXPECT_TRUE(control<QPushButton>("btn_finalizar")->isEnabled());
+    EXPECT_EQ(dialogs_->last().title, "Éxito");
+    EXPECT_EQ(count("venta"), 1);
+    EXPECT_EQ(server().product_stock(harina_), "9.000");
+    EXPECT_TRUE(term().carrito().empty());
+}
 
 TEST_F(CheckoutTest, LastUnitSoldTakesItsCardOffTheGrid) {
     const std::int64_t ultimo = add_product("750300", "Mantequilla", 3.00, 1);

@@ -2,6 +2,7 @@
 #include <string>
 
 #include <spdlog/logger.h>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QFrame>
@@ -19,6 +20,7 @@
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
+#include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 
@@ -205,7 +207,31 @@ QString POSModule::table_text_of_tab(const SaleTab& tab) {
     return QStringLiteral("Mesa ") + QString::number(mesa_id);
 }
 
+Result POSModule::register_in_background(const SaleRecord& venta) {
+    registrando_ = true;
+    const QString idle_text = btn_finalizar_->text();
+    const bool was_enabled = btn_finalizar_->isEnabled();
+    btn_finalizar_->setText(QStringLiteral(" REGISTRANDO VENTA..."));
+    btn_finalizar_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::BusyCursor);
+    Result result;
+    DatabaseManager& db = db_;
+    QPointer<POSModule> alive(this);
+    try {
+        wait_in_background([&] { result = db.process_sale(venta); });
+    } catch (const std::exception& e) {
+        result = {false, e.what()};
+    }
+    QApplication::restoreOverrideCursor();
+    if (!alive) return result;
+    btn_finalizar_->setText(idle_text);
+    btn_finalizar_->setEnabled(was_enabled);
+    registrando_ = false;
+    return result;
+}
+
 void POSModule::finalizar_venta() {
+    if (registrando_) return;  // F5 again while the first one is on its way
     Dialogs& dialogs = Dialogs::instance();
     QWidget* parent = window();
     // The register comes first: F5 reaches here even with the button disabled.
@@ -276,12 +302,9 @@ void POSModule::finalizar_venta() {
         tab, CheckoutContext{user ? user->id : user_id_, cliente_id, rate.rate,
                              sesion_caja_ ? std::optional(sesion_caja_->caja_id) : std::nullopt,
                              metodos_pago_});
-    Result result;
-    try {
-        result = db_.process_sale(venta);
-    } catch (const std::exception& e) {
-        result = {false, e.what()};
-    }
+    QPointer<POSModule> alive(this);
+    const Result result = register_in_background(venta);
+    if (!alive) return;  // the window went while the server answered
     if (!result.ok) {
         dialogs.error(parent, QStringLiteral("Error"),
                       QStringLiteral("No se pudo completar la venta: ") +
@@ -302,7 +325,12 @@ void POSModule::finalizar_venta() {
     dialogs.info(parent, QStringLiteral("Éxito"),
                  QStringLiteral("Venta %1 registrada: %2")
                      .arg(QString::fromStdString(tipo), QString::fromStdString(codigo)));
-    cerrar_venta_tab(current_index_);
+    // Found again by its id: timers ran during the registration.
+    for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)
+        if (ventas_activas_[i].id == tab.id) {
+            cerrar_venta_tab(i);
+            break;
+        }
     refresh_products();
     if (grid_) grid_->reload_catalogue_in_background();
     QTimer::singleShot(100, this, [this] {

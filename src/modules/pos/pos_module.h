@@ -13,6 +13,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "core/base/result.h"
 #include "core/base/sale_tab.h"
 #include "core/rates/rate_sync.h"
 #include "core/repositories/caja_repository.h"
@@ -36,6 +37,7 @@ namespace pos {
 
 class AuthSystem;
 class CreditSaleModal;
+struct SaleRecord;
 class DatabaseManager;
 class ProductGrid;
 class WeighingDialog;
@@ -203,6 +205,12 @@ class POSModule final : public QWidget {
     int changed_line_ = -1;  // the line just added or changed, revealed by the redraw
     bool building_ = true;   // signals of widgets being filled are not choices
     bool shortcuts_bound_ = false;
+
+    // The sale through the store on a thread of its own, the window painting
+    // and the button saying so meanwhile (a stalled server holds it up to
+    // the read time-out). The answer as process_sale gives it.
+    Result register_in_background(const SaleRecord& venta);
+    bool registrando_ = false;  // a registration is waiting on the server
 };
 
 }  // namespace pos
