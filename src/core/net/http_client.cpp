@@ -32,7 +32,7 @@ struct CurlDeleter {
 
 }  // namespace
 
-HttpResponse http_get(const std::string& url, long timeout_ms) {
+HttpResponse http_get(const std::string& url, long timeout_ms, const std::string& ca_file) {
     HttpResponse out;
     try {
         init_curl_once();
@@ -50,6 +50,7 @@ HttpResponse http_get(const std::string& url, long timeout_ms) {
         // A secure request never continues in the clear.
         const bool secure = url.rfind("https://", 0) == 0;
         curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, secure ? "https" : "http,https");
+        if (!ca_file.empty()) curl_easy_setopt(h, CURLOPT_CAINFO, ca_file.c_str());
         // Signals would disturb other threads; time-outs still apply.
         curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, timeout_ms);
