@@ -60,10 +60,9 @@ void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
 
         const bool password = def.key == std::string_view(PASSWORD_KEY);
         const std::string object_name = std::string("entry_") + def.key;
-        QLineEdit* entry =
-            make_entry(inner, object_name.c_str(), label,
-                       password ? QString() : config_text(config, def.key), password);
-        entry->setFixedWidth(550);
+        QLineEdit* entry = make_entry(inner, object_name.c_str(), label,
+                                      password ? QString() : config_text(config, def.key), 550);
+        if (password) entry->setEchoMode(QLineEdit::Password);
         column->addWidget(entry, 0, Qt::AlignLeft);
         column->addSpacing(6);
         if (password) password_entry_ = entry;

@@ -32,16 +32,6 @@ QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const Button
     return button;
 }
 
-QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
-                      const QString& text, bool masked) {
-    auto* entry = new QLineEdit(text, parent);
-    entry->setObjectName(QLatin1String(object_name));
-    entry->setAccessibleName(accessible_name);
-    Theme::apply_input_style(entry);
-    if (masked) entry->setEchoMode(QLineEdit::Password);
-    return entry;
-}
-
 QVBoxLayout* make_scroll_page(QWidget* tab, const char* object_name) {
     auto* outer = new QVBoxLayout(tab);
     outer->setContentsMargins(0, 0, 0, 0);

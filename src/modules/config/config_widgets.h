@@ -8,6 +8,7 @@
 
 #include "components/form_fields.h"
 #include "core/db/db_value.h"
+#include "ui/form_widgets.h"
 #include "ui/theme.h"
 
 class QFrame;
@@ -29,9 +30,6 @@ QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name);
 // Theme's button with a Lucide icon at its left (18 px, `icon_colour`).
 QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const ButtonOptions& options,
                               const QString& icon, const char* icon_colour = "#ffffff");
-// The house entry; `masked` shows "*" for every character.
-QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
-                      const QString& text, bool masked = false);
 // A tab's page: a scrollable frame whose inner column (returned) has the
 // tab's margins.
 QVBoxLayout* make_scroll_page(QWidget* tab, const char* object_name);

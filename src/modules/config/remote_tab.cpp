@@ -121,9 +121,9 @@ QWidget* RemoteTab::build_form(const RowRecord& config) {
         cell->setSpacing(5);
         cell->addWidget(make_text(card, label, StyleRole::secondary_label, 12, true));
         const std::string name = std::string("entry_") + def.key;
-        QLineEdit* entry =
-            make_entry(card, name.c_str(), label,
-                       stored.isEmpty() ? QLatin1String(def.fallback) : stored, masked);
+        QLineEdit* entry = make_entry(card, name.c_str(), label,
+                                      stored.isEmpty() ? QLatin1String(def.fallback) : stored);
+        if (masked) entry->setEchoMode(QLineEdit::Password);
         cell->addWidget(entry);
         grid->addLayout(cell, index / 2, index % 2);
         fields_.push_back({def.key, entry, label});
