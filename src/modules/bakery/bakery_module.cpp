@@ -19,6 +19,7 @@
 #include "modules/bakery/product_picker.h"
 #include "modules/bakery/recipe_table_model.h"
 #include "modules/bakery/saved_recipes_dialog.h"
+#include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
 #include "ui/theme.h"
@@ -278,9 +279,16 @@ void BakeryModule::show_sale_price(Money precio) {
 // --- the finished product and its lines --------------------------------------
 
 std::optional<std::vector<ProductRow>> BakeryModule::read_products() {
+    // A large catalogue takes a moment: the window paints meanwhile.
+    QPointer<BakeryModule> alive(this);
+    DatabaseManager& db = db_;
+    std::vector<ProductRow> products;
     try {
-        return db_.get_products();
+        wait_in_background([&] { products = db.get_products(); });
+        if (!alive) return std::nullopt;
+        return products;
     } catch (const std::exception& e) {
+        if (!alive) return std::nullopt;
         db_.logger()->error("Error cargando productos: {}", e.what());
         fail(this, QStringLiteral("No se pudieron cargar los productos: %1").arg(e.what()));
         return std::nullopt;
