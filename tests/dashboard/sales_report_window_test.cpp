@@ -229,5 +229,18 @@ TEST_F(SalesReportTest, AWindowClosedWhileWritingHearsNothing) {
     EXPECT_EQ(files_in(PrintService::REPORTS_DIR).size(), 1u);
 }
 
+// The writer finished and its answer waits in the queue when the window closes.
+TEST_F(SalesReportTest, AWindowClosedBeforeItsAnswerArrivesHearsNothing) {
+    sell(on(3, 3), "2.00");
+    open();
+    click(window_, "btn_pdf");
+    ASSERT_TRUE(PrintService::wait_idle());
+    checked_.reset();
+    window_->close();
+    QTest::qWait(50);
+    EXPECT_TRUE(dialogs_->calls().empty());
+    EXPECT_EQ(files_in(PrintService::REPORTS_DIR).size(), 1u);
+}
+
 }  // namespace
 }  // namespace pos::test

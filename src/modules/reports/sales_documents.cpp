@@ -35,7 +35,9 @@ void write_document(QWidget* owner, const DocumentLaunch& launch, const QString&
     using Report = std::function<void(bool ok, const QString& text)>;
     auto report = std::make_shared<Report>(
         [guard = QPointer<QWidget>(owner), success_text, finished](bool ok, const QString& text) {
-            if (!guard) return;
+            // A window closed meanwhile hears nothing, also while its deletion
+            // is still pending (the writer may have finished before the close).
+            if (!guard || !guard->window()->isVisible()) return;
             if (ok)
                 Dialogs::instance().info(guard, QStringLiteral("Éxito"), success_text);
             else
