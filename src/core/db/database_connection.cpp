@@ -125,7 +125,7 @@ bool DriverConnection::try_rollback() noexcept {
         if (is_connection_lost(mysql_errno(mysql_))) mark_lost();
         return false;
     }
-    failed_ = false;
+    transaction_ended();
     touch();
     return true;
 }
@@ -796,6 +796,7 @@ void end_transaction(DriverConnection& c, bool commit) {
         if (is_connection_lost(code)) c.mark_lost();
         throw stall_or_error(error, std::chrono::steady_clock::now() - started, c.reply_limit());
     }
+    c.transaction_ended();
     c.touch();
 }
 }  // namespace

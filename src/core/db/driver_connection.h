@@ -48,6 +48,8 @@ class DriverConnection {
     // A statement or an end of transaction failed during this loan, which
     // may leave a transaction open that the server status does not show.
     void mark_failed() noexcept { failed_ = true; }
+    // A COMMIT or ROLLBACK went through: nothing is open any more.
+    void transaction_ended() noexcept { failed_ = false; }
 
     // True while the server answers. Never reconnects.
     bool ping() noexcept;
