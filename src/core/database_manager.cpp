@@ -78,7 +78,7 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
     // Needs only the product repository, built just above.
     inventory_service_ = std::make_unique<InventoryService>(*this, logger_);
     clients_ = std::make_unique<ClientRepository>(*pool_, logger_, cache_.get(), clock_);
-    sales_ = std::make_unique<SaleRepository>(*pool_, logger_, cache_.get(), clock_);
+    sales_ = std::make_unique<SaleRepository>(*pool_, logger_, cache_.get(), clock_, *clients_);
     sale_service_ = std::make_unique<SaleService>(*this, logger_);
     caja_ = std::make_unique<CajaRepository>(*pool_, logger_, cache_.get());
     restaurant_ = std::make_unique<RestaurantRepository>(*pool_, logger_, cache_.get());

@@ -350,18 +350,17 @@ class UnreachableCarts : public ::testing::Test {
     }
 };
 
-TEST_F(UnreachableCarts, ALostConnectionGivesEmptyAndFalseWithoutALogLine) {
+TEST_F(UnreachableCarts, AConnectionLostWhileIdleIsReplacedUnnoticed) {
     auto manager = make_manager(std::chrono::hours(24));  // lent without a ping
     ASSERT_TRUE(manager->save_temp_cart(1, 1, "kept"));
     ASSERT_EQ(manager->get_temp_carts(1).size(), 1u);
     log.clear();
 
     account.kill_sessions();
-    EXPECT_TRUE(manager->get_temp_carts(1).empty());
-    EXPECT_EQ(log.lines().size(), 0u);
-
-    // The broken connection was dropped; the next call opens a new one.
     EXPECT_EQ(manager->get_temp_carts(1), (TempCarts{{1, "kept"}}));
+    EXPECT_TRUE(manager->save_temp_cart(1, 2, "new"));
+    EXPECT_EQ(stored_count(), 2);
+    EXPECT_EQ(log.lines().size(), 0u);
 }
 
 TEST_F(UnreachableCarts, APoolThatCannotConnectGivesEmptyAndFalseWithoutALogLine) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@ class PoolTest : public test::SharedDatabaseTest<PoolTest, /*WithSchema=*/false>
   public:
     static void prepare(test::TestDatabase& fresh) {
         fresh.exec("CREATE TABLE contador (hilo INT PRIMARY KEY, n INT NOT NULL)");
+        fresh.exec("CREATE TABLE escrito (id INT PRIMARY KEY)");
     }
 
   protected:
@@ -139,24 +141,108 @@ TEST_F(PoolTest, ConnectionKilledWhileIdleIsReplaced) {
     EXPECT_EQ(pool.open_count(), 1u) << "the replacement takes the broken one's place";
 }
 
-TEST_F(PoolTest, IdleConnectionIsNotPingedBeforeItsTime) {
-    // With a long check interval the pool trusts a freshly returned connection;
-    // the killed one then fails at its first statement instead, which proves the
-    // check above is what protects the caller.
+// A connection that dies between the pool's check and its first statement
+// (here: KILLed right after it was lent) is not used broken: that statement
+// runs again on a new link, in the broken one's slot.
+TEST_F(PoolTest, FirstStatementOnADeadLinkRunsAgainOnANewOne) {
     ConnectionPool pool(settings(), {.initial = 1, .check_after_idle = std::chrono::hours(1)});
     long long killed = 0;
     {
         MySQLConnection c = pool.acquire();
         killed = connection_id(c);
     }
-    kill_and_wait(killed);
     MySQLConnection c = pool.acquire();
-    EXPECT_THROW(c.execute("SELECT 1"), DbError);
-    c.close();  // the rollback fails: the broken connection is discarded
-    EXPECT_EQ(pool.open_count(), 0u);
-    EXPECT_EQ(pool.idle_count(), 0u);
-    MySQLConnection fresh = pool.acquire();
-    EXPECT_NE(connection_id(fresh), killed);
+    kill_and_wait(killed);
+    const long long now = connection_id(c);
+    EXPECT_NE(now, killed);
+    EXPECT_EQ(c.execute("SELECT %s * 2", {21}).fetchone()->at(0), Value(42));
+    c.close();
+    EXPECT_EQ(pool.open_count(), 1u);
+    MySQLConnection again = pool.acquire();
+    EXPECT_EQ(connection_id(again), now) << "the new link went back to the pool";
+}
+
+// Once a loan has written inside its transaction, a lost link is the
+// caller's to handle: running the rest again on a new link would commit
+// half a change.
+TEST_F(PoolTest, ALinkLostAfterAWriteIsNotStartedOver) {
+    ConnectionPool pool(settings(), {.initial = 0});
+    MySQLConnection c = pool.acquire();
+    const long long id = connection_id(c);
+    c.execute("INSERT INTO escrito (id) VALUES (%s)", {9001});
+    kill_and_wait(id);
+    EXPECT_THROW(c.execute("INSERT INTO escrito (id) VALUES (%s)", {9002}), DbError);
+    c.close();
+    EXPECT_EQ(pool.open_count(), 0u) << "the broken connection is discarded";
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM escrito WHERE id IN (9001, 9002)"), Value(0));
+}
+
+// What a give-back and a loan cost the server, read from the session's own
+// counters: a ROLLBACK only when the holder left a transaction open, a ping
+// only for a connection idle past the check interval.
+TEST_F(PoolTest, RollsBackAndPingsOnlyWhenNeeded) {
+    ConnectionPool pool(settings(), {.initial = 1, .check_after_idle = 300ms});
+    const auto counter = [](MySQLConnection& c, const char* name) {
+        const auto n = c.execute(
+                            "SELECT VARIABLE_VALUE FROM information_schema.SESSION_STATUS "
+                            "WHERE VARIABLE_NAME = %s",
+                            {name})
+                           .fetchone()
+                           ->at(0)
+                           .to_int();
+        c.commit();  // the read itself leaves nothing open
+        return n;
+    };
+    struct Loan {
+        const char* what;
+        std::function<void(MySQLConnection&)> work;
+        long long rollbacks;
+    };
+    const std::vector<Loan> loans = {
+        {"no statement", [](MySQLConnection&) {}, 0},
+        {"a statement on no table", [](MySQLConnection& c) { c.execute("SELECT 1"); }, 0},
+        {"committed work",
+         [](MySQLConnection& c) {
+             c.execute("INSERT INTO escrito (id) VALUES (%s)", {9100});
+             c.commit();
+         },
+         0},
+        {"a read left open", [](MySQLConnection& c) { c.execute("SELECT COUNT(*) FROM escrito"); },
+         1},
+        {"a write left uncommitted",
+         [](MySQLConnection& c) { c.execute("INSERT INTO escrito (id) VALUES (%s)", {9101}); }, 1},
+        {"a failed statement",
+         [](MySQLConnection& c) {
+             EXPECT_THROW(c.execute("INSERT INTO escrito (id) VALUES (%s)", {9100}), DbError);
+         },
+         1},
+    };
+    for (const auto& loan : loans) {
+        SCOPED_TRACE(loan.what);
+        MySQLConnection c = pool.acquire();
+        const long long id = connection_id(c);
+        const auto rollbacks = counter(c, "COM_ROLLBACK");
+        c.close();
+        c = pool.acquire();
+        ASSERT_EQ(connection_id(c), id);
+        loan.work(c);
+        c.close();
+        c = pool.acquire();
+        ASSERT_EQ(connection_id(c), id);
+        EXPECT_EQ(counter(c, "COM_ROLLBACK") - rollbacks, loan.rollbacks);
+    }
+    EXPECT_EQ(db().scalar("SELECT COUNT(*) FROM escrito WHERE id = 9101"), Value(0))
+        << "uncommitted work never reaches the next holder";
+
+    MySQLConnection c = pool.acquire();
+    const auto pings = counter(c, "COM_ADMIN_COMMANDS");
+    c.close();
+    c = pool.acquire();  // returned a moment ago: lent as it is
+    EXPECT_EQ(counter(c, "COM_ADMIN_COMMANDS"), pings);
+    c.close();
+    std::this_thread::sleep_for(400ms);
+    c = pool.acquire();  // idle past the interval: pinged first
+    EXPECT_EQ(counter(c, "COM_ADMIN_COMMANDS"), pings + 1);
 }
 
 TEST_F(PoolTest, ConnectionBrokenWhileLentIsNotKept) {

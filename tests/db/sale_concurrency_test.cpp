@@ -4,6 +4,7 @@
 #include <barrier>
 #include <chrono>
 #include <filesystem>
+#include <future>
 #include <iostream>
 #include <memory>
 #include <mutex>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "core/db/driver_connection.h"
 #include "support/manager_fixture.h"
 #include "support/test_database.h"
 
@@ -162,6 +164,86 @@ TEST_F(SaleConcurrencyTest, SalesInTheSameSecondAllGetUniqueCodes) {
                       .to_string(),
                   std::to_string(100 - PER_TILL) + ".000");
     }
+}
+
+// Two tills charging the same table order at once (the order sent to both):
+// one sale goes through, the other is refused, and the order's lines are
+// taken from stock and paid into the register once.
+TEST_F(SaleConcurrencyTest, ATableOrderIsChargedOnce) {
+    constexpr int ROUNDS = 4;
+    const auto pasta = add_product("Pasta", "100");
+    for (int round = 0; round < ROUNDS; ++round) {
+        SCOPED_TRACE(round);
+        const auto mesa =
+            db.exec("INSERT INTO restaurante_mesa (mesa_numero, mesa_estado) VALUES (?, 'ocupada')",
+                    {std::to_string(round + 1)})
+                .lastrowid;
+        const auto orden = static_cast<std::int64_t>(
+            db.exec("INSERT INTO restaurante_orden (mesa_id, usuario_id, orden_estado) "
+                    "VALUES (?, 1, 'entregado')",
+                    {static_cast<std::int64_t>(mesa)})
+                .lastrowid);
+        std::mutex mutex;
+        std::vector<Result> answers;
+        test::run_together(2, [&](std::size_t t) {
+            SaleRecord r = one_unit(pasta, "Pasta", "2");
+            r.restaurante_orden_id = orden;
+            const Result res = tills[t].process_sale(r);
+            std::lock_guard lock(mutex);
+            answers.push_back(res);
+        });
+        ASSERT_EQ(answers.size(), 2u);
+        const int charged = static_cast<int>(answers[0].ok) + static_cast<int>(answers[1].ok);
+        EXPECT_EQ(charged, 1);
+        for (const Result& a : answers) {
+            if (!a.ok) EXPECT_EQ(a.message, "La orden ya fue pagada");
+        }
+        EXPECT_EQ(
+            db.scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?", {orden})
+                .to_string(),
+            "pagada");
+    }
+    // A later attempt on a paid order is refused the same way.
+    SaleRecord again = one_unit(pasta, "Pasta", "2");
+    again.restaurante_orden_id = db.scalar("SELECT MIN(orden_id) FROM restaurante_orden").to_int();
+    EXPECT_EQ(tills[0].process_sale(again), (Result{false, "La orden ya fue pagada"}));
+
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta").to_int(), ROUNDS);
+    EXPECT_EQ(db.product_stock(pasta), std::to_string(100 - 2 * ROUNDS) + ".000");
+    EXPECT_EQ(db.register_cash(), std::to_string(2 * ROUNDS) + ".00");
+}
+
+// A till whose sale waits for a product another transaction holds must not
+// hold the register meanwhile: the other tills' cash sales go on.
+TEST_F(SaleConcurrencyTest, ASaleWaitingForAProductDoesNotHoldTheRegister) {
+    const auto busy = add_product("Ocupado", "10");
+    const auto other = add_product("Libre", "10");
+    auto holder = open_connection(db.settings());
+    MySQLCursor(*holder).execute(
+        "SELECT producto_id FROM producto WHERE producto_id = ? FOR UPDATE", {busy});
+
+    auto waiting = std::async(
+        std::launch::async, [&] { return tills[0].process_sale(one_unit(busy, "Ocupado", "1")); });
+    bool seen_waiting = false;
+    for (int i = 0; i < 500 && !seen_waiting; ++i) {
+        seen_waiting = db.scalar(
+                             "SELECT COUNT(*) FROM information_schema.INNODB_TRX "
+                             "WHERE trx_state = 'LOCK WAIT'")
+                           .to_int() > 0;
+        if (!seen_waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(seen_waiting) << "the first sale never waited for the product";
+
+    auto meanwhile = std::async(
+        std::launch::async, [&] { return tills[1].process_sale(one_unit(other, "Libre", "1")); });
+    const bool went_on = meanwhile.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    mysql_rollback(holder->handle());  // lets the first sale through in any case
+    EXPECT_TRUE(went_on) << "the second till waited for the register";
+    const Result second = meanwhile.get();
+    EXPECT_TRUE(second.ok) << second.message;
+    const Result first = waiting.get();
+    EXPECT_TRUE(first.ok) << first.message;
+    EXPECT_EQ(db.register_cash(), "2.00");
 }
 
 // Voids and sales of the same products at once must neither wait on each

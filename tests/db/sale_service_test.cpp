@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,6 +296,128 @@ TEST_F(SaleServiceTest, WalkInClientIsThePlainPublicoInAnyCase) {
                 << c.what;
         }
     }
+}
+
+// Rows the server read from a table of this test's database (the server's
+// per-table statistics, switched on for the test).
+class TableReads {
+  public:
+    explicit TableReads(test::TestDatabase& db) : db_(db) {
+        was_on_ = db_.scalar("SELECT @@GLOBAL.userstat").to_int() != 0;
+        db_.exec("SET GLOBAL userstat = 1");
+    }
+    ~TableReads() {
+        if (!was_on_) db_.exec("SET GLOBAL userstat = 0");
+    }
+    std::int64_t rows_read(const std::string& table) {
+        return db_
+            .scalar(
+                "SELECT COALESCE(SUM(ROWS_READ), 0) FROM information_schema.TABLE_STATISTICS "
+                "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?",
+                {db_.name(), table})
+            .to_int();
+    }
+
+  private:
+    test::TestDatabase& db_;
+    bool was_on_ = false;
+};
+
+// However many clients the shop has, a walk-in sale reads the walk-in
+// client by its key, no search over the table; and it still finds (or makes)
+// the right one after that client was renamed or deleted.
+TEST_F(SaleServiceTest, WalkInClientCostsAKeyReadAtAnySize) {
+    constexpr int CLIENTS = 20000;
+    db.exec(
+        "INSERT INTO cliente (cliente_nombre, cliente_numero_documento) "
+        "SELECT CONCAT('Cliente ', seq), CONCAT('V-', seq) FROM seq_1_to_" +
+        std::to_string(CLIENTS));
+    const auto id = add_product("Chicle", "1000.000", "0.10");
+    const auto sell = [&] {
+        const Result r = manager.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1));
+        EXPECT_TRUE(r.ok) << r.message;
+        return db.scalar("SELECT cliente_id FROM venta ORDER BY venta_id DESC LIMIT 1").to_int();
+    };
+    const std::int64_t first = sell();  // finds none among them: creates one
+    TableReads reads(db);
+
+    constexpr int SALES = 5;
+    const std::int64_t before = reads.rows_read("cliente");
+    for (int i = 0; i < SALES; ++i) EXPECT_EQ(sell(), first);
+    const std::int64_t per_sale = (reads.rows_read("cliente") - before) / SALES;
+    std::printf("walk-in client: %lld rows read per sale among %d clients\n",
+                static_cast<long long>(per_sale), CLIENTS);
+    EXPECT_LE(per_sale, 1);
+
+    struct Change {
+        const char* what;
+        const char* sql;  // applied to the walk-in client of the last sale
+    };
+    const std::vector<Change> changes = {
+        {"renamed", "UPDATE cliente SET cliente_nombre = 'Juana' WHERE cliente_id = ?"},
+        {"deleted", "DELETE FROM cliente WHERE cliente_id = ?"},
+    };
+    std::int64_t last = first;
+    for (const auto& change : changes) {
+        SCOPED_TRACE(change.what);
+        db.exec(change.sql, {last});
+        const std::int64_t now = sell();
+        EXPECT_NE(now, last);
+        EXPECT_EQ(
+            db.scalar("SELECT cliente_nombre FROM cliente WHERE cliente_id = ?", {now}).to_string(),
+            "Publico");
+        EXPECT_EQ(sell(), now) << "the new one is kept for the next sale";
+        last = now;
+    }
+    EXPECT_EQ(manager.sale_service()._ensure_public_client(), last);
+}
+
+// A sale takes one connection, whatever its number of lines: its statements
+// do not grow with the lines, it gives the connection back committed (no
+// ROLLBACK) and the pool does not ping it before the next loan.
+TEST_F(SaleServiceTest, ASaleIsOneConnectionAndAFixedNumberOfStatements) {
+    DatabaseManager till(db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(),
+                         creds, clock, PoolOptions{.initial = 1});
+    open_register("0.00");
+    std::vector<SaleItem> five;
+    for (int i = 0; i < 5; ++i) {
+        const std::string nombre = "Art " + std::to_string(i);
+        five.push_back({add_product(nombre, "100.000", "1.00"), nombre, 1, 1.0});
+    }
+    const auto counters = [&] {
+        auto conn = till._get_connection();
+        std::map<std::string, std::int64_t> out;
+        for (const Row& r : conn.execute("SELECT VARIABLE_NAME, VARIABLE_VALUE FROM "
+                                         "information_schema.SESSION_STATUS WHERE VARIABLE_NAME "
+                                         "IN ('COM_STMT_EXECUTE', 'COM_ROLLBACK', "
+                                         "'COM_ADMIN_COMMANDS')")
+                                .fetchall()) {
+            out[r.at(0).to_string()] = r.at(1).to_int();
+        }
+        conn.commit();
+        return out;
+    };
+    const auto cost = [&](const std::vector<SaleItem>& items) {
+        clock.advance(std::chrono::seconds(1));  // a code of its own
+        const auto before = counters();
+        const Result r = till.process_sale(record(items, static_cast<double>(items.size())));
+        EXPECT_TRUE(r.ok) << r.message;
+        auto after = counters();
+        for (auto& [name, value] : after) value -= before.at(name);
+        return after;
+    };
+    cost({five[0]});  // the first one finds the walk-in client
+    const auto one_line = cost({five[0]});
+    const auto five_lines = cost(five);
+    EXPECT_EQ(five_lines.at("COM_STMT_EXECUTE"), one_line.at("COM_STMT_EXECUTE"));
+    for (const auto* sale : {&one_line, &five_lines}) {
+        EXPECT_EQ(sale->at("COM_ROLLBACK"), 0);
+        EXPECT_EQ(sale->at("COM_ADMIN_COMMANDS"), 0);
+    }
+    EXPECT_EQ(till.pool().open_count(), 1u) << "a sale borrowed a second connection";
+    EXPECT_EQ(db.register_cash(), "7.00");
+    EXPECT_EQ(db.product_stock(five[0].id), "97.000");
+    EXPECT_EQ(db.product_stock(five[4].id), "99.000");
 }
 
 TEST_F(SaleServiceTest, ChosenClientIsKeptOnACashSale) {

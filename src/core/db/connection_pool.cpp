@@ -28,11 +28,12 @@ MySQLConnection ConnectionPool::acquire() {
             Idle item = std::move(idle_.back());
             idle_.pop_back();
             const bool check =
-                std::chrono::steady_clock::now() - item.since >= options_.check_after_idle;
-            if (!check) return MySQLConnection(this, std::move(item.conn));
+                std::chrono::steady_clock::now() - item.since >= options_.check_after_idle ||
+                item.conn->looks_closed();
+            if (!check) return lend(std::move(item.conn));
             lock.unlock();
             const auto started = std::chrono::steady_clock::now();
-            if (item.conn->ping()) return MySQLConnection(this, std::move(item.conn));
+            if (item.conn->ping()) return lend(std::move(item.conn));
             const auto limit = item.conn->reply_limit();
             item.conn.reset();
             // A ping that ran out of time met a stalled server: a new
@@ -55,9 +56,14 @@ MySQLConnection ConnectionPool::acquire() {
     }
 }
 
+MySQLConnection ConnectionPool::lend(std::unique_ptr<DriverConnection> conn) {
+    conn->lend(&settings_);
+    return MySQLConnection(this, std::move(conn));
+}
+
 MySQLConnection ConnectionPool::open_in_taken_slot() {
     try {
-        return MySQLConnection(this, open_connection(settings_));
+        return lend(open_connection(settings_));
     } catch (...) {
         release_slot();
         throw;
@@ -74,8 +80,9 @@ void ConnectionPool::release_slot() noexcept {
 
 void ConnectionPool::give_back(std::unique_ptr<DriverConnection> conn) noexcept {
     if (!conn) return;
-    // Work not committed by its holder never reaches the next one.
-    const bool usable = conn->try_rollback();
+    // Work not committed by its holder never reaches the next one; a
+    // connection with nothing open goes back without a round trip.
+    const bool usable = conn->settle();
     if (usable) {
         std::unique_lock lock(mutex_);
         if (idle_.size() < options_.max_idle) {

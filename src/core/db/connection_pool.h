@@ -16,9 +16,10 @@ struct PoolOptions {
     std::size_t max_open = 10;  // a request beyond this waits, with no time-out
     std::size_t max_idle = 5;   // idle connections kept; extra returns are closed
     // A connection idle for at least this long is pinged before it is lent,
-    // and replaced when the ping fails. By default every idle one is checked:
-    // a loopback ping costs far less than a sale failing on a dead link.
-    std::chrono::milliseconds check_after_idle{0};
+    // and replaced when the ping fails. One used a moment ago is lent as it
+    // is: a socket the server closed is seen without a round trip, and a
+    // first statement that finds the link dead runs again on a new one.
+    std::chrono::milliseconds check_after_idle{std::chrono::seconds(10)};
 };
 
 class ConnectionPool {
@@ -43,6 +44,7 @@ class ConnectionPool {
     // Called without the lock, for a slot already counted in open_; frees the
     // slot again when the server refuses.
     MySQLConnection open_in_taken_slot();
+    MySQLConnection lend(std::unique_ptr<DriverConnection> conn);
     void release_slot() noexcept;
 
     struct Idle {

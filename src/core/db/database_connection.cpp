@@ -2,6 +2,11 @@
 
 #include <errmsg.h>
 #include <mysqld_error.h>
+#ifdef _WIN32
+#include <winsock2.h>
+#else
+#include <poll.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -76,7 +81,7 @@ MYSQL_STMT* DriverConnection::statement(const std::string& query) {
         DbError error(code, mysql_stmt_error(stmt));
         mysql_stmt_close(stmt);
         if (code == ER_UNSUPPORTED_PS) return nullptr;
-        if (is_connection_lost(code)) forget_statements();
+        if (is_connection_lost(code)) mark_lost();
         throw error;
     }
     if (statements_.size() >= MAX_CACHED_STATEMENTS) evict_one();
@@ -100,23 +105,77 @@ void DriverConnection::forget_statements() noexcept {
     statements_.clear();
 }
 
+void DriverConnection::mark_lost() noexcept {
+    lost_ = true;
+    forget_statements();
+}
+
 bool DriverConnection::ping() noexcept {
     const bool alive = mysql_ping(mysql_) == 0;
     if (alive) {
         touch();
     } else {
-        forget_statements();
+        mark_lost();
     }
     return alive;
 }
 
 bool DriverConnection::try_rollback() noexcept {
     if (mysql_rollback(mysql_) != 0) {
-        if (is_connection_lost(mysql_errno(mysql_))) forget_statements();
+        if (is_connection_lost(mysql_errno(mysql_))) mark_lost();
         return false;
     }
+    transaction_ended();
     touch();
     return true;
+}
+
+bool DriverConnection::in_transaction() const noexcept {
+    unsigned int status = 0;
+    if (mariadb_get_infov(mysql_, MARIADB_CONNECTION_SERVER_STATUS, &status) != 0) return true;
+    return (status & SERVER_STATUS_IN_TRANS) != 0;
+}
+
+bool DriverConnection::looks_closed() const noexcept {
+    const my_socket fd = mysql_get_socket(mysql_);
+#ifdef _WIN32
+    if (fd == INVALID_SOCKET) return false;  // a named pipe: the ping and the retry cover it
+    WSAPOLLFD p{fd, POLLRDNORM, 0};
+    return WSAPoll(&p, 1, 0) != 0;
+#else
+    if (fd < 0) return false;
+    pollfd p{fd, POLLIN, 0};
+    return ::poll(&p, 1, 0) != 0;
+#endif
+}
+
+bool DriverConnection::settle() noexcept {
+    if (lost_ || looks_closed()) return false;
+    if (!failed_ && !in_transaction()) return true;
+    return try_rollback();
+}
+
+void DriverConnection::lend(const ConnectionSettings* origin) noexcept {
+    origin_ = origin;
+    failed_ = false;
+    first_statement_ = true;
+}
+
+bool DriverConnection::may_start_over(unsigned code,
+                                      std::chrono::steady_clock::duration waited) const noexcept {
+    // Only a link found dead at once: a stalled server would stall again,
+    // and with a transaction open the work done so far is gone with it.
+    return origin_ != nullptr && (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) &&
+           !ran_out_of_time(code, waited, reply_limit_) && !in_transaction();
+}
+
+void DriverConnection::reopen() {
+    auto fresh = open_connection(*origin_);
+    forget_statements();
+    std::swap(mysql_, fresh->mysql_);  // `fresh` closes the dead handle
+    reply_limit_ = fresh->reply_limit_;
+    lost_ = false;
+    touch();
 }
 
 unsigned long DriverConnection::thread_id() const { return mysql_thread_id(mysql_); }
@@ -301,7 +360,7 @@ Value value_from_text(ColumnKind kind, bool is_unsigned, const char* data, std::
 [[noreturn]] void throw_stmt_error(DriverConnection& conn, MYSQL_STMT* stmt) {
     const unsigned code = mysql_stmt_errno(stmt);
     DbError error(code, mysql_stmt_error(stmt));
-    if (is_connection_lost(code)) conn.forget_statements();  // closes stmt too
+    if (is_connection_lost(code)) conn.mark_lost();  // closes stmt too
     throw error;
 }
 
@@ -467,7 +526,7 @@ Outcome run_text(DriverConnection& conn, const std::string& query) {
     auto fail = [&]() {
         const unsigned code = mysql_errno(m);
         DbError error(code, mysql_error(m));
-        if (is_connection_lost(code)) conn.forget_statements();
+        if (is_connection_lost(code)) conn.mark_lost();
         throw error;
     };
     Outcome out;
@@ -637,11 +696,24 @@ MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) 
     next_ = 0;
     lastrowid_ = 0;
     rowcount_ = 0;
+    const std::string sql = _normalize_query(query);
+    const bool first = conn_->take_first_statement();
     const auto started = std::chrono::steady_clock::now();
     Outcome out;
     try {
-        out = run(*conn_, _normalize_query(query), params);
+        try {
+            out = run(*conn_, sql, params);
+        } catch (const DbError& e) {
+            // A connection that died while it sat idle: nothing of this loan
+            // reached the server, so the statement runs once more on a new link.
+            if (!first ||
+                !conn_->may_start_over(e.code(), std::chrono::steady_clock::now() - started))
+                throw;
+            conn_->reopen();
+            out = run(*conn_, sql, params);
+        }
     } catch (const DbError& e) {
+        conn_->mark_failed();
         if (e.code() == ER_DATA_TOO_LONG || e.code() == ER_WARN_DATA_OUT_OF_RANGE) {
             throw DbError(e.code(), value_refusal(*conn_, e.code(), e.what()));
         }
@@ -720,9 +792,11 @@ void end_transaction(DriverConnection& c, bool commit) {
     if (rc != 0) {
         const unsigned code = mysql_errno(c.handle());
         DbError error(code, mysql_error(c.handle()));
-        if (is_connection_lost(code)) c.forget_statements();
+        c.mark_failed();
+        if (is_connection_lost(code)) c.mark_lost();
         throw stall_or_error(error, std::chrono::steady_clock::now() - started, c.reply_limit());
     }
+    c.transaction_ended();
     c.touch();
 }
 }  // namespace
@@ -734,9 +808,9 @@ void MySQLConnection::rollback() { end_transaction(live(conn_), false); }
 void MySQLConnection::close() {
     if (!conn_) return;
     if (pool_ != nullptr) {
-        pool_->give_back(std::move(conn_));  // rolls back
+        pool_->give_back(std::move(conn_));  // rolls back what is open
     } else {
-        conn_->try_rollback();
+        conn_->settle();
         conn_.reset();
     }
     pool_ = nullptr;

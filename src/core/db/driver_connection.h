@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <utility>
 
 #include "core/db/database_connection.h"
 
@@ -40,10 +41,40 @@ class DriverConnection {
     void forget_statements() noexcept;
     std::size_t cached_statements() const { return statements_.size(); }
 
+    // The link to the server broke: the statements go, and the connection
+    // is never lent again.
+    void mark_lost() noexcept;
+    bool lost() const { return lost_; }
+    // A statement or an end of transaction failed during this loan, which
+    // may leave a transaction open that the server status does not show.
+    void mark_failed() noexcept { failed_ = true; }
+    // A COMMIT or ROLLBACK went through: nothing is open any more.
+    void transaction_ended() noexcept { failed_ = false; }
+
     // True while the server answers. Never reconnects.
     bool ping() noexcept;
     // True when the rollback went through, false when the connection broke.
     bool try_rollback() noexcept;
+    // The server reports a transaction open on this connection.
+    bool in_transaction() const noexcept;
+    // Between statements the server owes nothing: a readable socket means it
+    // closed its end (a KILL, a restart). Costs no round trip.
+    bool looks_closed() const noexcept;
+    // Leaves nothing open for the next holder: rolls back only when a
+    // transaction may be open. False when the connection is no longer usable.
+    bool settle() noexcept;
+
+    // Lent by a pool that opened it with `origin`: the first statement of
+    // the loan may start over on a new link when this one turns out dead.
+    void lend(const ConnectionSettings* origin) noexcept;
+    // True once per loan, for its first statement.
+    bool take_first_statement() noexcept { return std::exchange(first_statement_, false); }
+    // The first statement found the link gone before anything was written:
+    // `code` is the driver's error and `waited` how long it took.
+    bool may_start_over(unsigned code, std::chrono::steady_clock::duration waited) const noexcept;
+    // Replaces the dead link by a new one opened with the loan's settings.
+    // Throws DbError when the server refuses.
+    void reopen();
 
     unsigned long thread_id() const;
     std::chrono::seconds reply_limit() const { return reply_limit_; }
@@ -64,6 +95,10 @@ class DriverConnection {
 
     MYSQL* mysql_;
     std::chrono::seconds reply_limit_;
+    const ConnectionSettings* origin_ = nullptr;
+    bool lost_ = false;
+    bool failed_ = false;
+    bool first_statement_ = false;
     std::unordered_map<std::string, Cached> statements_;
     std::uint64_t tick_ = 0;
     std::chrono::steady_clock::time_point last_use_;

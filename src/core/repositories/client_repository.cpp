@@ -1,5 +1,7 @@
 #include "core/repositories/client_repository.h"
 
+#include <algorithm>
+#include <cctype>
 #include <exception>
 #include <utility>
 
@@ -18,8 +20,16 @@ constexpr std::int64_t REGISTER_ID = 1;
 constexpr const char* MSG_NUMERO_INVALIDO = "Ingrese un número válido";
 constexpr const char* MSG_MONTO_INVALIDO = "Monto inválido (no puede ser mayor al saldo).";
 constexpr const char* MSG_CAJA_CERRADA = "Debe abrir caja antes de recibir dinero.";
+constexpr const char* MSG_MONTO_CUPO_INVALIDO = "Monto inválido";
+constexpr const char* WALK_IN_NAME = "Publico";
 
 Value id_value(std::int64_t id) { return Value(static_cast<long long>(id)); }
+
+bool is_walk_in_name(std::string name) {
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name == "publico";
+}
 
 std::int64_t insert_client_row(MySQLConnection& conn, const std::string& nombre,
                                const std::string& documento, const std::string& telefono,
@@ -183,18 +193,25 @@ std::vector<CuentaPendienteRow> ClientRepository::get_cuentas_pendientes(std::in
 }
 
 Result ClientRepository::verificar_cupo_credito(std::int64_t cliente_id, const Value& monto) {
+    if (!read_money(monto)) return {false, MSG_MONTO_CUPO_INVALIDO};
+    try {
+        auto conn = get_connection();
+        return verificar_cupo_credito(conn, cliente_id, monto);
+    } catch (const std::exception& e) {
+        return {false, e.what()};
+    }
+}
+
+Result ClientRepository::verificar_cupo_credito(MySQLConnection& conn, std::int64_t cliente_id,
+                                                const Value& monto) {
     const auto amount = read_money(monto);
-    if (!amount) return {false, "Monto inválido"};
+    if (!amount) return {false, MSG_MONTO_CUPO_INVALIDO};
     try {
         Money limite;
-        {
-            auto conn = get_connection();
-            auto row =
-                conn.execute("SELECT cliente_limite_credito FROM cliente WHERE cliente_id = ?",
-                             {id_value(cliente_id)})
-                    .fetchone();
-            if (row && !row->at(0).is_null()) limite = row->at(0).to_money();
-        }
+        auto row = conn.execute("SELECT cliente_limite_credito FROM cliente WHERE cliente_id = ?",
+                                {id_value(cliente_id)})
+                       .fetchone();
+        if (row && !row->at(0).is_null()) limite = row->at(0).to_money();
         if (limite >= *amount) return {true, "Crédito aprobado"};
         return {false, "El monto " + format_currency(*amount) + " supera el límite de crédito de " +
                            format_currency(limite)};
@@ -203,6 +220,49 @@ Result ClientRepository::verificar_cupo_credito(std::int64_t cliente_id, const V
     } catch (...) {
         return {false, "Error desconocido"};
     }
+}
+
+std::int64_t ClientRepository::walk_in_client(MySQLConnection& conn) {
+    if (const auto known = known_walk_in()) {
+        auto row = conn.execute("SELECT cliente_nombre FROM cliente WHERE cliente_id = ?",
+                                {id_value(*known)})
+                       .fetchone();
+        if (row && is_walk_in_name(row->at(0).to_string())) return *known;
+        forget_walk_in(*known);
+    }
+    std::int64_t id = 0;
+    // The search of get_clients: the collation also lists "PUBLICO" and
+    // "Público"; only the plain spelling, in any letter case, is the one.
+    const std::string pattern = like_contains(WALK_IN_NAME);
+    for (const Row& r : conn.execute("SELECT cliente_id, cliente_nombre FROM cliente "
+                                     "WHERE cliente_nombre LIKE ? ESCAPE '!' "
+                                     "OR cliente_numero_documento LIKE ? ESCAPE '!' "
+                                     "ORDER BY cliente_id",
+                                     {pattern, pattern})
+                            .fetchall()) {
+        if (is_walk_in_name(r.at(1).to_string())) {
+            id = r.at(0).to_int();
+            break;
+        }
+    }
+    if (id == 0) id = insert_client_row(conn, WALK_IN_NAME, "V-0", "", Money{});
+    walk_in_.store(id);
+    return id;
+}
+
+std::int64_t ClientRepository::ensure_walk_in_client() {
+    return in_transaction([&](MySQLConnection& conn) { return walk_in_client(conn); });
+}
+
+std::optional<std::int64_t> ClientRepository::known_walk_in() const {
+    const std::int64_t id = walk_in_.load();
+    if (id == 0) return std::nullopt;
+    return id;
+}
+
+void ClientRepository::forget_walk_in(std::int64_t cliente_id) {
+    std::int64_t expected = cliente_id;
+    walk_in_.compare_exchange_strong(expected, 0);
 }
 
 Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& monto,

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -106,6 +108,22 @@ class ClientRepository final : public BaseRepository {
     // Approved when the client's limit is at least the amount (a missing
     // client has limit 0); debts and status play no part. Never throws.
     Result verificar_cupo_credito(std::int64_t cliente_id, const Value& monto);
+    // The same check on the caller's connection and transaction.
+    Result verificar_cupo_credito(MySQLConnection& conn, std::int64_t cliente_id,
+                                  const Value& monto);
+
+    // The walk-in client "Publico" (the plain spelling, any letter case): the
+    // one last seen while its row still says so, a primary-key read; else
+    // the first the search for "Publico" lists, else a new one. Runs on the
+    // caller's transaction and remembers the id.
+    std::int64_t walk_in_client(MySQLConnection& conn);
+    // As walk_in_client, in a transaction of its own.
+    std::int64_t ensure_walk_in_client();
+    // The walk-in client's id as last seen, for a sale that checks it as it
+    // writes its row; none until one was found.
+    std::optional<std::int64_t> known_walk_in() const;
+    // The remembered id named a client that is no longer the walk-in one.
+    void forget_walk_in(std::int64_t cliente_id);
 
     // A payment on a receivable, in one transaction that locks the
     // receivable and the register: refused for a non-numeric, zero, negative
@@ -118,6 +136,7 @@ class ClientRepository final : public BaseRepository {
 
   private:
     const Clock& clock_;
+    std::atomic<std::int64_t> walk_in_{0};  // 0: not known yet
 };
 
 }  // namespace pos

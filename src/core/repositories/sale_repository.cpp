@@ -13,6 +13,7 @@
 #include "core/base/clock.h"
 #include "core/db/connection_pool.h"
 #include "core/db/sql_helpers.h"
+#include "core/repositories/client_repository.h"
 
 namespace pos {
 namespace {
@@ -44,6 +45,19 @@ std::string date_after(std::tm today, int days) {
     return format_tm(today, "%Y-%m-%d");
 }
 
+constexpr const char* ORDEN_PAGADA = "pagada";
+
+constexpr const char* SALE_INSERT_SQL =
+    "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
+    "venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio) ";
+
+// "?, ?, ?" for `count` values.
+std::string placeholders(std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count; ++i) out += i == 0 ? "?" : ", ?";
+    return out;
+}
+
 constexpr const char* SALE_LIST_SQL =
     "SELECT v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, "
     "COALESCE(u.usuario_nombre, '') AS usuario_nombre, v.venta_total, "
@@ -65,26 +79,8 @@ std::string stock_insuficiente(const std::string& nombre, Quantity disponible) {
 }
 
 SaleRepository::SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
-                               SimpleCache* cache, const Clock& clock)
-    : BaseRepository(pool, std::move(logger), cache), clock_(clock) {}
-
-std::string SaleRepository::take_code(MySQLConnection& conn, const std::string& base) {
-    // Taken codes (another till in the same second, a voided sale, a sale
-    // older than the record of given codes) get the next free suffix. The
-    // register lock held by the caller keeps two tills from racing here.
-    for (long n = 1;; ++n) {
-        const std::string code = n == 1 ? base : base + "-" + std::to_string(n);
-        const bool free =
-            !conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code}).fetchone();
-        if (!free) continue;
-        try {
-            conn.execute("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {code});
-            return code;
-        } catch (const DbError& e) {
-            if (e.code() != ER_DUP_ENTRY) throw;
-        }
-    }
-}
+                               SimpleCache* cache, const Clock& clock, ClientRepository& clients)
+    : BaseRepository(pool, std::move(logger), cache), clock_(clock), clients_(clients) {}
 
 Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        const std::vector<SaleLine>& items, std::int64_t cliente_id,
@@ -93,15 +89,24 @@ Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        std::optional<std::int64_t> /*metodo_pago_id*/,
                                        std::optional<std::int64_t> restaurante_orden_id,
                                        std::optional<std::string> codigo) {
-    const std::string code = codigo && !codigo->empty() ? *codigo : make_sale_code(clock_);
+    return register_sale(SaleOrder{usuario_id, total, items, cliente_id, tipo, tasa,
+                                   restaurante_orden_id, codigo.value_or("")})
+        .result;
+}
+
+SaleRepository::Outcome SaleRepository::register_sale(const SaleOrder& given,
+                                                      const SaleCheck& check) {
+    SaleOrder order = given;
+    if (order.codigo.empty()) order.codigo = make_sale_code(clock_);
     // The code and the moment of a sale written up to its COMMIT.
     std::optional<std::string> written;
     std::chrono::steady_clock::time_point written_at;
+    bool refused = false;
     Result result = write("Error registrando venta",
                           [&](MySQLConnection& conn) {
                               written.reset();
-                              Result r = register_once(conn, usuario_id, total, items, cliente_id,
-                                                       tipo, tasa, restaurante_orden_id, code);
+                              Result r = register_once(conn, order, check);
+                              refused = !r.ok;
                               if (r.ok) {
                                   written = r.message;
                                   written_at = std::chrono::steady_clock::now();
@@ -109,10 +114,10 @@ Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                               return r;
                           },
                           {MAX_ATTEMPTS, sql::is_retryable});
-    if (result.ok || !written) return result;
+    if (result.ok || !written) return {result, refused && !result.ok};
     const auto limit = std::chrono::seconds{pool_.settings().read_timeout_s};
     const bool stalled = (std::chrono::steady_clock::now() - written_at) * 10 >= limit * 9;
-    return settle_commit(*written, result, stalled);
+    return {settle_commit(*written, result, stalled), false};
 }
 
 Result SaleRepository::settle_commit(const std::string& code, const Result& failure, bool stalled) {
@@ -135,78 +140,231 @@ Result SaleRepository::settle_commit(const std::string& code, const Result& fail
     }
 }
 
-Result SaleRepository::register_once(MySQLConnection& conn, std::int64_t usuario_id, Money total,
-                                     const std::vector<SaleLine>& items, std::int64_t cliente_id,
-                                     const std::string& tipo, double tasa,
-                                     std::optional<std::int64_t> restaurante_orden_id,
-                                     const std::string& codigo) {
-    // Registrations take the register row first: it serialises the tills'
-    // sales (they are short), so a code taken in the same second is seen as
-    // committed rather than waited on, and no two of them lock in a circle.
-    conn.execute("SELECT caja_id FROM caja WHERE caja_id = 1 FOR UPDATE");
-    // Then every product sold, in id order, and the stock is checked under the lock.
+namespace {
+
+std::vector<std::int64_t> product_ids(const std::vector<SaleLine>& items) {
     std::vector<std::int64_t> ids;
     for (const auto& line : items) ids.push_back(line.id);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    std::map<std::int64_t, Quantity> remaining;
-    for (std::int64_t id : ids) {
-        auto row = conn.execute(
-                           "SELECT producto_stock_total FROM producto WHERE producto_id = ? "
-                           "FOR UPDATE",
-                           {id})
-                       .fetchone();
-        remaining[id] = row && !(*row)[0].is_null() ? (*row)[0].to_quantity() : Quantity{};
+    return ids;
+}
+
+Params id_params(const std::vector<std::int64_t>& ids) {
+    Params params;
+    for (std::int64_t id : ids) params.emplace_back(static_cast<long long>(id));
+    return params;
+}
+
+// The stock of every product sold, its row locked. One statement: the
+// primary key is read in id order, the order every sale and voiding locks
+// products in.
+std::map<std::int64_t, Quantity> lock_stock(MySQLConnection& conn,
+                                            const std::vector<std::int64_t>& ids) {
+    std::map<std::int64_t, Quantity> stock;
+    for (std::int64_t id : ids) stock[id] = Quantity{};  // a product gone has none
+    for (const Row& r :
+         conn.execute("SELECT producto_id, producto_stock_total FROM producto "
+                      "WHERE producto_id IN (" +
+                          placeholders(ids.size()) + ") ORDER BY producto_id FOR UPDATE",
+                      id_params(ids))
+             .fetchall()) {
+        if (!r.at(1).is_null()) stock[r.at(0).to_int()] = r.at(1).to_quantity();
     }
-    // Lines of one product draw on the same stock.
+    return stock;
+}
+
+// Each line against the whole stock first, in cart order, as the till was
+// told; then the lines of one product together, which draw on one stock.
+std::optional<Result> stock_refusal(const std::vector<SaleLine>& items,
+                                    std::map<std::int64_t, Quantity> stock) {
     for (const auto& line : items) {
-        Quantity& left = remaining[line.id];
-        if (left < line.cantidad) return {false, stock_insuficiente(line.nombre, left)};
+        if (stock[line.id] < line.cantidad)
+            return Result{false, stock_insuficiente(line.nombre, stock[line.id])};
+    }
+    for (const auto& line : items) {
+        Quantity& left = stock[line.id];
+        if (left < line.cantidad) return Result{false, stock_insuficiente(line.nombre, left)};
         left -= line.cantidad;
     }
+    return std::nullopt;
+}
 
+// The table first, then its order, as the floor's own writes take them; a
+// second till charging the same order waits here and then sees it paid.
+std::optional<Result> lock_order(MySQLConnection& conn, std::int64_t orden_id) {
+    const auto mesa =
+        conn.execute("SELECT mesa_id FROM restaurante_orden WHERE orden_id = ?", {orden_id})
+            .fetchone();
+    if (mesa && !mesa->at(0).is_null()) {
+        conn.execute("SELECT mesa_id FROM restaurante_mesa WHERE mesa_id = ? FOR UPDATE",
+                     {mesa->at(0)});
+    }
+    const auto estado = conn.execute(
+                                "SELECT orden_estado FROM restaurante_orden WHERE orden_id = ? "
+                                "FOR UPDATE",
+                                {orden_id})
+                            .fetchone();
+    if (estado && estado->at(0).to_string() == ORDEN_PAGADA) {
+        return Result{false, "La orden ya fue pagada"};
+    }
+    return std::nullopt;
+}
+
+void insert_lines(MySQLConnection& conn, const std::vector<SaleLine>& items,
+                  const std::string& code) {
+    std::string sql =
+        "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
+        "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, "
+        "venta_codigo, producto_id) VALUES ";
+    Params params;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const SaleLine& line = items[i];
+        sql += i == 0 ? "(?, 0, ?, ?, ?, ?, ?)" : ", (?, 0, ?, ?, ?, ?, ?)";
+        params.insert(params.end(),
+                      {Value(line.cantidad), Value(line.precio), Value(line.cantidad * line.precio),
+                       line.nombre, code, static_cast<long long>(line.id)});
+    }
+    conn.execute(sql, params);
+}
+
+// Every product's stock moved by `change` (negative for a sale), in one
+// statement; the result rounded to three decimals.
+void change_stock(MySQLConnection& conn, const std::map<std::int64_t, Quantity>& change) {
+    std::string sql =
+        "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + CASE producto_id";
+    Params params;
+    Params ids;
+    for (const auto& [id, cantidad] : change) {
+        sql += " WHEN ? THEN ?";
+        params.insert(params.end(), {static_cast<long long>(id), Value(cantidad)});
+        ids.emplace_back(static_cast<long long>(id));
+    }
+    sql += " END, 3) WHERE producto_id IN (" + placeholders(change.size()) + ")";
+    params.insert(params.end(), ids.begin(), ids.end());
+    conn.execute(sql, params);
+}
+
+std::map<std::int64_t, Quantity> sold_by_product(const std::vector<SaleLine>& items) {
+    std::map<std::int64_t, Quantity> sold;
+    for (const auto& line : items) sold[line.id] -= line.cantidad;
+    return sold;
+}
+
+}  // namespace
+
+std::optional<std::int64_t> SaleRepository::insert_sale_row(MySQLConnection& conn,
+                                                            const SaleOrder& order,
+                                                            const std::string& code,
+                                                            const std::tm& now) {
+    const Params head{code,
+                      format_tm(now, "%Y-%m-%d"),
+                      format_tm(now, "%H:%M:%S"),
+                      order.total,
+                      order.total,
+                      order.tipo,
+                      order.usuario_id};
+    const Value rate = Value::decimal(rate_text(order.tasa));
+    enum class Outcome { Stored, CodeTaken, NoSuchClient };
+    const auto insert_row = [&](const std::string& tail, const Params& rest) {
+        Params params = head;
+        params.insert(params.end(), rest.begin(), rest.end());
+        try {
+            return conn.execute(std::string(SALE_INSERT_SQL) + tail, params).rowcount() == 1
+                       ? Outcome::Stored
+                       : Outcome::NoSuchClient;
+        } catch (const DbError& e) {
+            if (e.code() != ER_DUP_ENTRY) throw;
+            return Outcome::CodeTaken;
+        }
+    };
+    constexpr const char* VALUES = "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)";
+
+    std::optional<std::int64_t> cliente = order.cliente_id;
+    if (!cliente) {
+        // The walk-in client last seen, checked by its key as the row goes in.
+        if (const auto known = clients_.known_walk_in()) {
+            switch (
+                insert_row("SELECT ?, ?, ?, ?, ?, 0, ?, ?, cliente_id, 1, ? FROM cliente "
+                           "WHERE cliente_id = ? AND BINARY LOWER(cliente_nombre) = "
+                           "'publico'",
+                           {rate, *known})) {
+                case Outcome::Stored:
+                    return *known;
+                case Outcome::CodeTaken:
+                    return std::nullopt;
+                case Outcome::NoSuchClient:
+                    clients_.forget_walk_in(*known);  // deleted or renamed since
+                    break;
+            }
+        }
+        cliente = clients_.walk_in_client(conn);
+    }
+    if (insert_row(VALUES, {*cliente, rate}) != Outcome::Stored) return std::nullopt;
+    return cliente;
+}
+
+SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
+                                                       const SaleOrder& order,
+                                                       const std::string& base,
+                                                       const std::tm& now) {
+    // Taken codes (another till in the same second, a voided sale) get the
+    // next free suffix. A till that meets another's code not yet committed
+    // waits for it, then moves on. A sale older than the record of given
+    // codes is found by the sale row's own unique code.
+    for (long n = 1;; ++n) {
+        const std::string code = n == 1 ? base : base + "-" + std::to_string(n);
+        try {
+            conn.execute("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {code});
+        } catch (const DbError& e) {
+            if (e.code() != ER_DUP_ENTRY) throw;
+            continue;
+        }
+        if (const auto cliente = insert_sale_row(conn, order, code, now)) return {code, *cliente};
+    }
+}
+
+Result SaleRepository::register_once(MySQLConnection& conn, const SaleOrder& order,
+                                     const SaleCheck& check) {
+    // Locks in one order everywhere: products by id, then the restaurant
+    // table and order, then the rows written, the register's row last. The
+    // register is the one row every cash sale shares: taken last, it is held
+    // for one statement and the COMMIT.
+    const std::vector<std::int64_t> ids = product_ids(order.items);
+    if (!ids.empty()) {
+        if (auto refused = stock_refusal(order.items, lock_stock(conn, ids))) return *refused;
+    }
+    if (check) {
+        if (Result r = check(conn); !r.ok) return r;
+    }
+    if (order.restaurante_orden_id) {
+        if (auto refused = lock_order(conn, *order.restaurante_orden_id)) return *refused;
+    }
+
+    // One reading of the clock: the sale's date and its due date agree.
     const std::tm now = clock_.local_now();
-    const std::string fecha = format_tm(now, "%Y-%m-%d");
-    const std::string hora = format_tm(now, "%H:%M:%S");
-
-    const std::string code = take_code(conn, codigo);
-    conn.execute(
-        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-        "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
-        "tasa_cambio) VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
-        {code, fecha, hora, total, total, tipo, usuario_id, cliente_id,
-         Value::decimal(rate_text(tasa))});
-
-    for (const auto& line : items) {
-        conn.execute(
-            "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
-            "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, "
-            "venta_codigo, producto_id) VALUES (?, 0, ?, ?, ?, ?, ?)",
-            {line.cantidad, line.precio, line.cantidad * line.precio, line.nombre, code, line.id});
-        conn.execute(
-            "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total - ?, 3) "
-            "WHERE producto_id = ?",
-            {line.cantidad, line.id});
+    const auto [code, cliente] = insert_sale(conn, order, order.codigo, now);
+    if (!order.items.empty()) {
+        insert_lines(conn, order.items, code);
+        change_stock(conn, sold_by_product(order.items));
     }
-
-    if (tipo == "Contado") {
-        conn.execute(
-            "UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + ?, 2) WHERE caja_id = 1",
-            {total});
-    } else if (tipo == "Crédito") {
-        conn.execute(
-            "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
-            "cuenta_saldo, cuenta_fecha_vencimiento) VALUES (?, ?, ?, ?, ?)",
-            {code, cliente_id, total, total, date_after(now, 15)});
-    }
-
-    if (restaurante_orden_id) {
-        conn.execute("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = ?",
-                     {*restaurante_orden_id});
+    if (order.restaurante_orden_id) {
+        conn.execute("UPDATE restaurante_orden SET orden_estado = ? WHERE orden_id = ?",
+                     {ORDEN_PAGADA, *order.restaurante_orden_id});
         conn.execute(
             "UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = "
             "(SELECT mesa_id FROM restaurante_orden WHERE orden_id = ?)",
-            {*restaurante_orden_id});
+            {*order.restaurante_orden_id});
+    }
+    if (order.tipo == "Contado") {
+        conn.execute(
+            "UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + ?, 2) WHERE caja_id = 1",
+            {order.total});
+    } else if (order.tipo == "Crédito") {
+        conn.execute(
+            "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
+            "cuenta_saldo, cuenta_fecha_vencimiento) VALUES (?, ?, ?, ?, ?)",
+            {code, cliente, order.total, order.total, date_after(now, 15)});
     }
     return {true, code};
 }
@@ -256,8 +414,7 @@ Result SaleRepository::delete_sale(std::int64_t venta_id) {
 }
 
 Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id) {
-    // Same lock order as a registration: the register, then the products.
-    conn.execute("SELECT caja_id FROM caja WHERE caja_id = 1 FOR UPDATE");
+    // A second till voiding the same sale waits here, then finds it gone.
     auto sale = conn.execute(
                         "SELECT venta_codigo, venta_total, venta_tipo, caja_id FROM venta "
                         "WHERE venta_id = ? FOR UPDATE",
@@ -269,33 +426,32 @@ Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id)
     const std::int64_t caja_id =
         (*sale)[3].is_null() || (*sale)[3].to_int() == 0 ? 1 : (*sale)[3].to_int();
 
+    // Then the lock order of a registration: products by id, the register last.
+    std::map<std::int64_t, Quantity> returned;
+    for (const Row& line : conn.execute("SELECT producto_id, venta_detalle_cantidad "
+                                        "FROM venta_detalle WHERE venta_codigo = ?",
+                                        {codigo})
+                               .fetchall()) {
+        if (!line[0].is_null()) returned[line[0].to_int()] += line[1].to_quantity();
+    }
+    std::vector<std::int64_t> ids;
+    for (const auto& [id, cantidad] : returned) ids.push_back(id);
+    if (!ids.empty()) lock_stock(conn, ids);
+    conn.execute("SELECT caja_id FROM caja WHERE caja_id = ? FOR UPDATE", {caja_id});
+
     Money monto;
     if (tipo == "Contado") {
         monto = (*sale)[1].to_money();
     } else {
+        // A locking read: the payments committed up to now, which a payment
+        // taken while the register's row is held cannot add to.
         auto paid = conn.execute(
                             "SELECT COALESCE(SUM(p.pago_monto), 0) FROM cuenta_por_cobrar_pago p "
                             "JOIN cuenta_por_cobrar c ON c.cuenta_id = p.cuenta_id "
-                            "WHERE c.venta_codigo = ?",
+                            "WHERE c.venta_codigo = ? LOCK IN SHARE MODE",
                             {codigo})
                         .fetchone();
         if (paid && !(*paid)[0].is_null()) monto = (*paid)[0].to_money();
-    }
-
-    // The products by id, as a registration does.
-    const auto lines = conn.execute(
-                               "SELECT producto_id, venta_detalle_cantidad FROM venta_detalle "
-                               "WHERE venta_codigo = ? ORDER BY venta_detalle_id",
-                               {codigo})
-                           .fetchall();
-    std::vector<std::int64_t> ids;
-    for (const auto& line : lines) {
-        if (!line[0].is_null()) ids.push_back(line[0].to_int());
-    }
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-    for (std::int64_t id : ids) {
-        conn.execute("SELECT producto_id FROM producto WHERE producto_id = ? FOR UPDATE", {id});
     }
 
     if (monto > Money{}) {
@@ -303,13 +459,7 @@ Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id)
             "UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - ?, 2) WHERE caja_id = ?",
             {monto, caja_id});
     }
-    for (const auto& line : lines) {
-        if (line[0].is_null()) continue;
-        conn.execute(
-            "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + ?, 3) "
-            "WHERE producto_id = ?",
-            {line[1].to_quantity(), line[0].to_int()});
-    }
+    if (!ids.empty()) change_stock(conn, returned);
     conn.execute("DELETE FROM licoreria_deposito WHERE venta_codigo = ?", {codigo});
     // Lines, receivable and its payments go with the sale.
     conn.execute("DELETE FROM venta WHERE venta_id = ?", {venta_id});

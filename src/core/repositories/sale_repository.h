@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 namespace pos {
 
 class Clock;
+class ClientRepository;
 
 // One cart line as the registration writes it: already read as exact numbers.
 struct SaleLine {
@@ -33,10 +36,38 @@ std::string format_stock(Quantity stock);
 // "Stock insuficiente para {nombre}: Disponible {stock}".
 std::string stock_insuficiente(const std::string& nombre, Quantity disponible);
 
+// A sale as the registration writes it, its numbers already read.
+struct SaleOrder {
+    std::int64_t usuario_id = 0;
+    Money total;
+    std::vector<SaleLine> items;
+    std::optional<std::int64_t> cliente_id;  // none: the walk-in client
+    std::string tipo = "Contado";            // or "Crédito"
+    double tasa = 1.0;
+    std::optional<std::int64_t> restaurante_orden_id;
+    std::string codigo;  // empty: made from the clock
+};
+
 class SaleRepository final : public BaseRepository {
   public:
     SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger, SimpleCache* cache,
-                   const Clock& clock);
+                   const Clock& clock, ClientRepository& clients);
+
+    // Runs inside the registration once the products sold are locked and
+    // their stock is checked; a refusal ends the sale with nothing written.
+    using SaleCheck = std::function<Result(MySQLConnection&)>;
+
+    // The whole sale in one transaction on one connection: the stock of
+    // every line checked under the products' locks (each line against the
+    // whole stock, then the lines of one product together), `check`, the
+    // walk-in client when none is given, and the writes, the register's row
+    // last so that the tills queue on it for the shortest time. A sale for a
+    // restaurant order already paid is refused.
+    struct Outcome {
+        Result result;
+        bool refused = false;  // a check said no; not a failure of the store
+    };
+    Outcome register_sale(const SaleOrder& order, const SaleCheck& check = {});
 
     // Writes the whole sale in one transaction. The stock of every product is
     // checked again under a row lock, so two tills cannot oversell. A code
@@ -58,16 +89,21 @@ class SaleRepository final : public BaseRepository {
 
   private:
     // One run of a registration or a voiding on the helper's transaction.
-    Result register_once(MySQLConnection& conn, std::int64_t usuario_id, Money total,
-                         const std::vector<SaleLine>& items, std::int64_t cliente_id,
-                         const std::string& tipo, double tasa,
-                         std::optional<std::int64_t> restaurante_orden_id,
-                         const std::string& codigo);
-
+    Result register_once(MySQLConnection& conn, const SaleOrder& order, const SaleCheck& check);
     Result delete_once(MySQLConnection& conn, std::int64_t venta_id);
 
-    // `base` or its first suffixed form never given before, recorded as given.
-    std::string take_code(MySQLConnection& conn, const std::string& base);
+    struct StoredSale {
+        std::string code;
+        std::int64_t cliente_id = 0;
+    };
+    // The sale row under `base` or its first suffixed form never given
+    // before, recorded as given.
+    StoredSale insert_sale(MySQLConnection& conn, const SaleOrder& order, const std::string& base,
+                           const std::tm& now);
+    // The sale row under `code`, answering its client; none when a sale
+    // already holds that code.
+    std::optional<std::int64_t> insert_sale_row(MySQLConnection& conn, const SaleOrder& order,
+                                                const std::string& code, const std::tm& now);
 
     // After a sale written in full failed at or after its COMMIT (the link
     // broke before the answer): the code, looked up on a fresh connection,
@@ -77,6 +113,7 @@ class SaleRepository final : public BaseRepository {
     Result settle_commit(const std::string& code, const Result& failure, bool stalled);
 
     const Clock& clock_;
+    ClientRepository& clients_;
 };
 
 }  // namespace pos

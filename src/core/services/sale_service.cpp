@@ -2,8 +2,6 @@
 
 #include <spdlog/logger.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
 #include <exception>
 
@@ -27,12 +25,6 @@ std::optional<double> read_rate(const Value& v) {
     } catch (const std::exception&) {
         return std::nullopt;
     }
-}
-
-std::string lower_ascii(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return s;
 }
 
 }  // namespace
@@ -75,38 +67,29 @@ Result SaleService::process_sale(const SaleRecord& venta) {
     const std::string tipo = venta.tipo_pago.empty() ? "Contado" : venta.tipo_pago;
 
     return result_or_failure(logger_.get(), "Error al procesar venta", [&]() -> Result {
-        // Each line against the whole stock on its own; the registration
-        // checks again under a lock.
-        for (const auto& line : lines) {
-            const Quantity stock = db_.products().get_stock_quantity(line.id);
-            if (stock < line.cantidad) return {false, stock_insuficiente(line.nombre, stock)};
-        }
-        if (tipo == "Crédito" && venta.cliente_id) {
-            const Result cupo = db_.clients().verificar_cupo_credito(*venta.cliente_id, *total);
+        // One transaction on one connection: the registration checks every
+        // line's stock under the products' locks, then the credit limit, and
+        // takes the walk-in client when none is given.
+        const auto credit = [&](MySQLConnection& conn) -> Result {
+            if (tipo != "Crédito" || !venta.cliente_id) return {true, {}};
+            const Result cupo =
+                db_.clients().verificar_cupo_credito(conn, *venta.cliente_id, *total);
             if (!cupo.ok) return {false, "Límite de crédito excedido: " + cupo.message};
-        }
-
-        const std::int64_t cliente = venta.cliente_id ? *venta.cliente_id : _ensure_public_client();
-        const std::string code = make_sale_code(db_.clock());
-        const Result result = db_.sales().registrar_venta(
-            venta.usuario_id, *total, lines, cliente, tipo, *tasa, venta.sesion_caja_id,
-            venta.metodo_pago_id, venta.restaurante_orden_id, code);
+            return cupo;
+        };
+        const auto [result, refused] = db_.sales().register_sale(
+            SaleOrder{venta.usuario_id, *total, lines, venta.cliente_id, tipo, *tasa,
+                      venta.restaurante_orden_id, make_sale_code(db_.clock())},
+            credit);
         if (result.ok) {
             logger_->info("Venta procesada exitosamente: {}", result.message);
-        } else {
+        } else if (!refused) {
             logger_->error("Error al procesar venta: {}", result.message);
         }
         return result;
     });
 }
 
-std::int64_t SaleService::_ensure_public_client() {
-    // The collation finds "PUBLICO" and "Público" alike; only the plain
-    // spelling, in any letter case, is the walk-in client.
-    for (const auto& client : db_.clients().get_clients("Publico")) {
-        if (lower_ascii(client.cliente_nombre) == "publico") return client.cliente_id;
-    }
-    return db_.clients().insert_client("Publico", "V-0", "");
-}
+std::int64_t SaleService::_ensure_public_client() { return db_.clients().ensure_walk_in_client(); }
 
 }  // namespace pos
