@@ -238,13 +238,15 @@ StockChange ProductRepository::change_stock(std::int64_t producto_id, Quantity d
 }
 
 InventoryTotals ProductRepository::get_inventory_totals(Quantity low_stock) {
-    // DECIMAL products and their sum are exact on the server; ROUND on a
-    // DECIMAL rounds half away from zero, once, after summing.
+    // Count and value from the per-shard sums the server keeps (exact
+    // DECIMALs; ROUND on a DECIMAL rounds half away from zero, once, after
+    // summing); the low ones from the stock index.
     auto conn = get_connection();
     auto row = conn.execute(
-                       "SELECT COUNT(*), ROUND(COALESCE(SUM(producto_precio_compra * "
-                       "producto_stock_total), 0), 2), COALESCE(SUM(producto_stock_total < ?), 0) "
-                       "FROM producto",
+                       "SELECT COALESCE(SUM(resumen_productos), 0), "
+                       "ROUND(COALESCE(SUM(resumen_valor), 0), 2), "
+                       "(SELECT COUNT(*) FROM producto WHERE producto_stock_total < ?) "
+                       "FROM producto_resumen",
                        {Value(low_stock)})
                    .fetchone();
     InventoryTotals totals;

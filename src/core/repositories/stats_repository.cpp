@@ -92,8 +92,11 @@ std::vector<DaySalesRow> StatsRepository::get_sales_last_7_days() {
 
 std::vector<SaleTypeCountRow> StatsRepository::get_payment_methods_dist() {
     auto conn = get_connection();
-    auto rows =
-        conn.execute("SELECT venta_tipo, COUNT(*) FROM venta GROUP BY venta_tipo").fetchall();
+    // The per-shard counts the server keeps as sales come and go.
+    auto rows = conn.execute(
+                        "SELECT venta_tipo, SUM(resumen_ventas) FROM venta_tipo_resumen "
+                        "GROUP BY venta_tipo HAVING SUM(resumen_ventas) <> 0 ORDER BY venta_tipo")
+                    .fetchall();
     std::vector<SaleTypeCountRow> out;
     out.reserve(rows.size());
     for (const Row& row : rows) {

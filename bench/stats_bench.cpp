@@ -1,0 +1,132 @@
+// Every statistics query the dashboard and the inventory figure cards run,
+// timed through the facade over a shop of 10,000 and then 100,000 products
+// and sales: each must stay under 5 ms and flat as the shop grows. Needs
+// the VELMORA_TEST_DB_* server (scripts/bench.sh starts one).
+//
+// Figures, one per line: "<query>_<size> median=<ms> p90=<ms> n=<samples>
+// goal=<...>", then "<query>_growth" = median at 100,000 / median at 10,000.
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <QApplication>
+
+#include "bench_support.h"
+#include "core/database_manager.h"
+#include "support/test_database.h"
+
+namespace {
+
+using namespace pos::bench;
+using pos::test::TestDatabase;
+
+constexpr int SAMPLES = 60;
+// A busy shop: 300 sales a day, so today's share is the same at any size
+// and the history simply reaches further back.
+constexpr int SALES_PER_DAY = 300;
+
+struct Query {
+    const char* name;
+    std::function<void(pos::DatabaseManager&)> run;
+};
+
+const std::vector<Query>& queries() {
+    static const std::vector<Query> all = {
+        {"daily_stats", [](pos::DatabaseManager& m) { m.get_daily_stats(); }},
+        {"sales_last_7_days", [](pos::DatabaseManager& m) { m.get_sales_last_7_days(); }},
+        {"payment_methods_dist", [](pos::DatabaseManager& m) { m.get_payment_methods_dist(); }},
+        {"vencimientos_hoy", [](pos::DatabaseManager& m) { m.count_vencimientos_hoy(); }},
+        {"inventory_totals", [](pos::DatabaseManager& m) { m.get_inventory_totals(); }},
+    };
+    return all;
+}
+
+// `size` products (one in fifty below the low-stock line) and `size` sales
+// ending "today" (the fixed clock's 2025-03-03), newest ids newest; one sale
+// in six on credit with its receivable, paid unless it is under a month old.
+void fill_shop(TestDatabase& db, int size) {
+    const auto t0 = Clock::now();
+    fill_products(db, size, "IF(seq MOD 50 = 0, seq MOD 5, 6 + seq MOD 200)", "'Unidad'");
+    const std::string n = std::to_string(size);
+    db.exec(
+        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
+        "venta_tipo, usuario_id, cliente_id, tasa_cambio) "
+        "SELECT CONCAT('V-', LPAD(seq, 9, '0')), "
+        "DATE_FORMAT(DATE_SUB('2025-03-03', INTERVAL (" +
+        n + " - seq) DIV " + std::to_string(SALES_PER_DAY) +
+        " DAY), '%Y-%m-%d'), "
+        "TIME_FORMAT(SEC_TO_TIME(28800 + seq MOD 36000), '%H:%i:%s'), "
+        "ROUND(1 + (seq MOD 9000) / 100, 2), ROUND(1 + (seq MOD 9000) / 100, 2), "
+        "IF(seq MOD 6 = 0, 'Crédito', 'Contado'), 1, 1, 36.5 FROM seq_1_to_" +
+        n);
+    db.exec(
+        "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
+        "cuenta_saldo, cuenta_fecha_vencimiento, cuenta_estado) "
+        "SELECT venta_codigo, 1, venta_total, IF(venta_fecha >= '2025-02-01', venta_total, 0), "
+        "DATE_FORMAT(DATE_ADD(venta_fecha, INTERVAL 15 DAY), '%Y-%m-%d'), "
+        "IF(venta_fecha >= '2025-02-01', 'pendiente', 'pagada') "
+        "FROM venta WHERE venta_tipo = 'Crédito'");
+    db.exec("ANALYZE TABLE venta, producto, cuenta_por_cobrar");
+    std::printf(
+        "fill_shop_%d_ms %.0f products=%lld sales=%lld today=%lld receivables_due=%lld\n", size,
+        ms_since(t0), static_cast<long long>(db.scalar("SELECT COUNT(*) FROM producto").to_int()),
+        static_cast<long long>(db.scalar("SELECT COUNT(*) FROM venta").to_int()),
+        static_cast<long long>(
+            db.scalar("SELECT COUNT(*) FROM venta WHERE venta_fecha = '2025-03-03'").to_int()),
+        static_cast<long long>(
+            db.scalar("SELECT COUNT(*) FROM cuenta_por_cobrar WHERE cuenta_estado = "
+                      "'pendiente' AND cuenta_fecha_vencimiento <= '2025-03-03'")
+                .to_int()));
+}
+
+// Median of each query at `size`, each printed against the goal.
+std::map<std::string, double> measure(int size, const std::filesystem::path& home) {
+    TestDatabase db;
+    fill_shop(db, size);
+    BenchStore store(db, home / std::to_string(size));
+    // A database of an older version gets what it lacks at start-up, as
+    // the program does before the first screen.
+    store.manager.add_missing_tables();
+    std::map<std::string, double> medians;
+    for (const Query& q : queries()) {
+        q.run(store.manager);  // warm: the first read pages the index in
+        std::vector<double> samples;
+        for (int i = 0; i < SAMPLES; ++i) {
+            const auto t0 = Clock::now();
+            q.run(store.manager);
+            samples.push_back(ms_since(t0));
+        }
+        const std::string name = std::string(q.name) + "_" + std::to_string(size);
+        report(name, samples, "median<5");
+        medians[q.name] = percentile(samples, 50);
+    }
+    return medians;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    prefer_offscreen();
+    QApplication app(argc, argv);
+    start_bench_ui(app);
+    const auto home = bench_home();
+    try {
+        const auto small = measure(10000, home);
+        const auto large = measure(100000, home);
+        for (const Query& q : queries()) {
+            std::printf("%s_growth %.2f goal=<2 (flat from 10,000 to 100,000)\n", q.name,
+                        large.at(q.name) / small.at(q.name));
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        std::filesystem::remove_all(home);
+        return 1;
+    }
+    std::filesystem::remove_all(home);
+    return 0;
+}
