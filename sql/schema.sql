@@ -301,11 +301,13 @@ CREATE TABLE IF NOT EXISTS venta_tipo_resumen (
     PRIMARY KEY (venta_tipo, resumen_shard)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Product count and stock value (cost x stock, exact, rounded only when read).
+-- Product count, stock value (cost x stock, exact, rounded only when read)
+-- and the products whose stock is below the low-stock line of 5 units.
 CREATE TABLE IF NOT EXISTS producto_resumen (
     resumen_shard SMALLINT NOT NULL,
     resumen_productos BIGINT NOT NULL DEFAULT 0,
     resumen_valor DECIMAL(38,5) NOT NULL DEFAULT 0,
+    resumen_bajos BIGINT NOT NULL DEFAULT 0,
     PRIMARY KEY (resumen_shard)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -328,20 +330,26 @@ CREATE TRIGGER IF NOT EXISTS trg_venta_resumen_baja AFTER DELETE ON venta FOR EA
     ON DUPLICATE KEY UPDATE resumen_ventas = resumen_ventas + VALUES(resumen_ventas);
 
 CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_alta AFTER INSERT ON producto FOR EACH ROW
-    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor)
-    VALUES (CONNECTION_ID() MOD 256, 1, NEW.producto_precio_compra * NEW.producto_stock_total)
+    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)
+    VALUES (CONNECTION_ID() MOD 256, 1, NEW.producto_precio_compra * NEW.producto_stock_total,
+            NEW.producto_stock_total < 5)
     ON DUPLICATE KEY UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos),
-                            resumen_valor = resumen_valor + VALUES(resumen_valor);
+                            resumen_valor = resumen_valor + VALUES(resumen_valor),
+                            resumen_bajos = resumen_bajos + VALUES(resumen_bajos);
 
 CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_cambio AFTER UPDATE ON producto FOR EACH ROW
-    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor)
+    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)
     VALUES (CONNECTION_ID() MOD 256, 0,
             NEW.producto_precio_compra * NEW.producto_stock_total -
-            OLD.producto_precio_compra * OLD.producto_stock_total)
-    ON DUPLICATE KEY UPDATE resumen_valor = resumen_valor + VALUES(resumen_valor);
+            OLD.producto_precio_compra * OLD.producto_stock_total,
+            (NEW.producto_stock_total < 5) - (OLD.producto_stock_total < 5))
+    ON DUPLICATE KEY UPDATE resumen_valor = resumen_valor + VALUES(resumen_valor),
+                            resumen_bajos = resumen_bajos + VALUES(resumen_bajos);
 
 CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_baja AFTER DELETE ON producto FOR EACH ROW
-    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor)
-    VALUES (CONNECTION_ID() MOD 256, -1, -(OLD.producto_precio_compra * OLD.producto_stock_total))
+    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)
+    VALUES (CONNECTION_ID() MOD 256, -1, -(OLD.producto_precio_compra * OLD.producto_stock_total),
+            -(OLD.producto_stock_total < 5))
     ON DUPLICATE KEY UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos),
-                            resumen_valor = resumen_valor + VALUES(resumen_valor);
+                            resumen_valor = resumen_valor + VALUES(resumen_valor),
+                            resumen_bajos = resumen_bajos + VALUES(resumen_bajos);

@@ -40,7 +40,8 @@ FullScan full_scan(TestDatabase& db) {
     }
     const auto row = db.query(
         "SELECT COUNT(*), ROUND(COALESCE(SUM(producto_precio_compra * producto_stock_total), 0), "
-        "2), COALESCE(SUM(producto_stock_total < 5), 0) FROM producto");
+        "2), COALESCE(SUM(producto_stock_total < ?), 0) FROM producto",
+        {StatsRepository::LOW_STOCK_THRESHOLD});
     out.totals = {row.at(0)[0].to_int(), row.at(0)[1].to_money(), row.at(0)[2].to_int()};
     return out;
 }
@@ -177,6 +178,39 @@ TEST_F(StatsFiguresUpgrade, RowsWrittenWithoutTheTriggersAreCountedOnceAtStartUp
     }
 }
 
+// The server's count of low products uses the line both screens use, as
+// stocks cross it either way.
+TEST_F(StatsFiguresUpgrade, TheKeptLowStockCountFollowsTheLineBothWays) {
+    struct Step {
+        const char* what;
+        const char* sql;
+        std::int64_t low;
+    };
+    const std::vector<Step> steps = {
+        {"new products, three below 5",
+         "INSERT INTO producto (producto_nombre, producto_stock_total) VALUES ('a', -1), "
+         "('b', 0), ('c', 4.999), ('d', 5), ('e', 5.001), ('f', 12)",
+         3},
+        {"down to the line is not low",
+         "UPDATE producto SET producto_stock_total = 5 WHERE producto_nombre = 'c'", 2},
+        {"just under it is",
+         "UPDATE producto SET producto_stock_total = 4.999 WHERE producto_nombre IN ('d', 'e')", 4},
+        {"a rename changes nothing",
+         "UPDATE producto SET producto_nombre = CONCAT(producto_nombre, 'x')", 4},
+        {"a low product deleted", "DELETE FROM producto WHERE producto_stock_total < 0", 3},
+        {"all restocked", "UPDATE producto SET producto_stock_total = producto_stock_total + 20",
+         0},
+    };
+    for (const Step& s : steps) {
+        db.exec(s.sql);
+        EXPECT_EQ(manager.get_inventory_totals().low_stock_count, s.low) << s.what;
+        EXPECT_EQ(manager.get_daily_stats().stock_alerta, s.low) << s.what;
+        EXPECT_EQ(manager.get_inventory_kpis().low_stock_items.size(),
+                  static_cast<std::size_t>(s.low))
+            << s.what;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The figures the server keeps, against a full count after tills worked at
 // the same time.
@@ -218,6 +252,7 @@ TEST_F(StatsFiguresConcurrency, FiguresEqualAFullCountAfterSalesVoidsAndEditsFro
                 {b, "Harina", *Quantity::parse("2"), Money::from_cents(100)}};
             const Result sold = till.registrar_venta(1, Money::from_cents(575), lines, 1,
                                                      r % 3 == 0 ? "Crédito" : "Contado");
+            if (sold.message.starts_with("Stock insuficiente")) continue;
             expect_ok(sold, "venta");
             if (r % 4 == 1) {
                 // The till voids the sale it just made.
@@ -225,7 +260,9 @@ TEST_F(StatsFiguresConcurrency, FiguresEqualAFullCountAfterSalesVoidsAndEditsFro
                 if (sale) expect_ok(till.delete_sale(sale->at("venta_id").to_int()), "anulación");
             }
             if (r % 3 == 2) {
-                expect_ok(till.update_product_stock_only(a, Value::decimal("900.250")), "stock");
+                // Over and under the low-stock line.
+                const char* stock = t % 2 ? "900.250" : "4.000";
+                expect_ok(till.update_product_stock_only(a, Value::decimal(stock)), "stock");
             }
             if (r % 5 == 3) {
                 expect_ok(
@@ -318,8 +355,7 @@ TEST_F(StatsReads, EachFigureReadsAFewRowsNotTheWholeTable) {
         {"sales per type", [&] { stats.get_payment_methods_dist(); }, 300},
         // Credit sales of the last days still pending.
         {"debts due", [&] { stats.count_vencimientos_hoy(); }, 300},
-        {"inventory figures",
-         [&] { products.get_inventory_totals(InventoryService::LOW_STOCK_THRESHOLD); }, 300},
+        {"inventory figures", [&] { products.get_inventory_totals(); }, 300},
     };
     // What reading the counters costs by itself.
     const std::int64_t base = handler_reads();

@@ -81,20 +81,23 @@ void reconcile_summaries(MySQLCursor& cursor) {
         const auto products =
             cursor
                 .execute(
-                    "SELECT SUM(n), SUM(v) FROM ("
+                    "SELECT SUM(n), SUM(v), SUM(b) FROM ("
                     "SELECT COUNT(*) AS n, "
-                    "COALESCE(SUM(producto_precio_compra * producto_stock_total), 0) AS v "
-                    "FROM producto UNION ALL SELECT -COALESCE(SUM(resumen_productos), 0), "
-                    "-COALESCE(SUM(resumen_valor), 0) FROM producto_resumen) d "
-                    "HAVING SUM(n) <> 0 OR SUM(v) <> 0")
+                    "COALESCE(SUM(producto_precio_compra * producto_stock_total), 0) AS v, "
+                    "COALESCE(SUM(producto_stock_total < 5), 0) AS b FROM producto "
+                    "UNION ALL SELECT -COALESCE(SUM(resumen_productos), 0), "
+                    "-COALESCE(SUM(resumen_valor), 0), -COALESCE(SUM(resumen_bajos), 0) "
+                    "FROM producto_resumen) d "
+                    "HAVING SUM(n) <> 0 OR SUM(v) <> 0 OR SUM(b) <> 0")
                 .fetchone();
         if (products) {
             cursor.execute(
-                "INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor) "
-                "VALUES (CONNECTION_ID() MOD 256, ?, ?) ON DUPLICATE KEY UPDATE "
-                "resumen_productos = resumen_productos + VALUES(resumen_productos), "
-                "resumen_valor = resumen_valor + VALUES(resumen_valor)",
-                {products->at(0), products->at(1)});
+                "INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, "
+                "resumen_bajos) VALUES (CONNECTION_ID() MOD 256, ?, ?, ?) ON DUPLICATE KEY "
+                "UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos), "
+                "resumen_valor = resumen_valor + VALUES(resumen_valor), "
+                "resumen_bajos = resumen_bajos + VALUES(resumen_bajos)",
+                {products->at(0), products->at(1), products->at(2)});
         }
         cursor.execute("COMMIT");
     } catch (...) {

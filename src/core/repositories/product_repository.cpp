@@ -237,17 +237,16 @@ StockChange ProductRepository::change_stock(std::int64_t producto_id, Quantity d
     });
 }
 
-InventoryTotals ProductRepository::get_inventory_totals(Quantity low_stock) {
-    // Count and value from the per-shard sums the server keeps (exact
-    // DECIMALs; ROUND on a DECIMAL rounds half away from zero, once, after
-    // summing); the low ones from the stock index.
+InventoryTotals ProductRepository::get_inventory_totals() {
+    // The per-shard sums the server keeps: exact DECIMALs, and ROUND on a
+    // DECIMAL rounds half away from zero, once, after summing. They describe
+    // the catalogue only while it is there: a missing table fails the read.
     auto conn = get_connection();
     auto row = conn.execute(
                        "SELECT COALESCE(SUM(resumen_productos), 0), "
                        "ROUND(COALESCE(SUM(resumen_valor), 0), 2), "
-                       "(SELECT COUNT(*) FROM producto WHERE producto_stock_total < ?) "
-                       "FROM producto_resumen",
-                       {Value(low_stock)})
+                       "COALESCE(SUM(resumen_bajos), 0) FROM producto_resumen "
+                       "WHERE EXISTS (SELECT 1 FROM producto)")
                    .fetchone();
     InventoryTotals totals;
     if (!row) return totals;
