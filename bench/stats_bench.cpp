@@ -1,17 +1,19 @@
 // Every statistics query the dashboard and the inventory figure cards run,
-// timed through the facade over a shop of 10,000 and then 100,000 products
-// and sales: each must stay under 5 ms and flat as the shop grows. Needs
+// timed through the facade over two shops, of 10,000 and of 100,000 products
+// and sales, in turn: each must stay under 5 ms and flat as the shop grows. Needs
 // the VELMORA_TEST_DB_* server (scripts/bench.sh starts one).
 //
 // Figures, one per line: "<query>_<size> median=<ms> p90=<ms> n=<samples>
-// goal=<...>", then "<query>_growth" = median at 100,000 / median at 10,000.
+// goal=<...>", then "<query>_growth": the median at 100,000 over the one at
+// 10,000, and the rows the server reads for one call at each size.
 
 #include <cstdio>
 #include <filesystem>
 #include <functional>
-#include <map>
+#include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <QApplication>
@@ -84,28 +86,36 @@ void fill_shop(TestDatabase& db, int size) {
                 .to_int()));
 }
 
-// Median of each query at `size`, each printed against the goal.
-std::map<std::string, double> measure(int size, const std::filesystem::path& home) {
-    TestDatabase db;
-    fill_shop(db, size);
-    BenchStore store(db, home / std::to_string(size));
-    // A database of an older version gets what it lacks at start-up, as
-    // the program does before the first screen.
-    store.manager.add_missing_tables();
-    std::map<std::string, double> medians;
-    for (const Query& q : queries()) {
-        q.run(store.manager);  // warm: the first read pages the index in
-        std::vector<double> samples;
-        for (int i = 0; i < SAMPLES; ++i) {
-            const auto t0 = Clock::now();
-            q.run(store.manager);
-            samples.push_back(ms_since(t0));
-        }
-        const std::string name = std::string(q.name) + "_" + std::to_string(size);
-        report(name, samples, "median<5");
-        medians[q.name] = percentile(samples, 50);
+// Rows the server's handlers read so far, over every session.
+std::int64_t rows_read(TestDatabase& db) {
+    return db
+        .scalar(
+            "SELECT SUM(variable_value) FROM information_schema.global_status "
+            "WHERE variable_name LIKE 'HANDLER_READ%'")
+        .to_int();
+}
+
+// A filled shop and the facade on it, as the program holds it after start-up
+// (a database of an older version gets what it lacks before the first screen).
+struct Shop {
+    Shop(int rows, const std::filesystem::path& home) : size(rows) {
+        fill_shop(db, size);
+        store = std::make_unique<BenchStore>(db, home / std::to_string(size));
+        store->manager.add_missing_tables();
     }
-    return medians;
+    int size;
+    TestDatabase db;
+    std::unique_ptr<BenchStore> store;
+};
+
+// Rows read by one call of `q`, over a batch, less what the counting costs.
+double rows_per_call(Shop& shop, const Query& q) {
+    constexpr int BATCH = 20;
+    const std::int64_t first = rows_read(shop.db);
+    const std::int64_t idle = rows_read(shop.db) - first;
+    const std::int64_t before = rows_read(shop.db);
+    for (int i = 0; i < BATCH; ++i) q.run(shop.store->manager);
+    return static_cast<double>(rows_read(shop.db) - before - idle) / BATCH;
 }
 
 }  // namespace
@@ -116,11 +126,25 @@ int main(int argc, char** argv) {
     start_bench_ui(app);
     const auto home = bench_home();
     try {
-        const auto small = measure(10000, home);
-        const auto large = measure(100000, home);
+        Shop small(10000, home);
+        Shop large(100000, home);
         for (const Query& q : queries()) {
-            std::printf("%s_growth %.2f goal=<2 (flat from 10,000 to 100,000)\n", q.name,
-                        large.at(q.name) / small.at(q.name));
+            q.run(small.store->manager);  // warm: the first read pages the index in
+            q.run(large.store->manager);
+            // The two sizes in turn, so a busy machine weighs on both alike.
+            std::vector<double> at_small, at_large;
+            for (int i = 0; i < SAMPLES; ++i) {
+                for (auto [shop, samples] : {std::pair{&small, &at_small}, {&large, &at_large}}) {
+                    const auto t0 = Clock::now();
+                    q.run(shop->store->manager);
+                    samples->push_back(ms_since(t0));
+                }
+            }
+            report(std::string(q.name) + "_10000", at_small, "median<5");
+            report(std::string(q.name) + "_100000", at_large, "median<5");
+            std::printf("%s_growth %.2f rows_read_per_call %.0f -> %.0f goal=flat\n", q.name,
+                        percentile(at_large, 50) / percentile(at_small, 50),
+                        rows_per_call(small, q), rows_per_call(large, q));
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
