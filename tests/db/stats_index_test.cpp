@@ -237,6 +237,8 @@ TEST_F(StatsFiguresConcurrency, FiguresEqualAFullCountAfterSalesVoidsAndEditsFro
     test::Tills tills{TILLS, db, log.logger(), clock, std::filesystem::temp_directory_path()};
     std::mutex mutex;
     std::vector<std::string> failures;
+    std::atomic<int> made{0};
+    std::atomic<int> voids{0};
     auto expect_ok = [&](const Result& r, const char* what) {
         if (r.ok) return;
         std::lock_guard lock(mutex);
@@ -254,10 +256,14 @@ TEST_F(StatsFiguresConcurrency, FiguresEqualAFullCountAfterSalesVoidsAndEditsFro
                                                      r % 3 == 0 ? "Crédito" : "Contado");
             if (sold.message.starts_with("Stock insuficiente")) continue;
             expect_ok(sold, "venta");
+            if (sold.ok) ++made;
             if (r % 4 == 1) {
                 // The till voids the sale it just made.
                 const auto sale = till.get_sale_by_code(sold.message);
-                if (sale) expect_ok(till.delete_sale(sale->at("venta_id").to_int()), "anulación");
+                const Result voided =
+                    sale ? till.delete_sale(sale->at("venta_id").to_int()) : Result{};
+                expect_ok(voided, "anulación");
+                if (voided.ok) ++voids;
             }
             if (r % 3 == 2) {
                 // Over and under the low-stock line.
@@ -286,7 +292,8 @@ TEST_F(StatsFiguresConcurrency, FiguresEqualAFullCountAfterSalesVoidsAndEditsFro
         expect_ok(tills[0].delete_product(row[0].to_int()), "baja");
     }
     EXPECT_TRUE(failures.empty()) << failures.size() << " failed, first: " << failures.front();
-    ASSERT_GT(db.scalar("SELECT COUNT(*) FROM venta").to_int(), TILLS * ROUNDS / 2);
+    ASSERT_GT(made.load(), TILLS);
+    ASSERT_EQ(db.scalar("SELECT COUNT(*) FROM venta").to_int(), made.load() - voids.load());
     // The writes spread over several shards, none holding them all.
     EXPECT_GT(db.scalar("SELECT COUNT(DISTINCT resumen_shard) FROM producto_resumen").to_int(), 1);
     expect_figures_match_rows(db, tills[TILLS - 1], "after the tills");
