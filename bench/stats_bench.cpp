@@ -20,6 +20,7 @@
 
 #include "bench_support.h"
 #include "core/database_manager.h"
+#include "core/services/sale_service.h"
 #include "support/test_database.h"
 
 namespace {
@@ -101,7 +102,10 @@ struct Shop {
     Shop(int rows, const std::filesystem::path& home) : size(rows) {
         fill_shop(db, size);
         store = std::make_unique<BenchStore>(db, home / std::to_string(size));
+        const auto t0 = Clock::now();
         store->manager.add_missing_tables();
+        report("startup_schema_check_" + std::to_string(size) + "_ms", {ms_since(t0)},
+               "(once per start: keys, triggers and the kept figures checked)");
     }
     int size;
     TestDatabase db;
@@ -116,6 +120,39 @@ double rows_per_call(Shop& shop, const Query& q) {
     const std::int64_t before = rows_read(shop.db);
     for (int i = 0; i < BATCH; ++i) q.run(shop.store->manager);
     return static_cast<double>(rows_read(shop.db) - before - idle) / BATCH;
+}
+
+// What keeping the figures adds to a 5-line cash sale: the same sales with
+// the triggers and, for comparison, without them (put back afterwards).
+void sale_cost(Shop& shop) {
+    constexpr int SALES = 60;
+    shop.db.exec("UPDATE caja SET caja_estado = 'abierta' WHERE caja_id = 1");
+    pos::SaleRecord sale;
+    sale.usuario_id = 1;
+    sale.total = pos::Value::decimal("12.50");
+    // Products of 205 units each: enough for both rounds.
+    for (int i = 0; i < 5; ++i) {
+        sale.items.push_back(
+            {199 + 200 * i, "Producto", pos::Value::decimal("1"), pos::Value::decimal("2.50")});
+    }
+    auto timed_sales = [&] {
+        std::vector<double> out;
+        for (int i = 0; i < SALES; ++i) {
+            const auto t0 = Clock::now();
+            const pos::Result r = shop.store->manager.process_sale(sale);
+            out.push_back(ms_since(t0));
+            if (!r.ok) throw std::runtime_error("sale: " + r.message);
+        }
+        return out;
+    };
+    report("sale_5_lines_with_kept_figures_ms", timed_sales(), "(informational)");
+    for (const char* t : {"trg_venta_resumen_alta", "trg_venta_resumen_cambio",
+                          "trg_venta_resumen_baja", "trg_producto_resumen_alta",
+                          "trg_producto_resumen_cambio", "trg_producto_resumen_baja"}) {
+        shop.db.exec(std::string("DROP TRIGGER IF EXISTS ") + t);
+    }
+    report("sale_5_lines_without_triggers_ms", timed_sales(), "(informational)");
+    shop.store->manager.add_missing_tables();
 }
 
 }  // namespace
@@ -146,6 +183,7 @@ int main(int argc, char** argv) {
                         percentile(at_large, 50) / percentile(at_small, 50),
                         rows_per_call(small, q), rows_per_call(large, q));
         }
+        sale_cost(large);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "bench: %s\n", e.what());
         std::filesystem::remove_all(home);
