@@ -32,9 +32,8 @@ CREATE TABLE IF NOT EXISTS producto (
     KEY idx_producto_nombre (producto_nombre),
     KEY idx_producto_codigo (producto_codigo),
     KEY idx_producto_categoria (categoria_id),
-    -- The inventory figures (count, stock value, low stock) and the
-    -- dashboard's low-stock count read this index alone rather than every
-    -- product row.
+    -- The low-stock counts read a range of this index; the start-up check
+    -- of the kept stock value reads it alone rather than every product row.
     KEY idx_producto_stock_compra (producto_stock_total, producto_precio_compra)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -102,7 +101,8 @@ CREATE TABLE IF NOT EXISTS venta (
     PRIMARY KEY (venta_id),
     UNIQUE KEY uq_venta_codigo (venta_codigo),
     KEY idx_venta_fecha (venta_fecha),
-    -- The dashboard's sums by day and counts by type read these alone.
+    -- The dashboard's sums by day, and the start-up check of the kept
+    -- counts by type, read these alone.
     KEY idx_venta_fecha_total (venta_fecha, venta_total),
     KEY idx_venta_tipo (venta_tipo),
     KEY idx_venta_usuario (usuario_id),
@@ -287,3 +287,69 @@ CREATE TABLE IF NOT EXISTS carrito_temporal (
     PRIMARY KEY (id),
     UNIQUE KEY uq_carrito_usuario_tab (usuario_id, tab_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Figures over every sale or product, kept by the server as the rows change
+-- (the triggers below), so the dashboard and the inventory cards read a few
+-- rows instead of the whole table. Each connection adds into the row of its
+-- own shard (its id modulo 256), so tills selling at the same time do not
+-- queue on one counter; a figure is the sum over the shards. Start-up
+-- reconciles them with the tables once (SchemaInitializer).
+CREATE TABLE IF NOT EXISTS venta_tipo_resumen (
+    venta_tipo VARCHAR(255) NOT NULL,
+    resumen_shard SMALLINT NOT NULL,
+    resumen_ventas BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (venta_tipo, resumen_shard)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- Product count, stock value (cost x stock, exact, rounded only when read)
+-- and the products whose stock is below the low-stock line of 5 units.
+CREATE TABLE IF NOT EXISTS producto_resumen (
+    resumen_shard SMALLINT NOT NULL,
+    resumen_productos BIGINT NOT NULL DEFAULT 0,
+    resumen_valor DECIMAL(38,5) NOT NULL DEFAULT 0,
+    resumen_bajos BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (resumen_shard)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- One statement each, so the file needs no delimiter; a change writes its
+-- delta in the same transaction, and a rollback takes it back with it.
+CREATE TRIGGER IF NOT EXISTS trg_venta_resumen_alta AFTER INSERT ON venta FOR EACH ROW
+    INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas)
+    VALUES (NEW.venta_tipo, CONNECTION_ID() MOD 256, 1)
+    ON DUPLICATE KEY UPDATE resumen_ventas = resumen_ventas + VALUES(resumen_ventas);
+
+CREATE TRIGGER IF NOT EXISTS trg_venta_resumen_cambio AFTER UPDATE ON venta FOR EACH ROW
+    INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas)
+    VALUES (OLD.venta_tipo, CONNECTION_ID() MOD 256, -1),
+           (NEW.venta_tipo, CONNECTION_ID() MOD 256, 1)
+    ON DUPLICATE KEY UPDATE resumen_ventas = resumen_ventas + VALUES(resumen_ventas);
+
+CREATE TRIGGER IF NOT EXISTS trg_venta_resumen_baja AFTER DELETE ON venta FOR EACH ROW
+    INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas)
+    VALUES (OLD.venta_tipo, CONNECTION_ID() MOD 256, -1)
+    ON DUPLICATE KEY UPDATE resumen_ventas = resumen_ventas + VALUES(resumen_ventas);
+
+CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_alta AFTER INSERT ON producto FOR EACH ROW
+    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)
+    VALUES (CONNECTION_ID() MOD 256, 1, NEW.producto_precio_compra * NEW.producto_stock_total,
+            NEW.producto_stock_total < 5)
+    ON DUPLICATE KEY UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos),
+                            resumen_valor = resumen_valor + VALUES(resumen_valor),
+                            resumen_bajos = resumen_bajos + VALUES(resumen_bajos);
+
+CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_cambio AFTER UPDATE ON producto FOR EACH ROW
+    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)
+    VALUES (CONNECTION_ID() MOD 256, 0,
+            NEW.producto_precio_compra * NEW.producto_stock_total -
+            OLD.producto_precio_compra * OLD.producto_stock_total,
+            (NEW.producto_stock_total < 5) - (OLD.producto_stock_total < 5))
+    ON DUPLICATE KEY UPDATE resumen_valor = resumen_valor + VALUES(resumen_valor),
+                            resumen_bajos = resumen_bajos + VALUES(resumen_bajos);
+
+CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_baja AFTER DELETE ON producto FOR EACH ROW
+    INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)
+    VALUES (CONNECTION_ID() MOD 256, -1, -(OLD.producto_precio_compra * OLD.producto_stock_total),
+            -(OLD.producto_stock_total < 5))
+    ON DUPLICATE KEY UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos),
+                            resumen_valor = resumen_valor + VALUES(resumen_valor),
+                            resumen_bajos = resumen_bajos + VALUES(resumen_bajos);

@@ -56,6 +56,8 @@ const std::set<std::string> TABLES = {
     "receta",
     "receta_detalle",
     "carrito_temporal",
+    "venta_tipo_resumen",
+    "producto_resumen",
 };
 
 // One shared database for the checks that only read.
@@ -127,6 +129,8 @@ TEST_F(SchemaShape, EveryColumnTheStoresUseExists) {
         {"receta_detalle", {"receta_id", "insumo_id", "cantidad"}},
         {"carrito_temporal", {"usuario_id", "tab_id", "carrito_data", "fecha_actualizacion"}},
         {"venta_codigo_emitido", {"venta_codigo"}},
+        {"venta_tipo_resumen", {"venta_tipo", "resumen_shard", "resumen_ventas"}},
+        {"producto_resumen", {"resumen_shard", "resumen_productos", "resumen_valor"}},
     };
     ASSERT_EQ(expected.size(), TABLES.size());
     for (const auto& [table, columns] : expected) {
@@ -188,6 +192,7 @@ TEST_F(SchemaShape, ColumnKindsAreExact) {
         {"receta_detalle", "cantidad", "decimal(12,3)"},
         {"carrito_temporal", "carrito_data", "longtext"},
         {"carrito_temporal", "fecha_actualizacion", "datetime"},
+        {"producto_resumen", "resumen_valor", "decimal(38,5)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(db().scalar("SELECT column_type FROM information_schema.columns WHERE "
@@ -748,9 +753,16 @@ TEST(SchemaStatements, EmbeddedFilesAreSafeForPreparedStatements) {
         EXPECT_EQ(sql.find("%s"), std::string::npos) << name;
         EXPECT_EQ(sql.find("DELIMITER"), std::string::npos) << name;
     }
-    const auto tables = SchemaInitializer::split_statements(files.at("schema.sql"));
-    EXPECT_EQ(tables.size(), TABLES.size());
-    for (const auto& s : tables) EXPECT_TRUE(s.starts_with("CREATE TABLE IF NOT EXISTS ")) << s;
+    // Tables, then the triggers that keep the figures; each runs again harmlessly.
+    std::size_t tables = 0;
+    for (const auto& s : SchemaInitializer::split_statements(files.at("schema.sql"))) {
+        if (s.starts_with("CREATE TABLE IF NOT EXISTS ")) {
+            ++tables;
+        } else {
+            EXPECT_TRUE(s.starts_with("CREATE TRIGGER IF NOT EXISTS ")) << s;
+        }
+    }
+    EXPECT_EQ(tables, TABLES.size());
 }
 
 TEST(FirstAdminChoice, TakesTheEnvironmentOrGeneratesAPassword) {

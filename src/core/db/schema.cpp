@@ -1,7 +1,9 @@
 #include "core/db/schema.h"
 
 #include <random>
+#include <set>
 #include <stdexcept>
+#include <utility>
 
 #include "core/db/database_connection.h"
 #include "core/db/embedded_sql.h"
@@ -28,6 +30,89 @@ void run_file(MySQLCursor& cursor, const std::string& name) {
     for (const auto& statement : SchemaInitializer::split_statements(sql_file(name))) {
         cursor.execute(statement);
     }
+}
+
+// Keys a table declares that its copy on the server lacks: CREATE TABLE IF
+// NOT EXISTS leaves an existing table as it is, so an index added to the
+// file since reaches an older database only this way.
+void add_missing_indexes(MySQLCursor& cursor) {
+    std::set<std::pair<std::string, std::string>> present;
+    cursor.execute(
+        "SELECT table_name, index_name FROM information_schema.statistics "
+        "WHERE table_schema = DATABASE()");
+    for (const Row& row : cursor.fetchall()) {
+        present.emplace(row.at(0).to_string(), row.at(1).to_string());
+    }
+    for (const auto& key : SchemaInitializer::declared_keys(sql_file("schema.sql"))) {
+        if (present.count({key.table, key.name})) continue;
+        cursor.execute("ALTER TABLE " + key.table + " ADD KEY " + key.name + " " + key.columns);
+    }
+}
+
+// Adds to the figures what the triggers did not see: the rows written
+// before they existed. The difference is taken in one statement, so in one
+// consistent view; whatever commits after it went through the triggers and
+// keeps it. A lock per database keeps two starting programs from adding
+// the same difference twice.
+void reconcile_summaries(MySQLCursor& cursor) {
+    cursor.execute("COMMIT");  // a fresh view for the difference below
+    const auto got =
+        cursor.execute("SELECT GET_LOCK(CONCAT('velmora_resumen.', DATABASE()), 60)").fetchone();
+    if (!got || got->at(0).is_null() || got->at(0).to_int() != 1) {
+        throw std::runtime_error("No se pudo reservar la conciliación de los resúmenes");
+    }
+    try {
+        const auto types =
+            cursor
+                .execute(
+                    "SELECT venta_tipo, SUM(n) FROM ("
+                    "SELECT venta_tipo, COUNT(*) AS n FROM venta GROUP BY venta_tipo "
+                    "UNION ALL SELECT venta_tipo, -SUM(resumen_ventas) "
+                    "FROM venta_tipo_resumen GROUP BY venta_tipo) d "
+                    "GROUP BY venta_tipo HAVING SUM(n) <> 0")
+                .fetchall();
+        for (const Row& t : types) {
+            cursor.execute(
+                "INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas) "
+                "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
+                "resumen_ventas = resumen_ventas + VALUES(resumen_ventas)",
+                {t.at(0), t.at(1)});
+        }
+        const auto products =
+            cursor
+                .execute(
+                    "SELECT SUM(n), SUM(v), SUM(b) FROM ("
+                    "SELECT COUNT(*) AS n, "
+                    "COALESCE(SUM(producto_precio_compra * producto_stock_total), 0) AS v, "
+                    "COALESCE(SUM(producto_stock_total < 5), 0) AS b FROM producto "
+                    "UNION ALL SELECT -COALESCE(SUM(resumen_productos), 0), "
+                    "-COALESCE(SUM(resumen_valor), 0), -COALESCE(SUM(resumen_bajos), 0) "
+                    "FROM producto_resumen) d "
+                    "HAVING SUM(n) <> 0 OR SUM(v) <> 0 OR SUM(b) <> 0")
+                .fetchone();
+        if (products) {
+            cursor.execute(
+                "INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, "
+                "resumen_bajos) VALUES (CONNECTION_ID() MOD 256, ?, ?, ?) ON DUPLICATE KEY "
+                "UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos), "
+                "resumen_valor = resumen_valor + VALUES(resumen_valor), "
+                "resumen_bajos = resumen_bajos + VALUES(resumen_bajos)",
+                {products->at(0), products->at(1), products->at(2)});
+        }
+        cursor.execute("COMMIT");
+    } catch (...) {
+        cursor.execute("ROLLBACK");
+        cursor.execute("DO RELEASE_LOCK(CONCAT('velmora_resumen.', DATABASE()))");
+        throw;
+    }
+    cursor.execute("DO RELEASE_LOCK(CONCAT('velmora_resumen.', DATABASE()))");
+}
+
+// The tables, the keys they gained since and exact figures.
+void run_schema(MySQLCursor& cursor) {
+    run_file(cursor, "schema.sql");
+    add_missing_indexes(cursor);
+    reconcile_summaries(cursor);
 }
 
 }  // namespace
@@ -57,6 +142,31 @@ std::vector<std::string> SchemaInitializer::split_statements(std::string_view sq
     return out;
 }
 
+std::vector<DeclaredKey> SchemaInitializer::declared_keys(std::string_view sql) {
+    static constexpr std::string_view CREATE = "CREATE TABLE IF NOT EXISTS ";
+    std::vector<DeclaredKey> out;
+    for (const std::string& statement : split_statements(sql)) {
+        if (!statement.starts_with(CREATE)) continue;
+        const std::string_view rest = std::string_view(statement).substr(CREATE.size());
+        const std::string table(trim(rest.substr(0, rest.find_first_of(" (\n"))));
+        std::size_t pos = 0;
+        while (pos < statement.size()) {
+            auto end = statement.find('\n', pos);
+            if (end == std::string::npos) end = statement.size();
+            std::string_view line = trim(std::string_view(statement).substr(pos, end - pos));
+            pos = end + 1;
+            if (!line.starts_with("KEY ")) continue;
+            if (line.ends_with(',')) line.remove_suffix(1);
+            line.remove_prefix(4);
+            const auto open = line.find('(');
+            if (open == std::string_view::npos) continue;
+            out.push_back(DeclaredKey{table, std::string(trim(line.substr(0, open))),
+                                      std::string(trim(line.substr(open)))});
+        }
+    }
+    return out;
+}
+
 bool SchemaInitializer::is_empty(DriverConnection& conn) {
     MySQLCursor cursor(conn);
     cursor.execute(
@@ -68,14 +178,14 @@ bool SchemaInitializer::is_empty(DriverConnection& conn) {
 void SchemaInitializer::create(DriverConnection& conn) {
     MySQLCursor cursor(conn);
     // DDL commits implicitly, so the tables run outside any transaction.
-    run_file(cursor, "schema.sql");
+    run_schema(cursor);
     run_file(cursor, "seed.sql");
     cursor.execute("COMMIT");
 }
 
 void SchemaInitializer::add_missing_tables(DriverConnection& conn) {
     MySQLCursor cursor(conn);
-    run_file(cursor, "schema.sql");
+    run_schema(cursor);
 }
 
 void SchemaInitializer::create_first_admin(DriverConnection& conn, const std::string& login,

@@ -19,6 +19,14 @@ struct FirstAdmin {
     bool generated = false;
 };
 
+// A plain key as a table of sql/schema.sql declares it.
+struct DeclaredKey {
+    std::string table;
+    std::string name;
+    std::string columns;  // "(a, b)"
+    friend bool operator==(const DeclaredKey&, const DeclaredKey&) = default;
+};
+
 // Creates the tables and seed rows of sql/ in an empty database, and the
 // first administrator. The system ships no default credentials: the caller
 // chooses them (choose_first_admin) and hashes the password.
@@ -37,9 +45,11 @@ class SchemaInitializer {
     // Throws DbError with the server's text on failure.
     static void create(DriverConnection& conn);
 
-    // Runs schema.sql alone: the tables a newer program version added are
-    // created in a database made by an older one; its rows, seed rows the
-    // shop deleted included, stay as they are.
+    // Runs schema.sql alone: the tables, plain keys and triggers a newer
+    // program version added are created in a database made by an older one,
+    // and the kept figures (sales per type, product count and stock value)
+    // are made to agree with the rows; the rows, seed rows the shop deleted
+    // included, stay as they are.
     static void add_missing_tables(DriverConnection& conn);
 
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`
@@ -59,6 +69,11 @@ class SchemaInitializer {
     // dropped, a statement ends with ";" at the end of a line (the ";" is
     // removed).
     static std::vector<std::string> split_statements(std::string_view sql);
+
+    // The plain (non-unique) keys of the CREATE TABLE statements of `sql`,
+    // in file order. Unique keys are left out: adding one to a filled table
+    // may fail on its rows.
+    static std::vector<DeclaredKey> declared_keys(std::string_view sql);
 };
 
 }  // namespace pos

@@ -111,9 +111,10 @@ class ProductRepository final : public BaseRepository {
     // Throws on a database failure.
     StockChange change_stock(std::int64_t producto_id, Quantity delta);
 
-    // Count, stock value and the products whose stock is below `low_stock`,
-    // summed by the server over one index. Throws on a database failure.
-    InventoryTotals get_inventory_totals(Quantity low_stock);
+    // Count, stock value and the products whose stock is below
+    // StatsRepository::LOW_STOCK_THRESHOLD, from the sums the server keeps.
+    // Throws on a database failure.
+    InventoryTotals get_inventory_totals();
     // The products whose stock is below `low_stock`, by name.
     std::vector<ProductRow> get_low_stock_products(Quantity low_stock);
 

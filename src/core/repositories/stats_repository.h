@@ -38,7 +38,8 @@ struct SaleTypeCountRow {
 
 class StatsRepository final : public BaseRepository {
   public:
-    // Stock strictly below this counts as low.
+    // Stock strictly below this counts as low: the line the server's kept
+    // count of low products uses (sql/schema.sql).
     static constexpr int LOW_STOCK_THRESHOLD = 5;
 
     StatsRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,

@@ -26,7 +26,7 @@ InventoryService::InventoryService(DatabaseManager& db, std::shared_ptr<spdlog::
 
 InventoryKpis InventoryService::get_inventory_kpis() {
     try {
-        const InventoryTotals totals = products_.get_inventory_totals(LOW_STOCK_THRESHOLD);
+        const InventoryTotals totals = products_.get_inventory_totals();
         InventoryKpis kpis;
         kpis.total_items = totals.total_items;
         kpis.inventory_value = totals.inventory_value;
@@ -41,7 +41,7 @@ InventoryKpis InventoryService::get_inventory_kpis() {
 
 InventoryTotals InventoryService::get_inventory_totals() {
     try {
-        return products_.get_inventory_totals(LOW_STOCK_THRESHOLD);
+        return products_.get_inventory_totals();
     } catch (const std::exception& e) {
         logger_->error("Error calculando KPIs de inventario: {}", e.what());
         return {};
