@@ -1,8 +1,12 @@
 #include "core/db/schema.h"
 
+#include <mysqld_error.h>
+
+#include <optional>
 #include <random>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 
 #include "core/db/database_connection.h"
@@ -26,8 +30,33 @@ const std::string& sql_file(const std::string& name) {
     return it->second;
 }
 
+constexpr std::string_view CREATE_TRIGGER = "CREATE TRIGGER IF NOT EXISTS ";
+constexpr int STRUCTURE_LOCK_WAIT_S = 10;
+const char* const STRUCTURE_BUSY =
+    "No se pudo actualizar la estructura de la base de datos: otras cajas la están usando. "
+    "Abra el programa de nuevo en un momento.";
+
+std::set<std::string> existing_triggers(MySQLCursor& cursor) {
+    std::set<std::string> names;
+    cursor.execute(
+        "SELECT trigger_name FROM information_schema.triggers "
+        "WHERE trigger_schema = DATABASE()");
+    for (const Row& row : cursor.fetchall()) names.insert(row.at(0).to_string());
+    return names;
+}
+
 void run_file(MySQLCursor& cursor, const std::string& name) {
-    for (const auto& statement : SchemaInitializer::split_statements(sql_file(name))) {
+    const auto statements = SchemaInitializer::split_statements(sql_file(name));
+    std::optional<std::set<std::string>> triggers;
+    for (const auto& statement : statements) {
+        if (statement.starts_with(CREATE_TRIGGER)) {
+            // Even when the trigger exists, CREATE TRIGGER waits for the
+            // table's exclusive metadata lock, and every till's sale would
+            // queue behind it: a trigger in place is left alone.
+            if (!triggers) triggers = existing_triggers(cursor);
+            const std::string_view rest = std::string_view(statement).substr(CREATE_TRIGGER.size());
+            if (triggers->count(std::string(rest.substr(0, rest.find(' '))))) continue;
+        }
         cursor.execute(statement);
     }
 }
@@ -110,8 +139,17 @@ void reconcile_summaries(MySQLCursor& cursor) {
 
 // The tables, the keys they gained since and exact figures.
 void run_schema(MySQLCursor& cursor) {
-    run_file(cursor, "schema.sql");
-    add_missing_indexes(cursor);
+    // A change of structure waits for the tills' open transactions; it gives
+    // up after a few seconds rather than hold every till's next statement
+    // behind it for as long as the server's default (a year).
+    cursor.execute("SET SESSION lock_wait_timeout = " + std::to_string(STRUCTURE_LOCK_WAIT_S));
+    try {
+        run_file(cursor, "schema.sql");
+        add_missing_indexes(cursor);
+    } catch (const DbError& e) {
+        if (e.code() != ER_LOCK_WAIT_TIMEOUT) throw;
+        throw DbError(e.code(), STRUCTURE_BUSY);
+    }
     reconcile_summaries(cursor);
 }
 
