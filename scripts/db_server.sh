@@ -26,6 +26,9 @@ case "$cmd" in
 start)
   if alive; then cat "$DIR/port"; exit 0; fi
   chmod 700 "$DIR"
+  # Its own folder for temporary tables: whatever sweeps /tmp cannot pull
+  # them from under a running query.
+  mkdir -p "$DIR/tmp"
   if [[ ! -d "$DIR/data/mysql" ]]; then
     mariadb-install-db --no-defaults --datadir="$DIR/data" --user="$(id -un)" \
       --auth-root-authentication-method=socket --skip-test-db >"$DIR/install.log" 2>&1 \
@@ -37,7 +40,7 @@ start)
   echo "$PORT" >"$DIR/port"
   setsid mariadbd --no-defaults --datadir="$DIR/data" --user="$(id -un)" --socket="$SOCK" \
     --port="$PORT" --bind-address=127.0.0.1 --skip-name-resolve --pid-file="$PIDFILE" \
-    --log-error="$DIR/error.log" --character-set-server=utf8mb4 \
+    --tmpdir="$DIR/tmp" --log-error="$DIR/error.log" --character-set-server=utf8mb4 \
     --collation-server=utf8mb4_unicode_ci --max-connections=500 --innodb-buffer-pool-size=128M \
     --innodb-flush-log-at-trx-commit=2 </dev/null >/dev/null 2>&1 &
   for _ in $(seq 1 150); do

@@ -141,6 +141,10 @@ TEST(StatsSchemaUpgrade, AnOlderDatabaseGetsEveryKeyANewOneHas) {
 
 class StatsFiguresUpgrade : public test::ManagerFixture {};
 
+constexpr const char* TRIGGERS[] = {"trg_venta_resumen_alta",      "trg_venta_resumen_cambio",
+                                    "trg_venta_resumen_baja",      "trg_producto_resumen_alta",
+                                    "trg_producto_resumen_cambio", "trg_producto_resumen_baja"};
+
 // Rows written while the server kept no figures (no summary at all, or its
 // triggers gone) are counted once at start-up, and only once.
 TEST_F(StatsFiguresUpgrade, RowsWrittenWithoutTheTriggersAreCountedOnceAtStartUp) {
@@ -153,9 +157,6 @@ TEST_F(StatsFiguresUpgrade, RowsWrittenWithoutTheTriggersAreCountedOnceAtStartUp
          {"DROP TABLE venta_tipo_resumen", "DROP TABLE producto_resumen"}},
         {"triggers gone, figures left behind", {}},
     };
-    static constexpr const char* TRIGGERS[] = {
-        "trg_venta_resumen_alta",    "trg_venta_resumen_cambio",    "trg_venta_resumen_baja",
-        "trg_producto_resumen_alta", "trg_producto_resumen_cambio", "trg_producto_resumen_baja"};
     int serial = 0;
     for (const auto& c : cases) {
         add_sale(db, "V-K" + std::to_string(++serial), "Contado");  // seen by the triggers
@@ -180,6 +181,31 @@ TEST_F(StatsFiguresUpgrade, RowsWrittenWithoutTheTriggersAreCountedOnceAtStartUp
 
 // The server's count of low products uses the line both screens use, as
 // stocks cross it either way.
+// An account that may not create triggers still starts, and its figures,
+// counted from the rows then, stay right as sales and products come.
+TEST_F(StatsFiguresUpgrade, WithoutTheRightToCreateTriggersTheFiguresComeFromTheRows) {
+    for (const char* trigger : TRIGGERS) db.exec(std::string("DROP TRIGGER ") + trigger);
+    test::ScopedAccount account("Clave-Sin-Triggers-1", db.name());
+    db.exec("REVOKE TRIGGER ON `" + db.name() + "`.* FROM " + account.account());
+    auto settings = db.mysql_json();
+    settings["user"] = account.user();
+    settings["password"] = account.password();
+    DatabaseManager limited(settings, log.logger(), std::filesystem::temp_directory_path(), creds,
+                            clock);
+    ASSERT_NO_THROW(limited.add_missing_tables());
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM information_schema.triggers "
+                        "WHERE trigger_schema = DATABASE()")
+                  .to_int(),
+              0);
+    add_sale(db, "V-R1", "Contado");
+    add_sale(db, "V-R2", "Crédito");
+    add_product(db, "1.25", "4.000");
+    add_product(db, "0.33", "7.125");
+    expect_figures_match_rows(db, limited, "counted from the rows");
+    EXPECT_EQ(limited.get_daily_stats().stock_alerta,
+              limited.get_inventory_totals().low_stock_count);
+}
+
 TEST_F(StatsFiguresUpgrade, TheKeptLowStockCountFollowsTheLineBothWays) {
     struct Step {
         const char* what;

@@ -2,6 +2,7 @@
 
 #include <mysqld_error.h>
 
+#include <algorithm>
 #include <optional>
 #include <random>
 #include <set>
@@ -36,6 +37,25 @@ const char* const STRUCTURE_BUSY =
     "No se pudo actualizar la estructura de la base de datos: otras cajas la están usando. "
     "Abra el programa de nuevo en un momento.";
 
+// The trigger a CREATE TRIGGER statement makes.
+std::string trigger_name(const std::string& statement) {
+    const std::string_view rest = std::string_view(statement).substr(CREATE_TRIGGER.size());
+    return std::string(rest.substr(0, rest.find(' ')));
+}
+
+std::vector<std::string> declared_triggers() {
+    std::vector<std::string> names;
+    for (const auto& statement : SchemaInitializer::split_statements(sql_file("schema.sql")))
+        if (statement.starts_with(CREATE_TRIGGER)) names.push_back(trigger_name(statement));
+    return names;
+}
+
+// Refusals that mean the account may not create triggers here.
+bool lacks_trigger_rights(unsigned code) {
+    return code == ER_TABLEACCESS_DENIED_ERROR || code == ER_SPECIFIC_ACCESS_DENIED_ERROR ||
+           code == ER_DBACCESS_DENIED_ERROR || code == ER_BINLOG_CREATE_ROUTINE_NEED_SUPER;
+}
+
 std::set<std::string> existing_triggers(MySQLCursor& cursor) {
     std::set<std::string> names;
     cursor.execute(
@@ -43,6 +63,13 @@ std::set<std::string> existing_triggers(MySQLCursor& cursor) {
         "WHERE trigger_schema = DATABASE()");
     for (const Row& row : cursor.fetchall()) names.insert(row.at(0).to_string());
     return names;
+}
+
+bool all_triggers_in_place(MySQLCursor& cursor) {
+    const auto present = existing_triggers(cursor);
+    const auto declared = declared_triggers();
+    return std::all_of(declared.begin(), declared.end(),
+                       [&](const std::string& t) { return present.count(t) > 0; });
 }
 
 void run_file(MySQLCursor& cursor, const std::string& name) {
@@ -54,8 +81,13 @@ void run_file(MySQLCursor& cursor, const std::string& name) {
             // table's exclusive metadata lock, and every till's sale would
             // queue behind it: a trigger in place is left alone.
             if (!triggers) triggers = existing_triggers(cursor);
-            const std::string_view rest = std::string_view(statement).substr(CREATE_TRIGGER.size());
-            if (triggers->count(std::string(rest.substr(0, rest.find(' '))))) continue;
+            if (triggers->count(trigger_name(statement))) continue;
+            try {
+                cursor.execute(statement);
+            } catch (const DbError& e) {
+                if (!lacks_trigger_rights(e.code())) throw;
+            }
+            continue;
         }
         cursor.execute(statement);
     }
@@ -150,7 +182,8 @@ void run_schema(MySQLCursor& cursor) {
         if (e.code() != ER_LOCK_WAIT_TIMEOUT) throw;
         throw DbError(e.code(), STRUCTURE_BUSY);
     }
-    reconcile_summaries(cursor);
+    // Sums no trigger keeps would only drift: they are not read then.
+    if (all_triggers_in_place(cursor)) reconcile_summaries(cursor);
 }
 
 }  // namespace
@@ -204,6 +237,8 @@ std::vector<DeclaredKey> SchemaInitializer::declared_keys(std::string_view sql) 
     }
     return out;
 }
+
+bool SchemaInitializer::figures_kept(MySQLCursor& cursor) { return all_triggers_in_place(cursor); }
 
 bool SchemaInitializer::is_empty(DriverConnection& conn) {
     MySQLCursor cursor(conn);

@@ -9,6 +9,7 @@
 namespace pos {
 
 class DriverConnection;
+class MySQLCursor;
 
 // The first administrator's login as chosen at initialisation. When no
 // password was given, one is generated and `generated` is set, so the caller
@@ -49,7 +50,8 @@ class SchemaInitializer {
     // program version added are created in a database made by an older one,
     // and the kept figures (sales per type, product count and stock value)
     // are made to agree with the rows; the rows, seed rows the shop deleted
-    // included, stay as they are.
+    // included, stay as they are. A trigger the server refuses to create for
+    // want of rights is left out (see figures_kept).
     static void add_missing_tables(DriverConnection& conn);
 
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`
@@ -74,6 +76,12 @@ class SchemaInitializer {
     // in file order. Unique keys are left out: adding one to a filled table
     // may fail on its rows.
     static std::vector<DeclaredKey> declared_keys(std::string_view sql);
+
+    // True when every trigger schema.sql declares is in place, so the kept
+    // figures follow the rows. An account without the right to create
+    // triggers (or a server with binary logging that wants more) leaves them
+    // out, and the figures are then counted from the tables.
+    static bool figures_kept(MySQLCursor& cursor);
 };
 
 }  // namespace pos

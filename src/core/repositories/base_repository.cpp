@@ -5,7 +5,9 @@
 
 #include <spdlog/logger.h>
 
+#include "core/base/cache.h"
 #include "core/db/connection_pool.h"
+#include "core/db/schema.h"
 #include "core/db/sql_helpers.h"
 
 namespace pos {
@@ -39,6 +41,16 @@ Result BaseRepository::write_once(const WriteBody& body) {
     Result result = body(conn);
     if (result.ok) tx.commit();
     return result;
+}
+
+bool BaseRepository::figures_kept(MySQLConnection& conn) {
+    if (cache_) {
+        if (auto known = cache_->get_as<bool>(FIGURES_KEPT_KEY)) return *known;
+    }
+    MySQLCursor cursor = conn.cursor();
+    const bool kept = SchemaInitializer::figures_kept(cursor);
+    if (cache_) cache_->set(FIGURES_KEPT_KEY, kept, 60);
+    return kept;
 }
 
 Result BaseRepository::write(std::string_view what, const WriteBody& body, RetryPolicy retry) {

@@ -43,6 +43,9 @@ class BaseRepository {
 
     MySQLConnection get_connection() { return acquire_logged(pool_, logger_.get()); }
 
+    // The cache entry of figures_kept, dropped when the schema changes.
+    static constexpr const char* FIGURES_KEPT_KEY = "figuras_mantenidas";
+
   protected:
     using WriteBody = std::function<Result(MySQLConnection&)>;
 
@@ -64,6 +67,10 @@ class BaseRepository {
         tx.commit();
         return out;
     }
+
+    // Whether the server keeps the statistics figures (every trigger that
+    // keeps them is in place); asked again once a minute at most.
+    bool figures_kept(MySQLConnection& conn);
 
     ConnectionPool& pool_;
     std::shared_ptr<spdlog::logger> logger_;

@@ -238,16 +238,23 @@ StockChange ProductRepository::change_stock(std::int64_t producto_id, Quantity d
 }
 
 InventoryTotals ProductRepository::get_inventory_totals() {
-    // The per-shard sums the server keeps: exact DECIMALs, and ROUND on a
-    // DECIMAL rounds half away from zero, once, after summing. They describe
-    // the catalogue only while it is there: a missing table fails the read.
+    // The per-shard sums the server keeps, else the same sums over the
+    // products: exact DECIMALs, and ROUND on a DECIMAL rounds half away from
+    // zero, once, after summing. The kept ones describe the catalogue only
+    // while it is there: a missing table fails the read.
     auto conn = get_connection();
-    auto row = conn.execute(
-                       "SELECT COALESCE(SUM(resumen_productos), 0), "
-                       "ROUND(COALESCE(SUM(resumen_valor), 0), 2), "
-                       "COALESCE(SUM(resumen_bajos), 0) FROM producto_resumen "
-                       "WHERE EXISTS (SELECT 1 FROM producto)")
-                   .fetchone();
+    auto row = figures_kept(conn)
+                   ? conn.execute(
+                             "SELECT COALESCE(SUM(resumen_productos), 0), "
+                             "ROUND(COALESCE(SUM(resumen_valor), 0), 2), "
+                             "COALESCE(SUM(resumen_bajos), 0) FROM producto_resumen "
+                             "WHERE EXISTS (SELECT 1 FROM producto)")
+                         .fetchone()
+                   : conn.execute(
+                             "SELECT COUNT(*), ROUND(COALESCE(SUM(producto_precio_compra * "
+                             "producto_stock_total), 0), 2), "
+                             "COALESCE(SUM(producto_stock_total < 5), 0) FROM producto")
+                         .fetchone();
     InventoryTotals totals;
     if (!row) return totals;
     totals.total_items = row->at(0).to_int();

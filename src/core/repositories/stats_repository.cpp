@@ -66,12 +66,16 @@ DailyStats StatsRepository::get_daily_stats(double tasa) {
         if (!sums->at(0).is_null()) out.total_usd = sums->at(0).to_money();
         out.ventas_count = sums->at(1).to_int();
     }
-    // Kept by the server per connection shard as stocks change; only while
-    // the catalogue is there.
-    auto low = conn.execute(
-                       "SELECT COALESCE(SUM(resumen_bajos), 0) FROM producto_resumen "
-                       "WHERE EXISTS (SELECT 1 FROM producto)")
-                   .fetchone();
+    // Kept by the server per connection shard as stocks change (only while
+    // the catalogue is there), else counted from the products.
+    auto low = figures_kept(conn)
+                   ? conn.execute(
+                             "SELECT COALESCE(SUM(resumen_bajos), 0) FROM producto_resumen "
+                             "WHERE EXISTS (SELECT 1 FROM producto)")
+                         .fetchone()
+                   : conn.execute("SELECT COUNT(*) FROM producto WHERE producto_stock_total < ?",
+                                  {Value(LOW_STOCK_THRESHOLD)})
+                         .fetchone();
     if (low) out.stock_alerta = low->at(0).to_int();
     out.total_bs = times_rate(out.total_usd, tasa);
     out.cxc_hoy = 0;
@@ -95,13 +99,18 @@ std::vector<DaySalesRow> StatsRepository::get_sales_last_7_days() {
 
 std::vector<SaleTypeCountRow> StatsRepository::get_payment_methods_dist() {
     auto conn = get_connection();
-    // The per-shard counts the server keeps as sales come and go; only
-    // while the sales table is there.
-    auto rows = conn.execute(
-                        "SELECT venta_tipo, SUM(resumen_ventas) FROM venta_tipo_resumen "
-                        "WHERE EXISTS (SELECT 1 FROM venta) GROUP BY venta_tipo "
-                        "HAVING SUM(resumen_ventas) <> 0 ORDER BY venta_tipo")
-                    .fetchall();
+    // The per-shard counts the server keeps as sales come and go (only
+    // while the sales table is there), else counted from the sales.
+    auto rows = figures_kept(conn)
+                    ? conn.execute(
+                              "SELECT venta_tipo, SUM(resumen_ventas) FROM venta_tipo_resumen "
+                              "WHERE EXISTS (SELECT 1 FROM venta) GROUP BY venta_tipo "
+                              "HAVING SUM(resumen_ventas) <> 0 ORDER BY venta_tipo")
+                          .fetchall()
+                    : conn.execute(
+                              "SELECT venta_tipo, COUNT(*) FROM venta GROUP BY venta_tipo "
+                              "ORDER BY venta_tipo")
+                          .fetchall();
     std::vector<SaleTypeCountRow> out;
     out.reserve(rows.size());
     for (const Row& row : rows) {
