@@ -265,17 +265,17 @@ std::optional<std::int64_t> SaleRepository::insert_sale_row(MySQLConnection& con
                       order.tipo,
                       order.usuario_id};
     const Value rate = Value::decimal(rate_text(order.tasa));
-    enum class Outcome { Stored, CodeTaken, NoSuchClient };
+    enum class RowInsert { Stored, CodeTaken, NoSuchClient };
     const auto insert_row = [&](const std::string& tail, const Params& rest) {
         Params params = head;
         params.insert(params.end(), rest.begin(), rest.end());
         try {
             return conn.execute(std::string(SALE_INSERT_SQL) + tail, params).rowcount() == 1
-                       ? Outcome::Stored
-                       : Outcome::NoSuchClient;
+                       ? RowInsert::Stored
+                       : RowInsert::NoSuchClient;
         } catch (const DbError& e) {
             if (e.code() != ER_DUP_ENTRY) throw;
-            return Outcome::CodeTaken;
+            return RowInsert::CodeTaken;
         }
     };
     constexpr const char* VALUES = "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)";
@@ -289,18 +289,18 @@ std::optional<std::int64_t> SaleRepository::insert_sale_row(MySQLConnection& con
                            "WHERE cliente_id = ? AND BINARY LOWER(cliente_nombre) = "
                            "'publico'",
                            {rate, *known})) {
-                case Outcome::Stored:
+                case RowInsert::Stored:
                     return *known;
-                case Outcome::CodeTaken:
+                case RowInsert::CodeTaken:
                     return std::nullopt;
-                case Outcome::NoSuchClient:
+                case RowInsert::NoSuchClient:
                     clients_.forget_walk_in(*known);  // deleted or renamed since
                     break;
             }
         }
         cliente = clients_.walk_in_client(conn);
     }
-    if (insert_row(VALUES, {*cliente, rate}) != Outcome::Stored) return std::nullopt;
+    if (insert_row(VALUES, {*cliente, rate}) != RowInsert::Stored) return std::nullopt;
     return cliente;
 }
 
