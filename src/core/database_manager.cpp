@@ -288,6 +288,10 @@ std::vector<ProductRow> DatabaseManager::get_products_by_code(const std::string&
     return products_->get_products_by_code(codigo);
 }
 
+std::vector<ProductRow> DatabaseManager::get_products_by_ids(const std::vector<std::int64_t>& ids) {
+    return products_->get_products_by_ids(ids);
+}
+
 Result DatabaseManager::add_product(const std::string& codigo, const std::string& nombre,
                                     const Value& precio_compra, const Value& precio_venta,
                                     const Value& stock, const std::string& unidad,

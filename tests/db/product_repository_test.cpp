@@ -254,6 +254,36 @@ TEST_F(ProductRepositoryTest, CodeLookUpFindsWholeCodesOnlyByName) {
     }
 }
 
+TEST_F(ProductRepositoryTest, ReadByIdsGivesThoseProductsByIdWithTheirCategory) {
+    const std::int64_t bebidas = category("Bebidas");
+    const std::int64_t jugo = product("J1", "Jugo", bebidas, "4.500");
+    const std::int64_t arroz = product("A1", "Arroz");
+    const std::int64_t pan = product("P1", "Pan");
+    product("Z1", "Zumo");  // never asked for
+    const std::int64_t gone = product("G1", "Borrado");
+    db.exec("DELETE FROM producto WHERE producto_id = ?", {static_cast<long long>(gone)});
+
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"by id, not by the order asked", {pan, jugo, arroz}, {"Jugo", "Arroz", "Pan"}},
+        {"repeats once", {pan, jugo, jugo, pan}, {"Jugo", "Pan"}},
+        {"a deleted id is missing", {gone, arroz}, {"Arroz"}},
+        {"none asked", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names(repo.get_products_by_ids(c.ids)), c.expected);
+    }
+    const auto rows = repo.get_products_by_ids({jugo});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (ProductRow{jugo, "J1", "Jugo", usd("1.00"), usd("2.00"), qty("4.500"),
+                                   "Unidad", "Bebidas"}));
+}
+
 TEST_F(ProductRepositoryTest, DatabaseRefusalIsReturnedAsItsText) {
     const std::string huge(300, 'n');  // longer than the column
     const Result r = repo.add_product("BIG", huge, "1", "1", "1", "Unidad");

@@ -99,6 +99,26 @@ std::vector<ProductRow> ProductRepository::get_products_by_code(const std::strin
     return out;
 }
 
+std::vector<ProductRow> ProductRepository::get_products_by_ids(
+    const std::vector<std::int64_t>& ids) {
+    std::vector<std::int64_t> wanted = ids;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty()) return {};
+    std::string sql = std::string(PRODUCT_COLUMNS) + " WHERE p.producto_id IN (";
+    Params params;
+    for (std::size_t i = 0; i < wanted.size(); ++i) {
+        sql += i == 0 ? "?" : ", ?";
+        params.emplace_back(static_cast<long long>(wanted[i]));
+    }
+    // In key order: the primary-key look-up gives it without a sort.
+    sql += ") ORDER BY p.producto_id ASC";
+    auto conn = get_connection();
+    std::vector<ProductRow> out;
+    for (const Row& r : conn.execute(sql, params).fetchall()) out.push_back(to_product(r));
+    return out;
+}
+
 Result ProductRepository::add_product(const std::string& codigo, const std::string& nombre,
                                       const Value& precio_compra, const Value& precio_venta,
                                       const Value& stock, const std::string& unidad,

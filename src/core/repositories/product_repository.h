@@ -82,6 +82,10 @@ class ProductRepository final : public BaseRepository {
     // also "ABC " for "abc"), by name: an index look-up for the scanner, which
     // keeps the byte-exact matches.
     std::vector<ProductRow> get_products_by_code(const std::string& codigo);
+    // The products with these ids (one primary-key read, repeats ignored), by
+    // id; an id no longer in the store is missing from the answer. No ids: no
+    // statement, an empty answer.
+    std::vector<ProductRow> get_products_by_ids(const std::vector<std::int64_t>& ids);
 
     // Prices and stock may be typed text; anything that is not a number is
     // refused before the database is touched. Codes need not be unique.

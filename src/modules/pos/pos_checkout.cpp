@@ -303,8 +303,7 @@ void POSModule::finalizar_venta() {
                  QStringLiteral("Venta %1 registrada: %2")
                      .arg(QString::fromStdString(tipo), QString::fromStdString(codigo)));
     cerrar_venta_tab(current_index_);
-    refresh_products();
-    if (grid_) grid_->reload_catalogue_in_background();
+    refresh_sold_products(tab.carrito);
     QTimer::singleShot(100, this, [this] {
         if (!entry_scanner_) return;
         entry_scanner_->window()->activateWindow();

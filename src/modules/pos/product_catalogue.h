@@ -50,6 +50,15 @@ class ProductCatalogue {
     void apply_answer(const std::string& search, std::optional<std::int64_t> categoria_id,
                       const std::vector<ProductRow>& answer);
 
+    // Takes the store's rows for these ids as the truth (after a sale): known
+    // products are updated where they stand, new ones inserted by name, and
+    // ids the store no longer has are dropped.
+    void update_products(const std::vector<std::int64_t>& ids, const std::vector<ProductRow>& rows);
+    // True when that update only changes values: nothing inserted or
+    // dropped, so pointers into the catalogue stay valid.
+    bool updates_in_place(const std::vector<std::int64_t>& ids,
+                          const std::vector<ProductRow>& rows) const;
+
   private:
     struct Filter {
         std::string folded;
@@ -61,6 +70,20 @@ class ProductCatalogue {
     Filter make_filter(const std::string& search, std::optional<std::int64_t> categoria_id) const;
     bool filter_matches(const Filter& f, std::size_t i) const;
     void rebuild_index();
+    // `row` in place of the product at `i`, its search key made again when
+    // the name or code changed.
+    void replace_row(std::size_t i, const ProductRow& row);
+    // Where a product unknown here goes by its folded name.
+    std::size_t name_position(const ProductRow& row) const;
+    // A row to insert before position `before` (`seq` keeps the order of
+    // inserts at the same place).
+    struct Insert {
+        std::size_t before;
+        std::size_t seq;
+        const ProductRow* row;
+    };
+    // Drops the marked rows and inserts the new ones.
+    void splice(const std::vector<bool>& drop, std::vector<Insert> inserts);
 
     std::vector<ProductRow> rows_;
     // fold(name) + '\n' + fold(code): one scan per product, and no search
