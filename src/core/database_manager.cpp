@@ -292,6 +292,12 @@ std::vector<ProductRow> DatabaseManager::get_products_by_ids(const std::vector<s
     return products_->get_products_by_ids(ids);
 }
 
+std::vector<ProductRow> DatabaseManager::get_products_among(
+    const std::string& search, std::optional<std::int64_t> categoria_id,
+    const std::vector<std::int64_t>& ids, std::int64_t newer_than) {
+    return products_->get_products_among(search, categoria_id, ids, newer_than);
+}
+
 Result DatabaseManager::add_product(const std::string& codigo, const std::string& nombre,
                                     const Value& precio_compra, const Value& precio_venta,
                                     const Value& stock, const std::string& unidad,

@@ -284,6 +284,42 @@ TEST_F(ProductRepositoryTest, ReadByIdsGivesThoseProductsByIdWithTheirCategory) 
                                    "Unidad", "Bebidas"}));
 }
 
+TEST_F(ProductRepositoryTest, SearchAmongIdsLooksOnlyAtThoseAndAtNewerProducts) {
+    const std::int64_t granos = category("Granos");
+    const std::int64_t bebidas = category("Bebidas");
+    const std::int64_t arroz = product("A1", "Arroz", granos);
+    const std::int64_t azucar = product("A2", "Azúcar", granos);
+    const std::int64_t avena = product("A3", "Avena", granos);
+    const std::int64_t pan = product("P1", "Pan", granos);
+    const std::int64_t agua = product("B1", "Agua", bebidas);  // the newest
+
+    struct Case {
+        const char* name;
+        std::string search;
+        std::optional<std::int64_t> categoria;
+        std::vector<std::int64_t> ids;
+        std::int64_t newer_than;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the ids that match, and the newer one",
+         "a",
+         std::nullopt,
+         {arroz, azucar, pan},
+         pan,
+         {"Agua", "Arroz", "Azúcar", "Pan"}},
+        {"no ids: only newer products", "a", std::nullopt, {}, pan, {"Agua"}},
+        {"an id that does not match is left out", "pan", std::nullopt, {arroz, pan}, agua, {"Pan"}},
+        {"accents ignored by the store", "azucar", std::nullopt, {azucar, avena}, agua, {"Azúcar"}},
+        {"within the category", "", bebidas, {arroz, agua}, agua, {"Agua"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names(repo.get_products_among(c.search, c.categoria, c.ids, c.newer_than)),
+                  c.expected);
+    }
+}
+
 TEST_F(ProductRepositoryTest, DatabaseRefusalIsReturnedAsItsText) {
     const std::string huge(300, 'n');  // longer than the column
     const Result r = repo.add_product("BIG", huge, "1", "1", "1", "Unidad");

@@ -393,6 +393,28 @@ TEST_F(ProductGridTest, RereadingProductsUpdatesOnlyThoseCardsWhereTheyStand) {
     EXPECT_EQ(shown_names(), (Names{"Rábano", "Refresco"}));
 }
 
+TEST_F(ProductGridTest, WithEveryProductInMemoryASearchReadsOnlyItsMatchesAndNewerProducts) {
+    const std::int64_t entera = add_product("L1", "Leche Entera", 1, 5);
+    const std::int64_t soya = add_product("L2", "Leche de Soya", 1, 5);
+    add_product("L3", "Leche Condensada", 1, 5);
+    for (int i = 0; i < 40; ++i)
+        add_product("P" + std::to_string(i), "Pan " + std::to_string(i), 1, 3);
+    make_grid();
+    grid_->load_catalogue();
+    // Meanwhile in the store: one sold out, one deleted, one added.
+    set_stock(entera, "0.000");
+    server().exec("DELETE FROM producto WHERE producto_id = ?",
+                  {Value(static_cast<long long>(soya))});
+    add_product("L4", "Leche Descremada", 1, 5);
+
+    const std::int64_t before = rows_read("producto");
+    settle("leche");
+    EXPECT_EQ(shown_names(), (Names{"Leche Condensada", "Leche Descremada"}));
+    EXPECT_LT(rows_read("producto") - before, 43) << "a pass over every product";
+    grid_->show_matches("", std::nullopt);
+    EXPECT_EQ(shown_names().size(), 42u) << "the preview knows of the change too";
+}
+
 TEST_F(ProductGridTest, KeysAskTheStoreOnceTheyPause) {
     for (int i = 0; i < 30; ++i)
         add_product("K" + std::to_string(i), (i % 2 ? "Leche " : "Pan ") + std::to_string(i), 1, 3);

@@ -59,12 +59,12 @@ Params product_params(const ProductFields& p) {
 
 }  // namespace
 
-std::vector<ProductRow> ProductRepository::get_products(const std::string& search,
-                                                        std::optional<std::int64_t> categoria_id,
-                                                        std::optional<std::int64_t> limit) {
-    std::string sql = PRODUCT_COLUMNS;
-    Params params;
-    std::vector<std::string> where;
+namespace {
+
+// The conditions of a search: name or code contains `search`, in the
+// category (0 or none: all).
+void add_search(std::vector<std::string>& where, Params& params, const std::string& search,
+                std::optional<std::int64_t> categoria_id) {
     if (!search.empty()) {
         where.emplace_back(
             "(p.producto_nombre LIKE ? ESCAPE '!' OR p.producto_codigo LIKE ? ESCAPE '!')");
@@ -76,47 +76,84 @@ std::vector<ProductRow> ProductRepository::get_products(const std::string& searc
         where.emplace_back("p.categoria_id = ?");
         params.emplace_back(static_cast<long long>(*categoria_id));
     }
-    for (std::size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
-    sql += " ORDER BY p.producto_nombre ASC, p.producto_id ASC";
-    if (limit) {
-        sql += " LIMIT ?";
-        params.emplace_back(static_cast<long long>(std::max<std::int64_t>(*limit, 0)));
-    }
-
-    auto conn = get_connection();
-    std::vector<ProductRow> out;
-    for (const Row& r : conn.execute(sql, params).fetchall()) out.push_back(to_product(r));
-    return out;
 }
 
-std::vector<ProductRow> ProductRepository::get_products_by_code(const std::string& codigo) {
-    const std::string sql = std::string(PRODUCT_COLUMNS) +
-                            " WHERE p.producto_codigo = ? ORDER BY p.producto_nombre ASC, "
-                            "p.producto_id ASC";
-    auto conn = get_connection();
-    std::vector<ProductRow> out;
-    for (const Row& r : conn.execute(sql, {Value(codigo)}).fetchall()) out.push_back(to_product(r));
-    return out;
-}
-
-std::vector<ProductRow> ProductRepository::get_products_by_ids(
-    const std::vector<std::int64_t>& ids) {
+// "p.producto_id IN (?, ...)" over the ids without repeats, the list padded
+// with the last id to a power of two: a handful of statement texts, each
+// prepared once per connection, serve any number of ids. Empty: no ids.
+std::string ids_condition(const std::vector<std::int64_t>& ids, Params& params) {
     std::vector<std::int64_t> wanted = ids;
     std::sort(wanted.begin(), wanted.end());
     wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
     if (wanted.empty()) return {};
-    std::string sql = std::string(PRODUCT_COLUMNS) + " WHERE p.producto_id IN (";
-    Params params;
-    for (std::size_t i = 0; i < wanted.size(); ++i) {
+    std::size_t slots = 1;
+    while (slots < wanted.size()) slots *= 2;
+    std::string sql = "p.producto_id IN (";
+    for (std::size_t i = 0; i < slots; ++i) {
         sql += i == 0 ? "?" : ", ?";
-        params.emplace_back(static_cast<long long>(wanted[i]));
+        params.emplace_back(static_cast<long long>(wanted[std::min(i, wanted.size() - 1)]));
     }
-    // In key order: the primary-key look-up gives it without a sort.
-    sql += ") ORDER BY p.producto_id ASC";
+    return sql + ")";
+}
+
+std::string where_clause(const std::vector<std::string>& where) {
+    std::string sql;
+    for (std::size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
+    return sql;
+}
+
+constexpr const char* BY_NAME = " ORDER BY p.producto_nombre ASC, p.producto_id ASC";
+
+}  // namespace
+
+std::vector<ProductRow> ProductRepository::read_products(const std::string& sql,
+                                                         const Params& params) {
     auto conn = get_connection();
     std::vector<ProductRow> out;
     for (const Row& r : conn.execute(sql, params).fetchall()) out.push_back(to_product(r));
     return out;
+}
+
+std::vector<ProductRow> ProductRepository::get_products(const std::string& search,
+                                                        std::optional<std::int64_t> categoria_id,
+                                                        std::optional<std::int64_t> limit) {
+    Params params;
+    std::vector<std::string> where;
+    add_search(where, params, search, categoria_id);
+    std::string sql = PRODUCT_COLUMNS + where_clause(where) + BY_NAME;
+    if (limit) {
+        sql += " LIMIT ?";
+        params.emplace_back(static_cast<long long>(std::max<std::int64_t>(*limit, 0)));
+    }
+    return read_products(sql, params);
+}
+
+std::vector<ProductRow> ProductRepository::get_products_among(
+    const std::string& search, std::optional<std::int64_t> categoria_id,
+    const std::vector<std::int64_t>& ids, std::int64_t newer_than) {
+    Params params;
+    std::vector<std::string> where;
+    std::string among = ids_condition(ids, params);
+    among = among.empty() ? "p.producto_id > ?" : "(" + among + " OR p.producto_id > ?)";
+    params.emplace_back(static_cast<long long>(newer_than));
+    where.push_back(std::move(among));
+    add_search(where, params, search, categoria_id);
+    return read_products(PRODUCT_COLUMNS + where_clause(where) + BY_NAME, params);
+}
+
+std::vector<ProductRow> ProductRepository::get_products_by_code(const std::string& codigo) {
+    return read_products(std::string(PRODUCT_COLUMNS) + " WHERE p.producto_codigo = ?" + BY_NAME,
+                         {Value(codigo)});
+}
+
+std::vector<ProductRow> ProductRepository::get_products_by_ids(
+    const std::vector<std::int64_t>& ids) {
+    Params params;
+    const std::string among = ids_condition(ids, params);
+    if (among.empty()) return {};
+    // In key order: the primary-key look-up gives it without a sort.
+    return read_products(
+        PRODUCT_COLUMNS + std::string(" WHERE ") + among + " ORDER BY p.producto_id ASC", params);
 }
 
 Result ProductRepository::add_product(const std::string& codigo, const std::string& nombre,

@@ -86,6 +86,13 @@ class ProductRepository final : public BaseRepository {
     // id; an id no longer in the store is missing from the answer. No ids: no
     // statement, an empty answer.
     std::vector<ProductRow> get_products_by_ids(const std::vector<std::int64_t>& ids);
+    // What get_products answers, looked for only among these ids and the
+    // products added after `newer_than` (ids grow): primary-key reads of
+    // those rows instead of a pass over every product.
+    std::vector<ProductRow> get_products_among(const std::string& search,
+                                               std::optional<std::int64_t> categoria_id,
+                                               const std::vector<std::int64_t>& ids,
+                                               std::int64_t newer_than);
 
     // Prices and stock may be typed text; anything that is not a number is
     // refused before the database is touched. Codes need not be unique.
@@ -134,6 +141,7 @@ class ProductRepository final : public BaseRepository {
                                         const std::string& ubicacion);
 
   private:
+    std::vector<ProductRow> read_products(const std::string& sql, const Params& params);
     Result save_product(std::optional<std::int64_t> producto_id, const std::string& codigo,
                         const std::string& nombre, const Value& precio_compra,
                         const Value& precio_venta, const Value& stock, const std::string& unidad,

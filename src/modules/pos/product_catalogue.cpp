@@ -58,7 +58,10 @@ ProductCatalogue::ProductCatalogue(std::vector<ProductRow> rows,
 void ProductCatalogue::rebuild_index() {
     by_id_.clear();
     by_id_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) by_id_.emplace(rows_[i].id, i);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        by_id_.emplace(rows_[i].id, i);
+        max_id_ = std::max(max_id_, rows_[i].id);
+    }
 }
 
 const ProductRow* ProductCatalogue::find(std::int64_t id) const {
@@ -117,6 +120,20 @@ std::size_t ProductCatalogue::name_position(const ProductRow& row) const {
     std::size_t pos = 0;
     while (pos < rows_.size() && fold_search_key(rows_[pos].nombre) < key) ++pos;
     return pos;
+}
+
+std::optional<std::vector<std::int64_t>> ProductCatalogue::ids_matching(
+    const std::string& search, std::optional<std::int64_t> categoria_id,
+    std::size_t at_most) const {
+    const Filter f = make_filter(search, categoria_id);
+    if (f.by_category && !f.categoria) return std::nullopt;
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!filter_matches(f, i)) continue;
+        if (ids.size() == at_most) return std::nullopt;
+        ids.push_back(rows_[i].id);
+    }
+    return ids;
 }
 
 void ProductCatalogue::apply_answer(const std::string& search,

@@ -43,6 +43,15 @@ class ProductCatalogue {
                                            std::optional<std::int64_t> categoria_id,
                                            bool names_only = false) const;
 
+    // The ids of every product the filter matches here, in stock or not;
+    // nothing when more than `at_most` match or the category is unknown here.
+    std::optional<std::vector<std::int64_t>> ids_matching(const std::string& search,
+                                                          std::optional<std::int64_t> categoria_id,
+                                                          std::size_t at_most) const;
+    // The largest product id here (0 when empty): products added to the
+    // store later have larger ones.
+    std::int64_t max_id() const { return max_id_; }
+
     // Takes the store's answer for that filter as the truth: changed products
     // are updated, new ones inserted beside their neighbours in the answer
     // (so the name order holds), and products the filter matched here but the
@@ -91,6 +100,7 @@ class ProductCatalogue {
     std::vector<std::string> keys_;
     std::unordered_map<std::int64_t, std::size_t> by_id_;
     std::unordered_map<std::int64_t, std::string> categorias_;
+    std::int64_t max_id_ = 0;
 };
 
 }  // namespace pos

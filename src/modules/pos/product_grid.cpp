@@ -137,7 +137,15 @@ struct Query {
     std::uint64_t generation = 0;
     std::string search;
     std::optional<std::int64_t> categoria_id;
+    // With a whole catalogue in memory, the store is asked only about the
+    // products the filter matches there and those added since it was read.
+    std::optional<std::vector<std::int64_t>> among;
+    std::int64_t newer_than = 0;
 };
+
+// Above this many matches in memory a search reads every product: as cheap
+// for the server, and a shorter statement.
+constexpr std::size_t MAX_NARROWED = 8192;
 
 // Products to read again; requests that waited together are read at once.
 struct Reread {
@@ -162,6 +170,7 @@ struct ProductGrid::Impl {
     std::optional<std::int64_t> categoria_id;
     std::uint64_t generation = 0;
     bool settling = false;
+    bool catalogue_whole = false;  // every product was read into it
     std::size_t rereads_waiting = 0;
     QTimer* pause = nullptr;  // the pause in typing before the store is asked
 
@@ -215,7 +224,14 @@ struct ProductGrid::Impl {
         wake.notify_one();
     }
 
-    void ask_current() { ask({generation, search, categoria_id}); }
+    void ask_current() {
+        Query q{generation, search, categoria_id, std::nullopt, 0};
+        if (catalogue_whole && (!search.empty() || (categoria_id && *categoria_id != 0))) {
+            q.among = catalogue.ids_matching(search, categoria_id, MAX_NARROWED);
+            q.newer_than = catalogue.max_id();
+        }
+        ask(std::move(q));
+    }
 
     void ask_reread(const std::vector<std::int64_t>& ids) {
         {
@@ -271,7 +287,9 @@ struct ProductGrid::Impl {
         // opening asks for it instead of reading everything twice).
         std::shared_ptr<ProductCatalogue> whole;
         try {
-            *rows = db.get_products(q.search, q.categoria_id);
+            *rows = q.among
+                        ? db.get_products_among(q.search, q.categoria_id, *q.among, q.newer_than)
+                        : db.get_products(q.search, q.categoria_id);
             if (q.search.empty() && !q.categoria_id)
                 whole = std::make_shared<ProductCatalogue>(*rows, db.get_categories());
         } catch (const std::exception& e) {
@@ -326,6 +344,7 @@ struct ProductGrid::Impl {
     }
 
     void swap_catalogue(ProductCatalogue fresh) {
+        catalogue_whole = true;
         model->reset_with([&] {
             catalogue = std::move(fresh);
             // The store's answer stays shown, with the newer read's values.
