@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 
 #include "core/db/driver_connection.h"
+#include "core/services/sale_service.h"
 #include "qt_support/terminal_fixture.h"
 
 namespace pos::test {
@@ -17,7 +18,36 @@ using Names = std::vector<std::string>;
 
 class StoreTrafficTest : public TerminalTest {
   protected:
+    void TearDown() override {
+        other_till_.reset();
+        TerminalTest::TearDown();
+    }
+
     QLineEdit* search() { return control<QLineEdit>("entry_search"); }
+
+    // Another till on the same server, with a manager and pool of its own.
+    DatabaseManager& other_till() {
+        if (!other_till_)
+            other_till_ = std::make_unique<DatabaseManager>(
+                server().mysql_json(), log_.logger(), home_ / "other_till", credentials_, clock_);
+        return *other_till_;
+    }
+    void rename_on_other_till(const std::string& codigo, const std::string& new_code,
+                              const std::string& new_name, std::int64_t categoria_id = 0) {
+        const ProductRow p = product(codigo);
+        const Result r = other_till().update_product(p.id, new_code, new_name,
+                                                     Value(p.precio_compra), Value(p.precio_venta),
+                                                     Value(p.stock), p.unidad, categoria_id);
+        ASSERT_TRUE(r.ok) << r.message;
+    }
+
+    // Types over the search text, key by key, and waits for the store's answer.
+    void type_search(const char* word) {
+        search()->setFocus();
+        search()->selectAll();
+        QTest::keyClicks(search(), word);
+        settle_grid();
+    }
 
     // The cards on show now, without waiting for the store.
     Names names_now() const {
@@ -33,6 +63,8 @@ class StoreTrafficTest : public TerminalTest {
             if (grid->shown(i).codigo == codigo) return grid->shown(i).stock;
         return std::nullopt;
     }
+
+    std::unique_ptr<DatabaseManager> other_till_;
 
     // Locks the product table from a connection of its own: the terminal's
     // searches then wait inside the server until UNLOCK TABLES.
@@ -61,6 +93,7 @@ TEST_F(StoreTrafficTest, AWordTypedCostsOneSearchPerPauseInTheKeys) {
         add_product("N" + std::to_string(i), "Jugo de Naranja " + std::to_string(i), 2, 5);
         add_product("P" + std::to_string(i), "Pan " + std::to_string(i), 1, 5);
     }
+    age_product_stamps();
     open_terminal();
 
     struct Case {
@@ -88,8 +121,13 @@ TEST_F(StoreTrafficTest, AWordTypedCostsOneSearchPerPauseInTheKeys) {
         settle_grid();
         QTest::qWait(ProductGrid::SEARCH_PAUSE_MS + 100);  // room for a late extra search
         const std::int64_t typed = rows_read("producto") - before;
-        // The same searches asked of the store directly.
-        for (const std::string& s : c.asked) (void)db().get_products(s, std::nullopt);
+        // The same searches, each asked once and at once by the terminal.
+        for (const std::string& s : c.asked) {
+            search()->setText(QString::fromStdString(s));
+            term().refresh_products();
+            settle_grid();
+        }
+        EXPECT_GT(typed, 0);
         EXPECT_EQ(typed, rows_read("producto") - before - typed);
         EXPECT_EQ(names_now().size(), 12u);
     }
@@ -163,6 +201,93 @@ TEST_F(StoreTrafficTest, ASaleReadsBackOnlyTheProductsItSold) {
     // The sale and the read-back together stay below one read of the 33
     // products, which a reload of the catalogue costs at the least.
     EXPECT_LT(rows_read("producto") - before, 33);
+}
+
+TEST_F(StoreTrafficTest, AProductChangedOnAnotherTillIsFoundOnceTheKeysPause) {
+    add_product("L1", "Leche Entera", 1, 5);
+    add_product("J1", "Jugo de Mango", 1, 5);
+    add_product("C1", "Café Molido", 1, 5);
+    add_product("G1", "Galleta", 1, 5);
+    for (int i = 0; i < 20; ++i)
+        add_product("P" + std::to_string(i), "Pan " + std::to_string(i), 1, 5);
+    open_terminal();
+    type_search("pan");  // the catalogue is in memory and has been asked since
+
+    struct Case {
+        const char* what;
+        std::string codigo, new_code, new_name;
+        const char* typed;
+        Names found;
+    };
+    const std::vector<Case> cases = {
+        {"renamed", "J1", "J1", "Leche de Mango", "leche", {"Leche de Mango", "Leche Entera"}},
+        {"recoded", "G1", "CAFE-7", "Galleta", "cafe", {"Café Molido", "Galleta"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        rename_on_other_till(c.codigo, c.new_code, c.new_name);
+        type_search(c.typed);
+        EXPECT_EQ(names_now(), c.found);
+    }
+    // The catalogue took the change in: the old word no longer previews it.
+    search()->selectAll();
+    QTest::keyClicks(search(), "mango");
+    EXPECT_EQ(names_now(), (Names{"Leche de Mango"}));
+    search()->selectAll();
+    QTest::keyClicks(search(), "jugo");
+    EXPECT_EQ(names_now(), Names{}) << "drawn from memory before the pause";
+    settle_grid();
+    EXPECT_EQ(names_now(), Names{});
+}
+
+TEST_F(StoreTrafficTest, AProductMovedIntoTheChosenCategoryOnAnotherTillIsShown) {
+    const Result r = db().add_category("Bebidas", "");
+    ASSERT_TRUE(r.ok) << r.message;
+    const std::int64_t bebidas =
+        server().scalar("SELECT MAX(categoria_id) FROM categoria").to_int();
+    add_product("B1", "Agua", 1, 5, "Unidad", bebidas);
+    add_product("M1", "Malta", 1, 5);
+    add_product("A1", "Arroz", 1, 5);
+    open_terminal();
+    type_search("a");
+
+    rename_on_other_till("M1", "M1", "Malta", bebidas);
+    auto* combo = control<QComboBox>("combo_categoria");
+    combo->setFocus();
+    for (int i = 0; i < combo->count() && combo->currentText() != "Bebidas"; ++i)
+        QTest::keyClick(combo, Qt::Key_Down);
+    ASSERT_EQ(combo->currentText(), "Bebidas");
+    settle_grid();
+    EXPECT_EQ(names_now(), (Names{"Agua", "Malta"}));
+}
+
+TEST_F(StoreTrafficTest, StockSoldOnAnotherTillReachesTheCatalogueWithTheNextSearch) {
+    add_product("L1", "Leche", 1, 5);
+    const std::int64_t pan = add_product("P1", "Pan Dulce", 2, 9);
+    const std::int64_t queso = add_product("Q1", "Queso Duro", 3, 3);
+    open_register();
+    open_terminal();
+
+    SaleRecord venta;
+    venta.usuario_id = user_id();
+    venta.total = Value::decimal("17.00");
+    venta.items = {{pan, "Pan Dulce", Value(4.0), Value::decimal("2.00")},
+                   {queso, "Queso Duro", Value(3.0), Value::decimal("3.00")}};
+    const Result sold = other_till().process_sale(venta);
+    ASSERT_TRUE(sold.ok) << sold.message;
+
+    // A search for another word takes the other till's changes in...
+    type_search("leche");
+    EXPECT_EQ(card_stock("L1"), Quantity::from_thousandths(5000));
+    // ...so the cards of the next word are right before its own answer.
+    search()->selectAll();
+    QTest::keyClicks(search(), "du");
+    EXPECT_TRUE(term().product_grid()->settling());
+    EXPECT_EQ(names_now(), (Names{"Pan Dulce"})) << "the sold-out cheese has no card";
+    EXPECT_EQ(card_stock("P1"), Quantity::from_thousandths(5000));
+    settle_grid();
+    EXPECT_EQ(names_now(), (Names{"Pan Dulce"}));
+    EXPECT_EQ(card_stock("P1"), Quantity::from_thousandths(5000));
 }
 
 }  // namespace

@@ -399,6 +399,7 @@ TEST_F(ProductGridTest, WithEveryProductInMemoryASearchReadsOnlyItsMatchesAndNew
     add_product("L3", "Leche Condensada", 1, 5);
     for (int i = 0; i < 40; ++i)
         add_product("P" + std::to_string(i), "Pan " + std::to_string(i), 1, 3);
+    age_product_stamps();
     make_grid();
     grid_->load_catalogue();
     // Meanwhile in the store: one sold out, one deleted, one added.
@@ -415,9 +416,38 @@ TEST_F(ProductGridTest, WithEveryProductInMemoryASearchReadsOnlyItsMatchesAndNew
     EXPECT_EQ(shown_names().size(), 42u) << "the preview knows of the change too";
 }
 
+// A product saved on another till while the catalogue is read, and
+// committed only after, is missing from that read; the next search brings it.
+TEST_F(ProductGridTest, AChangeCommittedWhileTheCatalogueIsReadComesWithTheNextSearch) {
+    const std::int64_t jugo = add_product("J1", "Jugo", 1, 5);
+    add_product("L1", "Leche Entera", 1, 5);
+    age_product_stamps();
+    make_grid();
+
+    auto other_till = admin_connection();
+    const std::string table = quote_identifier(server().name()) + ".producto";
+    ASSERT_EQ(mysql_query(other_till->handle(), "START TRANSACTION"), 0);
+    const std::string rename =
+        "UPDATE " + table +
+        " SET producto_nombre = 'Leche de Soya' WHERE producto_id = " + std::to_string(jugo);
+    ASSERT_EQ(mysql_query(other_till->handle(), rename.c_str()), 0)
+        << mysql_error(other_till->handle());
+    QTest::qWait(20);  // the read starts after the change was stamped
+    grid_->load_catalogue();
+    ASSERT_EQ(mysql_query(other_till->handle(), "COMMIT"), 0);
+
+    grid_->show_matches("leche", std::nullopt);
+    EXPECT_EQ(shown_names(), (Names{"Leche Entera"})) << "the read missed it";
+    settle("leche");
+    EXPECT_EQ(shown_names(), (Names{"Leche de Soya", "Leche Entera"}));
+    grid_->show_matches("jugo", std::nullopt);
+    EXPECT_EQ(shown_names(), Names{}) << "the catalogue holds the new name";
+}
+
 TEST_F(ProductGridTest, KeysAskTheStoreOnceTheyPause) {
     for (int i = 0; i < 30; ++i)
         add_product("K" + std::to_string(i), (i % 2 ? "Leche " : "Pan ") + std::to_string(i), 1, 3);
+    age_product_stamps();
     make_grid();
     grid_->load_catalogue();
     const std::int64_t before = rows_read("producto");
@@ -439,9 +469,10 @@ TEST_F(ProductGridTest, KeysAskTheStoreOnceTheyPause) {
     EXPECT_GE(typing.elapsed(), ProductGrid::SEARCH_PAUSE_MS);
     QTest::qWait(ProductGrid::SEARCH_PAUSE_MS + 100);  // room for a late second search
     EXPECT_EQ(spy.count(), 1);
-    // What one search for the word costs the server, asked here directly.
+    // What one search for the word costs the server, asked here at once.
     const std::int64_t typed = rows_read("producto") - before;
-    (void)db().get_products("leche", std::nullopt);
+    settle("leche");
+    EXPECT_GT(typed, 0);
     EXPECT_EQ(typed, rows_read("producto") - before - typed) << "exactly one search's worth";
 
     // Asking at once does not wait for a pause.

@@ -77,6 +77,12 @@ class ScreenTest : public ::testing::Test {
         return v.is_null() ? 0 : v.to_int();
     }
 
+    // Stamps every product as changed an hour ago: saved long before the
+    // screen read them, so the screen's first look for changes finds none.
+    void age_product_stamps() {
+        db_->exec("UPDATE producto SET producto_modificado = NOW(6) - INTERVAL 1 HOUR");
+    }
+
     void open_register(double amount = 0.0) {
         const Result r = manager_->abrir_caja(user_id(), Value(amount));
         ASSERT_TRUE(r.ok) << r.message;

@@ -30,6 +30,35 @@ void run_file(MySQLCursor& cursor, const std::string& name) {
     }
 }
 
+// Whether information_schema lists that column or index of a table of this
+// database (`sql` counts the rows for the table and the name).
+bool schema_has(MySQLCursor& cursor, const char* sql, const std::string& table,
+                const std::string& name) {
+    cursor.execute(sql, {table, name});
+    const auto row = cursor.fetchone();
+    return row && !row->empty() && row->front().to_int() > 0;
+}
+
+// The product change stamp and its index, added to a database made before the
+// terminals asked for changes; a database that has them is left alone.
+void add_missing_product_stamp(MySQLCursor& cursor) {
+    if (!schema_has(cursor,
+                    "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                    "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?",
+                    "producto", "producto_modificado")) {
+        cursor.execute(
+            "ALTER TABLE producto ADD COLUMN producto_modificado TIMESTAMP(6) NOT NULL "
+            "DEFAULT CURRENT_TIMESTAMP(6) ON UPDATE CURRENT_TIMESTAMP(6) INVISIBLE");
+    }
+    if (!schema_has(cursor,
+                    "SELECT COUNT(*) FROM information_schema.STATISTICS WHERE TABLE_SCHEMA = "
+                    "DATABASE() AND TABLE_NAME = ? AND INDEX_NAME = ?",
+                    "producto", "idx_producto_modificado")) {
+        cursor.execute(
+            "ALTER TABLE producto ADD KEY idx_producto_modificado (producto_modificado)");
+    }
+}
+
 }  // namespace
 
 std::vector<std::string> SchemaInitializer::split_statements(std::string_view sql) {
@@ -76,6 +105,7 @@ void SchemaInitializer::create(DriverConnection& conn) {
 void SchemaInitializer::add_missing_tables(DriverConnection& conn) {
     MySQLCursor cursor(conn);
     run_file(cursor, "schema.sql");
+    add_missing_product_stamp(cursor);
 }
 
 void SchemaInitializer::create_first_admin(DriverConnection& conn, const std::string& login,

@@ -39,7 +39,9 @@ class SchemaInitializer {
 
     // Runs schema.sql alone: the tables a newer program version added are
     // created in a database made by an older one; its rows, seed rows the
-    // shop deleted included, stay as they are.
+    // shop deleted included, stay as they are. Columns and indexes a newer
+    // version added to an existing table are added too (the product change
+    // stamp).
     static void add_missing_tables(DriverConnection& conn);
 
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`

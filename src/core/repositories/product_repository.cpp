@@ -19,10 +19,22 @@ using sql::run_with_retry;
 
 constexpr int MAX_ATTEMPTS = 4;
 
-constexpr const char* PRODUCT_COLUMNS =
-    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
+const std::string PRODUCT_FIELDS =
+    "p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
     "p.producto_precio_venta_1, p.producto_stock_total, p.producto_tipo_unidad, "
-    "c.categoria_nombre FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+    "c.categoria_nombre";
+std::string product_from(const std::string& hint = "") {
+    return " FROM producto p" + hint + " LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+}
+const std::string PRODUCT_COLUMNS = "SELECT " + PRODUCT_FIELDS + product_from();
+// The product columns, then `part` (column 8) and a place for the clock (9).
+std::string part_columns(const char* part, const std::string& hint = "") {
+    return "SELECT " + PRODUCT_FIELDS + ", " + part + " AS parte, NULL AS leido" +
+           product_from(hint);
+}
+// The changes are read off the stamp index even while it still holds the
+// entries a mass change left for purging, which make it look costly.
+const std::string BY_STAMP = " FORCE INDEX (idx_producto_modificado)";
 
 ProductRow to_product(const Row& r) {
     ProductRow p;
@@ -104,6 +116,9 @@ std::string where_clause(const std::vector<std::string>& where) {
 
 constexpr const char* BY_NAME = " ORDER BY p.producto_nombre ASC, p.producto_id ASC";
 
+// Before every stamp the column can hold: no products known yet.
+constexpr const char* EPOCH = "1970-01-01 00:00:01";
+
 }  // namespace
 
 std::vector<ProductRow> ProductRepository::read_products(const std::string& sql,
@@ -128,17 +143,63 @@ std::vector<ProductRow> ProductRepository::get_products(const std::string& searc
     return read_products(sql, params);
 }
 
-std::vector<ProductRow> ProductRepository::get_products_among(
-    const std::string& search, std::optional<std::int64_t> categoria_id,
-    const std::vector<std::int64_t>& ids, std::int64_t newer_than) {
-    Params params;
-    std::vector<std::string> where;
+ProductsAsOf ProductRepository::get_products_as_of() {
+    auto conn = get_connection();
+    ProductsAsOf out;
+    // The clock before the rows: a change the rows miss is stamped later.
+    out.read_at = conn.execute("SELECT NOW(6)").fetchone().value().at(0).to_string();
+    for (const Row& r : conn.execute(PRODUCT_COLUMNS + BY_NAME).fetchall())
+        out.rows.push_back(to_product(r));
+    return out;
+}
+
+ProductSearchUpdate ProductRepository::get_products_among(const std::string& search,
+                                                          std::optional<std::int64_t> categoria_id,
+                                                          const std::vector<std::int64_t>& ids,
+                                                          std::int64_t newer_than,
+                                                          const std::string& changed_since) {
+    // One statement of index range reads: every product changed since the
+    // stamp (part 0); the filter's matches (part 1) among the ids and the
+    // newer products, and among the changed ones; the server's clock (2).
+    const std::string since = changed_since.empty() ? EPOCH : changed_since;
+    const std::string changed =
+        "p.producto_modificado >= ? - INTERVAL " + std::to_string(CHANGE_OVERLAP_S) + " SECOND";
+    Params params{since};
+
+    std::vector<std::string> among_where;
     std::string among = ids_condition(ids, params);
     among = among.empty() ? "p.producto_id > ?" : "(" + among + " OR p.producto_id > ?)";
     params.emplace_back(static_cast<long long>(newer_than));
-    where.push_back(std::move(among));
-    add_search(where, params, search, categoria_id);
-    return read_products(PRODUCT_COLUMNS + where_clause(where) + BY_NAME, params);
+    among_where.push_back(std::move(among));
+    add_search(among_where, params, search, categoria_id);
+
+    std::vector<std::string> changed_where{changed};
+    params.emplace_back(since);
+    add_search(changed_where, params, search, categoria_id);
+
+    const std::string sql =
+        part_columns("0", BY_STAMP) + " WHERE " + changed + " UNION ALL " + part_columns("1") +
+        where_clause(among_where) + " UNION ALL " + part_columns("1", BY_STAMP) +
+        where_clause(changed_where) +
+        " UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 2, NOW(6)"
+        " ORDER BY parte, producto_nombre, producto_id";
+    auto conn = get_connection();
+    ProductSearchUpdate out;
+    for (const Row& r : conn.execute(sql, params).fetchall()) {
+        const std::int64_t part = r.at(8).to_int();
+        if (part == 2) {
+            out.read_at = r.at(9).to_string();
+            continue;
+        }
+        ProductRow p = to_product(r);
+        if (part == 0) {
+            out.changed.push_back(std::move(p));
+        } else if (out.matches.empty() || out.matches.back().id != p.id) {
+            // A changed match among the ids comes twice, side by side.
+            out.matches.push_back(std::move(p));
+        }
+    }
+    return out;
 }
 
 std::vector<ProductRow> ProductRepository::get_products_by_code(const std::string& codigo) {

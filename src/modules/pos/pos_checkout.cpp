@@ -18,7 +18,6 @@
 #include "core/services/sale_service.h"
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"
-#include "modules/pos/product_grid.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 

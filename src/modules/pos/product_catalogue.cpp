@@ -196,6 +196,15 @@ bool ProductCatalogue::updates_in_place(const std::vector<std::int64_t>& ids,
     });
 }
 
+std::vector<ProductRow> ProductCatalogue::differing(const std::vector<ProductRow>& rows) const {
+    std::vector<ProductRow> out;
+    for (const ProductRow& r : rows) {
+        const ProductRow* held = find(r.id);
+        if (!held || *held != r) out.push_back(r);
+    }
+    return out;
+}
+
 void ProductCatalogue::update_products(const std::vector<std::int64_t>& ids,
                                        const std::vector<ProductRow>& rows) {
     std::unordered_set<std::int64_t> listed;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -51,6 +52,14 @@ class ProductCatalogue {
     // The largest product id here (0 when empty): products added to the
     // store later have larger ones.
     std::int64_t max_id() const { return max_id_; }
+    // The server's clock when the store was last read into this catalogue
+    // (empty: unknown): what changed after it is not known here yet.
+    const std::string& read_at() const { return read_at_; }
+    // Notes that the store's changes up to `read_at` are held here.
+    void mark_read(const std::string& read_at) { read_at_ = std::max(read_at_, read_at); }
+    // The rows that would change something here: unknown ids, or values
+    // other than those held.
+    std::vector<ProductRow> differing(const std::vector<ProductRow>& rows) const;
 
     // Takes the store's answer for that filter as the truth: changed products
     // are updated, new ones inserted beside their neighbours in the answer
@@ -101,6 +110,7 @@ class ProductCatalogue {
     std::unordered_map<std::int64_t, std::size_t> by_id_;
     std::unordered_map<std::int64_t, std::string> categorias_;
     std::int64_t max_id_ = 0;
+    std::string read_at_;
 };
 
 }  // namespace pos

@@ -137,10 +137,20 @@ struct Query {
     std::uint64_t generation = 0;
     std::string search;
     std::optional<std::int64_t> categoria_id;
-    // With a whole catalogue in memory, the store is asked only about the
-    // products the filter matches there and those added since it was read.
+    // With a whole catalogue in memory, the store is asked for the products
+    // changed since it was last read, and only about the products the filter
+    // matches there, those added since it was read and the changed ones.
     std::optional<std::vector<std::int64_t>> among;
     std::int64_t newer_than = 0;
+    std::string changed_since;
+    std::uint64_t catalogue_epoch = 0;  // the catalogue those were taken from
+};
+
+// The store's changes to take into the catalogue they were asked for.
+struct Changes {
+    std::uint64_t catalogue_epoch = 0;
+    std::vector<ProductRow> rows;
+    std::string read_at;
 };
 
 // Above this many matches in memory a search reads every product: as cheap
@@ -170,7 +180,8 @@ struct ProductGrid::Impl {
     std::optional<std::int64_t> categoria_id;
     std::uint64_t generation = 0;
     bool settling = false;
-    bool catalogue_whole = false;  // every product was read into it
+    bool catalogue_whole = false;       // every product was read into it
+    std::uint64_t catalogue_epoch = 0;  // counts the catalogues read whole
     std::size_t rereads_waiting = 0;
     QTimer* pause = nullptr;  // the pause in typing before the store is asked
 
@@ -225,10 +236,15 @@ struct ProductGrid::Impl {
     }
 
     void ask_current() {
-        Query q{generation, search, categoria_id, std::nullopt, 0};
+        Query q;
+        q.generation = generation;
+        q.search = search;
+        q.categoria_id = categoria_id;
         if (catalogue_whole && (!search.empty() || (categoria_id && *categoria_id != 0))) {
             q.among = catalogue.ids_matching(search, categoria_id, MAX_NARROWED);
             q.newer_than = catalogue.max_id();
+            q.changed_since = catalogue.read_at();
+            q.catalogue_epoch = catalogue_epoch;
         }
         ask(std::move(q));
     }
@@ -286,20 +302,30 @@ struct ProductGrid::Impl {
         // folding of every name does not hold up the screen (the terminal's
         // opening asks for it instead of reading everything twice).
         std::shared_ptr<ProductCatalogue> whole;
+        auto changes = std::make_shared<Changes>();
         try {
-            *rows = q.among
-                        ? db.get_products_among(q.search, q.categoria_id, *q.among, q.newer_than)
-                        : db.get_products(q.search, q.categoria_id);
-            if (q.search.empty() && !q.categoria_id)
+            if (q.among) {
+                ProductSearchUpdate update = db.get_products_among(
+                    q.search, q.categoria_id, *q.among, q.newer_than, q.changed_since);
+                *rows = std::move(update.matches);
+                *changes = {q.catalogue_epoch, std::move(update.changed), update.read_at};
+            } else if (q.search.empty() && !q.categoria_id) {
+                ProductsAsOf all = db.get_products_as_of();
+                *rows = std::move(all.rows);
                 whole = std::make_shared<ProductCatalogue>(*rows, db.get_categories());
+                whole->mark_read(all.read_at);
+            } else {
+                *rows = db.get_products(q.search, q.categoria_id);
+            }
         } catch (const std::exception& e) {
             ok = false;
             error = e.what();
         }
-        post_to_gui([grid, generation = q.generation, rows, whole, ok, error]() mutable {
+        post_to_gui([grid, generation = q.generation, rows, whole, changes, ok, error]() mutable {
             if (!grid) return;
             Impl& d = *grid->d_;
             if (whole && generation == d.generation) d.swap_catalogue(std::move(*whole));
+            if (ok) d.take_changes(*changes);
             d.take_answer(*grid, generation, ok, *rows, error);
             d.discard(std::move(rows));
         });
@@ -318,7 +344,7 @@ struct ProductGrid::Impl {
             Impl& d = *grid->d_;
             d.rereads_waiting -= reread.requests;
             if (error.empty()) {
-                d.take_reread(reread.ids, *rows);
+                d.merge_rows(reread.ids, *rows);
             } else {
                 d.log_error(error);  // the cards keep what they showed
             }
@@ -345,6 +371,7 @@ struct ProductGrid::Impl {
 
     void swap_catalogue(ProductCatalogue fresh) {
         catalogue_whole = true;
+        ++catalogue_epoch;
         model->reset_with([&] {
             catalogue = std::move(fresh);
             // The store's answer stays shown, with the newer read's values.
@@ -352,7 +379,8 @@ struct ProductGrid::Impl {
         });
     }
 
-    void take_reread(const std::vector<std::int64_t>& ids, const std::vector<ProductRow>& rows) {
+    // The store's rows for these ids as the truth; the cards on show follow.
+    void merge_rows(const std::vector<std::int64_t>& ids, const std::vector<ProductRow>& rows) {
         if (!catalogue.updates_in_place(ids, rows)) {
             model->reset_with([&] {
                 catalogue.update_products(ids, rows);
@@ -362,6 +390,20 @@ struct ProductGrid::Impl {
         }
         catalogue.update_products(ids, rows);
         model->update_rows(shown_rows(), {ids.begin(), ids.end()});
+    }
+
+    // Changes asked for a catalogue read whole since are older than it.
+    void take_changes(const Changes& changes) {
+        if (changes.catalogue_epoch != catalogue_epoch) return;
+        // The overlap brings rows already held again: only the others count.
+        const std::vector<ProductRow> rows = catalogue.differing(changes.rows);
+        if (!rows.empty()) {
+            std::vector<std::int64_t> ids;
+            ids.reserve(rows.size());
+            for (const ProductRow& r : rows) ids.push_back(r.id);
+            merge_rows(ids, rows);
+        }
+        catalogue.mark_read(changes.read_at);
     }
 
     void take_answer(ProductGrid& grid, std::uint64_t answer_generation, bool ok,
@@ -439,16 +481,18 @@ ProductGrid::~ProductGrid() {
 }
 
 void ProductGrid::load_catalogue() {
-    std::vector<ProductRow> rows;
+    ProductsAsOf all;
     std::vector<CategoryRow> categorias;
     try {
-        rows = d_->db.get_products("", std::nullopt);
+        all = d_->db.get_products_as_of();
         categorias = d_->db.get_categories();
     } catch (const std::exception& e) {
         d_->log_error(e.what());
         return;
     }
-    d_->swap_catalogue(ProductCatalogue(std::move(rows), categorias));
+    ProductCatalogue fresh(std::move(all.rows), categorias);
+    fresh.mark_read(all.read_at);
+    d_->swap_catalogue(std::move(fresh));
     d_->discard(nullptr);  // the worker hands the read's buffers back
 }
 

@@ -19,10 +19,11 @@ class DatabaseManager;
 // order. Typing redraws at once from the catalogue read last; the store's own
 // answer for the filter follows from a background thread once typing pauses
 // and replaces what is shown, so stocks and prices are the database's. With
-// every product in memory the store is asked only about the products the
-// filter matches there and those added since (primary-key reads, not a pass
-// over the whole table); a product renamed or moved on another till into
-// the filter therefore shows here once the grid reads every product again.
+// every product in memory each search first takes in the products the store
+// changed since it was last read (renamed, recoded, moved, sold, new),
+// then asks only about the products the filter matches, those added and
+// those changed: index range reads in one statement, not a pass over the
+// whole table.
 class ProductGrid final : public QListView {
     Q_OBJECT
   public:
