@@ -28,10 +28,16 @@ CREATE TABLE IF NOT EXISTS producto (
     producto_stock_total DECIMAL(12,3) NOT NULL DEFAULT 0.000,
     producto_tipo_unidad VARCHAR(255) NOT NULL DEFAULT 'Unidad',
     categoria_id INT NOT NULL DEFAULT 1,
+    -- When the server last wrote the row: the terminals ask for the products
+    -- changed since the newest one they hold. Hidden from SELECT *, so
+    -- exports and column-less inserts keep the product's own columns.
+    producto_modificado TIMESTAMP(6) NOT NULL DEFAULT CURRENT_TIMESTAMP(6)
+        ON UPDATE CURRENT_TIMESTAMP(6) INVISIBLE,
     PRIMARY KEY (producto_id),
     KEY idx_producto_nombre (producto_nombre),
     KEY idx_producto_codigo (producto_codigo),
     KEY idx_producto_categoria (categoria_id),
+    KEY idx_producto_modificado (producto_modificado),
     -- The low-stock counts read a range of this index; the start-up check
     -- of the kept stock value reads it alone rather than every product row.
     KEY idx_producto_stock_compra (producto_stock_total, producto_precio_compra)

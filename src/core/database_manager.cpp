@@ -290,6 +290,20 @@ std::vector<ProductRow> DatabaseManager::get_products_by_code(const std::string&
     return products_->get_products_by_code(codigo);
 }
 
+std::vector<ProductRow> DatabaseManager::get_products_by_ids(const std::vector<std::int64_t>& ids) {
+    return products_->get_products_by_ids(ids);
+}
+
+ProductsAsOf DatabaseManager::get_products_as_of() { return products_->get_products_as_of(); }
+
+ProductSearchUpdate DatabaseManager::get_products_among(const std::string& search,
+                                                        std::optional<std::int64_t> categoria_id,
+                                                        const std::vector<std::int64_t>& ids,
+                                                        std::int64_t newer_than,
+                                                        const std::string& changed_since) {
+    return products_->get_products_among(search, categoria_id, ids, newer_than, changed_since);
+}
+
 Result DatabaseManager::add_product(const std::string& codigo, const std::string& nombre,
                                     const Value& precio_compra, const Value& precio_venta,
                                     const Value& stock, const std::string& unidad,

@@ -89,6 +89,13 @@ class DatabaseManager {
                                          std::optional<std::int64_t> categoria_id = std::nullopt,
                                          std::optional<std::int64_t> limit = std::nullopt);
     std::vector<ProductRow> get_products_by_code(const std::string& codigo);
+    std::vector<ProductRow> get_products_by_ids(const std::vector<std::int64_t>& ids);
+    ProductsAsOf get_products_as_of();
+    ProductSearchUpdate get_products_among(const std::string& search,
+                                           std::optional<std::int64_t> categoria_id,
+                                           const std::vector<std::int64_t>& ids,
+                                           std::int64_t newer_than,
+                                           const std::string& changed_since);
     Result add_product(const std::string& codigo, const std::string& nombre,
                        const Value& precio_compra, const Value& precio_venta, const Value& stock,
                        const std::string& unidad, std::int64_t categoria_id = 1);

@@ -254,6 +254,147 @@ TEST_F(ProductRepositoryTest, CodeLookUpFindsWholeCodesOnlyByName) {
     }
 }
 
+TEST_F(ProductRepositoryTest, ReadByIdsGivesThoseProductsByIdWithTheirCategory) {
+    const std::int64_t bebidas = category("Bebidas");
+    const std::int64_t jugo = product("J1", "Jugo", bebidas, "4.500");
+    const std::int64_t arroz = product("A1", "Arroz");
+    const std::int64_t pan = product("P1", "Pan");
+    product("Z1", "Zumo");  // never asked for
+    const std::int64_t gone = product("G1", "Borrado");
+    db.exec("DELETE FROM producto WHERE producto_id = ?", {static_cast<long long>(gone)});
+
+    struct Case {
+        const char* name;
+        std::vector<std::int64_t> ids;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"by id, not by the order asked", {pan, jugo, arroz}, {"Jugo", "Arroz", "Pan"}},
+        {"repeats once", {pan, jugo, jugo, pan}, {"Jugo", "Pan"}},
+        {"a deleted id is missing", {gone, arroz}, {"Arroz"}},
+        {"none asked", {}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(names(repo.get_products_by_ids(c.ids)), c.expected);
+    }
+    const auto rows = repo.get_products_by_ids({jugo});
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0], (ProductRow{jugo, "J1", "Jugo", usd("1.00"), usd("2.00"), qty("4.500"),
+                                   "Unidad", "Bebidas"}));
+}
+
+TEST_F(ProductRepositoryTest, SearchAmongIdsLooksOnlyAtThoseAndAtNewerProducts) {
+    const std::int64_t granos = category("Granos");
+    const std::int64_t bebidas = category("Bebidas");
+    const std::int64_t arroz = product("A1", "Arroz", granos);
+    const std::int64_t azucar = product("A2", "Azúcar", granos);
+    const std::int64_t avena = product("A3", "Avena", granos);
+    const std::int64_t pan = product("P1", "Pan", granos);
+    const std::int64_t agua = product("B1", "Agua", bebidas);  // the newest
+    // Nothing changed since the time asked below.
+    db.exec("UPDATE producto SET producto_modificado = '2025-01-01 08:00:00'");
+
+    struct Case {
+        const char* name;
+        std::string search;
+        std::optional<std::int64_t> categoria;
+        std::vector<std::int64_t> ids;
+        std::int64_t newer_than;
+        std::vector<std::string> expected;
+    };
+    const std::vector<Case> cases = {
+        {"the ids that match, and the newer one",
+         "a",
+         std::nullopt,
+         {arroz, azucar, pan},
+         pan,
+         {"Agua", "Arroz", "Azúcar", "Pan"}},
+        {"no ids: only newer products", "a", std::nullopt, {}, pan, {"Agua"}},
+        {"an id that does not match is left out", "pan", std::nullopt, {arroz, pan}, agua, {"Pan"}},
+        {"accents ignored by the store", "azucar", std::nullopt, {azucar, avena}, agua, {"Azúcar"}},
+        {"within the category", "", bebidas, {arroz, agua}, agua, {"Agua"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductSearchUpdate got = repo.get_products_among(
+            c.search, c.categoria, c.ids, c.newer_than, "2025-01-01 09:00:00");
+        EXPECT_EQ(names(got.matches), c.expected);
+        EXPECT_TRUE(got.changed.empty());
+    }
+}
+
+// Another till's changes since the last read come with the search, and the
+// products they bring into the filter are among its matches.
+TEST_F(ProductRepositoryTest, SearchAmongIdsBringsTheChangesSinceTheLastRead) {
+    ASSERT_EQ(category("Granos"), 1);  // where the products are
+    const std::int64_t bebidas = category("Bebidas");
+    const std::int64_t arroz = product("A1", "Arroz");
+    const std::int64_t jugo = product("J1", "Jugo");
+    const std::int64_t pan = product("P1", "Pan");
+    const std::int64_t malta = product("M1", "Malta");
+    const std::int64_t leche = product("L1", "Leche");
+    product("Q1", "Queso");
+
+    const ProductsAsOf before = repo.get_products_as_of();
+    EXPECT_EQ(before.rows, repo.get_products());
+    const std::string now = db.scalar("SELECT NOW(6)").to_string();
+    ASSERT_EQ(before.read_at.size(), now.size()) << before.read_at;  // fixed width, microseconds
+    EXPECT_LE(before.read_at, now);
+
+    db.exec("UPDATE producto SET producto_modificado = '2025-01-01 08:00:00'");
+    const std::string read_at = "2025-01-01 10:00:00.000000";
+    // Saved after the read: the server stamps them itself.
+    db.exec("UPDATE producto SET producto_nombre = 'Arroz Integral' WHERE producto_id = ?",
+            {static_cast<long long>(jugo)});
+    db.exec("UPDATE producto SET producto_stock_total = 3 WHERE producto_id = ?",
+            {static_cast<long long>(pan)});
+    db.exec("UPDATE producto SET categoria_id = ? WHERE producto_id = ?",
+            {static_cast<long long>(bebidas), static_cast<long long>(malta)});
+    // Stamped before the read but committed after it: within the overlap.
+    db.exec("UPDATE producto SET producto_modificado = '2025-01-01 09:59:57' WHERE producto_id = ?",
+            {static_cast<long long>(leche)});
+    // Stamped well before: seen by that read.
+    db.exec("UPDATE producto SET producto_modificado = '2025-01-01 09:59:50' WHERE producto_id = ?",
+            {static_cast<long long>(arroz)});
+
+    struct Case {
+        const char* name;
+        std::string search;
+        std::optional<std::int64_t> categoria;
+        std::vector<std::int64_t> ids;
+        std::vector<std::string> matches;
+    };
+    const std::vector<Case> cases = {
+        {"renamed into the word", "arroz", std::nullopt, {arroz}, {"Arroz", "Arroz Integral"}},
+        {"a changed match also among the ids comes once",
+         "arroz",
+         std::nullopt,
+         {arroz, jugo},
+         {"Arroz", "Arroz Integral"}},
+        {"moved into the category", "", bebidas, {}, {"Malta"}},
+        {"renamed out of the word", "jugo", std::nullopt, {jugo}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProductSearchUpdate got =
+            repo.get_products_among(c.search, c.categoria, c.ids, leche + 1, read_at);
+        EXPECT_EQ(names(got.matches), c.matches);
+        EXPECT_EQ(names(got.changed),
+                  (std::vector<std::string>{"Arroz Integral", "Leche", "Malta", "Pan"}));
+        EXPECT_GT(got.read_at, now);
+    }
+    const ProductSearchUpdate got =
+        repo.get_products_among("pan", std::nullopt, {pan}, leche + 1, read_at);
+    ASSERT_EQ(got.matches.size(), 1u);
+    EXPECT_EQ(got.matches[0].stock, qty("3.000"));
+    ASSERT_EQ(got.changed.size(), 4u);
+    EXPECT_EQ(got.changed[2].categoria, "Bebidas");
+
+    // No read yet: every product counts as changed.
+    EXPECT_EQ(repo.get_products_among("zzz", std::nullopt, {}, 0, "").changed.size(), 6u);
+}
+
 TEST_F(ProductRepositoryTest, DatabaseRefusalIsReturnedAsItsText) {
     const std::string huge(300, 'n');  // longer than the column
     const Result r = repo.add_product("BIG", huge, "1", "1", "1", "Unidad");

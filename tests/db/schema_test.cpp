@@ -83,8 +83,8 @@ TEST_F(SchemaShape, EveryColumnTheStoresUseExists) {
     const std::map<std::string, std::vector<std::string>> expected = {
         {"producto",
          {"producto_id", "producto_codigo", "producto_nombre", "producto_precio_compra",
-          "producto_precio_venta_1", "producto_stock_total", "producto_tipo_unidad",
-          "categoria_id"}},
+          "producto_precio_venta_1", "producto_stock_total", "producto_tipo_unidad", "categoria_id",
+          "producto_modificado"}},
         {"categoria", {"categoria_id", "categoria_nombre", "categoria_ubicacion"}},
         {"cliente",
          {"cliente_id", "cliente_nombre", "cliente_apellido", "cliente_numero_documento",
@@ -231,6 +231,7 @@ TEST_F(SchemaShape, NamedIndexesExistOnTheirColumns) {
     const std::vector<Case> cases = {
         {"idx_producto_nombre", "producto", "producto_nombre", false},
         {"idx_producto_codigo", "producto", "producto_codigo", false},
+        {"idx_producto_modificado", "producto", "producto_modificado", false},
         {"idx_venta_fecha", "venta", "venta_fecha", false},
         {"uq_venta_codigo", "venta", "venta_codigo", true},
         {"uq_receta_producto", "receta", "producto_id", true},
@@ -690,6 +691,42 @@ TEST(SchemaInitializerTest, AddingMissingTablesCreatesOnlyTheTables) {
                     "DATABASE()"),
               static_cast<std::int64_t>(TABLES.size()));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM metodo_pago WHERE metodo_pago_id = 2"), 0);
+}
+
+// A database made before products carried their change stamp gets it and its
+// index; its products keep their columns and get a stamp each, and the
+// server stamps every later change itself.
+TEST(SchemaInitializerTest, AddingMissingTablesAddsTheProductChangeStamp) {
+    TestDatabase db;
+    db.exec("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('A1', 'Arroz')");
+    db.exec("ALTER TABLE producto DROP KEY idx_producto_modificado");
+    db.exec("ALTER TABLE producto DROP COLUMN producto_modificado");
+    const auto stamp_parts = [&] {
+        return count(db,
+                     "SELECT (SELECT COUNT(*) FROM information_schema.columns WHERE table_schema "
+                     "= DATABASE() AND table_name = 'producto' AND column_name = "
+                     "'producto_modificado') + (SELECT COUNT(*) FROM information_schema.statistics "
+                     "WHERE table_schema = DATABASE() AND table_name = 'producto' AND index_name = "
+                     "'idx_producto_modificado')");
+    };
+    ASSERT_EQ(stamp_parts(), 0);
+
+    for (int run = 0; run < 2; ++run) {  // the second finds them (adding again would fail)
+        SCOPED_TRACE(run);
+        SchemaInitializer::add_missing_tables(db.connection());
+        EXPECT_EQ(stamp_parts(), 2);
+    }
+    EXPECT_EQ(text(db.scalar("SELECT CONCAT(producto_codigo, producto_nombre) FROM producto")),
+              "A1Arroz");
+    EXPECT_EQ(db.query("SELECT * FROM producto").at(0).size(), 8u) << "hidden from SELECT *";
+
+    db.exec("UPDATE producto SET producto_modificado = '2025-01-01 08:00:00'");
+    db.exec("UPDATE producto SET producto_stock_total = 4");
+    EXPECT_EQ(count(db,
+                    "SELECT COUNT(*) FROM producto WHERE producto_modificado > NOW() - "
+                    "INTERVAL 1 MINUTE"),
+              1)
+        << "a change is stamped by the server";
 }
 
 TEST(SchemaInitializerTest, FirstAdministratorIsUserOneAndCannotBeAddedTwice) {

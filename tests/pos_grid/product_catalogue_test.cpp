@@ -127,6 +127,33 @@ TEST_F(CatalogueTest, ARenamedProductIsFoundByItsNewName) {
     EXPECT_TRUE(catalogue.matches("cafe", std::nullopt).empty());
 }
 
+TEST_F(CatalogueTest, SoldProductsAreUpdatedWhereTheyStandAndNothingElseMoves) {
+    const ProductRow* arroz = catalogue.find(1);
+    const std::vector<ProductRow> fresh = {product(1, "Arroz", 4, "Granos", "7591001"),
+                                           product(3, "Café", 0, "Bebidas")};
+    EXPECT_TRUE(catalogue.updates_in_place({1, 3}, fresh));
+    catalogue.update_products({1, 3}, fresh);
+    EXPECT_EQ(catalogue.find(1), arroz) << "no row moved";
+    EXPECT_EQ(arroz->stock, Quantity::from_double(4));
+    EXPECT_EQ(names(catalogue.matches("", std::nullopt)),
+              (std::vector<std::string>{"Arroz", "Jugo de Mango"}));
+    EXPECT_EQ(catalogue.find(5)->stock, Quantity::from_double(2)) << "not asked for";
+}
+
+TEST_F(CatalogueTest, ARereadInsertsProductsNewHereByNameAndDropsDeletedOnes) {
+    // 4 (Harina) is gone from the store; 30 was added after the catalogue
+    // was read and then sold by its code; 5 was not asked for.
+    const std::vector<ProductRow> fresh = {product(30, "Avena", 7), product(3, "Café", 2)};
+    EXPECT_FALSE(catalogue.updates_in_place({3, 4, 30}, fresh));
+    EXPECT_FALSE(catalogue.updates_in_place({4}, {}));
+    EXPECT_TRUE(catalogue.updates_in_place({99}, {})) << "an id unknown on both sides";
+    catalogue.update_products({3, 4, 30}, fresh);
+    EXPECT_EQ(all_names(catalogue),
+              (std::vector<std::string>{"Arroz", "Avena", "Azúcar", "Café", "Jugo de Mango"}));
+    EXPECT_EQ(catalogue.find(4), nullptr);
+    EXPECT_EQ(names(catalogue.matches("ave", std::nullopt)), (std::vector<std::string>{"Avena"}));
+}
+
 TEST(Catalogue, AnAnswerIntoAnEmptyCatalogueKeepsTheStoreOrder) {
     ProductCatalogue empty;
     empty.apply_answer("", std::nullopt,

@@ -347,19 +347,140 @@ TEST_F(ProductGridTest, AFailedFirstReadLeavesAnEmptyGridAndIsLogged) {
     EXPECT_EQ(shown_names(), (Names{"Fideos"}));
 }
 
-TEST_F(ProductGridTest, ABackgroundReloadRefreshesThePreview) {
-    const std::int64_t vendido = add_product("R1", "Ron", 10, 2);
-    add_product("R2", "Refresco", 1, 8);
+TEST_F(ProductGridTest, RereadingProductsUpdatesOnlyThoseCardsWhereTheyStand) {
+    const std::int64_t ron = add_product("R1", "Ron", 10, 2);
+    const std::int64_t refresco = add_product("R2", "Refresco", 1, 8);
+    const std::int64_t rabano = add_product("R3", "Rábano", 1, 5);
+    const std::int64_t ravioles = add_product("R4", "Ravioles", 3, 4);
     make_grid();
     grid_->load_catalogue();
-    set_stock(vendido, "0.000");
-    add_product("R3", "Ravioles", 3, 4);
+    settle("r");
+    ASSERT_EQ(shown_names(), (Names{"Rábano", "Ravioles", "Refresco", "Ron"}));
 
-    QSignalSpy reset(grid_->model(), &QAbstractItemModel::modelReset);
-    grid_->reload_catalogue_in_background();
-    ASSERT_TRUE(reset.wait(5000)) << "the new catalogue never arrived";
-    grid_->show_matches("r", std::nullopt);  // the preview, before any answer
-    EXPECT_EQ(shown_names(), (Names{"Ravioles", "Refresco"}));
+    // The sale took Ron's last units and three of Refresco; another till
+    // meanwhile changed Rábano, which this grid is not asked to read.
+    set_stock(ron, "0.000");
+    set_stock(refresco, "5.000");
+    set_stock(rabano, "1.000");
+    const std::int64_t rows_before = rows_read("producto");
+    QSignalSpy resets(grid_->model(), &QAbstractItemModel::modelReset);
+    grid_->reread_products({ron, refresco});
+    EXPECT_TRUE(grid_->settling());
+    ASSERT_TRUE(wait_for([&] { return !grid_->settling(); }));
+
+    EXPECT_EQ(shown_names(), (Names{"Rábano", "Ravioles", "Refresco"}));
+    EXPECT_EQ(index(2).data().toString().toStdString(), "Refresco\n\n$ 1.00\nStock: 5");
+    EXPECT_EQ(index(0).data().toString().toStdString(), "Rábano\n\n$ 1.00\nStock: 5")
+        << "a product not asked for keeps what it showed";
+    EXPECT_EQ(resets.count(), 0) << "the cards are changed where they stand";
+    EXPECT_EQ(rows_read("producto") - rows_before, 2) << "only the two products are read";
+
+    // A product deleted meanwhile leaves the grid and the preview.
+    server().exec("DELETE FROM producto WHERE producto_id = ?",
+                  {Value(static_cast<long long>(ravioles))});
+    grid_->reread_products({ravioles});
+    ASSERT_TRUE(wait_for([&] { return !grid_->settling(); }));
+    EXPECT_EQ(shown_names(), (Names{"Rábano", "Refresco"}));
+    grid_->show_matches("", std::nullopt);
+    EXPECT_EQ(shown_names(), (Names{"Rábano", "Refresco"})) << "the preview";
+
+    // A store failure is logged and the cards stay.
+    server().exec("RENAME TABLE producto TO producto_fuera");
+    grid_->reread_products({refresco});
+    ASSERT_TRUE(wait_for([&] { return !grid_->settling(); }));
+    server().exec("RENAME TABLE producto_fuera TO producto");
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando productos: "));
+    EXPECT_EQ(shown_names(), (Names{"Rábano", "Refresco"}));
+}
+
+TEST_F(ProductGridTest, WithEveryProductInMemoryASearchReadsOnlyItsMatchesAndNewerProducts) {
+    const std::int64_t entera = add_product("L1", "Leche Entera", 1, 5);
+    const std::int64_t soya = add_product("L2", "Leche de Soya", 1, 5);
+    add_product("L3", "Leche Condensada", 1, 5);
+    for (int i = 0; i < 40; ++i)
+        add_product("P" + std::to_string(i), "Pan " + std::to_string(i), 1, 3);
+    age_product_stamps();
+    make_grid();
+    grid_->load_catalogue();
+    // Meanwhile in the store: one sold out, one deleted, one added.
+    set_stock(entera, "0.000");
+    server().exec("DELETE FROM producto WHERE producto_id = ?",
+                  {Value(static_cast<long long>(soya))});
+    add_product("L4", "Leche Descremada", 1, 5);
+
+    const std::int64_t before = rows_read("producto");
+    settle("leche");
+    EXPECT_EQ(shown_names(), (Names{"Leche Condensada", "Leche Descremada"}));
+    EXPECT_LT(rows_read("producto") - before, 43) << "a pass over every product";
+    grid_->show_matches("", std::nullopt);
+    EXPECT_EQ(shown_names().size(), 42u) << "the preview knows of the change too";
+}
+
+// A product saved on another till while the catalogue is read, and
+// committed only after, is missing from that read; the next search brings it.
+TEST_F(ProductGridTest, AChangeCommittedWhileTheCatalogueIsReadComesWithTheNextSearch) {
+    const std::int64_t jugo = add_product("J1", "Jugo", 1, 5);
+    add_product("L1", "Leche Entera", 1, 5);
+    age_product_stamps();
+    make_grid();
+
+    auto other_till = admin_connection();
+    const std::string table = quote_identifier(server().name()) + ".producto";
+    ASSERT_EQ(mysql_query(other_till->handle(), "START TRANSACTION"), 0);
+    const std::string rename =
+        "UPDATE " + table +
+        " SET producto_nombre = 'Leche de Soya' WHERE producto_id = " + std::to_string(jugo);
+    ASSERT_EQ(mysql_query(other_till->handle(), rename.c_str()), 0)
+        << mysql_error(other_till->handle());
+    QTest::qWait(20);  // the read starts after the change was stamped
+    grid_->load_catalogue();
+    ASSERT_EQ(mysql_query(other_till->handle(), "COMMIT"), 0);
+
+    grid_->show_matches("leche", std::nullopt);
+    EXPECT_EQ(shown_names(), (Names{"Leche Entera"})) << "the read missed it";
+    settle("leche");
+    EXPECT_EQ(shown_names(), (Names{"Leche de Soya", "Leche Entera"}));
+    grid_->show_matches("jugo", std::nullopt);
+    EXPECT_EQ(shown_names(), Names{}) << "the catalogue holds the new name";
+}
+
+TEST_F(ProductGridTest, KeysAskTheStoreOnceTheyPause) {
+    for (int i = 0; i < 30; ++i)
+        add_product("K" + std::to_string(i), (i % 2 ? "Leche " : "Pan ") + std::to_string(i), 1, 3);
+    age_product_stamps();
+    make_grid();
+    grid_->load_catalogue();
+    const std::int64_t before = rows_read("producto");
+
+    QSignalSpy spy(grid_.get(), &ProductGrid::settled);
+    QElapsedTimer typing;
+    typing.start();
+    for (const char* typed : {"l", "le", "lec", "lech", "leche"}) {
+        SCOPED_TRACE(typed);
+        grid_->show_matches(typed, std::nullopt, ProductGrid::Ask::after_pause);
+        EXPECT_TRUE(grid_->settling());
+        EXPECT_EQ(grid_->shown_count(), 15) << "the preview follows every key";
+        QTest::qWait(60);
+    }
+    // No key waited the pause out: nothing reached the server yet.
+    ASSERT_LT(typing.elapsed(), ProductGrid::SEARCH_PAUSE_MS + 200);
+    EXPECT_EQ(rows_read("producto"), before);
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_GE(typing.elapsed(), ProductGrid::SEARCH_PAUSE_MS);
+    QTest::qWait(ProductGrid::SEARCH_PAUSE_MS + 100);  // room for a late second search
+    EXPECT_EQ(spy.count(), 1);
+    // What one search for the word costs the server, asked here at once.
+    const std::int64_t typed = rows_read("producto") - before;
+    settle("leche");
+    EXPECT_GT(typed, 0);
+    EXPECT_EQ(typed, rows_read("producto") - before - typed) << "exactly one search's worth";
+
+    // Asking at once does not wait for a pause.
+    grid_->show_matches("pan", std::nullopt);
+    QElapsedTimer now;
+    now.start();
+    ASSERT_TRUE(spy.wait(5000));
+    EXPECT_LT(now.elapsed(), ProductGrid::SEARCH_PAUSE_MS);
 }
 
 TEST_F(ProductGridTest, TheFirstUnfilteredAnswerBecomesTheCatalogue) {

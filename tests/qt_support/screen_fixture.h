@@ -65,6 +65,24 @@ class ScreenTest : public ::testing::Test {
         return db_->scalar("SELECT MAX(producto_id) FROM producto").to_int();
     }
 
+    // Rows the server has read so far from one table of this test's database
+    // (its table statistics, switched on by the first call): the test's own
+    // count, whatever other tests run on the server meanwhile.
+    std::int64_t rows_read(const std::string& table) {
+        db_->exec("SET GLOBAL userstat = 1");
+        const Value v = db_->scalar(
+            "SELECT ROWS_READ FROM information_schema.TABLE_STATISTICS "
+            "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?",
+            {db_->name(), table});
+        return v.is_null() ? 0 : v.to_int();
+    }
+
+    // Stamps every product as changed an hour ago: saved long before the
+    // screen read them, so the screen's first look for changes finds none.
+    void age_product_stamps() {
+        db_->exec("UPDATE producto SET producto_modificado = NOW(6) - INTERVAL 1 HOUR");
+    }
+
     void open_register(double amount = 0.0) {
         const Result r = manager_->abrir_caja(user_id(), Value(amount));
         ASSERT_TRUE(r.ok) << r.message;

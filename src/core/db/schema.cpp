@@ -93,6 +93,28 @@ void run_file(MySQLCursor& cursor, const std::string& name) {
     }
 }
 
+// Whether information_schema lists that column or index of a table of this
+// database (`sql` counts the rows for the table and the name).
+bool schema_has(MySQLCursor& cursor, const char* sql, const std::string& table,
+                const std::string& name) {
+    cursor.execute(sql, {table, name});
+    const auto row = cursor.fetchone();
+    return row && !row->empty() && row->front().to_int() > 0;
+}
+
+// The product change stamp, added to a database made before the terminals
+// asked for changes (its index follows with the other missing keys).
+void add_missing_product_stamp(MySQLCursor& cursor) {
+    if (!schema_has(cursor,
+                    "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                    "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?",
+                    "producto", "producto_modificado")) {
+        cursor.execute(
+            "ALTER TABLE producto ADD COLUMN producto_modificado TIMESTAMP(6) NOT NULL "
+            "DEFAULT CURRENT_TIMESTAMP(6) ON UPDATE CURRENT_TIMESTAMP(6) INVISIBLE");
+    }
+}
+
 // Keys a table declares that its copy on the server lacks: CREATE TABLE IF
 // NOT EXISTS leaves an existing table as it is, so an index added to the
 // file since reaches an older database only this way.
@@ -177,6 +199,7 @@ void run_schema(MySQLCursor& cursor) {
     cursor.execute("SET SESSION lock_wait_timeout = " + std::to_string(STRUCTURE_LOCK_WAIT_S));
     try {
         run_file(cursor, "schema.sql");
+        add_missing_product_stamp(cursor);
         add_missing_indexes(cursor);
     } catch (const DbError& e) {
         if (e.code() != ER_LOCK_WAIT_TIMEOUT) throw;

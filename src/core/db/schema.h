@@ -50,8 +50,10 @@ class SchemaInitializer {
     // program version added are created in a database made by an older one,
     // and the kept figures (sales per type, product count and stock value)
     // are made to agree with the rows; the rows, seed rows the shop deleted
-    // included, stay as they are. A trigger the server refuses to create for
-    // want of rights is left out (see figures_kept).
+    // included, stay as they are. A column a newer version added to an
+    // existing table is added too (the product change stamp). A trigger the
+    // server refuses to create for want of rights is left out (see
+    // figures_kept).
     static void add_missing_tables(DriverConnection& conn);
 
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`

@@ -19,10 +19,22 @@ using sql::run_with_retry;
 
 constexpr int MAX_ATTEMPTS = 4;
 
-constexpr const char* PRODUCT_COLUMNS =
-    "SELECT p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
+const std::string PRODUCT_FIELDS =
+    "p.producto_id, p.producto_codigo, p.producto_nombre, p.producto_precio_compra, "
     "p.producto_precio_venta_1, p.producto_stock_total, p.producto_tipo_unidad, "
-    "c.categoria_nombre FROM producto p LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+    "c.categoria_nombre";
+std::string product_from(const std::string& hint = "") {
+    return " FROM producto p" + hint + " LEFT JOIN categoria c ON p.categoria_id = c.categoria_id";
+}
+const std::string PRODUCT_COLUMNS = "SELECT " + PRODUCT_FIELDS + product_from();
+// The product columns, then `part` (column 8) and a place for the clock (9).
+std::string part_columns(const char* part, const std::string& hint = "") {
+    return "SELECT " + PRODUCT_FIELDS + ", " + part + " AS parte, NULL AS leido" +
+           product_from(hint);
+}
+// The changes are read off the stamp index even while it still holds the
+// entries a mass change left for purging, which make it look costly.
+const std::string BY_STAMP = " FORCE INDEX (idx_producto_modificado)";
 
 ProductRow to_product(const Row& r) {
     ProductRow p;
@@ -59,12 +71,12 @@ Params product_params(const ProductFields& p) {
 
 }  // namespace
 
-std::vector<ProductRow> ProductRepository::get_products(const std::string& search,
-                                                        std::optional<std::int64_t> categoria_id,
-                                                        std::optional<std::int64_t> limit) {
-    std::string sql = PRODUCT_COLUMNS;
-    Params params;
-    std::vector<std::string> where;
+namespace {
+
+// The conditions of a search: name or code contains `search`, in the
+// category (0 or none: all).
+void add_search(std::vector<std::string>& where, Params& params, const std::string& search,
+                std::optional<std::int64_t> categoria_id) {
     if (!search.empty()) {
         where.emplace_back(
             "(p.producto_nombre LIKE ? ESCAPE '!' OR p.producto_codigo LIKE ? ESCAPE '!')");
@@ -76,27 +88,133 @@ std::vector<ProductRow> ProductRepository::get_products(const std::string& searc
         where.emplace_back("p.categoria_id = ?");
         params.emplace_back(static_cast<long long>(*categoria_id));
     }
-    for (std::size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
-    sql += " ORDER BY p.producto_nombre ASC, p.producto_id ASC";
-    if (limit) {
-        sql += " LIMIT ?";
-        params.emplace_back(static_cast<long long>(std::max<std::int64_t>(*limit, 0)));
-    }
+}
 
+// "p.producto_id IN (?, ...)" over the ids without repeats, the list padded
+// with the last id to a power of two: a handful of statement texts, each
+// prepared once per connection, serve any number of ids. Empty: no ids.
+std::string ids_condition(const std::vector<std::int64_t>& ids, Params& params) {
+    std::vector<std::int64_t> wanted = ids;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (wanted.empty()) return {};
+    std::size_t slots = 1;
+    while (slots < wanted.size()) slots *= 2;
+    std::string sql = "p.producto_id IN (";
+    for (std::size_t i = 0; i < slots; ++i) {
+        sql += i == 0 ? "?" : ", ?";
+        params.emplace_back(static_cast<long long>(wanted[std::min(i, wanted.size() - 1)]));
+    }
+    return sql + ")";
+}
+
+std::string where_clause(const std::vector<std::string>& where) {
+    std::string sql;
+    for (std::size_t i = 0; i < where.size(); ++i) sql += (i == 0 ? " WHERE " : " AND ") + where[i];
+    return sql;
+}
+
+constexpr const char* BY_NAME = " ORDER BY p.producto_nombre ASC, p.producto_id ASC";
+
+// Before every stamp the column can hold: no products known yet.
+constexpr const char* EPOCH = "1970-01-01 00:00:01";
+
+}  // namespace
+
+std::vector<ProductRow> ProductRepository::read_products(const std::string& sql,
+                                                         const Params& params) {
     auto conn = get_connection();
     std::vector<ProductRow> out;
     for (const Row& r : conn.execute(sql, params).fetchall()) out.push_back(to_product(r));
     return out;
 }
 
-std::vector<ProductRow> ProductRepository::get_products_by_code(const std::string& codigo) {
-    const std::string sql = std::string(PRODUCT_COLUMNS) +
-                            " WHERE p.producto_codigo = ? ORDER BY p.producto_nombre ASC, "
-                            "p.producto_id ASC";
+std::vector<ProductRow> ProductRepository::get_products(const std::string& search,
+                                                        std::optional<std::int64_t> categoria_id,
+                                                        std::optional<std::int64_t> limit) {
+    Params params;
+    std::vector<std::string> where;
+    add_search(where, params, search, categoria_id);
+    std::string sql = PRODUCT_COLUMNS + where_clause(where) + BY_NAME;
+    if (limit) {
+        sql += " LIMIT ?";
+        params.emplace_back(static_cast<long long>(std::max<std::int64_t>(*limit, 0)));
+    }
+    return read_products(sql, params);
+}
+
+ProductsAsOf ProductRepository::get_products_as_of() {
     auto conn = get_connection();
-    std::vector<ProductRow> out;
-    for (const Row& r : conn.execute(sql, {Value(codigo)}).fetchall()) out.push_back(to_product(r));
+    ProductsAsOf out;
+    // The clock before the rows: a change the rows miss is stamped later.
+    out.read_at = conn.execute("SELECT NOW(6)").fetchone().value().at(0).to_string();
+    for (const Row& r : conn.execute(PRODUCT_COLUMNS + BY_NAME).fetchall())
+        out.rows.push_back(to_product(r));
     return out;
+}
+
+ProductSearchUpdate ProductRepository::get_products_among(const std::string& search,
+                                                          std::optional<std::int64_t> categoria_id,
+                                                          const std::vector<std::int64_t>& ids,
+                                                          std::int64_t newer_than,
+                                                          const std::string& changed_since) {
+    // One statement of index range reads: every product changed since the
+    // stamp (part 0); the filter's matches (part 1) among the ids and the
+    // newer products, and among the changed ones; the server's clock (2).
+    const std::string since = changed_since.empty() ? EPOCH : changed_since;
+    const std::string changed =
+        "p.producto_modificado >= ? - INTERVAL " + std::to_string(CHANGE_OVERLAP_S) + " SECOND";
+    Params params{since};
+
+    std::vector<std::string> among_where;
+    std::string among = ids_condition(ids, params);
+    among = among.empty() ? "p.producto_id > ?" : "(" + among + " OR p.producto_id > ?)";
+    params.emplace_back(static_cast<long long>(newer_than));
+    among_where.push_back(std::move(among));
+    add_search(among_where, params, search, categoria_id);
+
+    std::vector<std::string> changed_where{changed};
+    params.emplace_back(since);
+    add_search(changed_where, params, search, categoria_id);
+
+    const std::string sql =
+        part_columns("0", BY_STAMP) + " WHERE " + changed + " UNION ALL " + part_columns("1") +
+        where_clause(among_where) + " UNION ALL " + part_columns("1", BY_STAMP) +
+        where_clause(changed_where) +
+        " UNION ALL SELECT NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 2, NOW(6)"
+        " ORDER BY parte, producto_nombre, producto_id";
+    auto conn = get_connection();
+    ProductSearchUpdate out;
+    for (const Row& r : conn.execute(sql, params).fetchall()) {
+        const std::int64_t part = r.at(8).to_int();
+        if (part == 2) {
+            out.read_at = r.at(9).to_string();
+            continue;
+        }
+        ProductRow p = to_product(r);
+        if (part == 0) {
+            out.changed.push_back(std::move(p));
+        } else if (out.matches.empty() || out.matches.back().id != p.id) {
+            // A changed match among the ids comes twice, side by side.
+            out.matches.push_back(std::move(p));
+        }
+    }
+    return out;
+}
+
+std::vector<ProductRow> ProductRepository::get_products_by_code(const std::string& codigo) {
+    return read_products(std::string(PRODUCT_COLUMNS) + " WHERE p.producto_codigo = ?" + BY_NAME,
+                         {Value(codigo)});
+}
+
+std::vector<ProductRow> ProductRepository::get_products_by_ids(
+    const std::vector<std::int64_t>& ids) {
+    Params params;
+    const std::string among = ids_condition(ids, params);
+    if (among.empty()) return {};
+    // In key order: the primary-key look-up gives it without a sort.
+    return read_products(
+        PRODUCT_COLUMNS + std::string(" WHERE ") + among + " ORDER BY p.producto_id ASC", params);
 }
 
 Result ProductRepository::add_product(const std::string& codigo, const std::string& nombre,

@@ -61,6 +61,29 @@ struct StockChange {
     Quantity after;
 };
 
+// The server stamps a product at every insert and change
+// (producto_modificado). The clock readings below are the server's own, in
+// its fixed-width text form "YYYY-MM-DD HH:MM:SS.ffffff", so text order is
+// time order.
+
+// Every product, by name, and the server's clock just before they were read:
+// a change the rows do not show is stamped after it (or a little before,
+// when it was committed late).
+struct ProductsAsOf {
+    std::vector<ProductRow> rows;
+    std::string read_at;
+};
+
+// What a till holding every product asks before a search.
+struct ProductSearchUpdate {
+    // Every product changed since the time asked, by name.
+    std::vector<ProductRow> changed;
+    // What get_products answers for the filter, by name.
+    std::vector<ProductRow> matches;
+    // The server's clock at the read: what to ask from next time.
+    std::string read_at;
+};
+
 class ProductRepository final : public BaseRepository {
   public:
     using BaseRepository::BaseRepository;
@@ -82,6 +105,25 @@ class ProductRepository final : public BaseRepository {
     // also "ABC " for "abc"), by name: an index look-up for the scanner, which
     // keeps the byte-exact matches.
     std::vector<ProductRow> get_products_by_code(const std::string& codigo);
+    // The products with these ids (one primary-key read, repeats ignored), by
+    // id; an id no longer in the store is missing from the answer. No ids: no
+    // statement, an empty answer.
+    std::vector<ProductRow> get_products_by_ids(const std::vector<std::int64_t>& ids);
+    // get_products() with the server's clock.
+    ProductsAsOf get_products_as_of();
+    // A change committed this long after the server stamped it is still
+    // seen: changes are asked for from this many seconds before the time.
+    static constexpr int CHANGE_OVERLAP_S = 5;
+    // In one statement: the products changed since `changed_since` (a
+    // read_at; empty: every product), and what get_products answers, looked
+    // for only among these ids, the products added after `newer_than` (ids
+    // grow) and the changed ones: index range reads instead of a pass over
+    // every product.
+    ProductSearchUpdate get_products_among(const std::string& search,
+                                           std::optional<std::int64_t> categoria_id,
+                                           const std::vector<std::int64_t>& ids,
+                                           std::int64_t newer_than,
+                                           const std::string& changed_since);
 
     // Prices and stock may be typed text; anything that is not a number is
     // refused before the database is touched. Codes need not be unique.
@@ -131,6 +173,7 @@ class ProductRepository final : public BaseRepository {
                                         const std::string& ubicacion);
 
   private:
+    std::vector<ProductRow> read_products(const std::string& sql, const Params& params);
     Result save_product(std::optional<std::int64_t> producto_id, const std::string& codigo,
                         const std::string& nombre, const Value& precio_compra,
                         const Value& precio_venta, const Value& stock, const std::string& unidad,

@@ -19,7 +19,6 @@
 #include "core/services/sale_service.h"
 #include "modules/credit_modal/credit_sale_modal.h"
 #include "modules/pos/pos_module.h"
-#include "modules/pos/product_grid.h"
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -331,8 +330,7 @@ void POSModule::finalizar_venta() {
             cerrar_venta_tab(i);
             break;
         }
-    refresh_products();
-    if (grid_) grid_->reload_catalogue_in_background();
+    refresh_sold_products(tab.carrito);
     QTimer::singleShot(100, this, [this] {
         if (!entry_scanner_) return;
         entry_scanner_->window()->activateWindow();

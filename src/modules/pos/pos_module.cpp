@@ -269,7 +269,11 @@ QWidget* POSModule::build_product_panel() {
     entry_search_->setPlaceholderText(QStringLiteral("Búsqueda manual (F1)..."));
     entry_search_->setAccessibleName(QStringLiteral("Búsqueda manual (F1)..."));
     Theme::apply_input_style(entry_search_);
-    connect(entry_search_, &QLineEdit::textEdited, this, [this] { refresh_products(); });
+    // The cards follow every key; the store is asked once the keys pause.
+    connect(entry_search_, &QLineEdit::textEdited, this, [this] {
+        grid_->show_matches(entry_search_->text().toStdString(), categoria_seleccionada(),
+                            ProductGrid::Ask::after_pause);
+    });
     search_row->addWidget(entry_search_, 1);
 
     combo_categoria_ = new QComboBox(panel);
@@ -588,6 +592,14 @@ std::optional<std::int64_t> POSModule::categoria_seleccionada() const {
 void POSModule::refresh_products() {
     if (grid_ == nullptr) return;
     grid_->show_matches(entry_search_->text().toStdString(), categoria_seleccionada());
+}
+
+void POSModule::refresh_sold_products(const std::vector<CartLine>& vendidos) {
+    if (grid_ == nullptr) return;
+    std::vector<std::int64_t> ids;
+    ids.reserve(vendidos.size());
+    for (const CartLine& line : vendidos) ids.push_back(line.id);
+    grid_->reread_products(ids);
 }
 
 void POSModule::agregar_al_carrito(const ProductRow& product) {

@@ -78,6 +78,8 @@ class POSModule final : public QWidget {
     void cerrar_venta_tab(int index);
     void render_tabs();
     void refresh_products();
+    // After a sale: the sold products' cards read again, nothing else.
+    void refresh_sold_products(const std::vector<CartLine>& vendidos);
     void agregar_al_carrito(const ProductRow& product);
     void procesar_lector();
     // Shows the modal weighing window (not blocking) and returns it.

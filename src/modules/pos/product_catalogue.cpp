@@ -58,7 +58,10 @@ ProductCatalogue::ProductCatalogue(std::vector<ProductRow> rows,
 void ProductCatalogue::rebuild_index() {
     by_id_.clear();
     by_id_.reserve(rows_.size());
-    for (std::size_t i = 0; i < rows_.size(); ++i) by_id_.emplace(rows_[i].id, i);
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        by_id_.emplace(rows_[i].id, i);
+        max_id_ = std::max(max_id_, rows_[i].id);
+    }
 }
 
 const ProductRow* ProductCatalogue::find(std::int64_t id) const {
@@ -105,6 +108,34 @@ std::vector<const ProductRow*> ProductCatalogue::matches(const std::string& sear
     return out;
 }
 
+void ProductCatalogue::replace_row(std::size_t i, const ProductRow& row) {
+    if (rows_[i] == row) return;
+    const bool rekey = rows_[i].nombre != row.nombre || rows_[i].codigo != row.codigo;
+    rows_[i] = row;
+    if (rekey) keys_[i] = make_key(row);
+}
+
+std::size_t ProductCatalogue::name_position(const ProductRow& row) const {
+    const std::string key = fold_search_key(row.nombre);
+    std::size_t pos = 0;
+    while (pos < rows_.size() && fold_search_key(rows_[pos].nombre) < key) ++pos;
+    return pos;
+}
+
+std::optional<std::vector<std::int64_t>> ProductCatalogue::ids_matching(
+    const std::string& search, std::optional<std::int64_t> categoria_id,
+    std::size_t at_most) const {
+    const Filter f = make_filter(search, categoria_id);
+    if (f.by_category && !f.categoria) return std::nullopt;
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = 0; i < rows_.size(); ++i) {
+        if (!filter_matches(f, i)) continue;
+        if (ids.size() == at_most) return std::nullopt;
+        ids.push_back(rows_[i].id);
+    }
+    return ids;
+}
+
 void ProductCatalogue::apply_answer(const std::string& search,
                                     std::optional<std::int64_t> categoria_id,
                                     const std::vector<ProductRow>& answer) {
@@ -114,11 +145,6 @@ void ProductCatalogue::apply_answer(const std::string& search,
     // (in the present order) they go before.
     std::unordered_set<std::int64_t> listed;
     listed.reserve(answer.size());
-    struct Insert {
-        std::size_t before;
-        std::size_t seq;
-        const ProductRow* row;
-    };
     std::vector<Insert> inserts;
     std::optional<std::size_t> last_known;
     std::vector<std::size_t> waiting;  // new rows (answer positions) before any known one
@@ -135,26 +161,15 @@ void ProductCatalogue::apply_answer(const std::string& search,
             continue;
         }
         const std::size_t i = it->second;
-        if (!(rows_[i] == row)) {
-            const bool rekey = rows_[i].nombre != row.nombre || rows_[i].codigo != row.codigo;
-            rows_[i] = row;
-            if (rekey) keys_[i] = make_key(row);
-        }
+        replace_row(i, row);
         if (!last_known) {
             for (std::size_t w : waiting) inserts.push_back({i, w, &answer[w]});
             waiting.clear();
         }
         last_known = i;
     }
-    if (!waiting.empty()) {
-        // Nothing of the answer is known here: place by the folded name.
-        for (std::size_t w : waiting) {
-            const std::string key = fold_search_key(answer[w].nombre);
-            std::size_t pos = 0;
-            while (pos < rows_.size() && fold_search_key(rows_[pos].nombre) < key) ++pos;
-            inserts.push_back({pos, w, &answer[w]});
-        }
-    }
+    // Nothing of the answer is known here: place by the folded name.
+    for (std::size_t w : waiting) inserts.push_back({name_position(answer[w]), w, &answer[w]});
 
     // Products this filter matched here that the store did not list.
     std::vector<bool> drop(rows_.size(), false);
@@ -166,7 +181,56 @@ void ProductCatalogue::apply_answer(const std::string& search,
         }
     }
     if (inserts.empty() && !any_drop) return;
+    splice(drop, std::move(inserts));
+}
 
+bool ProductCatalogue::updates_in_place(const std::vector<std::int64_t>& ids,
+                                        const std::vector<ProductRow>& rows) const {
+    std::unordered_set<std::int64_t> listed;
+    for (const ProductRow& r : rows) {
+        if (!by_id_.contains(r.id)) return false;
+        listed.insert(r.id);
+    }
+    return std::all_of(ids.begin(), ids.end(), [&](std::int64_t id) {
+        return listed.contains(id) || !by_id_.contains(id);
+    });
+}
+
+std::vector<ProductRow> ProductCatalogue::differing(const std::vector<ProductRow>& rows) const {
+    std::vector<ProductRow> out;
+    for (const ProductRow& r : rows) {
+        const ProductRow* held = find(r.id);
+        if (!held || *held != r) out.push_back(r);
+    }
+    return out;
+}
+
+void ProductCatalogue::update_products(const std::vector<std::int64_t>& ids,
+                                       const std::vector<ProductRow>& rows) {
+    std::unordered_set<std::int64_t> listed;
+    std::vector<Insert> inserts;
+    for (std::size_t a = 0; a < rows.size(); ++a) {
+        listed.insert(rows[a].id);
+        const auto it = by_id_.find(rows[a].id);
+        if (it == by_id_.end()) {
+            inserts.push_back({name_position(rows[a]), a, &rows[a]});
+        } else {
+            replace_row(it->second, rows[a]);
+        }
+    }
+    std::vector<bool> drop(rows_.size(), false);
+    bool any_drop = false;
+    for (const std::int64_t id : ids) {
+        const auto it = by_id_.find(id);
+        if (it != by_id_.end() && !listed.contains(id)) {
+            drop[it->second] = true;
+            any_drop = true;
+        }
+    }
+    if (!inserts.empty() || any_drop) splice(drop, std::move(inserts));
+}
+
+void ProductCatalogue::splice(const std::vector<bool>& drop, std::vector<Insert> inserts) {
     std::stable_sort(inserts.begin(), inserts.end(), [](const Insert& x, const Insert& y) {
         return x.before != y.before ? x.before < y.before : x.seq < y.seq;
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -43,12 +44,38 @@ class ProductCatalogue {
                                            std::optional<std::int64_t> categoria_id,
                                            bool names_only = false) const;
 
+    // The ids of every product the filter matches here, in stock or not;
+    // nothing when more than `at_most` match or the category is unknown here.
+    std::optional<std::vector<std::int64_t>> ids_matching(const std::string& search,
+                                                          std::optional<std::int64_t> categoria_id,
+                                                          std::size_t at_most) const;
+    // The largest product id here (0 when empty): products added to the
+    // store later have larger ones.
+    std::int64_t max_id() const { return max_id_; }
+    // The server's clock when the store was last read into this catalogue
+    // (empty: unknown): what changed after it is not known here yet.
+    const std::string& read_at() const { return read_at_; }
+    // Notes that the store's changes up to `read_at` are held here.
+    void mark_read(const std::string& read_at) { read_at_ = std::max(read_at_, read_at); }
+    // The rows that would change something here: unknown ids, or values
+    // other than those held.
+    std::vector<ProductRow> differing(const std::vector<ProductRow>& rows) const;
+
     // Takes the store's answer for that filter as the truth: changed products
     // are updated, new ones inserted beside their neighbours in the answer
     // (so the name order holds), and products the filter matched here but the
     // store no longer lists (deleted, renamed, moved) are dropped.
     void apply_answer(const std::string& search, std::optional<std::int64_t> categoria_id,
                       const std::vector<ProductRow>& answer);
+
+    // Takes the store's rows for these ids as the truth (after a sale): known
+    // products are updated where they stand, new ones inserted by name, and
+    // ids the store no longer has are dropped.
+    void update_products(const std::vector<std::int64_t>& ids, const std::vector<ProductRow>& rows);
+    // True when that update only changes values: nothing inserted or
+    // dropped, so pointers into the catalogue stay valid.
+    bool updates_in_place(const std::vector<std::int64_t>& ids,
+                          const std::vector<ProductRow>& rows) const;
 
   private:
     struct Filter {
@@ -61,6 +88,20 @@ class ProductCatalogue {
     Filter make_filter(const std::string& search, std::optional<std::int64_t> categoria_id) const;
     bool filter_matches(const Filter& f, std::size_t i) const;
     void rebuild_index();
+    // `row` in place of the product at `i`, its search key made again when
+    // the name or code changed.
+    void replace_row(std::size_t i, const ProductRow& row);
+    // Where a product unknown here goes by its folded name.
+    std::size_t name_position(const ProductRow& row) const;
+    // A row to insert before position `before` (`seq` keeps the order of
+    // inserts at the same place).
+    struct Insert {
+        std::size_t before;
+        std::size_t seq;
+        const ProductRow* row;
+    };
+    // Drops the marked rows and inserts the new ones.
+    void splice(const std::vector<bool>& drop, std::vector<Insert> inserts);
 
     std::vector<ProductRow> rows_;
     // fold(name) + '\n' + fold(code): one scan per product, and no search
@@ -68,6 +109,8 @@ class ProductCatalogue {
     std::vector<std::string> keys_;
     std::unordered_map<std::int64_t, std::size_t> by_id_;
     std::unordered_map<std::int64_t, std::string> categorias_;
+    std::int64_t max_id_ = 0;
+    std::string read_at_;
 };
 
 }  // namespace pos

@@ -4,6 +4,7 @@
 #include <exception>
 #include <mutex>
 #include <thread>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -13,6 +14,7 @@
 #include <QPointer>
 #include <QResizeEvent>
 #include <QScrollBar>
+#include <QTimer>
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -76,7 +78,43 @@ class CardModel final : public QAbstractListModel {
         endResetModel();
     }
 
+    // The cards become `next` (pointers into the same rows): cards that left
+    // are removed where they stand and the `changed` products redrawn, so the
+    // view keeps its place; anything else is a reset.
+    void update_rows(std::vector<const ProductRow*> next,
+                     const std::unordered_set<std::int64_t>& changed) {
+        if (!remove_missing(next)) {
+            reset_with([&] { return std::move(next); });
+            return;
+        }
+        for (int i = 0; i < rowCount(); ++i) {
+            if (changed.contains(rows_[static_cast<std::size_t>(i)]->id))
+                emit dataChanged(index(i), index(i));
+        }
+    }
+
   private:
+    // Removes the rows missing from `next`; false (nothing removed) when
+    // `next` is not the present rows with some left out.
+    bool remove_missing(const std::vector<const ProductRow*>& next) {
+        std::vector<int> gone;
+        std::size_t n = 0;
+        for (std::size_t i = 0; i < rows_.size(); ++i) {
+            if (n < next.size() && next[n] == rows_[i]) {
+                ++n;
+            } else {
+                gone.push_back(static_cast<int>(i));
+            }
+        }
+        if (n != next.size()) return false;
+        for (auto it = gone.rbegin(); it != gone.rend(); ++it) {
+            beginRemoveRows({}, *it, *it);
+            rows_.erase(rows_.begin() + *it);
+            endRemoveRows();
+        }
+        return true;
+    }
+
     static QString details(const ProductRow& p) {
         return QString::fromStdString(format_currency(p.precio_venta)) +
                QStringLiteral("\nStock: ") + QString::fromStdString(card_stock_text(p.stock));
@@ -99,6 +137,30 @@ struct Query {
     std::uint64_t generation = 0;
     std::string search;
     std::optional<std::int64_t> categoria_id;
+    // With a whole catalogue in memory, the store is asked for the products
+    // changed since it was last read, and only about the products the filter
+    // matches there, those added since it was read and the changed ones.
+    std::optional<std::vector<std::int64_t>> among;
+    std::int64_t newer_than = 0;
+    std::string changed_since;
+    std::uint64_t catalogue_epoch = 0;  // the catalogue those were taken from
+};
+
+// The store's changes to take into the catalogue they were asked for.
+struct Changes {
+    std::uint64_t catalogue_epoch = 0;
+    std::vector<ProductRow> rows;
+    std::string read_at;
+};
+
+// Above this many matches in memory a search reads every product: as cheap
+// for the server, and a shorter statement.
+constexpr std::size_t MAX_NARROWED = 8192;
+
+// Products to read again; requests that waited together are read at once.
+struct Reread {
+    std::vector<std::int64_t> ids;
+    std::size_t requests = 0;
 };
 
 }  // namespace
@@ -117,15 +179,18 @@ struct ProductGrid::Impl {
     std::string search;
     std::optional<std::int64_t> categoria_id;
     std::uint64_t generation = 0;
-    std::uint64_t reload_generation = 0;
     bool settling = false;
+    bool catalogue_whole = false;       // every product was read into it
+    std::uint64_t catalogue_epoch = 0;  // counts the catalogues read whole
+    std::size_t rereads_waiting = 0;
+    QTimer* pause = nullptr;  // the pause in typing before the store is asked
 
-    // The worker: one store request at a time; a newer request replaces the
-    // one still waiting, so typing fast asks only for the latest filter.
+    // The worker: one store request at a time; a newer filter replaces the
+    // one still waiting, so only the latest is asked.
     std::mutex mutex;
     std::condition_variable wake;
     std::optional<Query> pending_query;
-    std::optional<std::uint64_t> pending_reload;
+    Reread pending_reread;
     // Spent answers, freed (and the memory handed back) off the GUI thread.
     std::vector<std::shared_ptr<std::vector<ProductRow>>> spent;
     bool stopping = false;
@@ -170,10 +235,25 @@ struct ProductGrid::Impl {
         wake.notify_one();
     }
 
-    void ask_reload(std::uint64_t generation_of_reload) {
+    void ask_current() {
+        Query q;
+        q.generation = generation;
+        q.search = search;
+        q.categoria_id = categoria_id;
+        if (catalogue_whole && (!search.empty() || (categoria_id && *categoria_id != 0))) {
+            q.among = catalogue.ids_matching(search, categoria_id, MAX_NARROWED);
+            q.newer_than = catalogue.max_id();
+            q.changed_since = catalogue.read_at();
+            q.catalogue_epoch = catalogue_epoch;
+        }
+        ask(std::move(q));
+    }
+
+    void ask_reread(const std::vector<std::int64_t>& ids) {
         {
             std::lock_guard lock(mutex);
-            pending_reload = generation_of_reload;
+            pending_reread.ids.insert(pending_reread.ids.end(), ids.begin(), ids.end());
+            ++pending_reread.requests;
         }
         wake.notify_one();
     }
@@ -181,11 +261,12 @@ struct ProductGrid::Impl {
     void run(const QPointer<ProductGrid>& grid) {
         for (;;) {
             std::optional<Query> q;
-            std::optional<std::uint64_t> reload;
+            Reread reread;
             {
                 std::unique_lock lock(mutex);
                 wake.wait(lock, [this] {
-                    return stopping || pending_query || pending_reload || !spent.empty();
+                    return stopping || pending_query || pending_reread.requests > 0 ||
+                           !spent.empty();
                 });
                 if (stopping) return;
                 if (!spent.empty()) {
@@ -201,14 +282,13 @@ struct ProductGrid::Impl {
                     q = std::move(pending_query);
                     pending_query.reset();
                 } else {
-                    reload = pending_reload;
-                    pending_reload.reset();
+                    reread = std::exchange(pending_reread, Reread{});
                 }
             }
             if (q) {
                 run_query(grid, std::move(*q));
             } else {
-                run_reload(grid, *reload);
+                run_reread(grid, std::move(reread));
             }
             release_free_memory();
         }
@@ -222,67 +302,108 @@ struct ProductGrid::Impl {
         // folding of every name does not hold up the screen (the terminal's
         // opening asks for it instead of reading everything twice).
         std::shared_ptr<ProductCatalogue> whole;
+        auto changes = std::make_shared<Changes>();
         try {
-            *rows = db.get_products(q.search, q.categoria_id);
-            if (q.search.empty() && !q.categoria_id)
+            if (q.among) {
+                ProductSearchUpdate update = db.get_products_among(
+                    q.search, q.categoria_id, *q.among, q.newer_than, q.changed_since);
+                *rows = std::move(update.matches);
+                *changes = {q.catalogue_epoch, std::move(update.changed), update.read_at};
+            } else if (q.search.empty() && !q.categoria_id) {
+                ProductsAsOf all = db.get_products_as_of();
+                *rows = std::move(all.rows);
                 whole = std::make_shared<ProductCatalogue>(*rows, db.get_categories());
+                whole->mark_read(all.read_at);
+            } else {
+                *rows = db.get_products(q.search, q.categoria_id);
+            }
         } catch (const std::exception& e) {
             ok = false;
             error = e.what();
         }
-        post_to_gui([grid, generation = q.generation, rows, whole, ok, error]() mutable {
+        post_to_gui([grid, generation = q.generation, rows, whole, changes, ok, error]() mutable {
             if (!grid) return;
             Impl& d = *grid->d_;
-            if (whole && generation == d.generation) {
-                ++d.reload_generation;  // an older background read must not win
-                d.swap_catalogue(std::move(*whole));
-            }
+            if (whole && generation == d.generation) d.swap_catalogue(std::move(*whole));
+            if (ok) d.take_changes(*changes);
             d.take_answer(*grid, generation, ok, *rows, error);
             d.discard(std::move(rows));
         });
     }
 
-    void run_reload(const QPointer<ProductGrid>& grid, std::uint64_t generation_of_reload) {
-        std::shared_ptr<ProductCatalogue> fresh;
+    void run_reread(const QPointer<ProductGrid>& grid, Reread reread) {
+        auto rows = std::make_shared<std::vector<ProductRow>>();
         std::string error;
         try {
-            auto rows = db.get_products("", std::nullopt);
-            const auto categorias = db.get_categories();
-            // Folding 100,000 names is work too: done here, not on the GUI thread.
-            fresh = std::make_shared<ProductCatalogue>(std::move(rows), categorias);
+            *rows = db.get_products_by_ids(reread.ids);
         } catch (const std::exception& e) {
             error = e.what();
         }
-        post_to_gui([grid, generation_of_reload, fresh, error] {
+        post_to_gui([grid, reread = std::move(reread), rows, error] {
             if (!grid) return;
             Impl& d = *grid->d_;
-            if (!fresh) {
-                d.log_error(error);
-                return;
+            d.rereads_waiting -= reread.requests;
+            if (error.empty()) {
+                d.merge_rows(reread.ids, *rows);
+            } else {
+                d.log_error(error);  // the cards keep what they showed
             }
-            if (generation_of_reload != d.reload_generation) return;
-            d.swap_catalogue(std::move(*fresh));
         });
     }
 
     // The shown rows of the store's answer, found again in the catalogue,
-    // which holds each of them as the answer gave it; ids it lacks are left
-    // out.
+    // which holds each of them as the answer gave it, or as read since; ids
+    // it lacks and products no longer in stock are left out.
     std::vector<const ProductRow*> answer_rows() const {
         std::vector<const ProductRow*> rows;
         rows.reserve(answer_ids.size());
+        constexpr Quantity zero;
         for (const std::int64_t id : answer_ids) {
-            if (const ProductRow* r = catalogue.find(id)) rows.push_back(r);
+            const ProductRow* r = catalogue.find(id);
+            if (r && r->stock > zero) rows.push_back(r);
         }
         return rows;
     }
 
+    std::vector<const ProductRow*> shown_rows() const {
+        return showing_preview ? preview_rows() : answer_rows();
+    }
+
     void swap_catalogue(ProductCatalogue fresh) {
+        catalogue_whole = true;
+        ++catalogue_epoch;
         model->reset_with([&] {
             catalogue = std::move(fresh);
             // The store's answer stays shown, with the newer read's values.
-            return showing_preview ? preview_rows() : answer_rows();
+            return shown_rows();
         });
+    }
+
+    // The store's rows for these ids as the truth; the cards on show follow.
+    void merge_rows(const std::vector<std::int64_t>& ids, const std::vector<ProductRow>& rows) {
+        if (!catalogue.updates_in_place(ids, rows)) {
+            model->reset_with([&] {
+                catalogue.update_products(ids, rows);
+                return shown_rows();
+            });
+            return;
+        }
+        catalogue.update_products(ids, rows);
+        model->update_rows(shown_rows(), {ids.begin(), ids.end()});
+    }
+
+    // Changes asked for a catalogue read whole since are older than it.
+    void take_changes(const Changes& changes) {
+        if (changes.catalogue_epoch != catalogue_epoch) return;
+        // The overlap brings rows already held again: only the others count.
+        const std::vector<ProductRow> rows = catalogue.differing(changes.rows);
+        if (!rows.empty()) {
+            std::vector<std::int64_t> ids;
+            ids.reserve(rows.size());
+            for (const ProductRow& r : rows) ids.push_back(r.id);
+            merge_rows(ids, rows);
+        }
+        catalogue.mark_read(changes.read_at);
     }
 
     void take_answer(ProductGrid& grid, std::uint64_t answer_generation, bool ok,
@@ -345,6 +466,11 @@ ProductGrid::ProductGrid(DatabaseManager& db, QWidget* parent)
         emit product_activated(product);
     });
 
+    d_->pause = new QTimer(this);
+    d_->pause->setSingleShot(true);
+    d_->pause->setInterval(SEARCH_PAUSE_MS);
+    connect(d_->pause, &QTimer::timeout, this, [this] { d_->ask_current(); });
+
     d_->start(QPointer<ProductGrid>(this));
 }
 
@@ -355,42 +481,52 @@ ProductGrid::~ProductGrid() {
 }
 
 void ProductGrid::load_catalogue() {
-    std::vector<ProductRow> rows;
+    ProductsAsOf all;
     std::vector<CategoryRow> categorias;
     try {
-        rows = d_->db.get_products("", std::nullopt);
+        all = d_->db.get_products_as_of();
         categorias = d_->db.get_categories();
     } catch (const std::exception& e) {
         d_->log_error(e.what());
         return;
     }
-    ++d_->reload_generation;  // an older background read must not win
-    d_->swap_catalogue(ProductCatalogue(std::move(rows), categorias));
+    ProductCatalogue fresh(std::move(all.rows), categorias);
+    fresh.mark_read(all.read_at);
+    d_->swap_catalogue(std::move(fresh));
     d_->discard(nullptr);  // the worker hands the read's buffers back
 }
 
-void ProductGrid::show_matches(const std::string& search,
-                               std::optional<std::int64_t> categoria_id) {
+void ProductGrid::show_matches(const std::string& search, std::optional<std::int64_t> categoria_id,
+                               Ask ask) {
     d_->search = search;
     d_->categoria_id = categoria_id;
     d_->settling = true;
-    const std::uint64_t generation = ++d_->generation;
+    ++d_->generation;
     d_->model->reset_with([&] {
         d_->showing_preview = true;
         d_->answer_ids.clear();
         return d_->preview_rows();
     });
     scrollToTop();
-    d_->ask({generation, search, categoria_id});
+    if (ask == Ask::after_pause) {
+        d_->pause->start();  // from the start again while keys come
+        return;
+    }
+    d_->pause->stop();
+    d_->ask_current();
 }
 
-void ProductGrid::reload_catalogue_in_background() { d_->ask_reload(++d_->reload_generation); }
+void ProductGrid::reread_products(const std::vector<std::int64_t>& ids) {
+    if (ids.empty()) return;
+    ++d_->rereads_waiting;
+    d_->ask_reread(ids);
+}
 
 int ProductGrid::shown_count() const { return d_->model->rowCount(); }
 
 const ProductRow& ProductGrid::shown(int row) const { return d_->model->row(row); }
 
-bool ProductGrid::settling() const { return d_->settling; }
+bool ProductGrid::settling() const { return d_->settling || d_->rereads_waiting > 0; }
 
 void ProductGrid::update_cell_size() {
     // Three equal columns over the width the cards can use. The icon layout
