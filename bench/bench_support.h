@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -124,6 +125,21 @@ inline std::filesystem::path bench_home() {
     ::setenv("LOCALAPPDATA", home.c_str(), 1);
     ::setenv("USERPROFILE", home.c_str(), 1);
     return home;
+}
+
+// Runs a bench's body in a fresh home folder (bench_home), removed after;
+// a failure is printed and gives the exit status 1.
+inline int run_in_home(const std::function<void(const std::filesystem::path& home)>& body) {
+    const auto home = bench_home();
+    int status = 0;
+    try {
+        body(home);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "bench: %s\n", e.what());
+        status = 1;
+    }
+    std::filesystem::remove_all(home);
+    return status;
 }
 
 // The facade on the bench server, as a program holds it, with its data

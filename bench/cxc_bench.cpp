@@ -59,9 +59,8 @@ int main(int argc, char** argv) {
     prefer_offscreen();
     QApplication app(argc, argv);
     start_bench_ui(app);
-    const auto home = bench_home();
 
-    try {
+    return run_in_home([&](const std::filesystem::path& home) {
         TestDatabase db;
         auto t0 = Clock::now();
         fill_receivables(db);
@@ -123,11 +122,5 @@ int main(int argc, char** argv) {
             reload_ms.push_back(ms_since(t0));
         }
         report("cxc_reload_after_payment_ms", reload_ms, "median<300 (totals and list again)");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "cxc_bench: %s\n", e.what());
-        return 1;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return 0;
+    });
 }

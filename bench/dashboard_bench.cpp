@@ -125,9 +125,7 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     pos::bench::PrintingDialogs& boxes = *pos::bench::start_bench_ui(app);
 
-    const auto home = pos::bench::bench_home();
-
-    try {
+    return pos::bench::run_in_home([&](const std::filesystem::path& home) {
         TestDatabase db;
         auto t0 = Clock::now();
         fill(db);
@@ -201,11 +199,5 @@ int main(int argc, char** argv) {
         measure_export(window, boxes, "btn_excel", "xlsx_10000");
         window->close();
         pos::PrintService::wait_idle();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        std::filesystem::remove_all(home);
-        return 1;
-    }
-    std::filesystem::remove_all(home);
-    return 0;
+    });
 }

@@ -79,8 +79,7 @@ int main(int argc, char** argv) {
     prefer_offscreen();
     QApplication app(argc, argv);
     PrintingDialogs* boxes = start_bench_ui(app);
-    const auto home = bench_home();
-    try {
+    return run_in_home([&](const std::filesystem::path& home) {
         TestDatabase db;
         fill_catalogue(db);
 
@@ -168,11 +167,5 @@ int main(int argc, char** argv) {
         screen.reset();
         QTest::qWait(0);
         if (boxes->shown > 0) std::printf("boxes_shown %d\n", boxes->shown);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        std::filesystem::remove_all(home);
-        return 1;
-    }
-    std::filesystem::remove_all(home);
-    return 0;
+    });
 }

@@ -394,8 +394,7 @@ void print_counts(const char* who, const PerSale& s) {
 }  // namespace
 
 int main() {
-    const auto home = bench_home();
-    try {
+    return run_in_home([&](const std::filesystem::path& home) {
         TestDatabase db;
         fill_products(db, PRODUCTS, "1000000", "'Unidad'");
         db.exec(
@@ -488,11 +487,5 @@ int main() {
                     static_cast<long long>(check.at(0).at(0).to_int()),
                     static_cast<long long>(check.at(0).at(1).to_int()),
                     static_cast<long long>(check.at(0).at(2).to_int()));
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        std::filesystem::remove_all(home);
-        return 1;
-    }
-    std::filesystem::remove_all(home);
-    return 0;
+    });
 }

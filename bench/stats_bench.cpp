@@ -161,8 +161,7 @@ int main(int argc, char** argv) {
     prefer_offscreen();
     QApplication app(argc, argv);
     start_bench_ui(app);
-    const auto home = bench_home();
-    try {
+    return run_in_home([&](const std::filesystem::path& home) {
         Shop small(10000, home);
         Shop large(100000, home);
         for (const Query& q : queries()) {
@@ -184,11 +183,5 @@ int main(int argc, char** argv) {
                         rows_per_call(small, q), rows_per_call(large, q));
         }
         sale_cost(large);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        std::filesystem::remove_all(home);
-        return 1;
-    }
-    std::filesystem::remove_all(home);
-    return 0;
+    });
 }

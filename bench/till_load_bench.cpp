@@ -339,9 +339,8 @@ int main(int argc, char** argv) {
     auto owned_boxes = std::make_unique<CashierDialogs>();
     CashierDialogs& boxes = *owned_boxes;
     pos::Dialogs::install(std::move(owned_boxes));
-    const auto home = bench_home();
 
-    try {
+    return run_in_home([&](const std::filesystem::path& home) {
         TestDatabase db;
         fill_products(db, PRODUCTS,
                       "IF(seq MOD 10 = 0, 0, (seq MOD 250) + IF(seq MOD 7 = 0, 0.5, 0))",
@@ -373,11 +372,5 @@ int main(int argc, char** argv) {
                "(longest event-loop pause after the sale's box)");
         if (boxes.failures > 0) std::printf("boxes_failed %d\n", boxes.failures);
         pos::PrintService::wait_idle();
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        std::filesystem::remove_all(home);
-        return 1;
-    }
-    std::filesystem::remove_all(home);
-    return 0;
+    });
 }
