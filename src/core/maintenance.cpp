@@ -313,9 +313,21 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
                     (order_by.empty() ? " ORDER BY " : ", ") + quote_identifier(text_of(k.at(0)));
             }
 
+            // Every column by name: SELECT * leaves the hidden ones out.
+            std::string all_columns;
+            for (const Row& c : local
+                                    .execute("SELECT column_name FROM information_schema.columns "
+                                             "WHERE table_schema = DATABASE() AND table_name = ? "
+                                             "ORDER BY ordinal_position",
+                                             {Value(name)})
+                                    .fetchall()) {
+                all_columns +=
+                    (all_columns.empty() ? "" : ", ") + quote_identifier(text_of(c.at(0)));
+            }
+
             // Pages by primary key so a long history is never held at once.
             constexpr long long PAGE = 2000;
-            const std::string select = "SELECT * FROM " + quoted + order_by +
+            const std::string select = "SELECT " + all_columns + " FROM " + quoted + order_by +
                                        (order_by.empty() ? "" : " LIMIT ? OFFSET ?");
             for (long long offset = 0;; offset += PAGE) {
                 auto cur = order_by.empty() ? local.execute(select)
