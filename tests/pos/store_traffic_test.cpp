@@ -66,15 +66,6 @@ class StoreTrafficTest : public TerminalTest {
 
     std::unique_ptr<DatabaseManager> other_till_;
 
-    // Locks the product table from a connection of its own: the terminal's
-    // searches then wait inside the server until UNLOCK TABLES.
-    std::unique_ptr<DriverConnection> hold_products() {
-        auto locker = admin_connection();
-        const std::string lock =
-            "LOCK TABLES " + quote_identifier(server().name()) + ".producto WRITE";
-        EXPECT_EQ(mysql_query(locker->handle(), lock.c_str()), 0) << mysql_error(locker->handle());
-        return locker;
-    }
     bool a_search_waits() {
         return QTest::qWaitFor(
             [&] {

@@ -83,15 +83,6 @@ class ProductGridTest : public ScreenTest {
 
     QModelIndex index(int row) const { return grid_->model()->index(row, 0); }
 
-    // Locks the product table from a connection of its own: the grid's
-    // queries then wait inside the server until release().
-    std::unique_ptr<DriverConnection> hold_products() {
-        auto locker = admin_connection();
-        const std::string lock =
-            "LOCK TABLES " + quote_identifier(server().name()) + ".producto WRITE";
-        EXPECT_EQ(mysql_query(locker->handle(), lock.c_str()), 0) << mysql_error(locker->handle());
-        return locker;
-    }
     static void release(DriverConnection& locker) { mysql_query(locker.handle(), "UNLOCK TABLES"); }
     bool wait_until_query_waits() {
         return wait_for([&] {

@@ -16,6 +16,7 @@
 
 #include "core/auth.h"
 #include "core/database_manager.h"
+#include "core/db/driver_connection.h"
 #include "core/documents/printer.h"
 #include "qt_support/scripted_dialogs.h"
 #include "support/test_database.h"
@@ -75,6 +76,16 @@ class ScreenTest : public ::testing::Test {
             "WHERE TABLE_SCHEMA = ? AND TABLE_NAME = ?",
             {db_->name(), table});
         return v.is_null() ? 0 : v.to_int();
+    }
+
+    // Locks the product table from a connection of its own: the screen's
+    // reads of products then wait inside the server until the connection
+    // runs UNLOCK TABLES or closes.
+    std::unique_ptr<DriverConnection> hold_products() {
+        auto locker = admin_connection();
+        const std::string lock = "LOCK TABLES " + quote_identifier(db_->name()) + ".producto WRITE";
+        EXPECT_EQ(mysql_query(locker->handle(), lock.c_str()), 0) << mysql_error(locker->handle());
+        return locker;
     }
 
     // Stamps every product as changed an hour ago: saved long before the
