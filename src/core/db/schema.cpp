@@ -132,8 +132,54 @@ void add_missing_indexes(MySQLCursor& cursor) {
     }
 }
 
+// The kept counts by sale type made to agree with the sales: the difference
+// is taken in one statement, so in one consistent view, and added to this
+// connection's shard.
+void reconcile_sale_types(MySQLCursor& cursor) {
+    const auto types = cursor
+                           .execute(
+                               "SELECT venta_tipo, SUM(n) FROM ("
+                               "SELECT venta_tipo, COUNT(*) AS n FROM venta GROUP BY venta_tipo "
+                               "UNION ALL SELECT venta_tipo, -SUM(resumen_ventas) "
+                               "FROM venta_tipo_resumen GROUP BY venta_tipo) d "
+                               "GROUP BY venta_tipo HAVING SUM(n) <> 0")
+                           .fetchall();
+    for (const Row& t : types) {
+        cursor.execute(
+            "INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas) "
+            "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
+            "resumen_ventas = resumen_ventas + VALUES(resumen_ventas)",
+            {t.at(0), t.at(1)});
+    }
+}
+
+// The same for the product count, stock value and low-stock count.
+void reconcile_products(MySQLCursor& cursor) {
+    const auto products =
+        cursor
+            .execute(
+                "SELECT SUM(n), SUM(v), SUM(b) FROM ("
+                "SELECT COUNT(*) AS n, "
+                "COALESCE(SUM(producto_precio_compra * producto_stock_total), 0) AS v, "
+                "COALESCE(SUM(producto_stock_total < 5), 0) AS b FROM producto "
+                "UNION ALL SELECT -COALESCE(SUM(resumen_productos), 0), "
+                "-COALESCE(SUM(resumen_valor), 0), -COALESCE(SUM(resumen_bajos), 0) "
+                "FROM producto_resumen) d "
+                "HAVING SUM(n) <> 0 OR SUM(v) <> 0 OR SUM(b) <> 0")
+            .fetchone();
+    if (products) {
+        cursor.execute(
+            "INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, "
+            "resumen_bajos) VALUES (CONNECTION_ID() MOD 256, ?, ?, ?) ON DUPLICATE KEY "
+            "UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos), "
+            "resumen_valor = resumen_valor + VALUES(resumen_valor), "
+            "resumen_bajos = resumen_bajos + VALUES(resumen_bajos)",
+            {products->at(0), products->at(1), products->at(2)});
+    }
+}
+
 // Adds to the figures what the triggers did not see: the rows written
-// before they existed. The difference is taken in one statement, so in one
+// before they existed. Each difference is taken in one statement, so in one
 // consistent view; whatever commits after it went through the triggers and
 // keeps it. A lock per database keeps two starting programs from adding
 // the same difference twice.
@@ -145,43 +191,8 @@ void reconcile_summaries(MySQLCursor& cursor) {
         throw std::runtime_error("No se pudo reservar la conciliación de los resúmenes");
     }
     try {
-        const auto types =
-            cursor
-                .execute(
-                    "SELECT venta_tipo, SUM(n) FROM ("
-                    "SELECT venta_tipo, COUNT(*) AS n FROM venta GROUP BY venta_tipo "
-                    "UNION ALL SELECT venta_tipo, -SUM(resumen_ventas) "
-                    "FROM venta_tipo_resumen GROUP BY venta_tipo) d "
-                    "GROUP BY venta_tipo HAVING SUM(n) <> 0")
-                .fetchall();
-        for (const Row& t : types) {
-            cursor.execute(
-                "INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas) "
-                "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
-                "resumen_ventas = resumen_ventas + VALUES(resumen_ventas)",
-                {t.at(0), t.at(1)});
-        }
-        const auto products =
-            cursor
-                .execute(
-                    "SELECT SUM(n), SUM(v), SUM(b) FROM ("
-                    "SELECT COUNT(*) AS n, "
-                    "COALESCE(SUM(producto_precio_compra * producto_stock_total), 0) AS v, "
-                    "COALESCE(SUM(producto_stock_total < 5), 0) AS b FROM producto "
-                    "UNION ALL SELECT -COALESCE(SUM(resumen_productos), 0), "
-                    "-COALESCE(SUM(resumen_valor), 0), -COALESCE(SUM(resumen_bajos), 0) "
-                    "FROM producto_resumen) d "
-                    "HAVING SUM(n) <> 0 OR SUM(v) <> 0 OR SUM(b) <> 0")
-                .fetchone();
-        if (products) {
-            cursor.execute(
-                "INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, "
-                "resumen_bajos) VALUES (CONNECTION_ID() MOD 256, ?, ?, ?) ON DUPLICATE KEY "
-                "UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos), "
-                "resumen_valor = resumen_valor + VALUES(resumen_valor), "
-                "resumen_bajos = resumen_bajos + VALUES(resumen_bajos)",
-                {products->at(0), products->at(1), products->at(2)});
-        }
+        reconcile_sale_types(cursor);
+        reconcile_products(cursor);
         cursor.execute("COMMIT");
     } catch (...) {
         cursor.execute("ROLLBACK");
