@@ -19,41 +19,22 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "bench_support.h"
 #include "core/auth.h"
 #include "core/database_manager.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/bakery/product_picker.h"
 #include "modules/liquor_store/deposit_dialog.h"
 #include "modules/liquor_store/liquor_store_module.h"
-#include "support/test_database.h"
-#include "ui/dialogs.h"
-#include "ui/theme.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace pos::bench;
 using pos::test::TestDatabase;
 
 constexpr int PRODUCTS = 100000;
 constexpr int DEPOSITS = 5000;
 constexpr int OPENINGS = 5;
-
-double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
-    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
-}
-
-void report(const char* name, const std::vector<double>& samples, const char* goal) {
-    std::printf("%s median=%.2f p90=%.2f n=%zu goal=%s\n", name, percentile(samples, 50),
-                percentile(samples, 90), samples.size(), goal);
-    std::fflush(stdout);
-}
 
 void fill(TestDatabase& db) {
     db.exec(
@@ -75,32 +56,6 @@ void fill(TestDatabase& db) {
         std::to_string(DEPOSITS));
 }
 
-// No box may stop a measurement: each is counted and printed instead.
-class SilentDialogs final : public pos::Dialogs {
-  public:
-    void info(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void warning(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    void error(QWidget*, const QString& t, const QString& x) override { note(t, x); }
-    bool ask_yes_no(QWidget*, const QString& t, const QString& x) override {
-        note(t, x);
-        return false;
-    }
-    std::optional<QString> ask_text(QWidget*, const QString& t, const QString& x,
-                                    const QString&) override {
-        note(t, x);
-        return std::nullopt;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
-        note(t, QString());
-        return std::nullopt;
-    }
-
-  private:
-    static void note(const QString& t, const QString& x) {
-        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
-    }
-};
-
 // Types `text` into `entry` one key at a time; the time of each key.
 std::vector<double> keystrokes(QLineEdit* entry, const std::string& text) {
     std::vector<double> out;
@@ -116,22 +71,14 @@ std::vector<double> keystrokes(QLineEdit* entry, const std::string& text) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
-    pos::Theme::register_fonts();
-    pos::Theme::apply_table_style(app);
-    pos::Dialogs::install(std::make_unique<SilentDialogs>());
-    const auto home =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
-    std::filesystem::create_directories(home);
-    try {
+    start_bench_ui(app);
+    return run_in_home([&](const std::filesystem::path& home) {
         TestDatabase db;
         fill(db);
-        pos::test::LogCapture log;
-        pos::test::MemoryCredentialStore credentials;
-        pos::test::FixedClock clock;
-        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
-                                     clock);
+        BenchStore store(db, home);
+        pos::DatabaseManager& manager = store.manager;
 
         pos::BakeryModule bakery(nullptr, manager);
         bakery.resize(1100, 700);
@@ -171,11 +118,5 @@ int main(int argc, char** argv) {
             search.insert(search.end(), typed.begin(), typed.end());
         }
         report("deposit_search_key_ms", search, "< 150 (one query per key, 5,000 deposits)");
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        return 1;
-    }
-    std::error_code ec;
-    std::filesystem::remove_all(home, ec);
-    return 0;
+    });
 }

@@ -22,6 +22,7 @@
 #include <QTabWidget>
 #include <QTest>
 
+#include "bench_support.h"
 #include "core/auth.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_grid.h"
@@ -31,62 +32,16 @@
 #include "modules/restaurant/product_selector.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/selector_list.h"
-#include "support/test_database.h"
-#include "ui/dialogs.h"
-#include "ui/theme.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using namespace pos::bench;
 using pos::test::TestDatabase;
 
 constexpr int TABLES = 60;
 constexpr int ORDERS = 40;
 constexpr int PRODUCTS = 100000;
 constexpr int SAMPLES = 40;
-
-double ms_since(Clock::time_point t0) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
-}
-
-double percentile(std::vector<double> v, double p) {
-    std::sort(v.begin(), v.end());
-    const auto rank =
-        static_cast<std::size_t>(std::ceil(p / 100.0 * static_cast<double>(v.size())));
-    return v[std::clamp<std::size_t>(rank, 1, v.size()) - 1];
-}
-
-void report(const std::string& name, const std::vector<double>& samples, const std::string& goal) {
-    if (samples.empty()) {
-        std::printf("%s n=0 (not measured) goal=%s\n", name.c_str(), goal.c_str());
-        return;
-    }
-    std::printf("%s median=%.2f p90=%.2f n=%zu goal=%s\n", name.c_str(), percentile(samples, 50),
-                percentile(samples, 90), samples.size(), goal.c_str());
-    std::fflush(stdout);
-}
-
-// Any box would block an unattended run: counted and answered no.
-class CountingDialogs final : public pos::Dialogs {
-  public:
-    int shown = 0;
-    void info(QWidget*, const QString&, const QString&) override { ++shown; }
-    void warning(QWidget*, const QString&, const QString&) override { ++shown; }
-    void error(QWidget*, const QString& t, const QString& x) override {
-        ++shown;
-        std::fprintf(stderr, "box: %s / %s\n", t.toStdString().c_str(), x.toStdString().c_str());
-    }
-    bool ask_yes_no(QWidget*, const QString&, const QString&) override { return ++shown, false; }
-    std::optional<QString> ask_text(QWidget*, const QString&, const QString&,
-                                    const QString&) override {
-        ++shown;
-        return std::nullopt;
-    }
-    std::optional<QString> choose_folder(QWidget*, const QString&) override {
-        ++shown;
-        return std::nullopt;
-    }
-};
 
 void fill(TestDatabase& db) {
     db.exec(
@@ -137,32 +92,18 @@ std::vector<double> time_refresh(QWidget& shown, const std::function<void()>& st
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    prefer_offscreen();
     QApplication app(argc, argv);
-    pos::Theme::register_fonts();
-    pos::Theme::apply_table_style(app);
-    auto dialogs = std::make_unique<CountingDialogs>();
-    CountingDialogs* boxes = dialogs.get();
-    pos::Dialogs::install(std::move(dialogs));
-
-    const auto home =
-        std::filesystem::temp_directory_path() / ("velmora-bench-" + pos::test::unique_suffix());
-    std::filesystem::create_directories(home / "Desktop");
-    ::setenv("LOCALAPPDATA", home.c_str(), 1);
-    ::setenv("USERPROFILE", home.c_str(), 1);
-
-    try {
+    PrintingDialogs* boxes = start_bench_ui(app);
+    return run_in_home([&](const std::filesystem::path& home) {
         TestDatabase db;
         auto t0 = Clock::now();
         fill(db);
         std::printf("fill_ms %.0f tables=%d orders=%d products=%d\n", ms_since(t0), TABLES, ORDERS,
                     PRODUCTS);
 
-        pos::test::LogCapture log;
-        pos::test::MemoryCredentialStore credentials;
-        pos::test::FixedClock clock;
-        pos::DatabaseManager manager(db.mysql_json(), log.logger(), home / "data", credentials,
-                                     clock);
+        BenchStore store(db, home);
+        pos::DatabaseManager& manager = store.manager;
         pos::AuthSystem auth(manager);
         if (!auth.authenticate(TestDatabase::admin_login(), TestDatabase::admin_password()).ok)
             throw std::runtime_error("login");
@@ -232,11 +173,5 @@ int main(int argc, char** argv) {
         }
         report("terminal_grid_keystroke_ms", redraw, "(the terminal's grid, same data)");
         if (boxes->shown > 0) std::printf("boxes_shown %d\n", boxes->shown);
-    } catch (const std::exception& e) {
-        std::fprintf(stderr, "bench: %s\n", e.what());
-        std::filesystem::remove_all(home);
-        return 1;
-    }
-    std::filesystem::remove_all(home);
-    return 0;
+    });
 }
