@@ -319,6 +319,11 @@ CREATE TABLE IF NOT EXISTS producto_resumen (
 
 -- One statement each, so the file needs no delimiter; a change writes its
 -- delta in the same transaction, and a rollback takes it back with it.
+-- A sale's code recorded as given as its row goes in: a code given before
+-- (a voided sale's) refuses the row with a duplicate key.
+CREATE TRIGGER IF NOT EXISTS trg_venta_codigo_emitido BEFORE INSERT ON venta FOR EACH ROW
+    INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (NEW.venta_codigo);
+
 CREATE TRIGGER IF NOT EXISTS trg_venta_resumen_alta AFTER INSERT ON venta FOR EACH ROW
     INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas)
     VALUES (NEW.venta_tipo, CONNECTION_ID() MOD 256, 1)

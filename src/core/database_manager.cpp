@@ -253,7 +253,7 @@ bool DatabaseManager::is_schema_empty() {
 void DatabaseManager::create_schema(const FirstAdmin& admin, const std::string& nombre) {
     auto conn = open_connection(db_config_);
     SchemaInitializer::create(*conn);
-    cache_->remove(BaseRepository::FIGURES_KEPT_KEY);
+    cache_->remove(BaseRepository::TRIGGERS_KEY);
     SchemaInitializer::create_first_admin(*conn, admin.login,
                                           UserRepository::_hash_password(admin.password), nombre);
 }
@@ -261,7 +261,7 @@ void DatabaseManager::create_schema(const FirstAdmin& admin, const std::string& 
 void DatabaseManager::add_missing_tables() {
     auto conn = open_connection(db_config_);
     if (!SchemaInitializer::is_empty(*conn)) SchemaInitializer::add_missing_tables(*conn);
-    cache_->remove(BaseRepository::FIGURES_KEPT_KEY);  // its triggers may be new
+    cache_->remove(BaseRepository::TRIGGERS_KEY);  // its triggers may be new
 }
 
 Result DatabaseManager::backup_database(const std::optional<std::filesystem::path>& folder) {

@@ -1,5 +1,7 @@
 #include "core/demo_shop.h"
 
+#include <mysqld_error.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -351,8 +353,10 @@ class DemoShop {
     std::vector<Line> random_lines();
     ClientState* pick_debtor(Money total);
     std::int64_t pick_cash_client();
-    void insert_sale(const std::string& codigo, const std::tm& day, const std::string& hora,
-                     Money total, bool credito, std::int64_t cliente_id, Money tasa);
+    // The sale under `base`, or its first suffixed form not given before;
+    // answers the code it took.
+    std::string insert_sale(const std::string& base, const std::tm& day, const std::string& hora,
+                            Money total, bool credito, std::int64_t cliente_id, Money tasa);
     void insert_sale_lines(const std::string& codigo, const std::vector<Line>& lines);
     void add_credit(ClientState& debtor, const std::string& codigo, const std::tm& day, int back,
                     Money total);
@@ -507,8 +511,8 @@ void DemoShop::add_sale(const std::tm& day, int back, int minute, Money tasa) {
     const int second = static_cast<int>(dice_.range(0, 59));
     char hora[9];
     std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", minute / 60, minute % 60, second);
-    const std::string codigo = "V-" + format(day, "%Y%m%d") + std::string(hora).substr(0, 2) +
-                               std::string(hora).substr(3, 2) + std::string(hora).substr(6, 2);
+    const std::string base = "V-" + format(day, "%Y%m%d") + std::string(hora).substr(0, 2) +
+                             std::string(hora).substr(3, 2) + std::string(hora).substr(6, 2);
 
     // The deposit sale (first sale of the third day) is a dozen beers kept
     // for the customer.
@@ -528,7 +532,8 @@ void DemoShop::add_sale(const std::tm& day, int back, int minute, Money tasa) {
     const std::int64_t cliente_id = is_deposit ? clients_[5].id
                                     : debtor   ? debtor->id
                                                : pick_cash_client();
-    insert_sale(codigo, day, hora, total, debtor != nullptr, cliente_id, tasa);
+    const std::string codigo =
+        insert_sale(base, day, hora, total, debtor != nullptr, cliente_id, tasa);
     insert_sale_lines(codigo, lines);
     if (debtor) add_credit(*debtor, codigo, day, back, total);
     if (is_deposit) {
@@ -566,15 +571,25 @@ std::int64_t DemoShop::pick_cash_client() {
         .id;
 }
 
-void DemoShop::insert_sale(const std::string& codigo, const std::tm& day, const std::string& hora,
-                           Money total, bool credito, std::int64_t cliente_id, Money tasa) {
-    conn_.execute(
-        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-        "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
-        "tasa_cambio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
-        {Value(codigo), Value(format(day, "%Y-%m-%d")), Value(hora), Value(total), Value(total),
-         Value(Money()), Value(credito ? "Crédito" : "Contado"), Value(1), id_value(cliente_id),
-         Value(1), Value(tasa)});
+std::string DemoShop::insert_sale(const std::string& base, const std::tm& day,
+                                  const std::string& hora, Money total, bool credito,
+                                  std::int64_t cliente_id, Money tasa) {
+    // Codes stay given after a reset: a demo filled again takes suffixes.
+    for (int n = 1;; ++n) {
+        const std::string codigo = n == 1 ? base : base + "-" + std::to_string(n);
+        try {
+            conn_.execute(
+                "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
+                "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
+                "tasa_cambio) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
+                {Value(codigo), Value(format(day, "%Y-%m-%d")), Value(hora), Value(total),
+                 Value(total), Value(Money()), Value(credito ? "Crédito" : "Contado"), Value(1),
+                 id_value(cliente_id), Value(1), Value(tasa)});
+            return codigo;
+        } catch (const DbError& e) {
+            if (e.code() != ER_DUP_ENTRY) throw;
+        }
+    }
 }
 
 void DemoShop::insert_sale_lines(const std::string& codigo, const std::vector<Line>& lines) {

@@ -200,9 +200,9 @@ TEST_F(DashboardTest, PieHasOneSlicePerTypeInThePaletteOrderWithItsShare) {
           Theme::ACCENT},
          {"12.5%", "12.5%", "12.5%", "12.5%", "12.5%", "37.5%"}},
     };
+    int n = 0;  // codes are never given twice, voided or not
     for (const Case& c : cases) {
         server().exec("DELETE FROM venta");
-        int n = 0;
         for (const auto& [tipo, count] : c.types)
             for (int i = 0; i < count; ++i)
                 server().exec(

@@ -217,6 +217,18 @@ TEST_F(DemoShopTest, ASecondRunIsRefused) {
     EXPECT_EQ(num("SELECT COUNT(*) FROM cliente"), clientes);
 }
 
+// Sale codes stay given after a factory reset: the same demo again takes
+// codes of its own.
+TEST_F(DemoShopTest, FillsAgainAfterAFactoryReset) {
+    ASSERT_TRUE(fill_demo_shop(*manager).ok);
+    const std::int64_t ventas = num("SELECT COUNT(*) FROM venta");
+    ASSERT_TRUE(manager->factory_reset().ok);
+    const Result again = fill_demo_shop(*manager);
+    ASSERT_TRUE(again.ok) << again.message;
+    EXPECT_EQ(num("SELECT COUNT(*) FROM venta"), ventas);
+    EXPECT_EQ(num("SELECT COUNT(*) FROM venta WHERE venta_codigo LIKE 'V-%-2'"), ventas);
+}
+
 TEST_F(DemoShopTest, AFailureHalfWayLeavesNothingBehind) {
     // Restaurant tables come after products, clients and sales.
     db.exec(

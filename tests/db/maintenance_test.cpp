@@ -333,6 +333,8 @@ TEST_F(MaintenanceTest, FactoryResetEmptiesTheBusinessAndKeepsTheRest) {
         db.scalar("SELECT GROUP_CONCAT(usuario_id, usuario_usuario, usuario_clave) FROM usuario")
             .to_string();
 
+    const std::string wiped_code = db.scalar("SELECT MIN(venta_codigo) FROM venta").to_string();
+
     const Result r = m->factory_reset();
     ASSERT_TRUE(r.ok) << r.message;
     EXPECT_FALSE(r.message.empty());
@@ -365,6 +367,10 @@ TEST_F(MaintenanceTest, FactoryResetEmptiesTheBusinessAndKeepsTheRest) {
                   .to_string(),
               users_before);
     EXPECT_TRUE(m->login(TestDatabase::admin_login(), TestDatabase::admin_password()).has_value());
+    // A wiped sale's code is not given to a new sale.
+    const Result again = m->registrar_venta(1, Money(), {}, 1, "Contado", 1.0, std::nullopt,
+                                            std::nullopt, std::nullopt, wiped_code);
+    EXPECT_EQ(again, (Result{true, wiped_code + "-2"}));
 }
 
 TEST_F(MaintenanceTest, AFailingResetDeletesNothing) {

@@ -95,6 +95,44 @@ TEST_F(SaleRepositoryTest, NoCodeIsGivenTwiceNorRunsOutWithinOneSecond) {
     EXPECT_EQ(count("SELECT COUNT(*) FROM venta"), 60);
 }
 
+// Whoever records the codes (the server's trigger; the sale itself where the
+// trigger is missing; a trigger another till made after this one looked), a
+// voided sale's code is not given again and every sale is stored once.
+TEST_F(SaleRepositoryTest, AVoidedCodeStaysGivenWhoeverRecordsTheCodes) {
+    const auto id = add_product("Pan", "1000.000");
+    const std::string trigger = "trg_venta_codigo_emitido";
+    const std::string create_trigger =
+        db.query("SHOW CREATE TRIGGER " + trigger).at(0).at(2).to_string();
+    struct Case {
+        const char* what;
+        bool trigger_seen;   // in place when the till looks
+        bool trigger_there;  // in place when the sale goes in
+    };
+    const Case cases[] = {
+        {"recorded by the server", true, true},
+        {"recorded by the sale", false, false},
+        {"trigger made after the till looked", false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        clock.advance(std::chrono::seconds(1));
+        manager.cache().clear();
+        if (!c.trigger_seen) db.exec("DROP TRIGGER " + trigger);
+        const std::string voided = sell({{id, "Pan", qty("1"), money("1")}}, "1.00");
+        ASSERT_TRUE(manager.delete_sale(sale_id(voided)).ok);
+        if (!c.trigger_seen && c.trigger_there) db.exec(create_trigger);
+
+        const std::string next = sell({{id, "Pan", qty("1"), money("1")}}, "1.00");
+        EXPECT_NE(next, voided);
+        EXPECT_EQ(next.rfind(voided + "-", 0), 0u) << next;
+        EXPECT_EQ(count("SELECT COUNT(*) FROM venta WHERE venta_codigo LIKE ?", {voided + "%"}), 1);
+        EXPECT_EQ(count("SELECT COUNT(*) FROM venta_codigo_emitido WHERE venta_codigo IN (?, ?)",
+                        {voided, next}),
+                  2);
+        if (!c.trigger_there) db.exec(create_trigger);
+    }
+}
+
 TEST_F(SaleRepositoryTest, LockedStockCheckCountsEveryLineOfAProduct) {
     const auto id = add_product("Vino", "5.000");
     const auto other = add_product("Hielo", "10.000");

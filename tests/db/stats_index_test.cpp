@@ -141,9 +141,10 @@ TEST(StatsSchemaUpgrade, AnOlderDatabaseGetsEveryKeyANewOneHas) {
 
 class StatsFiguresUpgrade : public test::ManagerFixture {};
 
-constexpr const char* TRIGGERS[] = {"trg_venta_resumen_alta",      "trg_venta_resumen_cambio",
-                                    "trg_venta_resumen_baja",      "trg_producto_resumen_alta",
-                                    "trg_producto_resumen_cambio", "trg_producto_resumen_baja"};
+constexpr const char* TRIGGERS[] = {"trg_venta_codigo_emitido",  "trg_venta_resumen_alta",
+                                    "trg_venta_resumen_cambio",  "trg_venta_resumen_baja",
+                                    "trg_producto_resumen_alta", "trg_producto_resumen_cambio",
+                                    "trg_producto_resumen_baja"};
 
 // Rows written while the server kept no figures (no summary at all, or its
 // triggers gone) are counted once at start-up, and only once.

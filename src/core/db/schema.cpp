@@ -272,7 +272,9 @@ std::vector<DeclaredKey> SchemaInitializer::declared_keys(std::string_view sql) 
     return out;
 }
 
-bool SchemaInitializer::figures_kept(MySQLCursor& cursor) { return all_triggers_in_place(cursor); }
+bool SchemaInitializer::triggers_in_place(MySQLCursor& cursor) {
+    return all_triggers_in_place(cursor);
+}
 
 bool SchemaInitializer::is_empty(DriverConnection& conn) {
     MySQLCursor cursor(conn);

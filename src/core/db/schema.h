@@ -53,7 +53,7 @@ class SchemaInitializer {
     // included, stay as they are. A column a newer version added to an
     // existing table is added too (the product change stamp). A trigger the
     // server refuses to create for want of rights is left out (see
-    // figures_kept).
+    // triggers_in_place).
     static void add_missing_tables(DriverConnection& conn);
 
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`
@@ -80,10 +80,11 @@ class SchemaInitializer {
     static std::vector<DeclaredKey> declared_keys(std::string_view sql);
 
     // True when every trigger schema.sql declares is in place, so the kept
-    // figures follow the rows. An account without the right to create
-    // triggers (or a server with binary logging that wants more) leaves them
-    // out, and the figures are then counted from the tables.
-    static bool figures_kept(MySQLCursor& cursor);
+    // figures follow the rows and each sale's code is recorded as it goes in.
+    // An account without the right to create triggers (or a server with
+    // binary logging that wants more) leaves them out: the figures are then
+    // counted from the tables, and the codes recorded by the sale itself.
+    static bool triggers_in_place(MySQLCursor& cursor);
 };
 
 }  // namespace pos

@@ -43,14 +43,14 @@ Result BaseRepository::write_once(const WriteBody& body) {
     return result;
 }
 
-bool BaseRepository::figures_kept(MySQLConnection& conn) {
+bool BaseRepository::triggers_in_place(MySQLConnection& conn) {
     if (cache_) {
-        if (auto known = cache_->get_as<bool>(FIGURES_KEPT_KEY)) return *known;
+        if (auto known = cache_->get_as<bool>(TRIGGERS_KEY)) return *known;
     }
     MySQLCursor cursor = conn.cursor();
-    const bool kept = SchemaInitializer::figures_kept(cursor);
-    if (cache_) cache_->set(FIGURES_KEPT_KEY, kept, 60);
-    return kept;
+    const bool in_place = SchemaInitializer::triggers_in_place(cursor);
+    if (cache_) cache_->set(TRIGGERS_KEY, in_place, 60);
+    return in_place;
 }
 
 Result BaseRepository::write(std::string_view what, const WriteBody& body, RetryPolicy retry) {

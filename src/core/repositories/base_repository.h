@@ -43,8 +43,8 @@ class BaseRepository {
 
     MySQLConnection get_connection() { return acquire_logged(pool_, logger_.get()); }
 
-    // The cache entry of figures_kept, dropped when the schema changes.
-    static constexpr const char* FIGURES_KEPT_KEY = "figuras_mantenidas";
+    // The cache entry of triggers_in_place, dropped when the schema changes.
+    static constexpr const char* TRIGGERS_KEY = "disparadores_en_su_sitio";
 
   protected:
     using WriteBody = std::function<Result(MySQLConnection&)>;
@@ -68,9 +68,10 @@ class BaseRepository {
         return out;
     }
 
-    // Whether the server keeps the statistics figures (every trigger that
-    // keeps them is in place); asked again once a minute at most.
-    bool figures_kept(MySQLConnection& conn);
+    // Whether every trigger of the schema is in place: the server keeps the
+    // statistics figures and records sale codes. Asked again once a minute
+    // at most.
+    bool triggers_in_place(MySQLConnection& conn);
 
     ConnectionPool& pool_;
     std::shared_ptr<spdlog::logger> logger_;

@@ -361,7 +361,7 @@ InventoryTotals ProductRepository::get_inventory_totals() {
     // zero, once, after summing. The kept ones describe the catalogue only
     // while it is there: a missing table fails the read.
     auto conn = get_connection();
-    auto row = figures_kept(conn)
+    auto row = triggers_in_place(conn)
                    ? conn.execute(
                              "SELECT COALESCE(SUM(resumen_productos), 0), "
                              "ROUND(COALESCE(SUM(resumen_valor), 0), 2), "

@@ -128,10 +128,7 @@ Result SaleRepository::settle_commit(const std::string& code, const Result& fail
     if (stalled) return unknown;
     try {
         auto conn = get_connection();
-        const bool stored = conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code})
-                                .fetchone()
-                                .has_value();
-        if (!stored) return failure;
+        if (!sale_holds(conn, code)) return failure;
         if (logger_) logger_->warn("Venta {} registrada; se perdió la respuesta al COMMIT", code);
         return {true, code};
     } catch (const std::exception& e) {
@@ -253,75 +250,94 @@ std::map<std::int64_t, Quantity> sold_by_product(const std::vector<SaleLine>& it
 
 }  // namespace
 
-std::optional<std::int64_t> SaleRepository::insert_sale_row(MySQLConnection& conn,
-                                                            const SaleOrder& order,
-                                                            const std::string& code,
-                                                            const std::tm& now) {
-    const Params head{code,
-                      format_tm(now, "%Y-%m-%d"),
-                      format_tm(now, "%H:%M:%S"),
-                      order.total,
-                      order.total,
-                      order.tipo,
-                      order.usuario_id};
-    const Value rate = Value::decimal(rate_text(order.tasa));
-    enum class RowInsert { Stored, CodeTaken, NoSuchClient };
-    const auto insert_row = [&](const std::string& tail, const Params& rest) {
-        Params params = head;
-        params.insert(params.end(), rest.begin(), rest.end());
-        try {
-            return conn.execute(std::string(SALE_INSERT_SQL) + tail, params).rowcount() == 1
-                       ? RowInsert::Stored
-                       : RowInsert::NoSuchClient;
-        } catch (const DbError& e) {
-            if (e.code() != ER_DUP_ENTRY) throw;
-            return RowInsert::CodeTaken;
-        }
-    };
-    constexpr const char* VALUES = "VALUES (?, ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)";
-
-    std::optional<std::int64_t> cliente = order.cliente_id;
-    if (!cliente) {
-        // The walk-in client last seen, checked by its key as the row goes in.
-        if (const auto known = clients_.known_walk_in()) {
-            switch (
-                insert_row("SELECT ?, ?, ?, ?, ?, 0, ?, ?, cliente_id, 1, ? FROM cliente "
-                           "WHERE cliente_id = ? AND BINARY LOWER(cliente_nombre) = "
-                           "'publico'",
-                           {rate, *known})) {
-                case RowInsert::Stored:
-                    return *known;
-                case RowInsert::CodeTaken:
-                    return std::nullopt;
-                case RowInsert::NoSuchClient:
-                    clients_.forget_walk_in(*known);  // deleted or renamed since
-                    break;
-            }
-        }
-        cliente = clients_.walk_in_client(conn);
+SaleRepository::RowInsert SaleRepository::insert_sale_row(MySQLConnection& conn,
+                                                          const SaleOrder& order,
+                                                          const SaleHead& head) {
+    // One single-row statement: a multi-row INSERT ... SELECT would hold the
+    // table's auto-increment lock while it waits on another till's code. A
+    // remembered walk-in client that is no longer that one turns the code
+    // into NULL, which the column refuses.
+    Params params;
+    std::string code_sql = "?";
+    if (head.walk_in_unchecked) {
+        code_sql =
+            "IF(EXISTS (SELECT 1 FROM cliente WHERE cliente_id = ? AND "
+            "BINARY LOWER(cliente_nombre) = 'publico'), ?, NULL)";
+        params.emplace_back(static_cast<long long>(head.cliente_id));
     }
-    if (insert_row(VALUES, {*cliente, rate}) != RowInsert::Stored) return std::nullopt;
-    return cliente;
+    params.insert(params.end(),
+                  {head.code, format_tm(head.now, "%Y-%m-%d"), format_tm(head.now, "%H:%M:%S"),
+                   order.total, order.total, order.tipo, order.usuario_id,
+                   static_cast<long long>(head.cliente_id), Value::decimal(rate_text(order.tasa))});
+    try {
+        conn.execute(std::string(SALE_INSERT_SQL) + "VALUES (" + code_sql +
+                         ", ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
+                     params);
+        return RowInsert::Stored;
+    } catch (const DbError& e) {
+        // A taken code passed the check: the walk-in client was that one.
+        if (e.code() == ER_DUP_ENTRY) return RowInsert::CodeTaken;
+        if (e.code() == ER_BAD_NULL_ERROR && head.walk_in_unchecked) return RowInsert::NotWalkIn;
+        throw;
+    }
+}
+
+bool SaleRepository::record_code(MySQLConnection& conn, const std::string& code) {
+    try {
+        conn.execute("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {code});
+        return true;
+    } catch (const DbError& e) {
+        if (e.code() != ER_DUP_ENTRY) throw;
+        return false;
+    }
 }
 
 SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
                                                        const SaleOrder& order,
                                                        const std::string& base,
                                                        const std::tm& now) {
-    // Taken codes (another till in the same second, a voided sale) get the
-    // next free suffix. A till that meets another's code not yet committed
-    // waits for it, then moves on. A sale older than the record of given
-    // codes is found by the sale row's own unique code.
-    for (long n = 1;; ++n) {
-        const std::string code = n == 1 ? base : base + "-" + std::to_string(n);
-        try {
-            conn.execute("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {code});
-        } catch (const DbError& e) {
-            if (e.code() != ER_DUP_ENTRY) throw;
-            continue;
-        }
-        if (const auto cliente = insert_sale_row(conn, order, code, now)) return {code, *cliente};
+    SaleHead head{base, now, order.cliente_id.value_or(0), false};
+    if (!order.cliente_id) {
+        // The walk-in client last seen, checked by its key as the row goes in.
+        const auto known = clients_.known_walk_in();
+        head.cliente_id = known ? *known : clients_.walk_in_client(conn);
+        head.walk_in_unchecked = known.has_value();
     }
+    // The server's trigger records each code as its row goes in; without
+    // it, the code is recorded here first. Taken codes (another till in the
+    // same second, a voided sale) get the next free suffix: the record's key
+    // is taken first, so a till meeting another's code not yet committed
+    // waits on that one key, then moves on.
+    bool server_records = triggers_in_place(conn);
+    bool recorded = false;
+    for (long suffix = 1;;) {
+        if (!server_records && !recorded) recorded = record_code(conn, head.code);
+        if (server_records || recorded) {
+            switch (insert_sale_row(conn, order, head)) {
+                case RowInsert::Stored:
+                    return {head.code, head.cliente_id};
+                case RowInsert::NotWalkIn:  // deleted or renamed since: the same code again
+                    clients_.forget_walk_in(head.cliente_id);
+                    head.cliente_id = clients_.walk_in_client(conn);
+                    head.walk_in_unchecked = false;
+                    continue;
+                case RowInsert::CodeTaken:
+                    head.walk_in_unchecked = false;
+                    // Refused though no sale holds it: the trigger, made by
+                    // another till since, met the code recorded here.
+                    if (recorded && !sale_holds(conn, head.code)) server_records = true;
+                    break;
+            }
+        }
+        head.code = base + "-" + std::to_string(++suffix);
+        recorded = false;
+    }
+}
+
+bool SaleRepository::sale_holds(MySQLConnection& conn, const std::string& code) {
+    return conn.execute("SELECT 1 FROM venta WHERE venta_codigo = ?", {code})
+        .fetchone()
+        .has_value();
 }
 
 Result SaleRepository::register_once(MySQLConnection& conn, const SaleOrder& order,

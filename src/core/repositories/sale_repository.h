@@ -97,13 +97,20 @@ class SaleRepository final : public BaseRepository {
         std::int64_t cliente_id = 0;
     };
     // The sale row under `base` or its first suffixed form never given
-    // before, recorded as given.
+    // before.
     StoredSale insert_sale(MySQLConnection& conn, const SaleOrder& order, const std::string& base,
                            const std::tm& now);
-    // The sale row under `code`, answering its client; none when a sale
-    // already holds that code.
-    std::optional<std::int64_t> insert_sale_row(MySQLConnection& conn, const SaleOrder& order,
-                                                const std::string& code, const std::tm& now);
+    struct SaleHead {
+        std::string code;
+        std::tm now;
+        std::int64_t cliente_id;
+        bool walk_in_unchecked;  // a remembered walk-in id, checked as the row goes in
+    };
+    enum class RowInsert { Stored, CodeTaken, NotWalkIn };
+    RowInsert insert_sale_row(MySQLConnection& conn, const SaleOrder& order, const SaleHead& head);
+    // False when the code was given before.
+    static bool record_code(MySQLConnection& conn, const std::string& code);
+    static bool sale_holds(MySQLConnection& conn, const std::string& code);
 
     // After a sale written in full failed at or after its COMMIT (the link
     // broke before the answer): the code, looked up on a fresh connection,

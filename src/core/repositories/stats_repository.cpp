@@ -68,7 +68,7 @@ DailyStats StatsRepository::get_daily_stats(double tasa) {
     }
     // Kept by the server per connection shard as stocks change (only while
     // the catalogue is there), else counted from the products.
-    auto low = figures_kept(conn)
+    auto low = triggers_in_place(conn)
                    ? conn.execute(
                              "SELECT COALESCE(SUM(resumen_bajos), 0) FROM producto_resumen "
                              "WHERE EXISTS (SELECT 1 FROM producto)")
@@ -101,7 +101,7 @@ std::vector<SaleTypeCountRow> StatsRepository::get_payment_methods_dist() {
     auto conn = get_connection();
     // The per-shard counts the server keeps as sales come and go (only
     // while the sales table is there), else counted from the sales.
-    auto rows = figures_kept(conn)
+    auto rows = triggers_in_place(conn)
                     ? conn.execute(
                               "SELECT venta_tipo, SUM(resumen_ventas) FROM venta_tipo_resumen "
                               "WHERE EXISTS (SELECT 1 FROM venta) GROUP BY venta_tipo "
