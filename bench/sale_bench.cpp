@@ -36,10 +36,10 @@ constexpr int PRODUCTS = 10000;
 constexpr int CLIENTS = 10000;
 constexpr int LINES = 5;
 constexpr int TILLS = 10;
-constexpr int LATENCY_SALES = 400;  // per client, one till
-constexpr int COUNTED_SALES = 200;  // per client, for the server counters
-constexpr int THROUGHPUT_ROUNDS = 2;
-constexpr auto THROUGHPUT_TIME = std::chrono::seconds(4);
+constexpr int LATENCY_SALES = 1000;  // per client, one till
+constexpr int COUNTED_SALES = 200;   // per client, for the server counters
+constexpr int THROUGHPUT_ROUNDS = 4;
+constexpr auto THROUGHPUT_TIME = std::chrono::seconds(3);
 // Products the tills draw their lines from: enough overlap that two tills now
 // and then want the same row, as in a shop.
 constexpr int HOT_PRODUCTS = 2000;
@@ -427,16 +427,30 @@ int main() {
         const long long publico =
             db.scalar("SELECT cliente_id FROM cliente WHERE cliente_nombre = 'Publico'").to_int();
 
-        // One till, the two clients taking turns sale by sale.
+        // One till, the two clients taking turns sale by sale on the same
+        // basket; who goes first alternates, as the order changes the time
+        // (the second finds the first one's changes on the same rows).
         std::vector<double> v_ms, m_ms;
         for (int i = 0; i < LATENCY_SALES; ++i) {
             const auto basket = baskets[0].next();
-            auto t0 = Clock::now();
-            if (!velmora[0]->sell(basket)) throw std::runtime_error("velmora sale failed");
-            v_ms.push_back(ms_since(t0));
-            t0 = Clock::now();
-            if (!minimal[0]->sell(basket, publico)) throw std::runtime_error("minimal sale failed");
-            m_ms.push_back(ms_since(t0));
+            const auto ring_velmora = [&] {
+                const auto t0 = Clock::now();
+                if (!velmora[0]->sell(basket)) throw std::runtime_error("velmora sale failed");
+                v_ms.push_back(ms_since(t0));
+            };
+            const auto ring_minimal = [&] {
+                const auto t0 = Clock::now();
+                if (!minimal[0]->sell(basket, publico))
+                    throw std::runtime_error("minimal sale failed");
+                m_ms.push_back(ms_since(t0));
+            };
+            if (i % 2 == 0) {
+                ring_velmora();
+                ring_minimal();
+            } else {
+                ring_minimal();
+                ring_velmora();
+            }
         }
         const double v_med = p(v_ms, 50), m_med = p(m_ms, 50);
         std::printf("one_till velmora median=%.2f p99=%.2f ms | minimal median=%.2f p99=%.2f ms\n",
@@ -460,13 +474,25 @@ int main() {
                     v_count.round_trips() / m_count.round_trips(),
                     v_count.rows_read / m_count.rows_read);
 
-        // Ten tills at once, the two clients in turns.
+        // Ten tills at once, the two clients in turns, who goes first
+        // alternating from round to round.
         std::vector<double> v_tps, m_tps;
         for (int round = 0; round < THROUGHPUT_ROUNDS; ++round) {
-            v_tps.push_back(
-                throughput(TILLS, [&](int t) { return velmora[t]->sell(baskets[t].next()); }));
-            m_tps.push_back(throughput(
-                TILLS, [&](int t) { return minimal[t]->sell(baskets[t].next(), publico); }));
+            const auto run_velmora = [&] {
+                v_tps.push_back(
+                    throughput(TILLS, [&](int t) { return velmora[t]->sell(baskets[t].next()); }));
+            };
+            const auto run_minimal = [&] {
+                m_tps.push_back(throughput(
+                    TILLS, [&](int t) { return minimal[t]->sell(baskets[t].next(), publico); }));
+            };
+            if (round % 2 == 0) {
+                run_velmora();
+                run_minimal();
+            } else {
+                run_minimal();
+                run_velmora();
+            }
             std::printf("ten_tills round=%d velmora=%.0f sales/s minimal=%.0f sales/s\n", round + 1,
                         v_tps.back(), m_tps.back());
             std::fflush(stdout);

@@ -1,5 +1,6 @@
 #include "core/base/money.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -72,15 +73,20 @@ std::int64_t fixed_from_double(double value, int decimals) {
 }
 
 std::string fixed_to_string(std::int64_t units, int decimals) {
-    const std::int64_t scale = pow10(decimals);
+    const auto scale = static_cast<std::uint64_t>(pow10(decimals));
     const bool negative = units < 0;
     const std::uint64_t mag =
         negative ? 0 - static_cast<std::uint64_t>(units) : static_cast<std::uint64_t>(units);
+    // Every amount and quantity the program sends passes here: no printf.
     char buf[48];
-    std::snprintf(buf, sizeof buf, "%s%llu.%0*llu", negative ? "-" : "",
-                  static_cast<unsigned long long>(mag / scale), decimals,
-                  static_cast<unsigned long long>(mag % scale));
-    return buf;
+    char* end = buf;
+    if (negative) *end++ = '-';
+    end = std::to_chars(end, buf + sizeof buf, mag / scale).ptr;
+    *end++ = '.';
+    char* digits = end;
+    end += decimals;
+    for (std::uint64_t rest = mag % scale; end-- > digits; rest /= 10) *end = char('0' + rest % 10);
+    return std::string(buf, digits + decimals);
 }
 
 // thousandths x cents = 1/100000 dollar, exact.

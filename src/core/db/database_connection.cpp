@@ -667,26 +667,19 @@ Outcome run(DriverConnection& conn, const std::string& query, const Params& para
 }  // namespace
 
 std::string MySQLCursor::_normalize_query(std::string_view query) {
-    if (query.empty()) return std::string();
     constexpr std::string_view SPACE = " \t\r\n\f\v";
+    constexpr std::string_view BEGIN = "BEGIN TRANSACTION";
     const auto first = query.find_first_not_of(SPACE);
     if (first != std::string_view::npos) {
         const auto last = query.find_last_not_of(SPACE);
-        std::string trimmed(query.substr(first, last - first + 1));
-        std::transform(trimmed.begin(), trimmed.end(), trimmed.begin(),
-                       [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-        if (trimmed == "BEGIN TRANSACTION") return "START TRANSACTION";
+        const std::string_view trimmed = query.substr(first, last - first + 1);
+        if (std::equal(trimmed.begin(), trimmed.end(), BEGIN.begin(), BEGIN.end(),
+                       [](unsigned char c, char wanted) { return std::toupper(c) == wanted; }))
+            return "START TRANSACTION";
     }
-    std::string out;
-    out.reserve(query.size());
-    for (std::size_t i = 0; i < query.size(); ++i) {
-        if (query[i] == '%' && i + 1 < query.size() && query[i + 1] == 's') {
-            out += '?';
-            ++i;
-        } else {
-            out += query[i];
-        }
-    }
+    std::string out(query);
+    for (auto at = out.find("%s"); at != std::string::npos; at = out.find("%s", at + 1))
+        out.replace(at, 2, "?");
     return out;
 }
 
