@@ -360,6 +360,18 @@ PerSale counted(MYSQL* admin, const PerSale& idle, Sell&& sell) {
 
 double p(const std::vector<double>& v, double pct) { return percentile(v, pct); }
 
+// Both, `a` first on even turns and `b` first on odd ones.
+template <class A, class B>
+void in_turns(int turn, A&& a, B&& b) {
+    if (turn % 2 == 0) {
+        a();
+        b();
+    } else {
+        b();
+        a();
+    }
+}
+
 // Sales per second of `tills` threads, each selling for THROUGHPUT_TIME.
 template <class Sell>
 double throughput(int tills, Sell&& sell) {
@@ -444,13 +456,7 @@ int main() {
                     throw std::runtime_error("minimal sale failed");
                 m_ms.push_back(ms_since(t0));
             };
-            if (i % 2 == 0) {
-                ring_velmora();
-                ring_minimal();
-            } else {
-                ring_minimal();
-                ring_velmora();
-            }
+            in_turns(i, ring_velmora, ring_minimal);
         }
         const double v_med = p(v_ms, 50), m_med = p(m_ms, 50);
         std::printf("one_till velmora median=%.2f p99=%.2f ms | minimal median=%.2f p99=%.2f ms\n",
@@ -486,13 +492,7 @@ int main() {
                 m_tps.push_back(throughput(
                     TILLS, [&](int t) { return minimal[t]->sell(baskets[t].next(), publico); }));
             };
-            if (round % 2 == 0) {
-                run_velmora();
-                run_minimal();
-            } else {
-                run_minimal();
-                run_velmora();
-            }
+            in_turns(round, run_velmora, run_minimal);
             std::printf("ten_tills round=%d velmora=%.0f sales/s minimal=%.0f sales/s\n", round + 1,
                         v_tps.back(), m_tps.back());
             std::fflush(stdout);
