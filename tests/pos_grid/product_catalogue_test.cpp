@@ -154,6 +154,22 @@ TEST_F(CatalogueTest, ARereadInsertsProductsNewHereByNameAndDropsDeletedOnes) {
     EXPECT_EQ(names(catalogue.matches("ave", std::nullopt)), (std::vector<std::string>{"Avena"}));
 }
 
+// Many products new here at once (a bulk import on another till), in no
+// order, each land by its folded name, accents and case aside.
+TEST_F(CatalogueTest, ManyNewProductsAtOnceLandByName) {
+    const std::vector<ProductRow> fresh = {product(40, "zanahoria"), product(41, "Ávena"),
+                                           product(42, "Maíz"), product(43, "Aceite"),
+                                           product(44, "Café molido")};
+    catalogue.update_products({40, 41, 42, 43, 44}, fresh);
+    EXPECT_EQ(all_names(catalogue),
+              (std::vector<std::string>{"Aceite", "Arroz", "Ávena", "Azúcar", "Café", "Café molido",
+                                        "Harina", "Jugo de Mango", "Maíz", "zanahoria"}));
+    // A search answered with products all new here.
+    catalogue.apply_answer("yuca", std::nullopt, {product(51, "Yuca")});
+    EXPECT_EQ(all_names(catalogue).at(9), "Yuca");
+    EXPECT_EQ(all_names(catalogue).at(10), "zanahoria");
+}
+
 TEST(Catalogue, AnAnswerIntoAnEmptyCatalogueKeepsTheStoreOrder) {
     ProductCatalogue empty;
     empty.apply_answer("", std::nullopt,

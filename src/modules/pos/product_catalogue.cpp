@@ -1,6 +1,7 @@
 #include "modules/pos/product_catalogue.h"
 
 #include <algorithm>
+#include <tuple>
 #include <unordered_set>
 
 #include <QString>
@@ -115,11 +116,25 @@ void ProductCatalogue::replace_row(std::size_t i, const ProductRow& row) {
     if (rekey) keys_[i] = make_key(row);
 }
 
-std::size_t ProductCatalogue::name_position(const ProductRow& row) const {
-    const std::string key = fold_search_key(row.nombre);
+void ProductCatalogue::place_by_name(const std::vector<Insert>& unplaced,
+                                     std::vector<Insert>& inserts) const {
+    // In folded-name order (their own order among equal names), each one's
+    // place is at or after the one before: one walk over the catalogue places
+    // them all, and those landing together go in that order. The names'
+    // folded forms are already in the keys, before the '\n'.
+    std::vector<std::tuple<std::string, std::size_t, std::size_t>> by_name;
+    by_name.reserve(unplaced.size());
+    for (std::size_t u = 0; u < unplaced.size(); ++u)
+        by_name.emplace_back(fold_search_key(unplaced[u].row->nombre), unplaced[u].seq, u);
+    std::sort(by_name.begin(), by_name.end());
     std::size_t pos = 0;
-    while (pos < rows_.size() && fold_search_key(rows_[pos].nombre) < key) ++pos;
-    return pos;
+    for (std::size_t rank = 0; rank < by_name.size(); ++rank) {
+        const auto& [key, seq, u] = by_name[rank];
+        while (pos < rows_.size() &&
+               std::string_view(keys_[pos]).substr(0, keys_[pos].find('\n')) < key)
+            ++pos;
+        inserts.push_back({pos, rank, unplaced[u].row});
+    }
 }
 
 std::optional<std::vector<std::int64_t>> ProductCatalogue::ids_matching(
@@ -169,7 +184,9 @@ void ProductCatalogue::apply_answer(const std::string& search,
         last_known = i;
     }
     // Nothing of the answer is known here: place by the folded name.
-    for (std::size_t w : waiting) inserts.push_back({name_position(answer[w]), w, &answer[w]});
+    std::vector<Insert> unplaced;
+    for (std::size_t w : waiting) unplaced.push_back({0, w, &answer[w]});
+    place_by_name(unplaced, inserts);
 
     // Products this filter matched here that the store did not list.
     std::vector<bool> drop(rows_.size(), false);
@@ -208,16 +225,18 @@ std::vector<ProductRow> ProductCatalogue::differing(const std::vector<ProductRow
 void ProductCatalogue::update_products(const std::vector<std::int64_t>& ids,
                                        const std::vector<ProductRow>& rows) {
     std::unordered_set<std::int64_t> listed;
-    std::vector<Insert> inserts;
+    std::vector<Insert> unplaced;
     for (std::size_t a = 0; a < rows.size(); ++a) {
         listed.insert(rows[a].id);
         const auto it = by_id_.find(rows[a].id);
         if (it == by_id_.end()) {
-            inserts.push_back({name_position(rows[a]), a, &rows[a]});
+            unplaced.push_back({0, a, &rows[a]});
         } else {
             replace_row(it->second, rows[a]);
         }
     }
+    std::vector<Insert> inserts;
+    place_by_name(unplaced, inserts);
     std::vector<bool> drop(rows_.size(), false);
     bool any_drop = false;
     for (const std::int64_t id : ids) {

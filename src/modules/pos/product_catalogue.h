@@ -91,8 +91,6 @@ class ProductCatalogue {
     // `row` in place of the product at `i`, its search key made again when
     // the name or code changed.
     void replace_row(std::size_t i, const ProductRow& row);
-    // Where a product unknown here goes by its folded name.
-    std::size_t name_position(const ProductRow& row) const;
     // A row to insert before position `before` (`seq` keeps the order of
     // inserts at the same place).
     struct Insert {
@@ -100,6 +98,10 @@ class ProductCatalogue {
         std::size_t seq;
         const ProductRow* row;
     };
+    // `unplaced` (their `before` unset) added to `inserts`, each before the
+    // first product whose folded name is not below its own, in name order;
+    // the only inserts of that splice.
+    void place_by_name(const std::vector<Insert>& unplaced, std::vector<Insert>& inserts) const;
     // Drops the marked rows and inserts the new ones.
     void splice(const std::vector<bool>& drop, std::vector<Insert> inserts);
 
