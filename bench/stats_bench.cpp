@@ -146,10 +146,9 @@ void sale_cost(Shop& shop) {
         return out;
     };
     report("sale_5_lines_with_kept_figures_ms", timed_sales(), "(informational)");
-    for (const char* t : {"trg_venta_resumen_alta", "trg_venta_resumen_cambio",
-                          "trg_venta_resumen_baja", "trg_producto_resumen_alta",
-                          "trg_producto_resumen_cambio", "trg_producto_resumen_baja"}) {
-        shop.db.exec(std::string("DROP TRIGGER IF EXISTS ") + t);
+    for (const pos::Row& t : shop.db.query("SELECT trigger_name FROM information_schema.triggers "
+                                           "WHERE trigger_schema = DATABASE()")) {
+        shop.db.exec("DROP TRIGGER " + t.at(0).to_string());
     }
     report("sale_5_lines_without_triggers_ms", timed_sales(), "(informational)");
     shop.store->manager.add_missing_tables();

@@ -103,33 +103,41 @@ TEST_F(SaleRepositoryTest, AVoidedCodeStaysGivenWhoeverRecordsTheCodes) {
     const std::string trigger = "trg_venta_codigo_emitido";
     const std::string create_trigger =
         db.query("SHOW CREATE TRIGGER " + trigger).at(0).at(2).to_string();
+    const std::string figures_trigger = "trg_venta_resumen_alta";
+    const std::string create_figures_trigger =
+        db.query("SHOW CREATE TRIGGER " + figures_trigger).at(0).at(2).to_string();
     struct Case {
         const char* what;
-        bool trigger_seen;   // in place when the till looks
-        bool trigger_there;  // in place when the sale goes in
+        bool trigger_seen;     // in place when the till looks
+        bool trigger_there;    // in place when the sale goes in
+        bool figures_trigger;  // another trigger of the schema in place
+        const char* next;      // the next sale's suffix
     };
     const Case cases[] = {
-        {"recorded by the server", true, true},
-        {"recorded by the sale", false, false},
-        {"trigger made after the till looked", false, true},
+        {"recorded by the server", true, true, true, "-2"},
+        {"recorded by the server, a figures trigger missing", true, true, false, "-2"},
+        {"recorded by the sale", false, false, true, "-2"},
+        // The sale's own record of -2 meets the trigger: -2 stays given, unused.
+        {"trigger made after the till looked", false, true, true, "-3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         clock.advance(std::chrono::seconds(1));
         manager.cache().clear();
         if (!c.trigger_seen) db.exec("DROP TRIGGER " + trigger);
+        if (!c.figures_trigger) db.exec("DROP TRIGGER " + figures_trigger);
         const std::string voided = sell({{id, "Pan", qty("1"), money("1")}}, "1.00");
         ASSERT_TRUE(manager.delete_sale(sale_id(voided)).ok);
         if (!c.trigger_seen && c.trigger_there) db.exec(create_trigger);
 
         const std::string next = sell({{id, "Pan", qty("1"), money("1")}}, "1.00");
-        EXPECT_NE(next, voided);
-        EXPECT_EQ(next.rfind(voided + "-", 0), 0u) << next;
+        EXPECT_EQ(next, voided + c.next);
         EXPECT_EQ(count("SELECT COUNT(*) FROM venta WHERE venta_codigo LIKE ?", {voided + "%"}), 1);
         EXPECT_EQ(count("SELECT COUNT(*) FROM venta_codigo_emitido WHERE venta_codigo IN (?, ?)",
                         {voided, next}),
                   2);
         if (!c.trigger_there) db.exec(create_trigger);
+        if (!c.figures_trigger) db.exec(create_figures_trigger);
     }
 }
 

@@ -43,10 +43,14 @@ std::string trigger_name(const std::string& statement) {
     return std::string(rest.substr(0, rest.find(' ')));
 }
 
-std::vector<std::string> declared_triggers() {
-    std::vector<std::string> names;
-    for (const auto& statement : SchemaInitializer::split_statements(sql_file("schema.sql")))
-        if (statement.starts_with(CREATE_TRIGGER)) names.push_back(trigger_name(statement));
+// Read from the file once: asked on every figure read.
+const std::vector<std::string>& declared_triggers() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const auto& statement : SchemaInitializer::split_statements(sql_file("schema.sql")))
+            if (statement.starts_with(CREATE_TRIGGER)) out.push_back(trigger_name(statement));
+        return out;
+    }();
     return names;
 }
 
@@ -54,22 +58,6 @@ std::vector<std::string> declared_triggers() {
 bool lacks_trigger_rights(unsigned code) {
     return code == ER_TABLEACCESS_DENIED_ERROR || code == ER_SPECIFIC_ACCESS_DENIED_ERROR ||
            code == ER_DBACCESS_DENIED_ERROR || code == ER_BINLOG_CREATE_ROUTINE_NEED_SUPER;
-}
-
-std::set<std::string> existing_triggers(MySQLCursor& cursor) {
-    std::set<std::string> names;
-    cursor.execute(
-        "SELECT trigger_name FROM information_schema.triggers "
-        "WHERE trigger_schema = DATABASE()");
-    for (const Row& row : cursor.fetchall()) names.insert(row.at(0).to_string());
-    return names;
-}
-
-bool all_triggers_in_place(MySQLCursor& cursor) {
-    const auto present = existing_triggers(cursor);
-    const auto declared = declared_triggers();
-    return std::all_of(declared.begin(), declared.end(),
-                       [&](const std::string& t) { return present.count(t) > 0; });
 }
 
 void run_file(MySQLCursor& cursor, const std::string& name) {
@@ -80,7 +68,7 @@ void run_file(MySQLCursor& cursor, const std::string& name) {
             // Even when the trigger exists, CREATE TRIGGER waits for the
             // table's exclusive metadata lock, and every till's sale would
             // queue behind it: a trigger in place is left alone.
-            if (!triggers) triggers = existing_triggers(cursor);
+            if (!triggers) triggers = SchemaInitializer::present_triggers(cursor);
             if (triggers->count(trigger_name(statement))) continue;
             try {
                 cursor.execute(statement);
@@ -217,7 +205,8 @@ void run_schema(MySQLCursor& cursor) {
         throw DbError(e.code(), STRUCTURE_BUSY);
     }
     // Sums no trigger keeps would only drift: they are not read then.
-    if (all_triggers_in_place(cursor)) reconcile_summaries(cursor);
+    if (SchemaInitializer::all_declared_triggers(SchemaInitializer::present_triggers(cursor)))
+        reconcile_summaries(cursor);
 }
 
 }  // namespace
@@ -272,8 +261,19 @@ std::vector<DeclaredKey> SchemaInitializer::declared_keys(std::string_view sql) 
     return out;
 }
 
-bool SchemaInitializer::triggers_in_place(MySQLCursor& cursor) {
-    return all_triggers_in_place(cursor);
+std::set<std::string> SchemaInitializer::present_triggers(MySQLCursor& cursor) {
+    std::set<std::string> names;
+    cursor.execute(
+        "SELECT trigger_name FROM information_schema.triggers "
+        "WHERE trigger_schema = DATABASE()");
+    for (const Row& row : cursor.fetchall()) names.insert(row.at(0).to_string());
+    return names;
+}
+
+bool SchemaInitializer::all_declared_triggers(const std::set<std::string>& present) {
+    const auto& declared = declared_triggers();
+    return std::all_of(declared.begin(), declared.end(),
+                       [&](const std::string& t) { return present.count(t) > 0; });
 }
 
 bool SchemaInitializer::is_empty(DriverConnection& conn) {

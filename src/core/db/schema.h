@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -53,7 +54,7 @@ class SchemaInitializer {
     // included, stay as they are. A column a newer version added to an
     // existing table is added too (the product change stamp). A trigger the
     // server refuses to create for want of rights is left out (see
-    // triggers_in_place).
+    // present_triggers).
     static void add_missing_tables(DriverConnection& conn);
 
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`
@@ -79,12 +80,14 @@ class SchemaInitializer {
     // may fail on its rows.
     static std::vector<DeclaredKey> declared_keys(std::string_view sql);
 
-    // True when every trigger schema.sql declares is in place, so the kept
-    // figures follow the rows and each sale's code is recorded as it goes in.
+    // The triggers this database has. With every one schema.sql declares in
+    // place (all_declared_triggers), the kept figures follow the rows; with
+    // trg_venta_codigo_emitido, each sale's code is recorded as it goes in.
     // An account without the right to create triggers (or a server with
     // binary logging that wants more) leaves them out: the figures are then
     // counted from the tables, and the codes recorded by the sale itself.
-    static bool triggers_in_place(MySQLCursor& cursor);
+    static std::set<std::string> present_triggers(MySQLCursor& cursor);
+    static bool all_declared_triggers(const std::set<std::string>& present);
 };
 
 }  // namespace pos

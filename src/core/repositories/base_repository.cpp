@@ -1,6 +1,9 @@
 #include "core/repositories/base_repository.h"
 
 #include <exception>
+#include <memory>
+#include <set>
+#include <string>
 #include <utility>
 
 #include <spdlog/logger.h>
@@ -43,14 +46,18 @@ Result BaseRepository::write_once(const WriteBody& body) {
     return result;
 }
 
-bool BaseRepository::triggers_in_place(MySQLConnection& conn) {
-    if (cache_) {
-        if (auto known = cache_->get_as<bool>(TRIGGERS_KEY)) return *known;
+bool BaseRepository::triggers_in_place(MySQLConnection& conn, const char* trigger) {
+    using Present = std::shared_ptr<const std::set<std::string>>;  // shared: asked on every sale
+    Present present;
+    if (cache_) present = cache_->get_as<Present>(TRIGGERS_KEY).value_or(nullptr);
+    if (!present) {
+        MySQLCursor cursor = conn.cursor();
+        present = std::make_shared<const std::set<std::string>>(
+            SchemaInitializer::present_triggers(cursor));
+        if (cache_) cache_->set(TRIGGERS_KEY, present, 60);
     }
-    MySQLCursor cursor = conn.cursor();
-    const bool in_place = SchemaInitializer::triggers_in_place(cursor);
-    if (cache_) cache_->set(TRIGGERS_KEY, in_place, 60);
-    return in_place;
+    return trigger ? present->count(trigger) > 0
+                   : SchemaInitializer::all_declared_triggers(*present);
 }
 
 Result BaseRepository::write(std::string_view what, const WriteBody& body, RetryPolicy retry) {

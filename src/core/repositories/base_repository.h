@@ -43,7 +43,7 @@ class BaseRepository {
 
     MySQLConnection get_connection() { return acquire_logged(pool_, logger_.get()); }
 
-    // The cache entry of triggers_in_place, dropped when the schema changes.
+    // The cache entry of the triggers in place, dropped when the schema changes.
     static constexpr const char* TRIGGERS_KEY = "disparadores_en_su_sitio";
 
   protected:
@@ -68,10 +68,10 @@ class BaseRepository {
         return out;
     }
 
-    // Whether every trigger of the schema is in place: the server keeps the
-    // statistics figures and records sale codes. Asked again once a minute
-    // at most.
-    bool triggers_in_place(MySQLConnection& conn);
+    // Whether `trigger` is in place; with none named, every trigger of the
+    // schema (the server keeps the statistics figures). The server is asked
+    // again once a minute at most.
+    bool triggers_in_place(MySQLConnection& conn, const char* trigger = nullptr);
 
     ConnectionPool& pool_;
     std::shared_ptr<spdlog::logger> logger_;

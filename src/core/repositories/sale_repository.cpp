@@ -46,6 +46,8 @@ std::string date_after(std::tm today, int days) {
 }
 
 constexpr const char* ORDEN_PAGADA = "pagada";
+// Records each sale's code as its row goes in.
+constexpr const char* CODE_TRIGGER = "trg_venta_codigo_emitido";
 
 constexpr const char* SALE_INSERT_SQL =
     "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
@@ -308,7 +310,7 @@ SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
     // same second, a voided sale) get the next free suffix: the record's key
     // is taken first, so a till meeting another's code not yet committed
     // waits on that one key, then moves on.
-    bool server_records = triggers_in_place(conn);
+    bool server_records = triggers_in_place(conn, CODE_TRIGGER);
     bool recorded = false;
     for (long suffix = 1;;) {
         if (!server_records && !recorded) recorded = record_code(conn, head.code);
