@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QString>
+#include <QStringList>
 
 namespace pos {
 
@@ -45,7 +46,8 @@ class ColumnTableModel : public QAbstractTableModel {
     std::span<const TableColumn> columns_;
 };
 
-// The same over a plain vector of rows shown in the order given.
+// The one base of every list model: the columns above over a plain vector of
+// the typed rows a store returned, shown in the order given.
 template <class Row>
 class RowTableModel : public ColumnTableModel {
   public:
@@ -58,6 +60,13 @@ class RowTableModel : public ColumnTableModel {
     }
     const std::vector<Row>& rows() const { return rows_; }
     const Row& row_at(int row) const { return rows_.at(static_cast<std::size_t>(row)); }
+    // The shown texts of a row, in column order; empty for a row not there.
+    QStringList shown_values(int row) const {
+        QStringList out;
+        if (row < 0 || row >= rowCount()) return out;
+        for (int c = 0; c < columnCount(); ++c) out << text(row_at(row), c);
+        return out;
+    }
 
     int rowCount(const QModelIndex& parent = QModelIndex()) const override {
         return parent.isValid() ? 0 : static_cast<int>(rows_.size());

@@ -1,6 +1,16 @@
 #pragma once
 
+#include <exception>
 #include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <utility>
+
+#include <QObject>
+#include <QPointer>
+
+#include "platform/gui_post.h"
 
 namespace pos {
 
@@ -13,5 +23,36 @@ namespace pos {
 // `work` must not touch widgets. Whatever it captures by reference must
 // outlive the call, which it does: the thread is joined before returning.
 void wait_in_background(const std::function<void()>& work);
+
+// What work run off the GUI thread gave: its value, or the text of what it
+// threw (for the log; the screen shows its own Spanish words).
+template <class T>
+struct Outcome {
+    std::optional<T> value;
+    std::string error;
+};
+
+// Runs `work` on a thread of its own and returns at once; back on the GUI
+// thread `done` receives the outcome, unless `context` (the widget that asked)
+// is gone by then, in which case the answer is dropped. `work` must not touch
+// widgets and must capture by value what it reads.
+template <class T>
+void run_then(QObject* context, std::function<T()> work,
+              std::function<void(const Outcome<T>&)> done) {
+    QPointer<QObject> alive(context);
+    std::thread([alive, work = std::move(work), done = std::move(done)] {
+        Outcome<T> outcome;
+        try {
+            outcome.value = work();
+        } catch (const std::exception& e) {
+            outcome.error = e.what();
+        } catch (...) {
+            outcome.error = "unknown exception";
+        }
+        post_to_gui([alive, done, outcome = std::move(outcome)] {
+            if (alive) done(outcome);
+        });
+    }).detach();
+}
 
 }  // namespace pos

@@ -20,17 +20,6 @@ QString written_quantity(Quantity q) {
     return QString::fromStdString(InventoryService::quantity_text(q));
 }
 
-QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
-                      const QString& text, int width, bool centred) {
-    auto* entry = new QLineEdit(text, parent);
-    entry->setObjectName(QLatin1String(object_name));
-    entry->setAccessibleName(accessible_name);
-    Theme::apply_input_style(entry);
-    if (width > 0) entry->setFixedWidth(width);
-    if (centred) entry->setAlignment(Qt::AlignCenter);
-    return entry;
-}
-
 void prepare_modal(QWidget* window, const char* object_name, const QString& title, int width,
                    int height) {
     window->setObjectName(QLatin1String(object_name));

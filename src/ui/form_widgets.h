@@ -6,6 +6,7 @@
 #include <QString>
 
 #include "core/base/money.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 class QLineEdit;
@@ -24,11 +25,6 @@ std::optional<Quantity> read_positive_quantity(const QString& text);
 
 // "2", "2.5", "0.125": a quantity as a person writes it.
 QString written_quantity(Quantity q);
-
-// The house entry (Theme::apply_input_style) with its object and accessible
-// names, a fixed width when `width` > 0 and the text centred when asked.
-QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
-                      const QString& text = QString(), int width = 0, bool centred = false);
 
 // One centred label of a small window's heading block.
 struct LabelLine {

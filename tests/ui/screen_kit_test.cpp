@@ -1,0 +1,100 @@
+// The screen kit's waiting verb, focus helper and modal shape.
+#include "ui/screen_kit.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "ui/background_wait.h"
+#include "ui/modal_dialog.h"
+
+namespace pos {
+namespace {
+
+TEST(RunThen, TheAnswerComesBackOnTheGuiThreadWithTheValueOrTheError) {
+    QWidget owner;
+    std::optional<Outcome<int>> got;
+    bool on_gui_thread = false;
+    run_then<int>(
+        &owner, [] { return 42; },
+        [&](const Outcome<int>& o) {
+            got = o;
+            on_gui_thread = QThread::currentThread() == qApp->thread();
+        });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 5000));
+    EXPECT_TRUE(on_gui_thread);
+    ASSERT_TRUE(got->value.has_value());
+    EXPECT_EQ(*got->value, 42);
+    EXPECT_TRUE(got->error.empty());
+
+    got.reset();
+    run_then<int>(
+        &owner, []() -> int { throw std::runtime_error("server gone"); },
+        [&](const Outcome<int>& o) { got = o; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return got.has_value(); }, 5000));
+    EXPECT_FALSE(got->value.has_value());
+    EXPECT_EQ(got->error, "server gone");
+}
+
+TEST(RunThen, AnAnswerForAWidgetThatIsGoneIsDropped) {
+    auto owner = std::make_unique<QWidget>();
+    std::atomic<bool> release{false};
+    std::atomic<bool> finished{false};
+    bool delivered = false;
+    run_then<int>(
+        owner.get(),
+        [&] {
+            while (!release) std::this_thread::yield();
+            finished = true;
+            return 1;
+        },
+        [&](const Outcome<int>&) { delivered = true; });
+    owner.reset();
+    release = true;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 5000));
+    QTest::qWait(50);  // the posted answer has had its turn
+    EXPECT_FALSE(delivered);
+}
+
+// A window shown and activated by the window system: the entry asked for with
+// focus_soon has the keyboard focus once it is active, so typed keys land in it.
+TEST(FocusSoon, TheEntryHasTheFocusAfterARealActivation) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* first = make_entry(&window, "first", "Primero");
+    auto* wanted = make_entry(&window, "wanted", "Buscado");
+    layout->addWidget(first);
+    layout->addWidget(wanted);
+    focus_soon(wanted);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return wanted->hasFocus(); }, 2000));
+    QTest::keyClicks(QApplication::focusWidget(), "7591234");
+    EXPECT_EQ(wanted->text(), "7591234");
+    EXPECT_TRUE(first->text().isEmpty());
+}
+
+TEST(ModalDialog, IsAnApplicationModalDialogDeletedOnClose) {
+    QPointer<ModalDialog> dialog = new ModalDialog(nullptr, "dialogo_prueba", "Prueba", 400, 300);
+    EXPECT_EQ(dialog->objectName(), "dialogo_prueba");
+    EXPECT_EQ(dialog->windowTitle(), "Prueba");
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal);
+    EXPECT_EQ(dialog->size(), QSize(400, 300));
+    dialog->open();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
+    dialog->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
+}
+
+}  // namespace
+}  // namespace pos
