@@ -18,4 +18,10 @@ ModalDialog::ModalDialog(QWidget* parent, const char* object_name, const QString
     Theme::center_window(this, width, height);
 }
 
+void ModalDialog::setVisible(bool visible) {
+    if (visible && windowModality() != Qt::ApplicationModal)
+        setWindowModality(Qt::ApplicationModal);
+    QDialog::setVisible(visible);
+}
+
 }  // namespace pos

@@ -15,6 +15,10 @@ class ModalDialog : public QDialog {
     ModalDialog(QWidget* parent, const char* object_name, const QString& title, int width,
                 int height);
 
+    // QDialog::open() makes a dialog window-modal while it is shown; this
+    // shape stays modal to the whole application however it is shown.
+    void setVisible(bool visible) override;
+
   signals:
     // The window stored something: the list behind it reloads.
     void saved();
