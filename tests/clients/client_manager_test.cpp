@@ -118,7 +118,7 @@ TEST_F(ClientListTest, TheModeDecidesTheButtons) {
     const QImage screen = module_->grab().toImage();
     EXPECT_TRUE(colour_is(screen.pixelColor(3, screen.height() - 3), Theme::BG_PRIMARY));
 
-    CreditSaleModal* p = open_picker();
+    CreditSaleDialog* p = open_picker();
     ClientManager* s = p->manager();
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->mode(), ClientManager::Mode::select);

@@ -20,7 +20,7 @@
 #include "components/client_form.h"
 #include "components/client_manager.h"
 #include "modules/clients/clients_module.h"
-#include "modules/credit_modal/credit_sale_modal.h"
+#include "modules/credit_modal/credit_sale_dialog.h"
 #include "qt_support/model_checks.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
@@ -73,9 +73,11 @@ class ClientsTest : public ScreenTest {
         return module_->manager();
     }
 
-    CreditSaleModal* open_picker() {
-        picker_ = new CreditSaleModal(nullptr, db(),
-                                      [this](const QStringList& row) { handed_.push_back(row); });
+    CreditSaleDialog* open_picker() {
+        picker_ = new CreditSaleDialog(nullptr, db());
+        QObject::connect(picker_, &CreditSaleDialog::chosen,
+                         [this](const QStringList& row) { handed_.push_back(row); });
+        picker_->open();
         QTest::qWait(0);
         return picker_;
     }
@@ -173,7 +175,7 @@ class ClientsTest : public ScreenTest {
 
     std::unique_ptr<ClientsModule> module_;
     std::unique_ptr<CheckedModel> checked_model_;
-    QPointer<CreditSaleModal> picker_;
+    QPointer<CreditSaleDialog> picker_;
     std::vector<QStringList> handed_;
 };
 

@@ -19,7 +19,7 @@ class PickerTest : public ClientsTest {
 };
 
 TEST_F(PickerTest, OpensAsAModalCentredWindow) {
-    CreditSaleModal* p = open_picker();
+    CreditSaleDialog* p = open_picker();
     expect_centred_modal(p, "Selección de Cliente - Velmora POS", QSize(900, 650));
     auto* title = p->findChild<QLabel*>("lbl_asignar_cliente");
     ASSERT_NE(title, nullptr);
@@ -37,7 +37,7 @@ TEST_F(PickerTest, OpensAsAModalCentredWindow) {
 }
 
 TEST_F(PickerTest, ConfirmingWithoutASelectionWarnsAndStaysOpen) {
-    CreditSaleModal* p = open_picker();
+    CreditSaleDialog* p = open_picker();
     button(p, "btn_confirmar")->click();
     QTest::qWait(0);
     EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{{DialogKind::warning, "Atención",
@@ -59,7 +59,7 @@ TEST_F(PickerTest, AConfirmedRowHandsItsSevenValuesAndCloses) {
     for (How how : {How::button, How::double_click}) {
         SCOPED_TRACE(how == How::button ? "button" : "double click");
         handed_.clear();
-        CreditSaleModal* p = open_picker();
+        CreditSaleDialog* p = open_picker();
         ClientManager* m = p->manager();
         const int row = row_of(m, "Bruno Díaz");
         ASSERT_GE(row, 0);
@@ -78,7 +78,7 @@ TEST_F(PickerTest, AConfirmedRowHandsItsSevenValuesAndCloses) {
 }
 
 TEST_F(PickerTest, ANewClientCanBeCreatedFromThePicker) {
-    CreditSaleModal* p = open_picker();
+    CreditSaleDialog* p = open_picker();
     button(p, "btn_nuevo_cliente")->click();
     QTest::qWait(0);
     const auto forms = p->manager()->findChildren<ClientForm*>();

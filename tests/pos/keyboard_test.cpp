@@ -179,7 +179,7 @@ TEST_F(KeyboardTest, ThePickerWorksFromTheKeyboardAlone) {
     open_terminal();
     activate();
     QTest::mouseClick(control<QPushButton>("btn_credito"), Qt::LeftButton);
-    CreditSaleModal* picker = open_modal();
+    CreditSaleDialog* picker = open_modal();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
     auto* search = picker->findChild<QLineEdit*>("entry_buscar_cliente");
@@ -219,7 +219,7 @@ TEST_F(KeyboardTest, AScanIntoThePickersListShowsInItsSearch) {
     add_client("Ana Pérez", 100);
     open_terminal();
     activate();
-    CreditSaleModal* picker = term().abrir_modal_credito();
+    CreditSaleDialog* picker = term().abrir_modal_credito();
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
     auto* table = picker->findChild<QTableView*>("tabla_clientes");
     table->setFocus();

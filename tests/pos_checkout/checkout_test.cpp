@@ -125,7 +125,7 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
         term().set_client_from_modal({QString::number(*cliente), QStringLiteral("Ana Pérez")});
     if (c.credito) {
         control<QPushButton>("btn_credito")->click();
-        if (CreditSaleModal* m = open_modal()) m->close();  // the picker came up
+        if (CreditSaleDialog* m = open_modal()) m->close();  // the picker came up
         QTest::qWait(0);
     }
     ASSERT_EQ(term().current_tab().tipo_pago, c.credito ? "Crédito" : "Contado");
@@ -418,7 +418,7 @@ TEST_F(CheckoutTest, PickerAssignsTheSelectedClientToTheTab) {
     add_to_cart("750100");
 
     control<QPushButton>("btn_buscar_cliente")->click();
-    CreditSaleModal* modal = open_modal();
+    CreditSaleDialog* modal = open_modal();
     ASSERT_NE(modal, nullptr);
     auto* table = modal->findChild<QTableView*>("tabla_clientes");
     ASSERT_NE(table, nullptr);
@@ -462,7 +462,7 @@ TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
             term().set_client_from_modal({QString::number(ana), QStringLiteral("Ana")});
         else
             term().limpiar_cliente();
-        if (CreditSaleModal* m = open_modal()) m->close();
+        if (CreditSaleDialog* m = open_modal()) m->close();
         QTest::qWait(0);
 
         control<QPushButton>(c.segment)->click();
@@ -470,7 +470,7 @@ TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
         EXPECT_TRUE(control<QPushButton>(c.segment)->isChecked());
         EXPECT_EQ(term().current_tab().tipo_pago,
                   std::string(c.segment) == "btn_credito" ? "Crédito" : "Contado");
-        if (CreditSaleModal* m = open_modal()) m->close();
+        if (CreditSaleDialog* m = open_modal()) m->close();
         QTest::qWait(0);
     }
 }

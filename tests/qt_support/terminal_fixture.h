@@ -22,7 +22,7 @@
 
 #include "core/base/sale_tab.h"
 #include "core/documents/printer.h"
-#include "modules/credit_modal/credit_sale_modal.h"
+#include "modules/credit_modal/credit_sale_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"
@@ -39,7 +39,7 @@ class TerminalTest : public ScreenTest {
     }
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<CreditSaleModal*>(w)) w->close();
+            if (qobject_cast<CreditSaleDialog*>(w)) w->close();
         terminal_.reset();
         ScreenTest::TearDown();
         PrintService::set_logger(nullptr);
@@ -166,9 +166,9 @@ class TerminalTest : public ScreenTest {
         return nullptr;
     }
     // The open client picker.
-    CreditSaleModal* open_modal() const {
+    CreditSaleDialog* open_modal() const {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<CreditSaleModal*>(w); m && m->isVisible()) return m;
+            if (auto* m = qobject_cast<CreditSaleDialog*>(w); m && m->isVisible()) return m;
         return nullptr;
     }
 

@@ -19,7 +19,7 @@
 
 #include "core/base/constants.h"
 #include "modules/cashier/cashier_module.h"
-#include "modules/credit_modal/credit_sale_modal.h"
+#include "modules/credit_modal/credit_sale_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"
@@ -192,9 +192,9 @@ class TillDay : public ShellTest {
         EXPECT_EQ(weighing_window(), nullptr) << "the weighing window stayed open";
     }
 
-    static CreditSaleModal* picker() {
+    static CreditSaleDialog* picker() {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (auto* m = qobject_cast<CreditSaleModal*>(w); m && m->isVisible()) return m;
+            if (auto* m = qobject_cast<CreditSaleDialog*>(w); m && m->isVisible()) return m;
         return nullptr;
     }
 
@@ -222,7 +222,7 @@ class TillDay : public ShellTest {
 
     // In the open client picker: the client's row, then "CONFIRMAR SELECCIÓN".
     void pick_client(const std::string& nombre) {
-        CreditSaleModal* modal = picker();
+        CreditSaleDialog* modal = picker();
         ASSERT_NE(modal, nullptr) << "no client picker on show";
         click_client_row(control<QTableView>(modal, "tabla_clientes"), nombre);
         QTest::mouseClick(control<QPushButton>(modal, "btn_confirmar"), Qt::LeftButton);

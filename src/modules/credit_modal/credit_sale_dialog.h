@@ -1,9 +1,8 @@
 #pragma once
 
-#include <functional>
-
 #include <QStringList>
-#include <QWidget>
+
+#include "ui/modal_dialog.h"
 
 namespace pos {
 
@@ -11,21 +10,22 @@ class ClientManager;
 class DatabaseManager;
 
 // The client picker of the sales terminal: a modal window with a client
-// manager in select mode. A confirmed row goes to the callback (its seven
-// shown values: id, name, document, telephone, limit, balance, state) and
-// the window closes and deletes itself.
-class CreditSaleModal final : public QWidget {
+// manager in select mode. A confirmed row is handed out by chosen() and the
+// window closes and deletes itself.
+class CreditSaleDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    using Callback = std::function<void(const QStringList& row)>;
-    // Shows itself at once, application-modal, centred; does not block.
-    CreditSaleModal(QWidget* parent, DatabaseManager& db, Callback callback);
+    CreditSaleDialog(QWidget* parent, DatabaseManager& db);
 
     ClientManager* manager() const { return manager_; }
 
+  signals:
+    // The confirmed row's seven shown values: id, name, document, telephone,
+    // limit, balance, state.
+    void chosen(const QStringList& row);
+
   private:
     ClientManager* manager_ = nullptr;
-    Callback callback_;
 };
 
 }  // namespace pos

@@ -17,10 +17,11 @@
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
 #include "core/services/sale_service.h"
-#include "modules/credit_modal/credit_sale_modal.h"
+#include "modules/credit_modal/credit_sale_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -152,16 +153,16 @@ void POSModule::on_pay_type_change(const QString& tipo) {
     if (tipo == CREDITO && current_tab().cliente == SIN_CLIENTE) abrir_modal_credito();
 }
 
-CreditSaleModal* POSModule::abrir_modal_credito() {
+CreditSaleDialog* POSModule::abrir_modal_credito() {
     if (modal_credito_) {
         modal_credito_->raise();
         modal_credito_->activateWindow();
         return modal_credito_;
     }
-    QPointer<POSModule> self(this);
-    modal_credito_ = new CreditSaleModal(window(), db_, [self](const QStringList& row) {
-        if (self) self->set_client_from_modal(row);
-    });
+    modal_credito_ = new CreditSaleDialog(window(), db_);
+    connect(modal_credito_, &CreditSaleDialog::chosen, this, &POSModule::set_client_from_modal);
+    modal_credito_->open();
+    modal_credito_->activateWindow();
     return modal_credito_;
 }
 

@@ -661,31 +661,26 @@ void POSModule::procesar_lector() {
 }
 
 WeighingDialog* POSModule::abrir_ventana_pesaje(const ProductRow& product) {
-    QPointer<POSModule> self(this);
+    const CartLine* line = line_for(carrito(), product.id);
     auto* dialog =
-        new WeighingDialog(window(), product, current_rate(), [self, product](Quantity cantidad) {
-            return self ? self->agregar_peso(product, cantidad) : true;
-        });
-    pesaje_ = dialog;
-    dialog->show();
+        new WeighingDialog(window(), product, current_rate(), line ? line->cantidad : Quantity());
+    connect(dialog, &WeighingDialog::weighed, this,
+            [this, product](Quantity cantidad) { agregar_peso(product, cantidad); });
+    dialog->open();
     dialog->raise();
     dialog->activateWindow();
     return dialog;
 }
 
-bool POSModule::agregar_peso(const ProductRow& product, Quantity cantidad) {
+void POSModule::agregar_peso(const ProductRow& product, Quantity cantidad) {
     if (CartLine* line = line_for(carrito(), product.id)) {
-        const Quantity total = line->cantidad + cantidad;
-        if (total > product.stock) return false;
-        line->cantidad = total;
+        line->cantidad += cantidad;
         changed_line_ = static_cast<int>(line - carrito().data());
-        update_cart_ui();
-        return true;
+    } else {
+        carrito().push_back(line_of(product, cantidad));
+        changed_line_ = static_cast<int>(carrito().size()) - 1;
     }
-    carrito().push_back(line_of(product, cantidad));
-    changed_line_ = static_cast<int>(carrito().size()) - 1;
     update_cart_ui();
-    return true;
 }
 
 // --- cart ---------------------------------------------------------------------

@@ -36,7 +36,7 @@ class QHBoxLayout;
 namespace pos {
 
 class AuthSystem;
-class CreditSaleModal;
+class CreditSaleDialog;
 struct SaleRecord;
 class DatabaseManager;
 class ProductGrid;
@@ -98,7 +98,7 @@ class POSModule final : public QWidget {
     // --- checkout ---
     void on_pay_type_change(const QString& tipo);
     // Shows the client picker (modal, not blocking) and returns it.
-    CreditSaleModal* abrir_modal_credito();
+    CreditSaleDialog* abrir_modal_credito();
     void set_client_from_modal(const QStringList& row);
     void limpiar_cliente();
     void finalizar_venta();
@@ -186,12 +186,11 @@ class POSModule final : public QWidget {
     QPushButton* btn_cliente_ = nullptr;
     QComboBox* combo_mesa_ = nullptr;
     QPushButton* btn_finalizar_ = nullptr;
-    QPointer<WeighingDialog> pesaje_;
-    QPointer<CreditSaleModal> modal_credito_;
+    QPointer<CreditSaleDialog> modal_credito_;
 
     // --- terminal internals ---
-    // The weighed amount into the cart; false when the line would exceed the stock.
-    bool agregar_peso(const ProductRow& product, Quantity cantidad);
+    // The weighed amount into the cart (the weighing dialog checked the stock).
+    void agregar_peso(const ProductRow& product, Quantity cantidad);
     void clear_cart_lines();
     QWidget* build_cart_line(int index, const CartLine& line);
     std::string first_metodo_nombre() const;

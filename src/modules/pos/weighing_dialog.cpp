@@ -9,21 +9,18 @@
 
 #include "core/base/constants.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
-
-QLabel* add_label(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& text,
-                  const QFont& font, StyleRole role) {
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QLatin1String(name));
-    label->setFont(font);
+// A centred, wrapping line of the dialog, added to its column.
+QLabel* add_line(QWidget* parent, QVBoxLayout* layout, const char* name, const QString& text,
+                 StyleRole role, int size, bool bold = false) {
+    QLabel* label = make_label(parent, text, role, size, bold, name);
     label->setAlignment(Qt::AlignCenter);
     label->setWordWrap(true);
-    Theme::set_role(label, role);
     layout->addWidget(label);
     return label;
 }
@@ -39,50 +36,41 @@ std::optional<Quantity> WeighingDialog::parse_cantidad(const QString& text) {
 }
 
 WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleRate rate,
-                               AddWeight agregar)
-    : QDialog(parent),
+                               Quantity en_carrito)
+    : ModalDialog(parent, "weighing_dialog",
+                  QStringLiteral("Venta por %1: %2").arg(qs(product.unidad), qs(product.nombre)),
+                  400, 450),
       product_(product),
       rate_(std::move(rate)),
-      agregar_(std::move(agregar)),
+      en_carrito_(en_carrito),
       unidad_(qs(product.unidad)),
       abrev_(abbreviation(product.unidad)) {
-    setObjectName(QStringLiteral("weighing_dialog"));
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(QStringLiteral("Venta por %1: %2").arg(unidad_, qs(product.nombre)));
-    Theme::set_role(this, StyleRole::surface);
-
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(8);
 
-    add_label(this, layout, "lbl_pesaje_titulo", QStringLiteral("Venta por %1").arg(unidad_),
-              Theme::font(20, true), StyleRole::text_label);
-    add_label(this, layout, "lbl_pesaje_producto",
-              QStringLiteral("Producto: %1").arg(qs(product.nombre)), Theme::font(13),
-              StyleRole::secondary_label);
-    add_label(
+    add_line(this, layout, "lbl_pesaje_titulo", QStringLiteral("Venta por %1").arg(unidad_),
+             StyleRole::text_label, 20, true);
+    add_line(this, layout, "lbl_pesaje_producto",
+             QStringLiteral("Producto: %1").arg(qs(product.nombre)), StyleRole::secondary_label,
+             13);
+    add_line(
         this, layout, "lbl_pesaje_precio",
         QStringLiteral("Precio por %1: %2").arg(abrev_, qs(format_currency(product.precio_venta))),
-        Theme::font(13, true), StyleRole::accent_label);
+        StyleRole::accent_label, 13, true);
     layout->addSpacing(8);
-    add_label(this, layout, "lbl_pesaje_pide", QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_),
-              Theme::font(13), StyleRole::text_label);
+    const QString pide = QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_);
+    add_line(this, layout, "lbl_pesaje_pide", pide, StyleRole::text_label, 13);
 
-    entry_ = new QLineEdit(this);
-    entry_->setObjectName(QStringLiteral("entry_peso"));
-    entry_->setAccessibleName(QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_));
-    Theme::apply_input_style(entry_);
+    entry_ = make_entry(this, "entry_peso", pide, QString(), 250, true);
     entry_->setFont(Theme::font(18));
-    entry_->setAlignment(Qt::AlignCenter);
-    entry_->setFixedWidth(250);
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
 
-    lbl_subtotal_ = add_label(this, layout, "lbl_subtotal", QString(), Theme::font(16, true),
-                              StyleRole::success_label);
-    lbl_subtotal_bs_ = add_label(this, layout, "lbl_subtotal_bs", QString(), Theme::font(13),
-                                 StyleRole::warning_label);
+    lbl_subtotal_ =
+        add_line(this, layout, "lbl_subtotal", QString(), StyleRole::success_label, 16, true);
+    lbl_subtotal_bs_ =
+        add_line(this, layout, "lbl_subtotal_bs", QString(), StyleRole::warning_label, 13);
     layout->addStretch(1);
 
     auto* button = new QPushButton(QStringLiteral("AGREGAR AL CARRITO"), this);
@@ -99,8 +87,6 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
     connect(entry_, &QLineEdit::returnPressed, this, &WeighingDialog::confirmar);
     connect(entry_, &QLineEdit::textChanged, this, &WeighingDialog::update_subtotal);
     update_subtotal();
-
-    Theme::center_window(this, 400, 450);
     entry_->setFocus();
 }
 
@@ -135,11 +121,12 @@ void WeighingDialog::confirmar() {
                           .arg(qs(product_.stock.to_plain_string()), abrev_));
         return;
     }
-    if (agregar_ && !agregar_(*cantidad)) {
+    if (en_carrito_ + *cantidad > product_.stock) {
         dialogs.error(this, QStringLiteral("Stock Insuficiente"),
                       QStringLiteral("La suma del carrito excede el stock."));
         return;
     }
+    emit weighed(*cantidad);
     close();
 }
 

@@ -1,14 +1,13 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
-#include <QDialog>
 #include <QString>
 
 #include "core/base/money.h"
 #include "core/rates/rate_sync.h"
 #include "core/repositories/product_repository.h"
+#include "ui/modal_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -17,14 +16,14 @@ class QPushButton;
 namespace pos {
 
 // "Venta por {unit}": the amount of a product sold by weight. Modal but not
-// blocking; it closes itself once the amount is in the cart.
-class WeighingDialog final : public QDialog {
+// blocking; an amount that fits the stock is handed out by weighed() and the
+// dialog closes.
+class WeighingDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    // `agregar` puts the amount into the cart; it answers false when the
-    // cart's line and the amount together exceed the stock.
-    using AddWeight = std::function<bool(Quantity)>;
-    WeighingDialog(QWidget* parent, const ProductRow& product, SaleRate rate, AddWeight agregar);
+    // `en_carrito`: what the cart's line of the product already holds (zero
+    // without one); the weighed amount must fit the stock together with it.
+    WeighingDialog(QWidget* parent, const ProductRow& product, SaleRate rate, Quantity en_carrito);
 
     // "Kg" for Kilogramo, "Lb" for Libra.
     static QString abbreviation(const std::string& unidad);
@@ -36,15 +35,19 @@ class WeighingDialog final : public QDialog {
     QLabel* subtotal_bs_label() const { return lbl_subtotal_bs_; }
     const SaleRate& rate() const { return rate_; }
 
-    // Return or the button: checks the amount and adds it.
+    // Return or the button: checks the amount and hands it out.
     void confirmar();
+
+  signals:
+    // An amount above zero that fits the stock with the cart's line.
+    void weighed(pos::Quantity cantidad);
 
   private:
     void update_subtotal();
 
     ProductRow product_;
     SaleRate rate_;
-    AddWeight agregar_;
+    Quantity en_carrito_;
     QString unidad_;
     QString abrev_;
     QLineEdit* entry_ = nullptr;
