@@ -733,23 +733,11 @@ void AppPOS::on_inv_window_close() { inv_window_.clear(); }
 void AppPOS::on_cxc_window_close() { cxc_window_.clear(); }
 void AppPOS::on_bakery_window_close() { bakery_window_.clear(); }
 
-void AppPOS::show_pos_with_order(const QVariant& order_id, const QVariant& table_id) {
+void AppPOS::show_pos_with_order(const TableOrderHandover& order) {
     show_pos();
     if (!pos_instance_) return;
-    // Whole numbers where they convert, else the values as they came.
-    auto as_int = [](const QVariant& v) {
-        bool ok = false;
-        const qlonglong n = v.toLongLong(&ok);
-        return ok ? QVariant(n) : v;
-    };
-    const QVariant order = as_int(order_id);
-    const QVariant table = as_int(table_id);
-    QPointer<QWidget> target = pos_instance_;
-    QTimer::singleShot(300, this, [target, order, table] {
-        if (target)
-            QMetaObject::invokeMethod(target, "load_order_from_restaurant", Q_ARG(QVariant, order),
-                                      Q_ARG(QVariant, table));
-    });
+    // Timed on the terminal screen: a screen closed meanwhile gets nothing.
+    QTimer::singleShot(300, pos_instance_.data(), [this, order] { emit table_order_sent(order); });
 }
 
 // --- rates and updates ----------------------------------------------------

@@ -12,12 +12,12 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
-#include <QVariant>
 #include <nlohmann/json.hpp>
 
 #include <QFrame>
 #include <QLabel>
 
+#include "core/base/table_order_handover.h"
 #include "shell/login_screen.h"
 #include "shell/module_window.h"
 #include "shell/screens.h"
@@ -122,10 +122,10 @@ class AppPOS final : public QMainWindow {
     void switch_module(ScreenKind kind);
     void show_dashboard();
     void show_pos();
-    // The restaurant's hand-over: opens the terminal and, 300 ms later, asks
-    // its screen for load_order_from_restaurant(QVariant order, QVariant table)
-    // (a Q_INVOKABLE of the terminal screen).
-    void show_pos_with_order(const QVariant& order_id, const QVariant& table_id);
+    // The restaurant's hand-over: opens the terminal and, 300 ms later, sends
+    // its screen the order by table_order_sent (nothing when the screen went
+    // meanwhile).
+    void show_pos_with_order(const TableOrderHandover& order);
     void show_caja();
     void show_inventory();
     void show_cxc();
@@ -189,6 +189,10 @@ class AppPOS final : public QMainWindow {
     ModuleWindow* bakery_window() const { return bakery_window_; }
     // The screen shown in the content frame (nothing when none).
     QWidget* current_module() const { return current_module_; }
+
+  signals:
+    // An order for the terminal screen, which listens to it from its making.
+    void table_order_sent(const pos::TableOrderHandover& order);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

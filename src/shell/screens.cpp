@@ -26,9 +26,12 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
         {ScreenKind::Pos,
          [](QWidget* p, const ScreenContext& c) {
              AppPOS* app = &c.app;
-             return new POSModule(p, c.db, c.auth, [app] {
+             auto* terminal = new POSModule(p, c.db, c.auth, [app] {
                  return LiveRates{app->usdt_val(), app->euro_val()};
              });
+             QObject::connect(app, &AppPOS::table_order_sent, terminal,
+                              &POSModule::load_order_from_restaurant);
+             return terminal;
          }},
         {ScreenKind::Caja,
          [](QWidget* p, const ScreenContext& c) { return new CashierModule(p, c.db, c.auth); }},
@@ -55,11 +58,9 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
         {ScreenKind::Restaurant,
          [](QWidget* p, const ScreenContext& c) {
              AppPOS* app = &c.app;
-             return new RestaurantModule(
-                 p, c.db, &c.auth, [app](std::int64_t orden, std::int64_t mesa) {
-                     app->show_pos_with_order(QVariant(static_cast<qlonglong>(orden)),
-                                              QVariant(static_cast<qlonglong>(mesa)));
-                 });
+             return new RestaurantModule(p, c.db, &c.auth, [app](const TableOrderHandover& order) {
+                 app->show_pos_with_order(order);
+             });
          }},
         {ScreenKind::Bakery,
          [](QWidget* p, const ScreenContext& c) { return new BakeryModule(p, c.db); }},

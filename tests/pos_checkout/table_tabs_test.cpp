@@ -180,9 +180,7 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensOneTabOnce) {
     ASSERT_EQ(term().ventas_activas().size(), 2u);
     dialogs_->clear_calls();
 
-    QMetaObject::invokeMethod(&term(), "load_order_from_restaurant",
-                              Q_ARG(QVariant, QVariant::fromValue<qlonglong>(orden)),
-                              Q_ARG(QVariant, QVariant::fromValue<qlonglong>(mesa2_)));
+    term().load_order_from_restaurant({.orden_id = orden, .mesa_id = mesa2_});
     ASSERT_EQ(term().ventas_activas().size(), 3u);
     EXPECT_EQ(term().current_index(), 2);
     EXPECT_EQ(term().current_tab().id, 3);
@@ -217,8 +215,7 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensOneTabOnce) {
     // Sent again: the same tab comes forward, nothing new opens or is said.
     term().cambiar_venta(0);
     dialogs_->clear_calls();
-    term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
-                                      QVariant::fromValue<qlonglong>(mesa2_));
+    term().load_order_from_restaurant({.orden_id = orden, .mesa_id = mesa2_});
     EXPECT_EQ(term().ventas_activas().size(), 3u);
     EXPECT_EQ(term().current_index(), 2);
     EXPECT_TRUE(dialogs_->calls().empty());
@@ -228,8 +225,7 @@ TEST_F(TableTabTest, OrderLinesOfVanishedProductsAreDropped) {
     const std::int64_t orden = order_with(mesa1_, {{arepa_, 1, 3.50}, {jugo_, 2, 2.00}});
     server().exec("DELETE FROM producto WHERE producto_id = ?", {arepa_});
     open_terminal();
-    term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
-                                      QVariant::fromValue<qlonglong>(mesa1_));
+    term().load_order_from_restaurant({.orden_id = orden, .mesa_id = mesa1_});
     ASSERT_EQ(term().carrito().size(), 1u);
     EXPECT_EQ(term().carrito()[0].id, jugo_);
 }
@@ -239,8 +235,7 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensANinthTab) {
     open_terminal();
     for (int i = 0; i < 7; ++i) term().nueva_venta();
     ASSERT_EQ(term().ventas_activas().size(), 8u);
-    term().load_order_from_restaurant(QVariant::fromValue<qlonglong>(orden),
-                                      QVariant::fromValue<qlonglong>(mesa1_));
+    term().load_order_from_restaurant({.orden_id = orden, .mesa_id = mesa1_});
     EXPECT_EQ(term().ventas_activas().size(), 9u);
     EXPECT_EQ(term().current_tab().id, 9);
     EXPECT_EQ(dialogs_->last().title, "Carga Exitosa");

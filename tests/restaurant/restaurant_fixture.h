@@ -55,8 +55,8 @@ class RestaurantTest : public ScreenTest {
     RestaurantModule& build(bool with_terminal = true) {
         OrderHandOver cobrar;
         if (with_terminal)
-            cobrar = [this](std::int64_t orden, std::int64_t mesa) {
-                handed_.emplace_back(orden, mesa);
+            cobrar = [this](const TableOrderHandover& order) {
+                handed_.emplace_back(order.orden_id, order.mesa_id);
             };
         screen_ = std::make_unique<RestaurantModule>(nullptr, db(), &auth(), std::move(cobrar));
         screen_->resize(1280, 800);

@@ -1,7 +1,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
-#include <QVariant>
 
 #include "shell/module_window.h"
 #include "shell_fixture.h"
@@ -13,11 +12,11 @@ namespace pos::test {
 class FakeTerminal final : public QWidget {
     Q_OBJECT
   public:
-    using QWidget::QWidget;
-    Q_INVOKABLE void load_order_from_restaurant(const QVariant& order, const QVariant& table) {
-        orders.push_back({order, table});
+    FakeTerminal(QWidget* parent, AppPOS& app) : QWidget(parent) {
+        connect(&app, &AppPOS::table_order_sent, this,
+                [this](const TableOrderHandover& order) { orders.push_back(order); });
     }
-    std::vector<std::pair<QVariant, QVariant>> orders;
+    std::vector<TableOrderHandover> orders;
 };
 
 namespace {
@@ -80,7 +79,7 @@ class ModuleWindowTest : public ShellTest {
                 ++built_[kind];
                 EXPECT_EQ(&ctx.app, app_.get());
                 QWidget* screen = kind == ScreenKind::Pos
-                                      ? static_cast<QWidget*>(new FakeTerminal(parent))
+                                      ? static_cast<QWidget*>(new FakeTerminal(parent, ctx.app))
                                       : new QLabel("contenido", parent);
                 screen->setObjectName("test_screen");
                 return screen;
@@ -160,18 +159,17 @@ TEST_F(ModuleWindowTest, AWindowOpenedLaterCountsFromTheLogin) {
 }
 
 TEST_F(ModuleWindowTest, TheRestaurantHandOverReachesTheTerminal) {
-    app_->show_pos_with_order(QVariant(QStringLiteral("12")), QVariant(QStringLiteral("mesa-3")));
+    app_->show_pos_with_order({.orden_id = 12, .mesa_id = 3});
     auto* terminal = qobject_cast<FakeTerminal*>(app_->pos_instance());
     ASSERT_NE(terminal, nullptr);
     EXPECT_TRUE(terminal->orders.empty()) << "the order must arrive 300 ms later";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !terminal->orders.empty(); }, 2000));
-    EXPECT_EQ(terminal->orders[0].first.typeId(), QMetaType::LongLong);
-    EXPECT_EQ(terminal->orders[0].first.toLongLong(), 12);
-    EXPECT_EQ(terminal->orders[0].second, QVariant(QStringLiteral("mesa-3")));
+    EXPECT_EQ(terminal->orders[0], (TableOrderHandover{.orden_id = 12, .mesa_id = 3}));
 
     // An open terminal receives the next order in its existing state.
-    app_->show_pos_with_order(QVariant(7), QVariant(2));
+    app_->show_pos_with_order({.orden_id = 7, .mesa_id = 2});
     ASSERT_TRUE(QTest::qWaitFor([&] { return terminal->orders.size() == 2; }, 2000));
+    EXPECT_EQ(terminal->orders[1], (TableOrderHandover{.orden_id = 7, .mesa_id = 2}));
     EXPECT_EQ(qobject_cast<FakeTerminal*>(app_->pos_instance()), terminal);
     EXPECT_EQ(built_[ScreenKind::Pos], 1);
 }

@@ -554,8 +554,7 @@ TEST_F(TillDay, ARestaurantOrderIsChargedAtTheTillAndFreesItsTable) {
               "ocupada");
 
     // The restaurant screens' hand-over.
-    app_->show_pos_with_order(QVariant(static_cast<qlonglong>(orden.orden_id)),
-                              QVariant(static_cast<qlonglong>(mesa_)));
+    app_->show_pos_with_order({.orden_id = orden.orden_id, .mesa_id = mesa_});
     ASSERT_NE(app_->pos_window(), nullptr);
     auto* pos = qobject_cast<POSModule*>(app_->pos_instance());
     ASSERT_NE(pos, nullptr);

@@ -10,11 +10,11 @@
 #include <QPointer>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 #include <QWidget>
 
 #include "core/base/result.h"
 #include "core/base/sale_tab.h"
+#include "core/base/table_order_handover.h"
 #include "core/rates/rate_sync.h"
 #include "core/repositories/caja_repository.h"
 #include "core/repositories/config_repository.h"
@@ -106,8 +106,8 @@ class POSModule final : public QWidget {
     // --- table orders ---
     void on_mesa_change(const QString& text);
     void cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mesa_id, const QString& text);
-    // Called by the shell for an order sent from the restaurant.
-    Q_INVOKABLE void load_order_from_restaurant(const QVariant& orden_id, const QVariant& mesa_id);
+    // An order sent from the restaurant, handed on by the shell.
+    void load_order_from_restaurant(const TableOrderHandover& order);
 
     // --- state ---
     const std::vector<SaleTab>& ventas_activas() const { return ventas_activas_; }

@@ -194,13 +194,8 @@ void POSModule::cargar_orden_restaurante(std::int64_t orden_id, std::int64_t mes
     update_cart_ui();
 }
 
-void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVariant& mesa_var) {
-    bool ok_orden = false;
-    bool ok_mesa = false;
-    const std::int64_t orden_id = orden_var.toLongLong(&ok_orden);
-    const std::int64_t mesa_id = mesa_var.toLongLong(&ok_mesa);
-    if (!ok_orden) return;
-
+void POSModule::load_order_from_restaurant(const TableOrderHandover& order) {
+    const std::int64_t orden_id = order.orden_id;
     for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i) {
         if (ventas_activas_[i].orden_id == orden_id) {
             cambiar_venta(i);
@@ -210,7 +205,7 @@ void POSModule::load_order_from_restaurant(const QVariant& orden_var, const QVar
 
     SaleTab tab = next_new_tab();
     tab.orden_id = orden_id;
-    if (ok_mesa) tab.mesa_id = mesa_id;
+    tab.mesa_id = order.mesa_id;
 
     for (const auto& d : orden_detalle(db_, orden_id)) {
         std::optional<RowRecord> producto;

@@ -246,10 +246,9 @@ void OrderWindow::cobrar() {
     }
     // The table stays "ocupada" until the sale is registered.
     const OrderHandOver cobrar = hooks_.cobrar;
-    const std::int64_t orden = orden_id_;
-    const std::int64_t mesa_id = mesa_id_;
+    const TableOrderHandover order{.orden_id = orden_id_, .mesa_id = mesa_id_};
     close();
-    cobrar(orden, mesa_id);
+    cobrar(order);
 }
 
 }  // namespace pos

@@ -6,6 +6,8 @@
 #include <QDialog>
 #include <QPointer>
 
+#include "core/base/table_order_handover.h"
+
 class QLabel;
 class QTableView;
 
@@ -16,8 +18,8 @@ class DatabaseManager;
 class OrderLinesModel;
 class ProductSelector;
 
-// Hands an order to the sales terminal (order id, table id).
-using OrderHandOver = std::function<void(std::int64_t orden_id, std::int64_t mesa_id)>;
+// Hands an order to the sales terminal.
+using OrderHandOver = std::function<void(const TableOrderHandover& order)>;
 
 struct OrderWindowHooks {
     CatalogueLoader* catalogue = nullptr;
