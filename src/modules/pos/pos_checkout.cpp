@@ -37,12 +37,12 @@ QString sale_summary(const std::vector<CartLine>& carrito, Money total, bool cre
     const QString rule(30, QLatin1Char('='));
     QString s = QStringLiteral("Resumen de Venta\n") + rule + QLatin1Char('\n');
     for (const CartLine& line : carrito) {
-        s += QString::fromStdString(line.nombre).left(20) + QStringLiteral(" x ") +
-             QString::fromStdString(line.cantidad.to_plain_string()) + QStringLiteral(" : ") +
-             QString::fromStdString(format_currency(line.line_total())) + QLatin1Char('\n');
+        s += qs(line.nombre).left(20) + QStringLiteral(" x ") +
+             qs(line.cantidad.to_plain_string()) + QStringLiteral(" : ") +
+             qs(format_currency(line.line_total())) + QLatin1Char('\n');
     }
-    s += rule + QStringLiteral("\nTOTAL A PAGAR: ") +
-         QString::fromStdString(format_currency(total)) + QLatin1Char('\n');
+    s +=
+        rule + QStringLiteral("\nTOTAL A PAGAR: ") + qs(format_currency(total)) + QLatin1Char('\n');
     if (credito) s += QStringLiteral("TIPO: VENTA A CRÉDITO\n");
     if (!mesa_text.isEmpty()) {
         QString numero = mesa_text;
@@ -94,7 +94,7 @@ QWidget* POSModule::build_client_row() {
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(6);
 
-    btn_cliente_ = new QPushButton(QString::fromStdString(SIN_CLIENTE), client_row_);
+    btn_cliente_ = new QPushButton(qs(SIN_CLIENTE), client_row_);
     btn_cliente_->setObjectName("btn_cliente");
     btn_cliente_->setFont(Theme::font(12));
     btn_cliente_->setMinimumHeight(38);
@@ -113,7 +113,7 @@ QWidget* POSModule::build_client_row() {
         b->setToolTip(tip);
         b->setAccessibleName(tip);
         Theme::set_role(b, role);
-        const QPixmap pm = icon_factory_.get_icon(icon, 18, QColor(colour));
+        const QPixmap pm = icon_factory_.get_icon(icon, 18, theme_color(colour));
         if (!pm.isNull()) {
             b->setIcon(QIcon(pm));
             b->setIconSize(QSize(18, 18));
@@ -179,7 +179,7 @@ void POSModule::set_client_from_modal(const QStringList& row) {
 void POSModule::limpiar_cliente() {
     if (current_index_ < 0 || current_index_ >= static_cast<int>(ventas_activas_.size())) return;
     current_tab().cliente = SIN_CLIENTE;
-    if (btn_cliente_) btn_cliente_->setText(QString::fromStdString(SIN_CLIENTE));
+    if (btn_cliente_) btn_cliente_->setText(qs(SIN_CLIENTE));
     _save_current_settings();
     render_tabs();
 }
@@ -194,13 +194,11 @@ QString POSModule::table_text_of_tab(const SaleTab& tab) {
             return combo_mesa_->currentText();
     }
     for (const auto& m : mesas_)
-        if (m.mesa_id == mesa_id)
-            return QStringLiteral("Mesa ") + QString::fromStdString(m.mesa_numero);
+        if (m.mesa_id == mesa_id) return QStringLiteral("Mesa ") + qs(m.mesa_numero);
     // A table created after the terminal opened (its order came from the floor).
     try {
         for (const auto& m : db_.get_mesas())
-            if (m.mesa_id == mesa_id)
-                return QStringLiteral("Mesa ") + QString::fromStdString(m.mesa_numero);
+            if (m.mesa_id == mesa_id) return QStringLiteral("Mesa ") + qs(m.mesa_numero);
     } catch (const std::exception& e) {
         db_.logger()->error("Error leyendo mesas: {}", e.what());
     }
@@ -251,15 +249,14 @@ void POSModule::finalizar_venta() {
     try {
         total = charged_total(tab.carrito);
     } catch (const std::exception& e) {
-        dialogs.error(
-            parent, QStringLiteral("Error"),
-            QStringLiteral("No se pudo completar la venta: ") + QString::fromStdString(e.what()));
+        dialogs.error(parent, QStringLiteral("Error"),
+                      QStringLiteral("No se pudo completar la venta: ") + qs(e.what()));
         return;
     }
 
     const std::string& tipo = tab.tipo_pago;
     const bool chosen = tab.client_chosen();
-    const bool credito = QString::fromStdString(tipo) == CREDITO;
+    const bool credito = qs(tipo) == CREDITO;
     std::optional<std::int64_t> cliente_id;
     if (credito) {
         if (!chosen) {
@@ -282,8 +279,7 @@ void POSModule::finalizar_venta() {
             return;
         }
         if (!cupo->ok) {
-            dialogs.error(parent, QStringLiteral("Crédito Denegado"),
-                          QString::fromStdString(cupo->message));
+            dialogs.error(parent, QStringLiteral("Crédito Denegado"), qs(cupo->message));
             return;
         }
     } else if (chosen) {
@@ -307,8 +303,7 @@ void POSModule::finalizar_venta() {
     if (!alive) return;  // the window went while the server answered
     if (!result.ok) {
         dialogs.error(parent, QStringLiteral("Error"),
-                      QStringLiteral("No se pudo completar la venta: ") +
-                          QString::fromStdString(result.message));
+                      QStringLiteral("No se pudo completar la venta: ") + qs(result.message));
         return;
     }
 
@@ -323,8 +318,7 @@ void POSModule::finalizar_venta() {
     }
 
     dialogs.info(parent, QStringLiteral("Éxito"),
-                 QStringLiteral("Venta %1 registrada: %2")
-                     .arg(QString::fromStdString(tipo), QString::fromStdString(codigo)));
+                 QStringLiteral("Venta %1 registrada: %2").arg(qs(tipo), qs(codigo)));
     // Found again by its id: timers ran during the registration.
     for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)
         if (ventas_activas_[i].id == tab.id) {

@@ -28,6 +28,7 @@
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -41,8 +42,6 @@ constexpr int NOMBRE_TAB = 12;
 // The register is read again this often, besides on every activation.
 constexpr int REGISTER_WATCH_MS = 10000;
 constexpr int LINE_MARK_MS = 900;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 bool sold_by_weight(const std::string& unidad) {
     return unidad == "Kilogramo" || unidad == "Libra";
@@ -65,13 +64,6 @@ CartLine* line_for(std::vector<CartLine>& cart, std::int64_t product_id) {
     for (CartLine& line : cart)
         if (line.id == product_id) return &line;
     return nullptr;
-}
-
-QLabel* plain_label(const QString& text, QWidget* parent, const QFont& font, StyleRole role) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(font);
-    Theme::set_role(label, role);
-    return label;
 }
 
 // A column of the screen: a card with its own vertical layout.
@@ -146,8 +138,8 @@ POSModule::POSModule(QWidget* parent, DatabaseManager& db, AuthSystem& auth,
         db_.logger()->error("Error consultando caja: {}", e.what());
     }
 
-    trash_icon_ = QIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 16,
-                                               QColor(QLatin1String(Theme::DANGER))));
+    trash_icon_ =
+        QIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 16, theme_color(Theme::DANGER)));
     build_ui();
     // The first answer of the grid brings the whole catalogue, off the GUI
     // thread: the terminal is ready before 100,000 products are read.
@@ -249,8 +241,8 @@ QWidget* POSModule::build_product_panel() {
     auto* strip_layout = new QHBoxLayout(strip);
     strip_layout->setContentsMargins(12, 0, 12, 0);
     strip_layout->setSpacing(10);
-    strip_layout->addWidget(plain_label(QStringLiteral(" [ BARCODE ] "), strip,
-                                        Theme::font(10, true), StyleRole::primary_label));
+    strip_layout->addWidget(
+        make_label(strip, QStringLiteral(" [ BARCODE ] "), StyleRole::primary_label, 10, true));
     entry_scanner_ = new QLineEdit(strip);
     entry_scanner_->setObjectName(QStringLiteral("entry_scanner"));
     entry_scanner_->setPlaceholderText(QStringLiteral("Escanee código de barras..."));
@@ -264,11 +256,8 @@ QWidget* POSModule::build_product_panel() {
 
     auto* search_row = new QHBoxLayout;
     search_row->setSpacing(10);
-    entry_search_ = new QLineEdit(panel);
-    entry_search_->setObjectName(QStringLiteral("entry_search"));
-    entry_search_->setPlaceholderText(QStringLiteral("Búsqueda manual (F1)..."));
-    entry_search_->setAccessibleName(QStringLiteral("Búsqueda manual (F1)..."));
-    Theme::apply_input_style(entry_search_);
+    entry_search_ = make_entry(panel, "entry_search", QStringLiteral("Búsqueda manual (F1)..."));
+    entry_search_->setPlaceholderText(entry_search_->accessibleName());
     // The cards follow every key; the store is asked once the keys pause.
     connect(entry_search_, &QLineEdit::textEdited, this, [this] {
         grid_->show_matches(entry_search_->text().toStdString(), categoria_seleccionada(),
@@ -308,8 +297,8 @@ QWidget* POSModule::build_cart_panel() {
     // The title shares its row with "Vaciar": the lines get the height.
     auto* title_row = new QHBoxLayout;
     title_row->setSpacing(8);
-    lbl_cart_title_ = plain_label(QString(), panel, Theme::font(18, true), StyleRole::text_label);
-    lbl_cart_title_->setObjectName(QStringLiteral("lbl_cart_title"));
+    lbl_cart_title_ =
+        make_label(panel, QString(), StyleRole::text_label, 18, true, "lbl_cart_title");
     title_row->addWidget(lbl_cart_title_, 1);
     title_row->addWidget(build_vaciar_button(panel));
     layout->addLayout(title_row);
@@ -329,12 +318,10 @@ QWidget* POSModule::build_cart_panel() {
     summary_layout->setContentsMargins(15, 6, 15, 6);
     summary_layout->setSpacing(0);
     lbl_total_usd_ =
-        plain_label(QString(), summary, Theme::font(26, true), StyleRole::success_label);
-    lbl_total_usd_->setObjectName(QStringLiteral("lbl_total_usd"));
+        make_label(summary, QString(), StyleRole::success_label, 26, true, "lbl_total_usd");
     lbl_total_usd_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     lbl_total_bs_ =
-        plain_label(QString(), summary, Theme::font(14, true), StyleRole::warning_label);
-    lbl_total_bs_->setObjectName(QStringLiteral("lbl_total_bs"));
+        make_label(summary, QString(), StyleRole::warning_label, 14, true, "lbl_total_bs");
     lbl_total_bs_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     summary_layout->addWidget(lbl_total_usd_);
     summary_layout->addWidget(lbl_total_bs_);
@@ -376,16 +363,16 @@ QWidget* POSModule::build_cart_panel() {
     build_table_selector(link_row);
     layout->addLayout(link_row);
 
-    lbl_caja_cerrada_ = plain_label(QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."),
-                                    panel, Theme::font(11, true), StyleRole::danger_label);
-    lbl_caja_cerrada_->setObjectName(QStringLiteral("lbl_caja_cerrada"));
+    lbl_caja_cerrada_ =
+        make_label(panel, QStringLiteral("⚠ CAJA CERRADA. Abra caja antes de vender."),
+                   StyleRole::danger_label, 11, true, "lbl_caja_cerrada");
     lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
     layout->addWidget(lbl_caja_cerrada_);
 
     btn_finalizar_ = new QPushButton(QStringLiteral(" FINALIZAR (F5)"), panel);
     btn_finalizar_->setObjectName(QStringLiteral("btn_finalizar"));
-    btn_finalizar_->setIcon(QIcon(icon_factory_.get_icon(
-        QStringLiteral("shopping-cart"), 22, QColor(QLatin1String(Theme::BG_SECONDARY)))));
+    btn_finalizar_->setIcon(QIcon(icon_factory_.get_icon(QStringLiteral("shopping-cart"), 22,
+                                                         theme_color(Theme::BG_SECONDARY))));
     btn_finalizar_->setIconSize(QSize(22, 22));
     btn_finalizar_->setFixedHeight(50);
     btn_finalizar_->setFont(Theme::font(16, true));
@@ -401,8 +388,8 @@ QWidget* POSModule::build_cart_panel() {
 QWidget* POSModule::build_vaciar_button(QWidget* parent) {
     btn_vaciar_ = new QPushButton(QStringLiteral(" Vaciar Carrito (F12)"), parent);
     btn_vaciar_->setObjectName(QStringLiteral("btn_vaciar"));
-    btn_vaciar_->setIcon(QIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 16,
-                                                      QColor(QLatin1String(Theme::TEXT_MUTED)))));
+    btn_vaciar_->setIcon(QIcon(
+        icon_factory_.get_icon(QStringLiteral("trash-2"), 16, theme_color(Theme::TEXT_MUTED))));
     btn_vaciar_->setFixedHeight(32);
     btn_vaciar_->setFont(Theme::font(12));
     btn_vaciar_->setCursor(Qt::PointingHandCursor);
@@ -706,22 +693,21 @@ QWidget* POSModule::build_cart_line(int index, const CartLine& line) {
 
     auto* texts = new QVBoxLayout;
     texts->setSpacing(0);
-    auto* name = plain_label(qs(line.nombre), card, Theme::font(12, true), StyleRole::text_label);
-    name->setObjectName(QStringLiteral("lbl_line_nombre"));
+    auto* name =
+        make_label(card, qs(line.nombre), StyleRole::text_label, 12, true, "lbl_line_nombre");
     name->setWordWrap(true);
     const QString qty = qs(line.cantidad.to_plain_string());
     auto* cantidad =
-        plain_label(line.unidad == "Unidad" ? qty + QStringLiteral("x")
-                                            : QStringLiteral("%1 %2").arg(qty, qs(line.unidad)),
-                    card, Theme::font(11), StyleRole::secondary_label);
-    cantidad->setObjectName(QStringLiteral("lbl_line_cantidad"));
+        make_label(card,
+                   line.unidad == "Unidad" ? qty + QStringLiteral("x")
+                                           : QStringLiteral("%1 %2").arg(qty, qs(line.unidad)),
+                   StyleRole::secondary_label, 11, false, "lbl_line_cantidad");
     texts->addWidget(name);
     texts->addWidget(cantidad);
     layout->addLayout(texts, 1);
 
-    auto* amount = plain_label(qs(format_currency(line.line_total())), card, Theme::font(13, true),
-                               StyleRole::primary_label);
-    amount->setObjectName(QStringLiteral("lbl_line_subtotal"));
+    auto* amount = make_label(card, qs(format_currency(line.line_total())),
+                              StyleRole::primary_label, 13, true, "lbl_line_subtotal");
     layout->addWidget(amount);
 
     auto* quitar = new QPushButton(card);

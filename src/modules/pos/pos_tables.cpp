@@ -11,6 +11,7 @@
 #include "core/database_manager.h"
 #include "modules/pos/pos_module.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -75,8 +76,7 @@ void POSModule::build_table_selector(QBoxLayout* into) {
     combo_mesa_->setObjectName("combo_mesa");
     combo_mesa_->setAccessibleName(QStringLiteral("Mesa"));
     combo_mesa_->addItem(VENTA_DIRECTA);
-    for (const auto& m : mesas_)
-        combo_mesa_->addItem(MESA_PREFIX + QString::fromStdString(m.mesa_numero));
+    for (const auto& m : mesas_) combo_mesa_->addItem(MESA_PREFIX + qs(m.mesa_numero));
     Theme::apply_combo_style(combo_mesa_);
     // Only the cashier's choice links; show_table_of_tab sets it silently.
     connect(combo_mesa_, &QComboBox::activated, this,
@@ -100,8 +100,7 @@ void POSModule::show_table_of_tab() {
     if (current_index_ >= 0 && current_index_ < static_cast<int>(ventas_activas_.size())) {
         if (const auto mesa_id = current_tab().mesa_id) {
             for (const auto& m : mesas_)
-                if (m.mesa_id == *mesa_id)
-                    text = MESA_PREFIX + QString::fromStdString(m.mesa_numero);
+                if (m.mesa_id == *mesa_id) text = MESA_PREFIX + qs(m.mesa_numero);
         }
     }
     const QSignalBlocker block(combo_mesa_);

@@ -9,6 +9,7 @@
 #include <QTextLayout>
 
 #include "modules/pos/product_grid.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -43,8 +44,8 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const QRect card = option.rect.adjusted(GAP / 2, GAP / 2, -(GAP - GAP / 2), -(GAP - GAP / 2));
     // The shadow card: white with the highlighted 2-pixel frame, rounded.
     constexpr qreal frame = 2.0;
-    painter->setPen(QPen(QColor(QLatin1String(Theme::ACCENT)), frame));
-    painter->setBrush(QColor(QLatin1String(Theme::BG_SECONDARY)));
+    painter->setPen(QPen(theme_color(Theme::ACCENT), frame));
+    painter->setBrush(theme_color(Theme::BG_SECONDARY));
     painter->drawRoundedRect(QRectF(card).adjusted(frame / 2, frame / 2, -frame / 2, -frame / 2),
                              Theme::CORNER_RADIUS, Theme::CORNER_RADIUS);
 
@@ -55,11 +56,10 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     const bool current =
         option.state.testFlag(QStyle::State_HasFocus) && view != nullptr && view->hasFocus();
     painter->setPen(Qt::NoPen);
-    painter->setBrush(
-        QColor(QLatin1String(hover || current ? Theme::BG_ACCENT : Theme::BG_SECONDARY)));
+    painter->setBrush(theme_color(hover || current ? Theme::BG_ACCENT : Theme::BG_SECONDARY));
     painter->drawRoundedRect(button, Theme::CORNER_RADIUS - 2, Theme::CORNER_RADIUS - 2);
     if (current) {
-        painter->setPen(QPen(QColor(QLatin1String(Theme::BORDER_STRONG)), 1));
+        painter->setPen(QPen(theme_color(Theme::BORDER_STRONG), 1));
         painter->setBrush(Qt::NoBrush);
         painter->drawRoundedRect(QRectF(button).adjusted(0.5, 0.5, -0.5, -0.5),
                                  Theme::CORNER_RADIUS - 2, Theme::CORNER_RADIUS - 2);
@@ -72,14 +72,14 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     // A two-line name takes the blank line that otherwise sets it apart.
     const QString gap = name.size() > 1 ? QStringLiteral("\n") : QStringLiteral("\n\n");
     painter->setFont(main_font);
-    painter->setPen(QColor(QLatin1String(Theme::TEXT_PRIMARY)));
+    painter->setPen(theme_color(Theme::TEXT_PRIMARY));
     painter->drawText(
         button.adjusted(inset, 0, -inset, 0), Qt::AlignCenter,
         name.join(QLatin1Char('\n')) + gap + index.data(ProductGrid::DetailsRole).toString());
 
     const QFont category_font = Theme::font(8, true);
     painter->setFont(category_font);
-    painter->setPen(QColor(QLatin1String(Theme::PRIMARY)));
+    painter->setPen(theme_color(Theme::PRIMARY));
     const QRect corner = button.adjusted(inset, 4, -inset, -4);
     painter->drawText(corner, Qt::AlignLeft | Qt::AlignTop,
                       QFontMetrics(category_font)
@@ -88,7 +88,7 @@ void ProductCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
 
     const QFont unit_font = Theme::font(9);
     painter->setFont(unit_font);
-    painter->setPen(QColor(QLatin1String(Theme::TEXT_MUTED)));
+    painter->setPen(theme_color(Theme::TEXT_MUTED));
     painter->drawText(
         corner, Qt::AlignRight | Qt::AlignBottom,
         QFontMetrics(unit_font).elidedText(index.data(ProductGrid::UnitRole).toString(),

@@ -25,6 +25,7 @@
 #include "modules/pos/product_card_delegate.h"
 #include "modules/pos/product_catalogue.h"
 #include "platform/gui_post.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -46,17 +47,16 @@ class CardModel final : public QAbstractListModel {
         switch (role) {
             case Qt::DisplayRole:
             case Qt::AccessibleTextRole:
-                return QString::fromStdString(p.nombre) + QStringLiteral("\n\n") + details(p);
+                return qs(p.nombre) + QStringLiteral("\n\n") + details(p);
             case Qt::ToolTipRole:
             case ProductGrid::NameRole:
-                return QString::fromStdString(p.nombre);
+                return qs(p.nombre);
             case ProductGrid::DetailsRole:
                 return details(p);
             case ProductGrid::CategoryRole:
-                return p.categoria ? QString::fromStdString(*p.categoria).toUpper()
-                                   : QStringLiteral("---");
+                return p.categoria ? qs(*p.categoria).toUpper() : QStringLiteral("---");
             case ProductGrid::UnitRole:
-                return QString::fromStdString(p.unidad);
+                return qs(p.unidad);
             default:
                 return {};
         }
@@ -116,8 +116,8 @@ class CardModel final : public QAbstractListModel {
     }
 
     static QString details(const ProductRow& p) {
-        return QString::fromStdString(format_currency(p.precio_venta)) +
-               QStringLiteral("\nStock: ") + QString::fromStdString(card_stock_text(p.stock));
+        return qs(format_currency(p.precio_venta)) + QStringLiteral("\nStock: ") +
+               qs(card_stock_text(p.stock));
     }
 
     std::vector<const ProductRow*> rows_;
