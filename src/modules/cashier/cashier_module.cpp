@@ -16,32 +16,20 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 namespace {
 
-QString currency(Money value) { return QString::fromStdString(format_currency(value)); }
+QString currency(Money value) { return qs(format_currency(value)); }
 
-QLabel* make_icon(QWidget* parent, IconRenderer& icons, const QString& name, int size,
-                  const char* color) {
-    auto* icon = new QLabel(parent);
-    icon->setFixedSize(size, size);
-    Theme::set_role(icon, StyleRole::icon_label);
-    icon->setPixmap(icons.get_icon(name, size, QColor(QLatin1String(color))));
-    return icon;
-}
-
-// The amount entries: the house entry, a fixed width, a larger centred font.
-QLineEdit* make_amount_entry(QWidget* parent, const char* name, const QString& accessible,
-                             const QString& text, int font_size) {
-    auto* entry = new QLineEdit(text, parent);
-    entry->setObjectName(name);
-    entry->setAccessibleName(accessible);
-    Theme::apply_input_style(entry);
+// The amount entries: the house entry, 200 wide, centred, in a larger font.
+QLineEdit* amount_entry(QWidget* parent, const char* name, const QString& accessible,
+                        const QString& text, int font_size) {
+    QLineEdit* entry = make_entry(parent, name, accessible, text, 200, true);
     entry->setFont(Theme::font(font_size));
-    entry->setFixedWidth(200);
-    entry->setAlignment(Qt::AlignCenter);
     return entry;
 }
 
@@ -74,9 +62,7 @@ QFrame* make_column_card(QWidget* parent, const char* name, const QString& title
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(30, 25, 30, 25);
     cl->setSpacing(12);
-    auto* label = Theme::make_label(card, title, title_role, 14, true);
-    label->setObjectName(title_name);
-    cl->addWidget(label, 0, Qt::AlignLeft);
+    cl->addWidget(make_label(card, title, title_role, 14, true, title_name), 0, Qt::AlignLeft);
     cl->addSpacing(6);
     return card;
 }
@@ -98,10 +84,9 @@ void CashierModule::build_ui() {
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(20);
 
-    auto* header =
-        Theme::make_label(this, QStringLiteral("Mi Caja Virtual"), StyleRole::text_label, 26, true);
-    header->setObjectName("lbl_titulo_caja");
-    layout->addWidget(header, 0, Qt::AlignLeft);
+    layout->addWidget(make_label(this, QStringLiteral("Mi Caja Virtual"), StyleRole::text_label, 26,
+                                 true, "lbl_titulo_caja"),
+                      0, Qt::AlignLeft);
 
     auto* content = new QWidget(this);
     content->setObjectName("caja_content");
@@ -117,11 +102,11 @@ std::int64_t CashierModule::user_id() const {
 
 QString CashierModule::user_name() const {
     const auto& user = auth_.current_user();
-    return user ? QString::fromStdString(user->nombre) : QString();
+    return user ? qs(user->nombre) : QString();
 }
 
 void CashierModule::show_error(const std::string& message) {
-    Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(message));
+    Dialogs::instance().error(this, QStringLiteral("Error"), qs(message));
 }
 
 void CashierModule::refresh() {
@@ -173,30 +158,27 @@ QWidget* CashierModule::build_closed_view() {
     cl->setSpacing(12);
     cl->setAlignment(Qt::AlignHCenter);
 
-    auto* icon = make_icon(card, icon_factory_, QStringLiteral("lock"), 50, Theme::WARNING);
+    auto* icon = make_icon_label(card, icon_factory_, QStringLiteral("lock"), 50,
+                                 theme_color(Theme::WARNING));
     icon->setObjectName("icon_caja_cerrada");
     cl->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto* title = Theme::make_label(card, QStringLiteral("La caja está cerrada"),
-                                    StyleRole::text_label, 20, true);
-    title->setObjectName("lbl_caja_cerrada");
-    cl->addWidget(title, 0, Qt::AlignHCenter);
-
-    auto* subtitle = Theme::make_label(
-        card, QStringLiteral("Para comenzar a vender, primero debes abrir tu caja del día."),
-        StyleRole::secondary_label, 12, false);
-    subtitle->setObjectName("lbl_caja_cerrada_hint");
-    cl->addWidget(subtitle, 0, Qt::AlignHCenter);
+    cl->addWidget(make_label(card, QStringLiteral("La caja está cerrada"), StyleRole::text_label,
+                             20, true, "lbl_caja_cerrada"),
+                  0, Qt::AlignHCenter);
+    cl->addWidget(
+        make_label(card,
+                   QStringLiteral("Para comenzar a vender, primero debes abrir tu caja del día."),
+                   StyleRole::secondary_label, 12, false, "lbl_caja_cerrada_hint"),
+        0, Qt::AlignHCenter);
     cl->addSpacing(15);
-
-    auto* caption = Theme::make_label(card, QStringLiteral("Monto Inicial ($):"),
-                                      StyleRole::text_label, 14, true);
-    caption->setObjectName("lbl_monto_inicial_caption");
-    cl->addWidget(caption, 0, Qt::AlignHCenter);
+    cl->addWidget(make_label(card, QStringLiteral("Monto Inicial ($):"), StyleRole::text_label, 14,
+                             true, "lbl_monto_inicial_caption"),
+                  0, Qt::AlignHCenter);
 
     entry_monto_inicial_ =
-        make_amount_entry(card, "entry_monto_inicial", QStringLiteral("Monto Inicial ($)"),
-                          QStringLiteral("0.00"), 16);
+        amount_entry(card, "entry_monto_inicial", QStringLiteral("Monto Inicial ($)"),
+                     QStringLiteral("0.00"), 16);
     cl->addWidget(entry_monto_inicial_, 0, Qt::AlignHCenter);
     cl->addSpacing(10);
 
@@ -238,7 +220,7 @@ QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow&
         const char* name;
     };
     const Line lines[] = {
-        {"calendar", QStringLiteral("Fecha Apertura:"), QString::fromStdString(caja.fecha_apertura),
+        {"calendar", QStringLiteral("Fecha Apertura:"), qs(caja.fecha_apertura),
          "lbl_fecha_apertura"},
         {"user", QStringLiteral("Usuario:"), user_name(), "lbl_usuario"},
         // The register keeps no separate opening amount: this is its cash now.
@@ -248,13 +230,11 @@ QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow&
     for (const Line& line : lines) {
         auto* row = new QHBoxLayout();
         row->setSpacing(10);
-        row->addWidget(
-            make_icon(card, icon_factory_, QLatin1String(line.icon), 16, Theme::TEXT_MUTED));
-        row->addWidget(Theme::make_label(card, line.label, StyleRole::secondary_label, 12, true));
+        row->addWidget(make_icon_label(card, icon_factory_, QLatin1String(line.icon), 16,
+                                       theme_color(Theme::TEXT_MUTED)));
+        row->addWidget(make_label(card, line.label, StyleRole::secondary_label, 12, true));
         row->addStretch(1);
-        auto* value = Theme::make_label(card, line.value, StyleRole::text_label, 12, false);
-        value->setObjectName(line.name);
-        row->addWidget(value);
+        row->addWidget(make_label(card, line.value, StyleRole::text_label, 12, false, line.name));
         cl->addLayout(row);
     }
 
@@ -266,14 +246,12 @@ QWidget* CashierModule::build_status_card(QWidget* parent, const CajaAbiertaRow&
     cl->addWidget(separator);
     cl->addSpacing(6);
 
-    auto* caption = Theme::make_label(card, QStringLiteral("TOTAL EN EFECTIVO ACTUAL"),
-                                      StyleRole::muted_label, 12, true);
-    caption->setObjectName("lbl_total_caption");
-    cl->addWidget(caption, 0, Qt::AlignHCenter);
-    auto* total =
-        Theme::make_label(card, currency(total_efectivo_), StyleRole::success_label, 36, true);
-    total->setObjectName("lbl_total_efectivo");
-    cl->addWidget(total, 0, Qt::AlignHCenter);
+    cl->addWidget(make_label(card, QStringLiteral("TOTAL EN EFECTIVO ACTUAL"),
+                             StyleRole::muted_label, 12, true, "lbl_total_caption"),
+                  0, Qt::AlignHCenter);
+    cl->addWidget(make_label(card, currency(total_efectivo_), StyleRole::success_label, 36, true,
+                             "lbl_total_efectivo"),
+                  0, Qt::AlignHCenter);
     cl->addStretch(1);
     return card;
 }
@@ -283,22 +261,20 @@ QWidget* CashierModule::build_closing_card(QWidget* parent) {
                                     "lbl_cierre_caja", StyleRole::text_label);
     auto* cl = static_cast<QVBoxLayout*>(card->layout());
 
-    auto* caption = Theme::make_label(card, QStringLiteral("Monto Real en Caja ($):"),
-                                      StyleRole::secondary_label, 12, false);
-    caption->setObjectName("lbl_monto_real_caption");
-    cl->addWidget(caption, 0, Qt::AlignHCenter);
+    cl->addWidget(make_label(card, QStringLiteral("Monto Real en Caja ($):"),
+                             StyleRole::secondary_label, 12, false, "lbl_monto_real_caption"),
+                  0, Qt::AlignHCenter);
 
     // Plain two decimals, no thousands separator: the text reads back as a number.
     entry_monto_real_ =
-        make_amount_entry(card, "entry_monto_real", QStringLiteral("Monto Real en Caja ($)"),
-                          QString::fromStdString(total_efectivo_.to_string()), 18);
+        amount_entry(card, "entry_monto_real", QStringLiteral("Monto Real en Caja ($)"),
+                     qs(total_efectivo_.to_string()), 18);
     cl->addWidget(entry_monto_real_, 0, Qt::AlignHCenter);
 
-    auto* note =
-        Theme::make_label(card, QStringLiteral("Contabilice el efectivo físico antes de cerrar."),
-                          StyleRole::muted_label, 10, false);
-    note->setObjectName("lbl_nota_cierre");
-    cl->addWidget(note, 0, Qt::AlignHCenter);
+    cl->addWidget(
+        make_label(card, QStringLiteral("Contabilice el efectivo físico antes de cerrar."),
+                   StyleRole::muted_label, 10, false, "lbl_nota_cierre"),
+        0, Qt::AlignHCenter);
     cl->addSpacing(10);
 
     auto* button = make_action_button(card, icon_factory_, "btn_cerrar_caja",
@@ -326,7 +302,7 @@ void CashierModule::abrir_caja() {
         show_error(r.message);
         return;
     }
-    Dialogs::instance().info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));
+    Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(r.message));
     refresh();
 }
 
@@ -353,8 +329,7 @@ void CashierModule::cerrar_caja() {
         show_error(r.message);
         return;
     }
-    Dialogs::instance().info(this, QStringLiteral("Caja Cerrada"),
-                             QString::fromStdString(r.message));
+    Dialogs::instance().info(this, QStringLiteral("Caja Cerrada"), qs(r.message));
     refresh();
 }
 
