@@ -23,7 +23,6 @@
 #include "core/db/schema.h"
 #include "core/demo_shop.h"
 #include "core/documents/printer.h"
-#include "core/repositories/user_repository.h"
 #include "platform/keychain_credential_store.h"
 #include "shell/app_pos.h"
 #include "shell/console_dialogs.h"

@@ -1,4 +1,4 @@
-#include "modules/credit_modal/credit_sale_modal.h"
+#include "components/credit_sale_modal.h"
 
 #include <utility>
 
