@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "core/base/config_keys.h"
 #include "core/db/backup.h"
 #include "core/db/driver_connection.h"
 #include "core/db/schema.h"
@@ -231,7 +232,9 @@ Result DatabaseManager::backup_database(const std::optional<std::filesystem::pat
     }
 }
 
-Result DatabaseManager::reset_system_config() { return update_config("setup_completado", 0); }
+Result DatabaseManager::reset_system_config() {
+    return update_config(config_key::SETUP_COMPLETADO, 0);
+}
 
 std::vector<ProductRow> DatabaseManager::get_products(const std::string& search,
                                                       std::optional<std::int64_t> categoria_id,

@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "core/auth.h"
+#include "core/base/config_keys.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_grid.h"
@@ -823,7 +824,8 @@ SaleRate POSModule::current_rate() {
     double stored = 1.0;
     try {
         const RowRecord config = db_.get_config();
-        if (const Value* v = config.find("preferencia_tasa")) preferencia = v->to_string();
+        if (const Value* v = config.find(config_key::PREFERENCIA_TASA))
+            preferencia = v->to_string();
         stored = db_.get_tasa_dolar();
     } catch (const std::exception& e) {
         db_.logger()->error("Error leyendo tasa: {}", e.what());
