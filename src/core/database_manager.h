@@ -254,7 +254,6 @@ class DatabaseManager {
     BakeryRepository& bakery() { return *bakery_; }
     LiquorRepository& liquor() { return *liquor_; }
     StatsRepository& stats() { return *stats_; }
-    ParkedCartRepository& parked_carts() { return *parked_carts_; }
     Maintenance& maintenance() { return *maintenance_; }
 
   private:
