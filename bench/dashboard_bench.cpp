@@ -19,13 +19,13 @@
 #include <QTimer>
 
 #include "bench_support.h"
+#include "components/sale_list_model.h"
 #include "core/auth.h"
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
 #include "modules/dashboard/dashboard_module.h"
 #include "modules/dashboard/sales_report_window.h"
 #include "modules/reports/reports_module.h"
-#include "modules/reports/sale_list_model.h"
 #include "support/test_database.h"
 #include "ui/theme.h"
 

@@ -15,6 +15,7 @@
 #include <QSocketNotifier>
 
 #include "core/auth.h"
+#include "core/base/config_keys.h"
 #include "core/base/credentials.h"
 #include "core/base/logger.h"
 #include "core/base/paths.h"
@@ -23,7 +24,6 @@
 #include "core/db/schema.h"
 #include "core/demo_shop.h"
 #include "core/documents/printer.h"
-#include "core/repositories/user_repository.h"
 #include "platform/keychain_credential_store.h"
 #include "shell/app_pos.h"
 #include "shell/console_dialogs.h"
@@ -144,8 +144,9 @@ std::filesystem::path private_server_dir(const Startup& s) { return s.data_dir /
 // True when settings.json names no server, or names the private one.
 int uses_private_server() {
     auto s = read_startup();
-    const auto& mysql = s.settings.contains("mysql") ? s.settings["mysql"] : nlohmann::json();
-    if (!mysql.is_object() || !mysql.contains("host")) return 0;
+    const auto& mysql = s.settings.contains(settings_key::MYSQL) ? s.settings[settings_key::MYSQL]
+                                                                 : nlohmann::json();
+    if (!mysql.is_object() || !mysql.contains(settings_key::HOST)) return 0;
     ConnectionSettings cfg;
     try {
         cfg = ConnectionSettings::normalize(mysql);
@@ -171,13 +172,13 @@ int configure_local_server(const std::vector<std::string>& args) {
                      "credenciales\n";
         return 1;
     }
-    auto& mysql = s.settings["mysql"];
+    auto& mysql = s.settings[settings_key::MYSQL];
     if (!mysql.is_object()) mysql = nlohmann::json::object();
-    mysql["host"] = opt.count("host") ? opt["host"] : "127.0.0.1";
-    mysql["port"] = std::stoi(opt.count("port") ? opt["port"] : "3306");
-    mysql["user"] = opt.count("user") ? opt["user"] : "velmora";
-    if (opt.count("database")) mysql["database"] = opt["database"];
-    mysql.erase("password");
+    mysql[settings_key::HOST] = opt.count("host") ? opt["host"] : "127.0.0.1";
+    mysql[settings_key::PORT] = std::stoi(opt.count("port") ? opt["port"] : "3306");
+    mysql[settings_key::USER] = opt.count("user") ? opt["user"] : "velmora";
+    if (opt.count("database")) mysql[settings_key::DATABASE] = opt["database"];
+    mysql.erase(settings_key::PASSWORD);
     save_settings(settings_file_path(), s.settings, credentials);
     std::cout << "Conexión guardada en " << settings_file_path().string() << "\n";
     return 0;
@@ -240,10 +241,10 @@ int run(const std::vector<std::string>& args) {
     if (cmd == "database-name") {
         // The database the private account may use (the run command grants it).
         auto s = read_startup();
-        nlohmann::json mysql = s.settings.is_object() && s.settings.contains("mysql")
-                                   ? s.settings["mysql"]
+        nlohmann::json mysql = s.settings.is_object() && s.settings.contains(settings_key::MYSQL)
+                                   ? s.settings[settings_key::MYSQL]
                                    : nlohmann::json::object();
-        if (mysql.is_object()) mysql.erase("port");
+        if (mysql.is_object()) mysql.erase(settings_key::PORT);
         std::cout << ConnectionSettings::normalize(mysql).database << "\n";
         return 0;
     }

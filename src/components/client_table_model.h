@@ -5,7 +5,7 @@
 #include <QStringList>
 
 #include "components/column_table_model.h"
-#include "core/repositories/client_repository.h"
+#include "core/records/client_rows.h"
 
 namespace pos {
 

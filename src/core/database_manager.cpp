@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "core/base/config_keys.h"
 #include "core/db/backup.h"
 #include "core/db/driver_connection.h"
 #include "core/db/schema.h"
@@ -85,6 +86,7 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
     bakery_ = std::make_unique<BakeryRepository>(*pool_, logger_, cache_.get());
     liquor_ = std::make_unique<LiquorRepository>(*pool_, logger_, cache_.get(), clock_);
     stats_ = std::make_unique<StatsRepository>(*pool_, logger_, cache_.get(), clock_);
+    parked_carts_ = std::make_unique<ParkedCartRepository>(*pool_, logger_);
     maintenance_ = std::make_unique<Maintenance>(*pool_, logger_, data_dir_, clock_, *stats_);
 }
 
@@ -151,69 +153,21 @@ Result DatabaseManager::delete_metodo_pago(std::int64_t id) {
     return config_->delete_metodo_pago(id);
 }
 
-// ---------------------------------------------------------------------------
-// Parked carts: a failure only shows as false or an empty list.
-
-bool DatabaseManager::save_temp_cart(std::int64_t user_id, std::int64_t tab_id,
-                                     const std::string& data) {
-    try {
-        MySQLConnection conn = pool_->acquire();
-        conn.execute(
-            "INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data, fecha_actualizacion) "
-            "VALUES (?, ?, ?, NOW()) "
-            "ON DUPLICATE KEY UPDATE carrito_data = VALUES(carrito_data), "
-            "fecha_actualizacion = NOW()",
-            {Value(static_cast<long long>(user_id)), Value(static_cast<long long>(tab_id)),
-             Value(data)});
-        conn.commit();
-        return true;
-    } catch (...) {
-        return false;
-    }
+Result DatabaseManager::save_temp_cart(std::int64_t user_id, std::int64_t tab_id,
+                                       const std::string& data) {
+    return parked_carts_->save_temp_cart(user_id, tab_id, data);
 }
 
-std::vector<TempCartRow> DatabaseManager::get_temp_carts(std::int64_t user_id) {
-    try {
-        MySQLConnection conn = pool_->acquire();
-        auto rows = conn.execute(
-                            "SELECT tab_id, carrito_data FROM carrito_temporal "
-                            "WHERE usuario_id = ? ORDER BY tab_id",
-                            {Value(static_cast<long long>(user_id))})
-                        .fetchall();
-        std::vector<TempCartRow> out;
-        out.reserve(rows.size());
-        for (const Row& row : rows) {
-            out.push_back(TempCartRow{row.at(0).to_int(), row.at(1).to_string()});
-        }
-        return out;
-    } catch (...) {
-        return {};
-    }
+ParkedCarts DatabaseManager::get_temp_carts(std::int64_t user_id) {
+    return parked_carts_->get_temp_carts(user_id);
 }
 
-bool DatabaseManager::delete_temp_cart(std::int64_t user_id, std::int64_t tab_id) {
-    try {
-        MySQLConnection conn = pool_->acquire();
-        conn.execute(
-            "DELETE FROM carrito_temporal WHERE usuario_id = ? AND tab_id = ?",
-            {Value(static_cast<long long>(user_id)), Value(static_cast<long long>(tab_id))});
-        conn.commit();
-        return true;
-    } catch (...) {
-        return false;
-    }
+Result DatabaseManager::delete_temp_cart(std::int64_t user_id, std::int64_t tab_id) {
+    return parked_carts_->delete_temp_cart(user_id, tab_id);
 }
 
-bool DatabaseManager::clear_temp_carts(std::int64_t user_id) {
-    try {
-        MySQLConnection conn = pool_->acquire();
-        conn.execute("DELETE FROM carrito_temporal WHERE usuario_id = ?",
-                     {Value(static_cast<long long>(user_id))});
-        conn.commit();
-        return true;
-    } catch (...) {
-        return false;
-    }
+Result DatabaseManager::clear_temp_carts(std::int64_t user_id) {
+    return parked_carts_->clear_temp_carts(user_id);
 }
 
 // ---------------------------------------------------------------------------
@@ -278,7 +232,9 @@ Result DatabaseManager::backup_database(const std::optional<std::filesystem::pat
     }
 }
 
-Result DatabaseManager::reset_system_config() { return update_config("setup_completado", 0); }
+Result DatabaseManager::reset_system_config() {
+    return update_config(config_key::SETUP_COMPLETADO, 0);
+}
 
 std::vector<ProductRow> DatabaseManager::get_products(const std::string& search,
                                                       std::optional<std::int64_t> categoria_id,

@@ -20,6 +20,7 @@
 #include "core/repositories/client_repository.h"
 #include "core/repositories/config_repository.h"
 #include "core/repositories/liquor_repository.h"
+#include "core/repositories/parked_cart_repository.h"
 #include "core/repositories/product_repository.h"
 #include "core/repositories/restaurant_repository.h"
 #include "core/repositories/sale_repository.h"
@@ -37,12 +38,6 @@ namespace pos {
 struct FirstAdmin;
 
 class CredentialStore;
-
-struct TempCartRow {
-    std::int64_t tab_id = 0;
-    std::string carrito_data;
-    friend bool operator==(const TempCartRow&, const TempCartRow&) = default;
-};
 
 // The one facade through which the whole system reaches the server.
 class DatabaseManager {
@@ -215,11 +210,13 @@ class DatabaseManager {
     bool schedule_table_optimization();
     void wait_for_table_optimization();
 
+    // --- parked terminal tabs (ParkedCartRepository) ---
+    Result save_temp_cart(std::int64_t user_id, std::int64_t tab_id, const std::string& data);
+    ParkedCarts get_temp_carts(std::int64_t user_id);
+    Result delete_temp_cart(std::int64_t user_id, std::int64_t tab_id);
+    Result clear_temp_carts(std::int64_t user_id);
+
     // --- the manager's own operations ---
-    bool save_temp_cart(std::int64_t user_id, std::int64_t tab_id, const std::string& data);
-    std::vector<TempCartRow> get_temp_carts(std::int64_t user_id);
-    bool delete_temp_cart(std::int64_t user_id, std::int64_t tab_id);
-    bool clear_temp_carts(std::int64_t user_id);
     Result test_mysql_connection(const nlohmann::json& settings);
     // Whether the server of `settings` answers, without selecting the
     // database (it may not exist yet); the driver's error text otherwise.
@@ -280,6 +277,7 @@ class DatabaseManager {
     std::unique_ptr<BakeryRepository> bakery_;
     std::unique_ptr<LiquorRepository> liquor_;
     std::unique_ptr<StatsRepository> stats_;
+    std::unique_ptr<ParkedCartRepository> parked_carts_;
     // Declared after the repositories: destroyed first, so its thread is
     // joined while they still exist.
     std::unique_ptr<Maintenance> maintenance_;

@@ -26,6 +26,7 @@
 
 #include "core/auth.h"
 #include "core/base/clock.h"
+#include "core/base/config_keys.h"
 #include "core/base/constants.h"
 #include "core/base/credentials.h"
 #include "core/base/logger.h"
@@ -204,10 +205,11 @@ void AppPOS::_save_settings(const nlohmann::json& settings) {
 
 bool AppPOS::save_mysql_config(const nlohmann::json& fields) {
     nlohmann::json updated = settings_;
-    if (!updated.contains("mysql") || !updated["mysql"].is_object())
-        updated["mysql"] = nlohmann::json::object();
-    for (const char* key : {"host", "port", "user", "password", "database"}) {
-        if (fields.contains(key)) updated["mysql"][key] = fields[key];
+    if (!updated.contains(settings_key::MYSQL) || !updated[settings_key::MYSQL].is_object())
+        updated[settings_key::MYSQL] = nlohmann::json::object();
+    for (const char* key : {settings_key::HOST, settings_key::PORT, settings_key::USER,
+                            settings_key::PASSWORD, settings_key::DATABASE}) {
+        if (fields.contains(key)) updated[settings_key::MYSQL][key] = fields[key];
     }
     try {
         _save_settings(updated);
@@ -221,9 +223,10 @@ bool AppPOS::save_mysql_config(const nlohmann::json& fields) {
 void AppPOS::quit_app() {
     try {
         std::optional<fs::path> folder;
-        if (settings_.contains("backup_dir") && settings_["backup_dir"].is_string() &&
-            !settings_["backup_dir"].get<std::string>().empty())
-            folder = fs::path(settings_["backup_dir"].get<std::string>());
+        if (settings_.contains(settings_key::BACKUP_DIR) &&
+            settings_[settings_key::BACKUP_DIR].is_string() &&
+            !settings_[settings_key::BACKUP_DIR].get<std::string>().empty())
+            folder = fs::path(settings_[settings_key::BACKUP_DIR].get<std::string>());
         db_->backup_database(folder);
         logger_->info("Cerrando aplicación totalmente...");
         if (tray_icon_) tray_icon_->hide();
@@ -495,7 +498,7 @@ void AppPOS::show_main_shell() {
     }
     // The wizard only once it is built; until then the shell goes on to the
     // dashboard rather than to an empty frame without a menu.
-    if (!config_flag(config, "setup_completado") && has_screen(ScreenKind::Welcome))
+    if (!config_flag(config, config_key::SETUP_COMPLETADO) && has_screen(ScreenKind::Welcome))
         show_welcome();
     else
         show_dashboard();
@@ -798,7 +801,7 @@ void AppPOS::update_tasa_ui() {
 void AppPOS::change_tasa_preference(const QString& value) {
     Result r;
     try {
-        r = db_->update_config("preferencia_tasa", Value(value.toStdString()));
+        r = db_->update_config(config_key::PREFERENCIA_TASA, Value(value.toStdString()));
     } catch (const std::exception& e) {
         r = {false, e.what()};
     }

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/auth.h"
+#include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "shell/app_pos.h"
 #include "ui/icon_renderer.h"
@@ -66,13 +67,13 @@ std::vector<MenuEntry> menu_entries(const RowRecord& config, bool is_admin) {
             case When::Always:
                 break;
             case When::Restaurante:
-                shown = config_flag(config, "mod_restaurante");
+                shown = config_flag(config, config_key::MOD_RESTAURANTE);
                 break;
             case When::Panaderia:
-                shown = config_flag(config, "mod_panaderia");
+                shown = config_flag(config, config_key::MOD_PANADERIA);
                 break;
             case When::AdminLicoreria:
-                shown = is_admin && config_flag(config, "mod_licoreria");
+                shown = is_admin && config_flag(config, config_key::MOD_LICORERIA);
                 break;
             case When::Admin:
                 shown = is_admin;

@@ -19,8 +19,8 @@
 
 #include "components/client_form.h"
 #include "components/client_manager.h"
+#include "components/credit_sale_dialog.h"
 #include "modules/clients/clients_module.h"
-#include "modules/credit_modal/credit_sale_dialog.h"
 #include "qt_support/model_checks.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"

@@ -13,8 +13,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "components/figure_card.h"
 #include "modules/dashboard/dashboard_module.h"
-#include "modules/dashboard/figure_card.h"
 #include "reports/sales_fixture.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"

@@ -9,10 +9,10 @@
 #include <QTableView>
 #include <QTest>
 
+#include "components/sale_list_model.h"
 #include "core/document_readers.h"
 #include "modules/dashboard/dashboard_module.h"
 #include "modules/dashboard/sales_report_window.h"
-#include "modules/reports/sale_list_model.h"
 #include "qt_support/model_checks.h"
 #include "reports/sales_fixture.h"
 

@@ -270,26 +270,33 @@ class ManagerTest : public ::testing::Test {
             "tab_id",
             {Value(static_cast<long long>(user))});
     }
+
+    // The user's parked tabs as the manager reads them; a failed read fails the test.
+    std::vector<TempCartRow> carts(std::int64_t user) {
+        ParkedCarts parked = manager.get_temp_carts(user);
+        EXPECT_TRUE(parked.result.ok) << parked.result.message;
+        return parked.carts;
+    }
 };
 
 using TempCarts = std::vector<TempCartRow>;
 
 TEST_F(ManagerTest, SavingTwiceKeepsOneRowWithTheSecondText) {
-    ASSERT_TRUE(manager.save_temp_cart(1, 3, R"({"carrito":[]})"));
-    ASSERT_TRUE(manager.save_temp_cart(1, 3, R"({"carrito":[{"nombre":"Añejo €"}]})"));
+    ASSERT_TRUE(manager.save_temp_cart(1, 3, R"({"carrito":[]})").ok);
+    ASSERT_TRUE(manager.save_temp_cart(1, 3, R"({"carrito":[{"nombre":"Añejo €"}]})").ok);
 
     // Read through a connection of its own: the change was committed.
     const auto rows = stored(1);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].at(0).to_int(), 3);
     EXPECT_EQ(rows[0].at(1).to_string(), R"({"carrito":[{"nombre":"Añejo €"}]})");
-    EXPECT_EQ(manager.get_temp_carts(1), (TempCarts{{3, R"({"carrito":[{"nombre":"Añejo €"}]})"}}));
+    EXPECT_EQ(carts(1), (TempCarts{{3, R"({"carrito":[{"nombre":"Añejo €"}]})"}}));
 }
 
 TEST_F(ManagerTest, SavingTheSameTextAgainRefreshesTheTime) {
-    ASSERT_TRUE(manager.save_temp_cart(1, 1, "same"));
+    ASSERT_TRUE(manager.save_temp_cart(1, 1, "same").ok);
     db.exec("UPDATE carrito_temporal SET fecha_actualizacion = '2000-01-01 00:00:00'");
-    ASSERT_TRUE(manager.save_temp_cart(1, 1, "same"));
+    ASSERT_TRUE(manager.save_temp_cart(1, 1, "same").ok);
     const Value age = db.scalar(
         "SELECT TIMESTAMPDIFF(SECOND, fecha_actualizacion, NOW()) FROM carrito_temporal "
         "WHERE usuario_id = 1 AND tab_id = 1");
@@ -300,29 +307,56 @@ TEST_F(ManagerTest, LongCartTextRoundTrips) {
     std::string big;
     for (int i = 0; big.size() < 300000; ++i)
         big += "{\"l\":" + std::to_string(i) + ",\"n\":\"ñ\"},";
-    ASSERT_TRUE(manager.save_temp_cart(2, 9, big));
-    EXPECT_EQ(manager.get_temp_carts(2), (TempCarts{{9, big}}));
+    ASSERT_TRUE(manager.save_temp_cart(2, 9, big).ok);
+    EXPECT_EQ(carts(2), (TempCarts{{9, big}}));
 }
 
 TEST_F(ManagerTest, GetDeleteAndClearActOnlyOnTheirUserAndTab) {
-    ASSERT_TRUE(manager.save_temp_cart(1, 1, "u1t1"));
-    ASSERT_TRUE(manager.save_temp_cart(1, 2, "u1t2"));
-    ASSERT_TRUE(manager.save_temp_cart(2, 1, "u2t1"));
+    ASSERT_TRUE(manager.save_temp_cart(1, 1, "u1t1").ok);
+    ASSERT_TRUE(manager.save_temp_cart(1, 2, "u1t2").ok);
+    ASSERT_TRUE(manager.save_temp_cart(2, 1, "u2t1").ok);
 
-    auto carts = manager.get_temp_carts(1);
-    std::sort(carts.begin(), carts.end(),
+    auto first = carts(1);
+    std::sort(first.begin(), first.end(),
               [](const auto& a, const auto& b) { return a.tab_id < b.tab_id; });
-    EXPECT_EQ(carts, (TempCarts{{1, "u1t1"}, {2, "u1t2"}}));
-    EXPECT_TRUE(manager.get_temp_carts(3).empty());
+    EXPECT_EQ(first, (TempCarts{{1, "u1t1"}, {2, "u1t2"}}));
+    EXPECT_TRUE(carts(3).empty());
 
-    EXPECT_TRUE(manager.delete_temp_cart(1, 1));
-    EXPECT_EQ(manager.get_temp_carts(1), (TempCarts{{2, "u1t2"}}));
-    EXPECT_EQ(manager.get_temp_carts(2), (TempCarts{{1, "u2t1"}}));
+    EXPECT_TRUE(manager.delete_temp_cart(1, 1).ok);
+    EXPECT_EQ(carts(1), (TempCarts{{2, "u1t2"}}));
+    EXPECT_EQ(carts(2), (TempCarts{{1, "u2t1"}}));
 
-    EXPECT_TRUE(manager.clear_temp_carts(1));
+    EXPECT_TRUE(manager.clear_temp_carts(1).ok);
     EXPECT_TRUE(stored(1).empty());
     EXPECT_EQ(stored(2).size(), 1u);
-    EXPECT_EQ(manager.get_temp_carts(2), (TempCarts{{1, "u2t1"}}));
+    EXPECT_EQ(carts(2), (TempCarts{{1, "u2t1"}}));
+}
+
+// A text or tab number the columns refuse is answered with the server's
+// reason and logged; the tab parked before stays as it was.
+TEST_F(ManagerTest, ACartTheColumnsRefuseIsReportedAndTheParkedTabStays) {
+    struct Case {
+        const char* label;
+        std::int64_t tab_id;
+        std::string data;
+        const char* server_text;
+    };
+    const std::vector<Case> cases = {
+        {"tab number beyond the column", std::int64_t{1} << 40, "[]",
+         "\"tab_id\" está fuera de rango"},
+        {"text that is not UTF-8", 1, "{\"cliente\":\"\xff\xfe\"}", "Incorrect string value"},
+    };
+    ASSERT_TRUE(manager.save_temp_cart(1, 1, "kept").ok);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        log.clear();
+        const Result r = manager.save_temp_cart(1, c.tab_id, c.data);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find(c.server_text), std::string::npos) << r.message;
+        EXPECT_TRUE(
+            log.contains(spdlog::level::err, "Error guardando venta en espera: " + r.message));
+        EXPECT_EQ(carts(1), (TempCarts{{1, "kept"}}));
+    }
 }
 
 // A manager of its own account, so that the test can end its sessions or take
@@ -352,29 +386,53 @@ class UnreachableCarts : public ::testing::Test {
 
 TEST_F(UnreachableCarts, AConnectionLostWhileIdleIsReplacedUnnoticed) {
     auto manager = make_manager(std::chrono::hours(24));  // lent without a ping
-    ASSERT_TRUE(manager->save_temp_cart(1, 1, "kept"));
-    ASSERT_EQ(manager->get_temp_carts(1).size(), 1u);
+    ASSERT_TRUE(manager->save_temp_cart(1, 1, "kept").ok);
+    ASSERT_EQ(manager->get_temp_carts(1).carts.size(), 1u);
     log.clear();
 
     account.kill_sessions();
-    EXPECT_EQ(manager->get_temp_carts(1), (TempCarts{{1, "kept"}}));
-    EXPECT_TRUE(manager->save_temp_cart(1, 2, "new"));
+    const ParkedCarts parked = manager->get_temp_carts(1);
+    EXPECT_TRUE(parked.result.ok) << parked.result.message;
+    EXPECT_EQ(parked.carts, (TempCarts{{1, "kept"}}));
+    EXPECT_TRUE(manager->save_temp_cart(1, 2, "new").ok);
     EXPECT_EQ(stored_count(), 2);
     EXPECT_EQ(log.lines().size(), 0u);
 }
 
-TEST_F(UnreachableCarts, APoolThatCannotConnectGivesEmptyAndFalseWithoutALogLine) {
+struct CartCall {
+    const char* logged_as;
+    std::function<Result(DatabaseManager&)> run;
+};
+
+TEST_F(UnreachableCarts, APoolThatCannotConnectIsReportedByEveryCartCall) {
     auto manager = make_manager(std::chrono::milliseconds(0));  // pinged before lending
-    ASSERT_TRUE(manager->save_temp_cart(1, 1, "kept"));
-    log.clear();
+    ASSERT_TRUE(manager->save_temp_cart(1, 1, "kept").ok);
 
     account.drop();
     account.kill_sessions();
-    EXPECT_TRUE(manager->get_temp_carts(1).empty());
-    EXPECT_FALSE(manager->save_temp_cart(1, 2, "lost"));
-    EXPECT_FALSE(manager->delete_temp_cart(1, 1));
-    EXPECT_FALSE(manager->clear_temp_carts(1));
-    EXPECT_EQ(log.lines().size(), 0u);
+    const std::vector<CartCall> calls = {
+        {"Error leyendo ventas en espera",
+         [](DatabaseManager& m) {
+             const ParkedCarts parked = m.get_temp_carts(1);
+             EXPECT_TRUE(parked.carts.empty()) << "a failed read answers no tab";
+             return parked.result;
+         }},
+        {"Error guardando venta en espera",
+         [](DatabaseManager& m) { return m.save_temp_cart(1, 2, "lost"); }},
+        {"Error borrando venta en espera",
+         [](DatabaseManager& m) { return m.delete_temp_cart(1, 1); }},
+        {"Error borrando ventas en espera",
+         [](DatabaseManager& m) { return m.clear_temp_carts(1); }},
+    };
+    for (const CartCall& call : calls) {
+        SCOPED_TRACE(call.logged_as);
+        log.clear();
+        const Result r = call.run(*manager);
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find("Access denied"), std::string::npos) << r.message;
+        EXPECT_TRUE(
+            log.contains(spdlog::level::err, std::string(call.logged_as) + ": " + r.message));
+    }
     EXPECT_EQ(stored_count(), 1);
 
     // Taking a connection for anything else is logged and thrown on.

@@ -79,8 +79,7 @@ TEST_F(StalledServerTest, EveryStoreCallAnswersWithinTheReadTimeout) {
 
     const std::vector<StoreCall> calls = {
         {"sale", [&] { return manager.process_sale(one_unit_sale(producto_id)).message; }},
-        {"cart save",
-         [&] { return std::string(manager.save_temp_cart(1, 1, "[]") ? "saved" : "not saved"); }},
+        {"cart save", [&] { return manager.save_temp_cart(1, 1, "[]").message; }},
         {"scanner look-up",
          [&] { return std::to_string(manager.get_products_by_code("STALL-1").size()) + " found"; }},
         {"register read", [&] { return manager.get_caja_total().to_string(); }},

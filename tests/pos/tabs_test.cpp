@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <functional>
 
 #include "qt_support/terminal_fixture.h"
@@ -385,7 +386,7 @@ TEST_F(TerminalTest, ARestoredMethodNoLongerOfferedShowsTheFirst) {
     for (const Case& c : cases) {
         SaleTab tab = POSModule::_crear_nueva_venta_dict(static_cast<int>(c.tab), c.parked);
         tab.cliente = "3 - Ana";
-        ASSERT_TRUE(db().save_temp_cart(user_id(), c.tab, json(tab).dump()));
+        ASSERT_TRUE(db().save_temp_cart(user_id(), c.tab, json(tab).dump()).ok);
     }
     open_terminal();
     ASSERT_EQ(tab_ids(), (std::vector<std::int64_t>{1, 2, 3}));
@@ -400,13 +401,30 @@ TEST_F(TerminalTest, ARestoredMethodNoLongerOfferedShowsTheFirst) {
 }
 
 TEST_F(TerminalTest, UnreadableParkedCopiesRestoreNothingAndAreLogged) {
-    ASSERT_TRUE(db().save_temp_cart(
-        user_id(), 1, json{{"id", 1}, {"carrito", json::array()}, {"cliente", "3 - Ana"}}.dump()));
-    ASSERT_TRUE(db().save_temp_cart(user_id(), 2, "{no es json"));
+    const json readable{{"id", 1}, {"carrito", json::array()}, {"cliente", "3 - Ana"}};
+    ASSERT_TRUE(db().save_temp_cart(user_id(), 1, readable.dump()).ok);
+    ASSERT_TRUE(db().save_temp_cart(user_id(), 2, "{no es json").ok);
     open_terminal();
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(text("tab_0"), "Venta #1");
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando ventas recuperadas: "));
+}
+
+// A store that cannot read the parked tabs is not taken for one with none:
+// the terminal opens with a fresh tab and says why in the log.
+TEST_F(TerminalTest, ParkedCopiesTheStoreCannotReadAreLogged) {
+    ASSERT_TRUE(db().save_temp_cart(user_id(), 2,
+                                    json(POSModule::_crear_nueva_venta_dict(2, "Efectivo")).dump())
+                    .ok);
+    server().exec("RENAME TABLE carrito_temporal TO carrito_temporal_fuera");
+    open_terminal();
+    EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
+    const auto lines = log_.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const LogLine& l) {
+        return l.level == spdlog::level::err &&
+               l.message.starts_with("Error cargando ventas recuperadas: ") &&
+               l.message.find("carrito_temporal' doesn't exist") != std::string::npos;
+    }));
 }
 
 TEST_F(TerminalTest, StoreFailuresAreLoggedAndTheCashierGoesOn) {

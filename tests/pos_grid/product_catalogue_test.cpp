@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "modules/pos/product_catalogue.h"
+#include "components/product_catalogue.h"
 
 namespace pos::test {
 namespace {

@@ -20,9 +20,9 @@
 #include <QTest>
 #include <nlohmann/json.hpp>
 
+#include "components/credit_sale_dialog.h"
 #include "core/base/sale_tab.h"
 #include "core/documents/printer.h"
-#include "modules/credit_modal/credit_sale_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"

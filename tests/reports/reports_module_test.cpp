@@ -8,12 +8,12 @@
 #include <QTableView>
 #include <QTest>
 
+#include "components/figure_card.h"
+#include "components/sale_list_model.h"
 #include "core/document_readers.h"
-#include "modules/dashboard/figure_card.h"
 #include "modules/reports/reports_module.h"
 #include "modules/reports/sale_detail_window.h"
 #include "modules/reports/sale_items_model.h"
-#include "modules/reports/sale_list_model.h"
 #include "qt_support/model_checks.h"
 #include "reports/sales_fixture.h"
 #include "support/manager_fixture.h"

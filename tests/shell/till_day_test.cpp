@@ -17,9 +17,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include "components/credit_sale_dialog.h"
 #include "core/base/constants.h"
 #include "modules/cashier/cashier_module.h"
-#include "modules/credit_modal/credit_sale_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "core/base/config_keys.h"
 #include "core/base/credentials.h"
 #include "core/base/paths.h"
 
@@ -21,9 +22,9 @@ namespace {
 // The password a settings file still holds in clear, if any.
 std::optional<std::string> legacy_password(const json& settings) {
     if (!settings.is_object()) return std::nullopt;
-    auto mysql = settings.find("mysql");
+    auto mysql = settings.find(settings_key::MYSQL);
     if (mysql == settings.end() || !mysql->is_object()) return std::nullopt;
-    auto pw = mysql->find("password");
+    auto pw = mysql->find(settings_key::PASSWORD);
     if (pw == mysql->end()) return std::nullopt;
     if (pw->is_string()) return pw->get<std::string>();
     if (pw->is_number()) return pw->dump();  // a hand-edited numeric password
@@ -103,7 +104,7 @@ void save_settings(const fs::path& file, const json& settings, CredentialStore& 
                                         : store.write(credential_entries::MYSQL_PASSWORD, *pw);
         // When the store refuses, the password stays in the file: losing it
         // would lock the program out of its database at the next start.
-        if (stored) out["mysql"].erase("password");
+        if (stored) out[settings_key::MYSQL].erase(settings_key::PASSWORD);
     }
     // Bad UTF-8 in a hand-edited value is replaced rather than failing the save.
     write_atomically(file, out.dump(4, ' ', false, json::error_handler_t::replace) + "\n");
@@ -117,16 +118,16 @@ std::string mysql_password(const json& settings, CredentialStore& store) {
 json startup_mysql_settings(const json& settings, CredentialStore& store) {
     json mysql = json::object();
     if (settings.is_object()) {
-        auto it = settings.find("mysql");
+        auto it = settings.find(settings_key::MYSQL);
         if (it != settings.end() && it->is_object()) mysql = *it;
     }
-    mysql["password"] = mysql_password(settings, store);
+    mysql[settings_key::PASSWORD] = mysql_password(settings, store);
     return mysql;
 }
 
 fs::path data_dir_from(const json& settings) {
     if (settings.is_object()) {
-        auto it = settings.find("data_dir");
+        auto it = settings.find(settings_key::DATA_DIR);
         if (it != settings.end() && it->is_string() && !it->get<std::string>().empty())
             return fs::path(it->get<std::string>());
     }

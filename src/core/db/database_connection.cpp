@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <utility>
 
+#include "core/base/config_keys.h"
 #include "core/db/connection_pool.h"
 #include "core/db/driver_connection.h"
 
@@ -200,7 +201,7 @@ std::string text_entry(const nlohmann::json& in, const char* key, std::string fa
 
 int port_entry(const nlohmann::json& in) {
     constexpr int DEFAULT = 3306;
-    auto it = in.find("port");
+    auto it = in.find(settings_key::PORT);
     if (it == in.end() || it->is_null()) return DEFAULT;
     long long value = 0;
     if (it->is_number_integer()) {
@@ -244,14 +245,15 @@ void library_init_once() {
 ConnectionSettings ConnectionSettings::normalize(const nlohmann::json& input) {
     ConnectionSettings out;
     if (!input.is_object()) return out;
-    out.host = text_entry(input, "host", out.host);
-    out.user = text_entry(input, "user", out.user);
-    out.password = text_entry(input, "password", out.password);
-    out.database = text_entry(input, "database", out.database);
+    out.host = text_entry(input, settings_key::HOST, out.host);
+    out.user = text_entry(input, settings_key::USER, out.user);
+    out.password = text_entry(input, settings_key::PASSWORD, out.password);
+    out.database = text_entry(input, settings_key::DATABASE, out.database);
     out.port = port_entry(input);
-    out.connect_timeout_s = timeout_entry(input, "connect_timeout", out.connect_timeout_s);
-    out.read_timeout_s = timeout_entry(input, "read_timeout", out.read_timeout_s);
-    out.write_timeout_s = timeout_entry(input, "write_timeout", out.write_timeout_s);
+    out.connect_timeout_s =
+        timeout_entry(input, settings_key::CONNECT_TIMEOUT, out.connect_timeout_s);
+    out.read_timeout_s = timeout_entry(input, settings_key::READ_TIMEOUT, out.read_timeout_s);
+    out.write_timeout_s = timeout_entry(input, settings_key::WRITE_TIMEOUT, out.write_timeout_s);
     return out;
 }
 

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/base/clock.h"
+#include "core/base/config_keys.h"
 #include "core/base/paths.h"
 #include "core/documents/pdf_layout.h"
 #include "core/documents/xlsx_writer.h"
@@ -210,10 +211,10 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
                       double tasa, const std::optional<RowRecord>& config_in) {
     RowRecord config = config_in.value_or(RowRecord{});
     if (config.empty()) {
-        config = RowRecord({{"empresa_nombre", Value("Mi Negocio POS")},
-                            {"empresa_rif", Value("J-00000000-0")},
-                            {"empresa_direccion", Value("Calle Principal")},
-                            {"empresa_telefono", Value("0000-0000000")}});
+        config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Mi Negocio POS")},
+                            {config_key::EMPRESA_RIF, Value("J-00000000-0")},
+                            {config_key::EMPRESA_DIRECCION, Value("Calle Principal")},
+                            {config_key::EMPRESA_TELEFONO, Value("0000-0000000")}});
     }
     const auto or_default = [](std::string s, const char* fallback) {
         return s.empty() ? std::string(fallback) : s;
@@ -223,14 +224,14 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
     PdfLayout pdf;
     start_slip(pdf, 200);
     pdf.set_font("B", 12);
-    pdf.cell(0, 8, or_default(text_of(config, "empresa_nombre"), "Mi Negocio"), "", Move::NextLine,
-             Align::Center);
+    pdf.cell(0, 8, or_default(text_of(config, config_key::EMPRESA_NOMBRE), "Mi Negocio"), "",
+             Move::NextLine, Align::Center);
     pdf.set_font("", 8);
-    pdf.cell(0, 4, "RIF: " + or_default(text_of(config, "empresa_rif"), "N/A"), "", Move::NextLine,
-             Align::Center);
-    pdf.cell(0, 4, or_default(text_of(config, "empresa_direccion"), "N/A"), "", Move::NextLine,
-             Align::Center);
-    pdf.cell(0, 4, "TEL: " + or_default(text_of(config, "empresa_telefono"), "N/A"), "",
+    pdf.cell(0, 4, "RIF: " + or_default(text_of(config, config_key::EMPRESA_RIF), "N/A"), "",
+             Move::NextLine, Align::Center);
+    pdf.cell(0, 4, or_default(text_of(config, config_key::EMPRESA_DIRECCION), "N/A"), "",
+             Move::NextLine, Align::Center);
+    pdf.cell(0, 4, "TEL: " + or_default(text_of(config, config_key::EMPRESA_TELEFONO), "N/A"), "",
              Move::NextLine, Align::Center);
     pdf.ln(5);
     pdf.set_font("B", 9);
@@ -277,8 +278,8 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
 fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
                       const std::optional<RowRecord>& config_in) {
     RowRecord config = config_in.value_or(RowRecord{});
-    if (config.empty()) config = RowRecord({{"empresa_nombre", Value("Sistema POS")}});
-    std::string empresa = text_of(config, "empresa_nombre");
+    if (config.empty()) config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Sistema POS")}});
+    std::string empresa = text_of(config, config_key::EMPRESA_NOMBRE);
     if (empresa.empty()) empresa = "Sistema POS";
 
     PdfLayout pdf;

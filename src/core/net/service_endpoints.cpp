@@ -1,5 +1,7 @@
 #include "core/net/service_endpoints.h"
 
+#include "core/base/config_keys.h"
+
 namespace pos {
 
 namespace {
@@ -20,14 +22,14 @@ void take(const nlohmann::json& services, const char* key, std::string& target, 
 ServiceEndpoints service_endpoints_from(const nlohmann::json& settings) {
     ServiceEndpoints out;
     if (!settings.is_object()) return out;
-    const auto it = settings.find("services");
+    const auto it = settings.find(settings_key::SERVICES);
     if (it == settings.end() || !it->is_object()) return out;
-    take(*it, "monitor_url", out.monitor_url, true);
-    take(*it, "dolar_api_url", out.dolar_api_url, true);
-    take(*it, "update_url", out.update_url, false);
-    take(*it, "guide_url", out.guide_url, false);
-    take(*it, "catalogue_url", out.catalogue_url, false);
-    take(*it, "support_url", out.support_url, false);
+    take(*it, settings_key::MONITOR_URL, out.monitor_url, true);
+    take(*it, settings_key::DOLAR_API_URL, out.dolar_api_url, true);
+    take(*it, settings_key::UPDATE_URL, out.update_url, false);
+    take(*it, settings_key::GUIDE_URL, out.guide_url, false);
+    take(*it, settings_key::CATALOGUE_URL, out.catalogue_url, false);
+    take(*it, settings_key::SUPPORT_URL, out.support_url, false);
     return out;
 }
 

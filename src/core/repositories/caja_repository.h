@@ -7,23 +7,10 @@
 #include "core/base/money.h"
 #include "core/base/result.h"
 #include "core/db/db_value.h"
+#include "core/records/caja_rows.h"
 #include "core/repositories/base_repository.h"
 
 namespace pos {
-
-// The open register as callers see it. The register keeps no opening amount
-// nor date of its own, so the three amounts are all its current cash.
-struct CajaAbiertaRow {
-    std::int64_t caja_id = 1;     // callers pass it on as the open register's id
-    std::int64_t usuario_id = 0;  // the user who asked
-    std::string fecha_apertura = "Hoy";
-    std::string fecha_cierre;  // always empty
-    Money monto_inicial;
-    Money monto_actual;
-    Money total_efectivo;
-    std::string estado = "abierta";
-    friend bool operator==(const CajaAbiertaRow&, const CajaAbiertaRow&) = default;
-};
 
 // The shop's one register, row 1 of `caja`, shared by every till.
 class CajaRepository final : public BaseRepository {

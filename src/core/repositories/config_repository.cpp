@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/base/cache.h"
+#include "core/base/config_keys.h"
 #include "core/base/credentials.h"
 #include "core/db/sql_helpers.h"
 #include "core/repositories/user_repository.h"
@@ -63,7 +64,7 @@ void set_admin_hash(MySQLConnection& conn, const std::string& hashed) {
 void write_column(MySQLConnection& conn, const std::string& column, const Value& value) {
     conn.execute("UPDATE empresa_config SET `" + column + "` = ? WHERE empresa_config_id = 1",
                  {value});
-    if (column != "empresa_email") return;
+    if (column != config_key::EMPRESA_EMAIL) return;
     const std::string email = value.to_string();
     if (!email.empty()) {
         conn.execute(
@@ -80,11 +81,12 @@ ConfigRepository::ConfigRepository(ConnectionPool& pool, std::shared_ptr<spdlog:
 
 const std::vector<std::string>& ConfigRepository::config_keys() {
     static const std::vector<std::string> keys = {
-        "empresa_nombre",  "empresa_rif",      "empresa_direccion", "empresa_telefono",
-        "empresa_email",   "preferencia_tasa", "mod_licoreria",     "mod_panaderia",
-        "mod_restaurante", "setup_completado", "admin_password",    "db_host",
-        "db_port",         "db_user",          "db_pass",           "db_name",
-        "db_sync_enabled",
+        config_key::EMPRESA_NOMBRE,   config_key::EMPRESA_RIF,     config_key::EMPRESA_DIRECCION,
+        config_key::EMPRESA_TELEFONO, config_key::EMPRESA_EMAIL,   config_key::PREFERENCIA_TASA,
+        config_key::MOD_LICORERIA,    config_key::MOD_PANADERIA,   config_key::MOD_RESTAURANTE,
+        config_key::SETUP_COMPLETADO, config_key::ADMIN_PASSWORD,  config_key::DB_HOST,
+        config_key::DB_PORT,          config_key::DB_USER,         config_key::DB_PASS,
+        config_key::DB_NAME,          config_key::DB_SYNC_ENABLED,
     };
     return keys;
 }
@@ -107,10 +109,10 @@ RowRecord ConfigRepository::get_config() {
         if (auto rec = row_to_dict(cur, cur.fetchone())) config = std::move(*rec);
     }
     if (config.empty()) {
-        config = RowRecord({{"empresa_nombre", Value("POS")}});
+        config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("POS")}});
     } else if (auto secret = credentials_.read(credential_entries::REMOTE_DB_PASS)) {
         // The table's column only holds a legacy value; the store wins.
-        config.set("db_pass", Value(*secret));
+        config.set(config_key::DB_PASS, Value(*secret));
     }
 
     if (cache_) cache_->set(CONFIG_CACHE_KEY, config, CONFIG_CACHE_TTL_S);
@@ -123,8 +125,8 @@ Result ConfigRepository::update_config(const std::string& key, const Value& valu
     const std::string* column = accepted_key(key);
     if (column == nullptr) return {false, "Campo no válido"};
 
-    if (*column == "admin_password") return set_admin_password(value.to_string());
-    if (*column == "db_pass") return set_remote_password(value.to_string());
+    if (*column == config_key::ADMIN_PASSWORD) return set_admin_password(value.to_string());
+    if (*column == config_key::DB_PASS) return set_remote_password(value.to_string());
     return set_column(*column, value);
 }
 
@@ -162,14 +164,14 @@ Result ConfigRepository::update_config_many(const std::vector<ConfigValue>& valu
 
     // Every key is checked before anything is written.
     for (const ConfigValue& v : values) {
-        if (accepted_key(v.first) == nullptr || v.first == "db_pass") {
+        if (accepted_key(v.first) == nullptr || v.first == config_key::DB_PASS) {
             return {false, "Campo no válido: " + v.first};
         }
     }
     // Hashed before the transaction, so the slow bcrypt holds no row locks.
     std::optional<std::string> admin_hash;
     for (const ConfigValue& v : values) {
-        if (v.first != "admin_password") continue;
+        if (v.first != config_key::ADMIN_PASSWORD) continue;
         const std::string password = v.second.to_string();
         try {
             admin_hash = password.empty() ? std::nullopt
@@ -186,7 +188,7 @@ Result ConfigRepository::update_config_many(const std::vector<ConfigValue>& valu
             for (const ConfigValue& v : values) {
                 // A refusal names its key; returning it rolls back the keys before it.
                 try {
-                    if (v.first == "admin_password") {
+                    if (v.first == config_key::ADMIN_PASSWORD) {
                         if (admin_hash) set_admin_hash(conn, *admin_hash);
                     } else if (row) {
                         write_column(conn, *accepted_key(v.first), v.second);

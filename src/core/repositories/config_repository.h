@@ -7,22 +7,12 @@
 
 #include "core/base/result.h"
 #include "core/db/db_value.h"
+#include "core/records/config_rows.h"
 #include "core/repositories/base_repository.h"
 
 namespace pos {
 
 class CredentialStore;
-
-struct MetodoPagoRow {
-    std::int64_t metodo_pago_id = 0;
-    std::string metodo_pago_nombre;
-    int metodo_pago_referencia = 0;
-    std::string estado;  // "Activo" or "Inactivo"
-    friend bool operator==(const MetodoPagoRow&, const MetodoPagoRow&) = default;
-};
-
-// One key and its value, for update_config_many.
-using ConfigValue = std::pair<std::string, Value>;
 
 class ConfigRepository final : public BaseRepository {
   public:

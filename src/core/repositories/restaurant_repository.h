@@ -9,42 +9,16 @@
 #include "core/base/money.h"
 #include "core/base/result.h"
 #include "core/db/db_value.h"
+#include "core/records/restaurant_rows.h"
 #include "core/repositories/base_repository.h"
 
 namespace pos {
-
-struct MesaRow {
-    std::int64_t mesa_id = 0;
-    std::string mesa_numero;
-    std::string mesa_ubicacion;
-    std::string mesa_estado;
-    std::optional<std::string> mesa_reserva_nombre;
-    friend bool operator==(const MesaRow&, const MesaRow&) = default;
-};
-
-// One line of an order as the floor and the terminal read it.
-struct OrdenDetalleRow {
-    std::int64_t id = 0;  // product id
-    std::string nombre;
-    Quantity cantidad;
-    Money precio;  // the unit price stored on the line
-    std::string unidad;
-    friend bool operator==(const OrdenDetalleRow&, const OrdenDetalleRow&) = default;
-};
 
 // One line of an order as it is written, already read from what was typed.
 struct OrdenLinea {
     std::int64_t producto_id = 0;
     Quantity cantidad;
     Money precio;
-};
-
-// (true, new order id) or (false, error text).
-struct CrearOrdenResult {
-    bool ok = false;
-    std::int64_t orden_id = 0;
-    std::string message;
-    friend bool operator==(const CrearOrdenResult&, const CrearOrdenResult&) = default;
 };
 
 // Dining tables, their orders and the order lines.

@@ -10,21 +10,13 @@
 #include "core/base/money.h"
 #include "core/base/result.h"
 #include "core/db/db_value.h"
+#include "core/records/sale_rows.h"
 #include "core/repositories/base_repository.h"
 
 namespace pos {
 
 class Clock;
 class ClientRepository;
-
-// One cart line as the registration writes it: already read as exact numbers.
-struct SaleLine {
-    std::int64_t id = 0;  // product id
-    std::string nombre;   // product name at sale time
-    Quantity cantidad;
-    Money precio;  // unit price
-    friend bool operator==(const SaleLine&, const SaleLine&) = default;
-};
 
 // "V-" + local date and time as YYYYMMDDHHMMSS.
 std::string make_sale_code(const Clock& clock);

@@ -8,7 +8,7 @@
 #include "core/base/money.h"
 #include "core/base/result.h"
 #include "core/db/db_value.h"
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 
 namespace spdlog {
 class logger;
@@ -17,14 +17,7 @@ class logger;
 namespace pos {
 
 class DatabaseManager;
-
-struct InventoryKpis {
-    std::int64_t total_items = 0;
-    Money inventory_value;  // sum of cost x stock, rounded to cents once
-    std::int64_t low_stock_count = 0;
-    std::vector<ProductRow> low_stock_items;  // in the list's order (by name)
-    friend bool operator==(const InventoryKpis&, const InventoryKpis&) = default;
-};
+class ProductRepository;
 
 class InventoryService final {
   public:

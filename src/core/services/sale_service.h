@@ -9,7 +9,7 @@
 #include "core/base/result.h"
 #include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
-#include "core/repositories/config_repository.h"
+#include "core/records/config_rows.h"
 #include "core/services/base_service.h"
 
 namespace pos {

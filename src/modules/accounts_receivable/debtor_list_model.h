@@ -5,7 +5,7 @@
 #include <QAbstractListModel>
 #include <QString>
 
-#include "core/repositories/client_repository.h"
+#include "core/records/client_rows.h"
 
 namespace pos {
 

@@ -9,8 +9,8 @@
 #include <QString>
 
 #include "core/base/money.h"
-#include "core/repositories/client_repository.h"
-#include "core/repositories/config_repository.h"
+#include "core/records/client_rows.h"
+#include "core/records/config_rows.h"
 
 class QComboBox;
 class QLineEdit;

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "components/column_table_model.h"
-#include "core/repositories/client_repository.h"
+#include "core/records/client_rows.h"
 
 namespace pos {
 

@@ -7,8 +7,8 @@
 #include <QWidget>
 
 #include "core/base/money.h"
-#include "core/repositories/bakery_repository.h"
-#include "core/repositories/product_repository.h"
+#include "core/records/bakery_rows.h"
+#include "core/records/product_rows.h"
 
 class QLabel;
 class QLineEdit;

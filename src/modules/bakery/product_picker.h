@@ -6,7 +6,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 
 class QLineEdit;
 class QListView;

@@ -4,7 +4,7 @@
 
 #include <QAbstractListModel>
 
-#include "core/repositories/bakery_repository.h"
+#include "core/records/bakery_rows.h"
 
 namespace pos {
 

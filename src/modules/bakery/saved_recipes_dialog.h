@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "core/repositories/bakery_repository.h"
+#include "core/records/bakery_rows.h"
 
 class QLabel;
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <QString>
 
 #include "core/base/money.h"
-#include "core/repositories/caja_repository.h"
+#include "core/records/caja_rows.h"
 #include "ui/icon_renderer.h"
 
 class QLineEdit;

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 
 class QLineEdit;
 class QPushButton;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "components/column_table_model.h"
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 
 namespace pos {
 

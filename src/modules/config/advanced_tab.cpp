@@ -11,6 +11,7 @@
 
 #include <spdlog/logger.h>
 
+#include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr const char* PREFERENCIAS[] = {"BCV", "USDT", "EURO"};
 
 QString stored_preference(const RowRecord& config) {
-    const QString value = config_text(config, "preferencia_tasa");
+    const QString value = config_text(config, config_key::PREFERENCIA_TASA);
     return value.isEmpty() ? QStringLiteral("BCV") : value;
 }
 

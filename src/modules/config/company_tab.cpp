@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
@@ -22,15 +23,15 @@ struct FieldDef {
 };
 
 constexpr FieldDef FIELDS[] = {
-    {"empresa_nombre", "Nombre Comercial del Negocio", "store"},
-    {"empresa_rif", "R.I.F. o Identificación Fiscal", "fingerprint"},
-    {"empresa_email", "Correo Electrónico", "mail"},
-    {"empresa_direccion", "Dirección Fiscal Completa", "map-pin"},
-    {"empresa_telefono", "Teléfono de Atención al Cliente", "phone"},
-    {"admin_password", "Nueva Contraseña de Administrador", "lock"},
+    {config_key::EMPRESA_NOMBRE, "Nombre Comercial del Negocio", "store"},
+    {config_key::EMPRESA_RIF, "R.I.F. o Identificación Fiscal", "fingerprint"},
+    {config_key::EMPRESA_EMAIL, "Correo Electrónico", "mail"},
+    {config_key::EMPRESA_DIRECCION, "Dirección Fiscal Completa", "map-pin"},
+    {config_key::EMPRESA_TELEFONO, "Teléfono de Atención al Cliente", "phone"},
+    {config_key::ADMIN_PASSWORD, "Nueva Contraseña de Administrador", "lock"},
 };
 
-constexpr const char* PASSWORD_KEY = "admin_password";
+constexpr const char* PASSWORD_KEY = config_key::ADMIN_PASSWORD;
 
 }  // namespace
 

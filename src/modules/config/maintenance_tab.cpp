@@ -12,6 +12,7 @@
 
 #include <spdlog/logger.h>
 
+#include "core/base/config_keys.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "core/net/updater.h"
@@ -26,7 +27,7 @@ namespace {
 const QString BUSCAR = QStringLiteral(" BUSCAR ACTUALIZACIÓN");
 
 QString backup_dir_of(const nlohmann::json& settings) {
-    const auto it = settings.find("backup_dir");
+    const auto it = settings.find(settings_key::BACKUP_DIR);
     return it != settings.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
                                                    : QString();
 }
@@ -192,7 +193,7 @@ void MaintenanceTab::cambiar_ruta_datos() {
                                             "cerrará. \n\nAsegúrese de mover sus archivos actuales "
                                             "a la nueva ubicación."));
     // Unsaved, the change would be lost with the shutdown: then nothing ends.
-    if (!store_setting("data_dir", *folder)) return;
+    if (!store_setting(settings_key::DATA_DIR, *folder)) return;
     if (shell_.quit_app) shell_.quit_app();
 }
 
@@ -200,7 +201,7 @@ void MaintenanceTab::seleccionar_carpeta_respaldo() {
     const auto folder = Dialogs::instance().choose_folder(
         this, QStringLiteral("Seleccionar carpeta de Google Drive o Local"));
     if (!folder || folder->isEmpty()) return;
-    if (store_setting("backup_dir", *folder)) entry_backup_->setText(*folder);
+    if (store_setting(settings_key::BACKUP_DIR, *folder)) entry_backup_->setText(*folder);
 }
 
 void MaintenanceTab::buscar_actualizacion() {

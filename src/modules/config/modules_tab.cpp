@@ -8,6 +8,7 @@
 
 #include <spdlog/logger.h>
 
+#include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
@@ -25,9 +26,9 @@ struct ModuleDef {
 };
 
 constexpr ModuleDef MODULES[] = {
-    {"mod_licoreria", "Módulo de Licorería / Depósito", "beer"},
-    {"mod_panaderia", "Módulo de Panadería / Producción", "croissant"},
-    {"mod_restaurante", "Módulo de Restaurante / Mesas", "utensils"},
+    {config_key::MOD_LICORERIA, "Módulo de Licorería / Depósito", "beer"},
+    {config_key::MOD_PANADERIA, "Módulo de Panadería / Producción", "croissant"},
+    {config_key::MOD_RESTAURANTE, "Módulo de Restaurante / Mesas", "utensils"},
 };
 
 // A key is on when its stored value is true-like (1).

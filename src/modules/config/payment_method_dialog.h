@@ -4,7 +4,7 @@
 
 #include <QDialog>
 
-#include "core/repositories/config_repository.h"
+#include "core/records/config_rows.h"
 
 class QCheckBox;
 class QComboBox;

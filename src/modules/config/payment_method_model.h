@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "components/column_table_model.h"
-#include "core/repositories/config_repository.h"
+#include "core/records/config_rows.h"
 
 namespace pos {
 

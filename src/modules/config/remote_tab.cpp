@@ -13,6 +13,7 @@
 
 #include <spdlog/logger.h>
 
+#include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "modules/config/background_job.h"
 #include "modules/config/config_widgets.h"
@@ -30,14 +31,14 @@ struct FieldDef {
 };
 
 constexpr FieldDef FIELDS[] = {
-    {"db_host", "Servidor / IP", "127.0.0.1"},
-    {"db_port", "Puerto", "3306"},
-    {"db_user", "Usuario", "root"},
-    {"db_pass", "Contraseña", ""},
-    {"db_name", "Nombre de Base de Datos", "pos_hybrid"},
+    {config_key::DB_HOST, "Servidor / IP", "127.0.0.1"},
+    {config_key::DB_PORT, "Puerto", "3306"},
+    {config_key::DB_USER, "Usuario", "root"},
+    {config_key::DB_PASS, "Contraseña", ""},
+    {config_key::DB_NAME, "Nombre de Base de Datos", "pos_hybrid"},
 };
 
-constexpr const char* PASSWORD_KEY = "db_pass";
+constexpr const char* PASSWORD_KEY = config_key::DB_PASS;
 constexpr int DEFAULT_PORT = 3306;
 
 const QString PROBAR = QStringLiteral("PROBAR CONEXIÓN");
@@ -142,7 +143,8 @@ QWidget* RemoteTab::build_sync_row(const RowRecord& config) {
     switch_sync_ = new ToggleSwitch(QString(), row);
     switch_sync_->setObjectName("switch_db_sync");
     switch_sync_->setAccessibleName(label);
-    switch_sync_->setChecked(config_text(config, "db_sync_enabled") == QLatin1String("1"));
+    switch_sync_->setChecked(config_text(config, config_key::DB_SYNC_ENABLED) ==
+                             QLatin1String("1"));
     rl->addWidget(switch_sync_);
     return row;
 }
@@ -193,18 +195,18 @@ QString RemoteTab::field_text(const std::string& key) const {
 }
 
 std::optional<nlohmann::json> RemoteTab::connection_settings() {
-    const std::optional<int> port = parse_port(field_text("db_port"));
+    const std::optional<int> port = parse_port(field_text(config_key::DB_PORT));
     if (!port) {
         Dialogs::instance().warning(
             this, QStringLiteral("Atención"),
             QStringLiteral("El puerto debe ser un número entero entre 1 y 65535."));
         return std::nullopt;
     }
-    return nlohmann::json{{"host", field_text("db_host").toStdString()},
-                          {"port", *port},
-                          {"user", field_text("db_user").toStdString()},
-                          {"password", field_text("db_pass").toStdString()},
-                          {"database", field_text("db_name").toStdString()}};
+    return nlohmann::json{{settings_key::HOST, field_text(config_key::DB_HOST).toStdString()},
+                          {settings_key::PORT, *port},
+                          {settings_key::USER, field_text(config_key::DB_USER).toStdString()},
+                          {settings_key::PASSWORD, field_text(config_key::DB_PASS).toStdString()},
+                          {settings_key::DATABASE, field_text(config_key::DB_NAME).toStdString()}};
 }
 
 std::vector<ConfigWrite> RemoteTab::field_writes() const {
@@ -240,7 +242,7 @@ void RemoteTab::guardar_configuracion() {
     const auto settings = connection_settings();
     if (!settings) return;
     std::vector<ConfigWrite> writes = field_writes();
-    writes.push_back({"db_sync_enabled", Value(switch_sync_->isChecked() ? 1 : 0),
+    writes.push_back({config_key::DB_SYNC_ENABLED, Value(switch_sync_->isChecked() ? 1 : 0),
                       QStringLiteral("Habilitar sincronización automática")});
     QStringList failed = write_config(db_, writes);
     if (!shell_.save_mysql_config || !shell_.save_mysql_config(*settings))

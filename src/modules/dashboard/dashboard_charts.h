@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/repositories/stats_repository.h"
+#include "core/records/stats_rows.h"
 
 class QChartView;
 class QWidget;

@@ -9,10 +9,10 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "components/figure_card.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/dashboard/dashboard_charts.h"
-#include "modules/dashboard/figure_card.h"
 #include "modules/dashboard/sales_report_window.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"

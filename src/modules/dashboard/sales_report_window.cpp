@@ -11,10 +11,10 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "components/compact_table.h"
+#include "components/sale_list_model.h"
+#include "components/sales_documents.h"
 #include "core/database_manager.h"
-#include "modules/reports/compact_table.h"
-#include "modules/reports/sale_list_model.h"
-#include "modules/reports/sales_documents.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"

@@ -7,7 +7,7 @@
 
 #include <QWidget>
 
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 #include "modules/inventory/product_loader.h"
 #include "ui/icon_renderer.h"
 

@@ -10,7 +10,7 @@
 
 #include <QPointer>
 
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 #include "modules/inventory/product_table_model.h"
 
 class QObject;

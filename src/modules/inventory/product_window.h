@@ -8,7 +8,7 @@
 #include <QString>
 #include <QWidget>
 
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 
 class QComboBox;
 class QLineEdit;

@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "core/repositories/liquor_repository.h"
+#include "core/records/liquor_rows.h"
 
 namespace pos {
 

@@ -4,7 +4,7 @@
 
 #include <QWidget>
 
-#include "core/repositories/liquor_repository.h"
+#include "core/records/liquor_rows.h"
 
 class QLineEdit;
 

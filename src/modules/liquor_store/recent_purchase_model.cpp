@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 
+#include "core/database_manager.h"
 #include "ui/form_widgets.h"
 
 namespace pos {

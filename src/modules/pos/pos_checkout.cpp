@@ -12,12 +12,12 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include "components/credit_sale_dialog.h"
 #include "core/auth.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
 #include "core/services/sale_service.h"
-#include "modules/credit_modal/credit_sale_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"

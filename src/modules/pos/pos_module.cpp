@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include "core/auth.h"
+#include "core/base/config_keys.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_grid.h"
@@ -516,8 +517,9 @@ void POSModule::cambiar_venta(int index) {
 void POSModule::cerrar_venta_tab(int index) {
     if (index < 0 || index >= static_cast<int>(ventas_activas_.size())) return;
     const std::int64_t id = ventas_activas_[index].id;
-    if (!db_.delete_temp_cart(user_id_, id))
-        db_.logger()->error("Error persistiendo venta: no se pudo borrar la venta #{}", id);
+    if (const Result r = db_.delete_temp_cart(user_id_, id); !r.ok)
+        db_.logger()->error("Error persistiendo venta: no se pudo borrar la venta #{}: {}", id,
+                            r.message);
     ventas_activas_.erase(ventas_activas_.begin() + index);
     if (ventas_activas_.empty()) {
         ventas_activas_.push_back(_crear_nueva_venta_dict(1, first_metodo_nombre()));
@@ -803,7 +805,8 @@ SaleRate POSModule::current_rate() {
     double stored = 1.0;
     try {
         const RowRecord config = db_.get_config();
-        if (const Value* v = config.find("preferencia_tasa")) preferencia = v->to_string();
+        if (const Value* v = config.find(config_key::PREFERENCIA_TASA))
+            preferencia = v->to_string();
         stored = db_.get_tasa_dolar();
     } catch (const std::exception& e) {
         db_.logger()->error("Error leyendo tasa: {}", e.what());
@@ -857,7 +860,9 @@ void POSModule::_save_current_settings() {
 std::vector<SaleTab> POSModule::_load_parked_sales() {
     std::vector<SaleTab> tabs;
     try {
-        for (const TempCartRow& row : db_.get_temp_carts(user_id_))
+        const ParkedCarts parked = db_.get_temp_carts(user_id_);
+        if (!parked.result.ok) throw std::runtime_error(parked.result.message);
+        for (const TempCartRow& row : parked.carts)
             tabs.push_back(nlohmann::json::parse(row.carrito_data).get<SaleTab>());
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando ventas recuperadas: {}", e.what());
@@ -873,10 +878,12 @@ void POSModule::_persist_active_sale(const SaleTab& tab) {
             // Invalid text bytes are replaced rather than losing the sale.
             const std::string text =
                 nlohmann::json(tab).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-            if (!db_.save_temp_cart(user_id_, id, text))
-                throw std::runtime_error("no se pudo guardar la venta #" + std::to_string(id));
-        } else if (!db_.delete_temp_cart(user_id_, id)) {
-            throw std::runtime_error("no se pudo borrar la venta #" + std::to_string(id));
+            if (const Result r = db_.save_temp_cart(user_id_, id, text); !r.ok)
+                throw std::runtime_error("no se pudo guardar la venta #" + std::to_string(id) +
+                                         ": " + r.message);
+        } else if (const Result r = db_.delete_temp_cart(user_id_, id); !r.ok) {
+            throw std::runtime_error("no se pudo borrar la venta #" + std::to_string(id) + ": " +
+                                     r.message);
         }
     } catch (const std::exception& e) {
         db_.logger()->error("Error persistiendo venta: {}", e.what());

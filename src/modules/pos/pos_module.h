@@ -16,10 +16,10 @@
 #include "core/base/sale_tab.h"
 #include "core/base/table_order_handover.h"
 #include "core/rates/rate_sync.h"
-#include "core/repositories/caja_repository.h"
-#include "core/repositories/config_repository.h"
-#include "core/repositories/product_repository.h"
-#include "core/repositories/restaurant_repository.h"
+#include "core/records/caja_rows.h"
+#include "core/records/config_rows.h"
+#include "core/records/product_rows.h"
+#include "core/records/restaurant_rows.h"
 #include "ui/icon_renderer.h"
 
 class QAbstractButton;

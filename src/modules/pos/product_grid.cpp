@@ -20,10 +20,10 @@
 #include <malloc.h>
 #endif
 
+#include "components/product_catalogue.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/pos/product_card_delegate.h"
-#include "modules/pos/product_catalogue.h"
 #include "platform/gui_post.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"

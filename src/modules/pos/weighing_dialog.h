@@ -6,7 +6,7 @@
 
 #include "core/base/money.h"
 #include "core/rates/rate_sync.h"
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 #include "ui/modal_dialog.h"
 
 class QLabel;

@@ -13,13 +13,13 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "components/figure_card.h"
 #include "components/list_table.h"
+#include "components/sale_list_model.h"
+#include "components/sales_documents.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
-#include "modules/dashboard/figure_card.h"
 #include "modules/reports/sale_detail_window.h"
-#include "modules/reports/sale_list_model.h"
-#include "modules/reports/sales_documents.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"

@@ -11,12 +11,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
+#include "components/compact_table.h"
+#include "components/sales_documents.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
-#include "core/repositories/stats_repository.h"
-#include "modules/reports/compact_table.h"
 #include "modules/reports/sale_items_model.h"
-#include "modules/reports/sales_documents.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
 

@@ -5,9 +5,9 @@
 
 #include <QString>
 
+#include "components/typed_table_model.h"
 #include "core/base/money.h"
 #include "core/db/db_value.h"
-#include "modules/reports/typed_table_model.h"
 
 namespace pos {
 

@@ -5,8 +5,8 @@
 #include <spdlog/logger.h>
 #include <QPointer>
 
+#include "components/product_catalogue.h"
 #include "core/database_manager.h"
-#include "modules/pos/product_catalogue.h"
 #include "platform/gui_post.h"
 
 namespace pos {

@@ -9,7 +9,7 @@
 #include <QWidget>
 
 #include "core/db/db_value.h"
-#include "core/repositories/restaurant_repository.h"
+#include "core/records/restaurant_rows.h"
 #include "ui/icon_renderer.h"
 #include "ui/theme.h"
 

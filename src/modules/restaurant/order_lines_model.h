@@ -4,7 +4,7 @@
 
 #include <QAbstractTableModel>
 
-#include "core/repositories/restaurant_repository.h"
+#include "core/records/restaurant_rows.h"
 
 namespace pos {
 

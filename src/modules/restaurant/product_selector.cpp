@@ -10,8 +10,8 @@
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
+#include "components/product_catalogue.h"
 #include "core/database_manager.h"
-#include "modules/pos/product_catalogue.h"
 #include "modules/restaurant/catalogue_loader.h"
 #include "modules/restaurant/restaurant_text.h"
 #include "modules/restaurant/selector_list.h"

@@ -5,7 +5,8 @@
 
 #include <QDialog>
 
-#include "core/repositories/product_repository.h"
+#include "core/db/db_value.h"
+#include "core/records/product_rows.h"
 #include "ui/icon_renderer.h"
 
 class QLineEdit;

@@ -6,7 +6,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "core/repositories/restaurant_repository.h"
+#include "core/records/restaurant_rows.h"
 #include "modules/restaurant/order_window.h"
 #include "ui/icon_renderer.h"
 

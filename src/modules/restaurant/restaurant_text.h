@@ -10,7 +10,7 @@
 
 #include "core/base/money.h"
 #include "core/db/db_value.h"
-#include "core/repositories/restaurant_repository.h"
+#include "core/records/restaurant_rows.h"
 #include "ui/theme.h"
 
 class QLabel;

@@ -3,8 +3,8 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "components/product_catalogue.h"
 #include "core/base/constants.h"
-#include "modules/pos/product_catalogue.h"
 #include "ui/theme.h"
 
 namespace pos {

@@ -7,7 +7,7 @@
 #include <QAbstractListModel>
 #include <QStyledItemDelegate>
 
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 
 namespace pos {
 

@@ -5,7 +5,7 @@
 
 #include <QDialog>
 
-#include "core/repositories/restaurant_repository.h"
+#include "core/records/restaurant_rows.h"
 
 class QComboBox;
 class QLineEdit;

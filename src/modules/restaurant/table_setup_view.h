@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "core/repositories/restaurant_repository.h"
+#include "core/records/restaurant_rows.h"
 #include "ui/icon_renderer.h"
 
 class QPushButton;

@@ -5,7 +5,7 @@
 
 #include <QWidget>
 
-#include "core/repositories/user_repository.h"
+#include "core/records/user_rows.h"
 #include "ui/icon_renderer.h"
 
 class QComboBox;

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "components/column_table_model.h"
-#include "core/repositories/user_repository.h"
+#include "core/records/user_rows.h"
 
 namespace pos {
 

@@ -15,6 +15,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -40,21 +41,21 @@ namespace {
 
 // Tab 1, in the order the fields are shown and written.
 constexpr std::array<WelcomeField, 6> FIELDS = {{
-    {"empresa_nombre", "Nombre de la Empresa / Negocio", "building"},
-    {"empresa_rif", "RIF / Identificación Fiscal", "fingerprint"},
-    {"empresa_telefono", "Teléfono de Contacto", "phone"},
-    {"empresa_email", "Correo Electrónico", "mail"},
-    {"empresa_direccion", "Dirección Fiscal", "map-pin"},
-    {"admin_password", "Contraseña Maestra de Acceso", "lock"},
+    {config_key::EMPRESA_NOMBRE, "Nombre de la Empresa / Negocio", "building"},
+    {config_key::EMPRESA_RIF, "RIF / Identificación Fiscal", "fingerprint"},
+    {config_key::EMPRESA_TELEFONO, "Teléfono de Contacto", "phone"},
+    {config_key::EMPRESA_EMAIL, "Correo Electrónico", "mail"},
+    {config_key::EMPRESA_DIRECCION, "Dirección Fiscal", "map-pin"},
+    {config_key::ADMIN_PASSWORD, "Contraseña Maestra de Acceso", "lock"},
 }};
 
 // Tab 2, in the order the switches are shown and written.
 constexpr std::array<WelcomeModuleChoice, 3> MODULES = {{
-    {"mod_licoreria", "Licorería & Depósitos",
+    {config_key::MOD_LICORERIA, "Licorería & Depósitos",
      "Gestión especializada de inventario de licores, depósitos y entregas diferidas.", "beer"},
-    {"mod_panaderia", "Panadería & Producción",
+    {config_key::MOD_PANADERIA, "Panadería & Producción",
      "Control de recetas, escandallos, costos de insumos y órdenes de producción.", "chef-hat"},
-    {"mod_restaurante", "Restaurante & Mesas",
+    {config_key::MOD_RESTAURANTE, "Restaurante & Mesas",
      "Gestión visual de mesas, comandas, unión de cuentas y propinas.", "utensils"},
 }};
 
@@ -328,11 +329,11 @@ QString WelcomeModule::field_text(const char* key) const {
 bool WelcomeModule::check_company_tab() {
     QString warning;
     // A name of blanks only counts as empty.
-    if (field_text("empresa_nombre").trimmed().isEmpty())
+    if (field_text(config_key::EMPRESA_NOMBRE).trimmed().isEmpty())
         warning = QStringLiteral("Ingrese nombre de empresa.");
-    else if (!field_text("empresa_email").contains(QLatin1Char('@')))
+    else if (!field_text(config_key::EMPRESA_EMAIL).contains(QLatin1Char('@')))
         warning = QStringLiteral("Ingrese email válido.");
-    else if (char_count(field_text("admin_password")) < MIN_PASSWORD_LENGTH)
+    else if (char_count(field_text(config_key::ADMIN_PASSWORD)) < MIN_PASSWORD_LENGTH)
         warning = QStringLiteral("Contraseña muy corta.");
     if (warning.isEmpty()) return true;
     Dialogs::instance().warning(this, QStringLiteral("Atención"), warning);
@@ -370,7 +371,7 @@ void WelcomeModule::prev_step() {
 
 void WelcomeModule::finish_setup() {
     Dialogs& dialogs = Dialogs::instance();
-    if (char_count(field_text("empresa_nombre").trimmed()) < MIN_NAME_LENGTH) {
+    if (char_count(field_text(config_key::EMPRESA_NOMBRE).trimmed()) < MIN_NAME_LENGTH) {
         dialogs.warning(this, QStringLiteral("Atención"),
                         QStringLiteral("Verifique el nombre de la empresa."));
         return;
@@ -380,7 +381,7 @@ void WelcomeModule::finish_setup() {
         values.emplace_back(key, Value(entry->text().toStdString()));
     for (const auto& [key, toggle] : switches_)
         values.emplace_back(key, Value(toggle->isChecked() ? 1 : 0));
-    values.emplace_back("setup_completado", Value(1));
+    values.emplace_back(config_key::SETUP_COMPLETADO, Value(1));
 
     // One transaction: a refused value leaves the set-up exactly as it was,
     // so the wizard comes back with nothing half stored.

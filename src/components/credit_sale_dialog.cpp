@@ -1,4 +1,4 @@
-#include "modules/credit_modal/credit_sale_dialog.h"
+#include "components/credit_sale_dialog.h"
 
 #include <QFrame>
 #include <QHBoxLayout>

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "components/typed_table_model.h"
 #include "core/base/money.h"
 #include "core/db/db_value.h"
-#include "modules/reports/typed_table_model.h"
 
 namespace pos {
 

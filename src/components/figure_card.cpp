@@ -1,4 +1,4 @@
-#include "modules/dashboard/figure_card.h"
+#include "components/figure_card.h"
 
 #include <QColor>
 #include <QHBoxLayout>

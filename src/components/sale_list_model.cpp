@@ -1,9 +1,9 @@
-#include "modules/reports/sale_list_model.h"
+#include "components/sale_list_model.h"
 
 #include <array>
 
 #include "core/base/constants.h"
-#include "core/repositories/stats_repository.h"
+#include "core/database_manager.h"
 
 namespace pos {
 namespace {

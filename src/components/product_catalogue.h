@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/repositories/product_repository.h"
+#include "core/records/product_rows.h"
 
 namespace pos {
 

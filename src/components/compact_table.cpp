@@ -1,4 +1,4 @@
-#include "modules/reports/compact_table.h"
+#include "components/compact_table.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "modules/reports/sales_documents.h"
+#include "components/sales_documents.h"
 
 #include <exception>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "modules/pos/product_catalogue.h"
+#include "components/product_catalogue.h"
 
 #include <algorithm>
 #include <tuple>

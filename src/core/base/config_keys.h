@@ -1,0 +1,57 @@
+#pragma once
+
+namespace pos {
+
+// The keys of the company-configuration row (table empresa_config): the
+// columns get_config() answers and update_config() accepts. One spelling for
+// the store and every screen, so a misspelt key fails to compile instead of
+// reading nothing.
+namespace config_key {
+inline constexpr const char* EMPRESA_NOMBRE = "empresa_nombre";
+inline constexpr const char* EMPRESA_RIF = "empresa_rif";
+inline constexpr const char* EMPRESA_DIRECCION = "empresa_direccion";
+inline constexpr const char* EMPRESA_TELEFONO = "empresa_telefono";
+// A non-empty company e-mail is also user 1's e-mail and login name.
+inline constexpr const char* EMPRESA_EMAIL = "empresa_email";
+inline constexpr const char* PREFERENCIA_TASA = "preferencia_tasa";
+inline constexpr const char* MOD_LICORERIA = "mod_licoreria";
+inline constexpr const char* MOD_PANADERIA = "mod_panaderia";
+inline constexpr const char* MOD_RESTAURANTE = "mod_restaurante";
+inline constexpr const char* SETUP_COMPLETADO = "setup_completado";
+// Not a column: the value becomes user 1's password hash.
+inline constexpr const char* ADMIN_PASSWORD = "admin_password";
+inline constexpr const char* DB_HOST = "db_host";
+inline constexpr const char* DB_PORT = "db_port";
+inline constexpr const char* DB_USER = "db_user";
+// Kept in the credential store; the column only holds a legacy value.
+inline constexpr const char* DB_PASS = "db_pass";
+inline constexpr const char* DB_NAME = "db_name";
+inline constexpr const char* DB_SYNC_ENABLED = "db_sync_enabled";
+}  // namespace config_key
+
+// The keys of settings.json, of its connection object (MYSQL) and of its
+// outside addresses (SERVICES).
+namespace settings_key {
+inline constexpr const char* MYSQL = "mysql";
+inline constexpr const char* DATA_DIR = "data_dir";
+inline constexpr const char* BACKUP_DIR = "backup_dir";
+inline constexpr const char* SERVICES = "services";
+
+inline constexpr const char* HOST = "host";
+inline constexpr const char* PORT = "port";
+inline constexpr const char* USER = "user";
+inline constexpr const char* PASSWORD = "password";
+inline constexpr const char* DATABASE = "database";
+inline constexpr const char* CONNECT_TIMEOUT = "connect_timeout";
+inline constexpr const char* READ_TIMEOUT = "read_timeout";
+inline constexpr const char* WRITE_TIMEOUT = "write_timeout";
+
+inline constexpr const char* MONITOR_URL = "monitor_url";
+inline constexpr const char* DOLAR_API_URL = "dolar_api_url";
+inline constexpr const char* UPDATE_URL = "update_url";
+inline constexpr const char* GUIDE_URL = "guide_url";
+inline constexpr const char* CATALOGUE_URL = "catalogue_url";
+inline constexpr const char* SUPPORT_URL = "support_url";
+}  // namespace settings_key
+
+}  // namespace pos
