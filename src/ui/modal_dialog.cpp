@@ -18,4 +18,9 @@ ModalDialog::ModalDialog(QWidget* parent, const char* object_name, const QString
     Theme::center_window(this, width, height);
 }
 
+void ModalDialog::open() {
+    setResult(0);
+    show();
+}
+
 }  // namespace pos

@@ -15,6 +15,11 @@ class ModalDialog : public QDialog {
     ModalDialog(QWidget* parent, const char* object_name, const QString& title, int width,
                 int height);
 
+    // Shows the dialog and returns at once. QDialog::open() would make it
+    // modal over its parent window only; this one keeps the whole program
+    // waiting.
+    void open() override;
+
   signals:
     // The window stored something: the list behind it reloads.
     void saved();

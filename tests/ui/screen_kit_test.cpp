@@ -92,6 +92,7 @@ TEST(ModalDialog, IsAnApplicationModalDialogDeletedOnClose) {
     EXPECT_EQ(dialog->size(), QSize(400, 300));
     dialog->open();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.data()));
+    EXPECT_EQ(dialog->windowModality(), Qt::ApplicationModal) << "open() kept it modal to all";
     dialog->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 2000));
 }
