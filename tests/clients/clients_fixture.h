@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "components/client_form.h"
+#include "components/client_form_dialog.h"
 #include "components/client_manager.h"
 #include "modules/clients/clients_module.h"
 #include "modules/credit_modal/credit_sale_modal.h"

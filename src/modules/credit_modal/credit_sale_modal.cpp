@@ -41,11 +41,11 @@ CreditSaleModal::CreditSaleModal(QWidget* parent, DatabaseManager& db, Callback 
 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(20, 20, 20, 20);
-    manager_ =
-        new ClientManager(this, db, ClientManager::Mode::select, [this](const QStringList& row) {
-            if (callback_) callback_(row);
-            close();
-        });
+    manager_ = new ClientManager(this, db, ClientManager::Mode::select);
+    connect(manager_, &ClientManager::chosen, this, [this](const QStringList& row) {
+        if (callback_) callback_(row);
+        close();
+    });
     body->addWidget(manager_);
     layout->addLayout(body, 1);
 
