@@ -1,7 +1,6 @@
 #include "components/client_manager.h"
 
 #include <exception>
-#include <utility>
 
 #include <spdlog/logger.h>
 
@@ -18,11 +17,12 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include "components/client_form.h"
+#include "components/client_form_dialog.h"
 #include "components/client_table_model.h"
 #include "components/list_table.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -44,13 +44,8 @@ QPushButton* icon_button(QWidget* parent, ButtonOptions options, const QPixmap& 
 
 }  // namespace
 
-ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
-                             SelectionCallback on_select)
-    : QWidget(parent),
-      db_(db),
-      mode_(mode),
-      on_select_(std::move(on_select)),
-      icon_factory_(20, QColor(Qt::white)) {
+ClientManager::ClientManager(QWidget* parent, DatabaseManager& db, Mode mode)
+    : QWidget(parent), db_(db), mode_(mode), icon_factory_(20, QColor(Qt::white)) {
     setObjectName("client_manager");
     set_icon_factory(this, &icon_factory_);
     build_ui();
@@ -77,7 +72,7 @@ void ClientManager::build_ui() {
     auto* search_icon = new QLabel(search);
     search_icon->setObjectName("icon_buscar");
     search_icon->setPixmap(
-        icon_factory_.get_icon(QStringLiteral("search"), 18, QColor(Theme::TEXT_MUTED)));
+        icon_factory_.get_icon(QStringLiteral("search"), 18, theme_color(Theme::TEXT_MUTED)));
     Theme::set_role(search_icon, StyleRole::icon_label);
     search_layout->addWidget(search_icon);
     entry_buscar_ = new QLineEdit(search);
@@ -89,7 +84,7 @@ void ClientManager::build_ui() {
     entry_buscar_->setFrame(false);
     Theme::set_role(entry_buscar_, StyleRole::bare_entry);
     QPalette palette = entry_buscar_->palette();
-    palette.setColor(QPalette::PlaceholderText, QColor(Theme::TEXT_MUTED));
+    palette.setColor(QPalette::PlaceholderText, theme_color(Theme::TEXT_MUTED));
     entry_buscar_->setPalette(palette);
     entry_buscar_->installEventFilter(this);
     search_layout->addWidget(entry_buscar_, 1);
@@ -204,7 +199,7 @@ void ClientManager::refresh_clients() {
     listed_search_ = entry_buscar_->text();
     model_->set_rows({});
     try {
-        model_->set_rows(db_.get_clients(entry_buscar_->text().toStdString()));
+        model_->set_rows(db_.get_clients(us(entry_buscar_->text())));
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando clientes: {}", e.what());
     }
@@ -224,16 +219,16 @@ std::optional<int> ClientManager::selected_row_or_warn(const QString& warning) {
 
 void ClientManager::_confirm_selection() {
     const auto row = selected_row_or_warn(QStringLiteral("Seleccione un cliente de la lista."));
-    if (row && on_select_) on_select_(model_->shown_values(*row));
+    if (row) emit chosen(model_->shown_values(*row));
 }
 
 void ClientManager::_delete_client() {
     const auto row = selected_row_or_warn(QStringLiteral("Seleccione un cliente para eliminar."));
     if (!row) return;
-    const ClientRow client = model_->rows().at(static_cast<std::size_t>(*row));
+    const ClientRow client = model_->row_at(*row);
     const QString question =
         QStringLiteral("¿Eliminar al cliente '%1'?\nEsta acción es permanente.")
-            .arg(QString::fromStdString(client.cliente_nombre));
+            .arg(qs(client.cliente_nombre));
     if (!Dialogs::instance().ask_yes_no(this, QStringLiteral("Confirmar"), question)) return;
     // The store answers only success: a refusal (a client that sales still
     // refer to) comes as the driver's exception.
@@ -244,23 +239,23 @@ void ClientManager::_delete_client() {
         result = {false, e.what()};
     }
     if (!result.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QString::fromStdString(result.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
         return;
     }
     Dialogs::instance().info(this, QStringLiteral("Éxito"), QStringLiteral("Cliente eliminado"));
     refresh_clients();
 }
 
-QWidget* ClientManager::_open_client_form(bool edit) {
+ClientFormDialog* ClientManager::_open_client_form(bool edit) {
     std::optional<std::int64_t> id;
     if (edit) {
         const auto row = selected_row();
         if (!row) return nullptr;
-        id = model_->rows().at(static_cast<std::size_t>(*row)).cliente_id;
+        id = model_->row_at(*row).cliente_id;
     }
-    auto* form = new ClientForm(this, db_, id, [this] { refresh_clients(); });
-    form->show();
+    auto* form = new ClientFormDialog(this, db_, id);
+    connect(form, &ClientFormDialog::saved, this, &ClientManager::refresh_clients);
+    form->open();
     form->activateWindow();
     return form;
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QStringList>
@@ -15,11 +14,13 @@ class QTableView;
 
 namespace pos {
 
+class ClientFormDialog;
 class ClientTableModel;
 class DatabaseManager;
 
 // The one widget through which clients are listed, searched, created,
-// edited, deleted ("management") and picked ("select").
+// edited, deleted ("management") and picked ("select": a confirmed row is
+// announced by chosen()).
 //
 // Object names: "entry_buscar_cliente", "btn_nuevo_cliente", "btn_eliminar"
 // (management only), "tabla_clientes", "btn_confirmar" (select only). The
@@ -30,10 +31,8 @@ class ClientManager final : public QWidget {
     Q_OBJECT
   public:
     enum class Mode { management, select };
-    using SelectionCallback = std::function<void(const QStringList& row)>;
 
-    ClientManager(QWidget* parent, DatabaseManager& db, Mode mode,
-                  SelectionCallback on_select = {});
+    ClientManager(QWidget* parent, DatabaseManager& db, Mode mode);
     ~ClientManager() override;
 
     void refresh_clients();
@@ -41,9 +40,14 @@ class ClientManager final : public QWidget {
     void _delete_client();
     // Shows the client form (modal, not blocking) and returns it; nothing
     // for an edit without a selected row.
-    QWidget* _open_client_form(bool edit);
+    ClientFormDialog* _open_client_form(bool edit);
 
     Mode mode() const { return mode_; }
+
+  signals:
+    // The confirmed client's seven shown values: id, name, document,
+    // telephone, limit, balance, state.
+    void chosen(const QStringList& row);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -63,7 +67,6 @@ class ClientManager final : public QWidget {
 
     DatabaseManager& db_;
     Mode mode_;
-    SelectionCallback on_select_;
     IconRenderer icon_factory_;
     ClientTableModel* model_ = nullptr;
     QLineEdit* entry_buscar_ = nullptr;

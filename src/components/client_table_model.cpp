@@ -3,6 +3,7 @@
 #include <array>
 
 #include "core/base/constants.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 namespace {
@@ -55,27 +56,20 @@ QString ClientTableModel::text(const ClientRow& row, int column) const {
         case ID:
             return QString::number(row.cliente_id);
         case NOMBRE:
-            return QString::fromStdString(row.cliente_nombre);
+            return qs(row.cliente_nombre);
         case DOCUMENTO:
-            return QString::fromStdString(row.cliente_numero_documento);
+            return qs(row.cliente_numero_documento);
         case TELEFONO:
-            return QString::fromStdString(row.cliente_telefono);
+            return qs(row.cliente_telefono);
         case LIMITE:
-            return QString::fromStdString(format_currency(row.cliente_limite_credito));
+            return qs(format_currency(row.cliente_limite_credito));
         case SALDO:
-            return QString::fromStdString(format_currency(row.saldo));
+            return qs(format_currency(row.saldo));
         case ESTADO:
-            return QString::fromStdString(row.cliente_estado);
+            return qs(row.cliente_estado);
         default:
             return QString();
     }
-}
-
-QStringList ClientTableModel::shown_values(int row) const {
-    QStringList out;
-    if (row < 0 || row >= rowCount()) return out;
-    for (int c = 0; c < COLUMN_COUNT; ++c) out << text(row_at(row), c);
-    return out;
 }
 
 }  // namespace pos

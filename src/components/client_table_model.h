@@ -2,8 +2,6 @@
 
 #include <vector>
 
-#include <QStringList>
-
 #include "components/column_table_model.h"
 #include "core/records/client_rows.h"
 
@@ -25,9 +23,6 @@ class ClientTableModel final : public RowTableModel<ClientRow> {
     // above, and any room beyond their sum shared in proportion to them so
     // the columns fill the list (texts the plain widths clip then fit).
     static std::vector<int> fitted_widths(int available);
-
-    // The seven shown texts of a row in column order (money as money text).
-    QStringList shown_values(int row) const;
 
   private:
     QString text(const ClientRow& row, int column) const override;

@@ -33,11 +33,11 @@ CreditSaleDialog::CreditSaleDialog(QWidget* parent, DatabaseManager& db)
 
     auto* body = new QVBoxLayout();
     body->setContentsMargins(20, 20, 20, 20);
-    manager_ =
-        new ClientManager(this, db, ClientManager::Mode::select, [this](const QStringList& row) {
-            emit chosen(row);
-            close();
-        });
+    manager_ = new ClientManager(this, db, ClientManager::Mode::select);
+    connect(manager_, &ClientManager::chosen, this, [this](const QStringList& row) {
+        emit chosen(row);
+        close();
+    });
     body->addWidget(manager_);
     layout->addLayout(body, 1);
 

@@ -2,30 +2,15 @@
 
 #include <QComboBox>
 #include <QLabel>
-#include <QLineEdit>
 #include <QWidget>
 
-#include "ui/ui_components.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 
 QLabel* make_text(QWidget* parent, const QString& text, StyleRole role, int size, bool bold,
                   const char* object_name) {
-    return make_role_label(parent, text, size, bold, role, object_name);
-}
-
-QLabel* make_field_label(QWidget* parent, const QString& text) {
-    return make_text(parent, text, StyleRole::text_label, Theme::FONT_SIZE_NORMAL, true);
-}
-
-QLineEdit* make_field_entry(QWidget* parent, const char* object_name, const QString& accessible,
-                            const QString& hint) {
-    auto* entry = new QLineEdit(parent);
-    entry->setObjectName(QLatin1String(object_name));
-    entry->setAccessibleName(accessible);
-    entry->setPlaceholderText(hint);
-    Theme::apply_input_style(entry);
-    return entry;
+    return make_label(parent, text, role, size, bold, object_name);
 }
 
 QComboBox* make_field_combo(QWidget* parent, const char* object_name, const QString& accessible,
@@ -39,18 +24,6 @@ QComboBox* make_field_combo(QWidget* parent, const char* object_name, const QStr
     combo->addItems(items);
     Theme::apply_combo_style(combo);
     return combo;
-}
-
-void setup_modal_window(QWidget* window, const char* object_name, const QString& title, int width,
-                        int height) {
-    window->setObjectName(QLatin1String(object_name));
-    window->setWindowFlag(Qt::Window, true);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setWindowTitle(title);
-    window->setAttribute(Qt::WA_StyledBackground, true);
-    Theme::set_role(window, StyleRole::surface);
-    Theme::center_window(window, width, height);
 }
 
 }  // namespace pos

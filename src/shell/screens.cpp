@@ -49,7 +49,9 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          [](QWidget* p, const ScreenContext& c) { return new UsersModule(p, c.db); }},
         {ScreenKind::Welcome,
          [](QWidget* p, const ScreenContext& c) {
-             return new WelcomeModule(p, c.db, c.on_complete);
+             auto* wizard = new WelcomeModule(p, c.db);
+             if (c.on_complete) QObject::connect(wizard, &WelcomeModule::completed, c.on_complete);
+             return wizard;
          }},
         {ScreenKind::Config,
          [](QWidget* p, const ScreenContext& c) {

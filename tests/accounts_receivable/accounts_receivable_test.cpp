@@ -106,7 +106,13 @@ TEST_F(CxcTest, AFailingServerIsReportedAndTheScreenStaysEmpty) {
     server().exec("RENAME TABLE cuenta_por_cobrar TO cxc_oculta");
     open_screen();
     ASSERT_EQ(dialogs_->calls_of(DialogKind::error).size(), 1u);
-    EXPECT_EQ(dialogs_->last().title, "Error");
+    // The person reads what to do; the driver's words go to the log.
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error",
+                          "No se pudo cargar la cartera. Verifique la conexión con el servidor e "
+                          "intente de nuevo."}));
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando cartera: "));
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "cuenta_por_cobrar"));
     EXPECT_TRUE(debtor_names().isEmpty());
     EXPECT_EQ(text_of("lbl_total_cartera"), "$ 0.00");
     server().exec("RENAME TABLE cxc_oculta TO cuenta_por_cobrar");

@@ -9,9 +9,9 @@
 #include <QTableView>
 #include <QTest>
 
+#include "modules/categories/category_dialog.h"
 #include "modules/categories/category_module.h"
 #include "modules/categories/category_table_model.h"
-#include "modules/categories/category_window.h"
 #include "qt_support/model_checks.h"
 #include "qt_support/screen_fixture.h"
 #include "qt_support/table_driver.h"
@@ -178,7 +178,7 @@ TEST_F(CategoryTest, WindowCreatesAndEdits) {
     category("Bebidas", "Pasillo 4");
     open();
     click(screen_.get(), "btn_nueva_categoria");
-    auto* window = shown_window<CategoryWindow>("category_window");
+    auto* window = shown_window<CategoryDialog>("category_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Nueva Categoría");
     EXPECT_EQ(window->size(), QSize(450, 400));
@@ -211,7 +211,7 @@ TEST_F(CategoryTest, WindowCreatesAndEdits) {
               "");
 
     double_click_row(table(), row_of("Bebidas"));
-    window = shown_window<CategoryWindow>("category_window");
+    window = shown_window<CategoryDialog>("category_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Editar Categoría");
     nombre = window->findChild<QLineEdit*>("entry_nombre");
@@ -229,7 +229,7 @@ TEST_F(CategoryTest, WindowCreatesAndEdits) {
 TEST_F(CategoryTest, AStoreRefusalKeepsTheWindowOpen) {
     open();
     click(screen_.get(), "btn_nueva_categoria");
-    auto* window = shown_window<CategoryWindow>("category_window");
+    auto* window = shown_window<CategoryDialog>("category_window");
     ASSERT_NE(window, nullptr);
     window->findChild<QLineEdit*>("entry_nombre")->setText(QString(300, 'x'));
     click(window, "btn_guardar_categoria");

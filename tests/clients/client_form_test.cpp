@@ -10,19 +10,19 @@ namespace {
 
 class ClientFormTest : public ClientsTest {
   protected:
-    ClientForm* open_new(ClientManager* m) {
+    ClientFormDialog* open_new(ClientManager* m) {
         button(m, "btn_nuevo_cliente")->click();
         QTest::qWait(0);
-        const auto forms = m->findChildren<ClientForm*>();
+        const auto forms = m->findChildren<ClientFormDialog*>();
         return forms.size() == 1 ? forms.front() : nullptr;
     }
-    ClientForm* open_edit(ClientManager* m, const QString& name) {
+    ClientFormDialog* open_edit(ClientManager* m, const QString& name) {
         const int row = row_of(m, name);
         if (row < 0) return nullptr;
         click_row(m, row);
-        return qobject_cast<ClientForm*>(m->_open_client_form(true));
+        return qobject_cast<ClientFormDialog*>(m->_open_client_form(true));
     }
-    static bool is_open(const QPointer<ClientForm>& form) {
+    static bool is_open(const QPointer<ClientFormDialog>& form) {
         QTest::qWait(0);
         return form && form->isVisible();
     }
@@ -30,7 +30,7 @@ class ClientFormTest : public ClientsTest {
 
 TEST_F(ClientFormTest, ANewClientStartsFromDefaultsAndStoresThem) {
     ClientManager* m = open_management();
-    ClientForm* form = open_new(m);
+    ClientFormDialog* form = open_new(m);
     ASSERT_NE(form, nullptr);
     expect_centred_modal(form, "Ficha de Cliente", QSize(480, 650));
 
@@ -51,7 +51,7 @@ TEST_F(ClientFormTest, ANewClientStartsFromDefaultsAndStoresThem) {
     // Name, number and telephone are trimmed before they are stored.
     fill(form, "entry_nombre", "  Luis Mora ");
     fill(form, "entry_telefono", " 0416-1234567 ");
-    QPointer<ClientForm> guard(form);
+    QPointer<ClientFormDialog> guard(form);
     save(form);
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Operación completada"}}));
@@ -85,7 +85,7 @@ TEST_F(ClientFormTest, TheDocumentIsSplitAtTheFirstDashAndSavedBackUnchanged) {
         const QString name = QStringLiteral("Cliente %1").arg(i);
         const std::int64_t id = add_client(name.toStdString(), c.stored, "0212-0000000", 75.5);
         ClientManager* m = open_management();
-        ClientForm* form = open_edit(m, name);
+        ClientFormDialog* form = open_edit(m, name);
         ASSERT_NE(form, nullptr);
         expect_centred_modal(form, "Editar Cliente", QSize(480, 650));
         EXPECT_EQ(combo(form, "combo_tipo_documento")->currentText(), c.type);
@@ -107,7 +107,7 @@ TEST_F(ClientFormTest, EditStoresTheChangedFieldsAndState) {
     server().exec("UPDATE cliente SET cliente_apellido = 'Gómez' WHERE cliente_id = ?",
                   {Value(static_cast<long long>(id))});
     ClientManager* m = open_management();
-    ClientForm* form = open_edit(m, "Ana Pérez");
+    ClientFormDialog* form = open_edit(m, "Ana Pérez");
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->cliente_id(), id);
     fill(form, "entry_nombre", "Ana María Pérez");
@@ -149,9 +149,9 @@ TEST_F(ClientFormTest, ChecksTheLimitFirstThenNameAndNumber) {
         {"empty number", "Ana", "", "5", required},
     };
     ClientManager* m = open_management();
-    ClientForm* form = open_new(m);
+    ClientFormDialog* form = open_new(m);
     ASSERT_NE(form, nullptr);
-    QPointer<ClientForm> guard(form);
+    QPointer<ClientFormDialog> guard(form);
     const std::size_t before = client_count();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -169,7 +169,7 @@ TEST_F(ClientFormTest, ChecksTheLimitFirstThenNameAndNumber) {
 
 TEST_F(ClientFormTest, ANumberOfBlanksPassesTheCheckAndStoresTypeAndDash) {
     ClientManager* m = open_management();
-    ClientForm* form = open_new(m);
+    ClientFormDialog* form = open_new(m);
     ASSERT_NE(form, nullptr);
     fill(form, "entry_nombre", "Pedro");
     combo(form, "combo_tipo_documento")->setCurrentText("G");
@@ -189,7 +189,7 @@ TEST_F(ClientFormTest, AnUnreadableRowOpensWithNewValuesAndTheFailedSaveKeepsThe
     ClientManager* m = open_management();
     click_row(m, row_of(m, "Ana Pérez"));
     server().exec("DELETE FROM cliente WHERE cliente_id = ?", {Value(static_cast<long long>(id))});
-    auto* form = qobject_cast<ClientForm*>(m->_open_client_form(true));
+    auto* form = qobject_cast<ClientFormDialog*>(m->_open_client_form(true));
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "Editar Cliente");
     EXPECT_EQ(entry(form, "entry_nombre")->text(), "");
@@ -200,7 +200,7 @@ TEST_F(ClientFormTest, AnUnreadableRowOpensWithNewValuesAndTheFailedSaveKeepsThe
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "No se pudo leer el cliente"));
 
     fill(form, "entry_nombre", "Ana Pérez");
-    QPointer<ClientForm> guard(form);
+    QPointer<ClientFormDialog> guard(form);
     save(form);
     const auto errors = dialogs_->calls_of(DialogKind::error);
     ASSERT_EQ(errors.size(), 1u);
@@ -213,7 +213,7 @@ TEST_F(ClientFormTest, AnUnreadableRowOpensWithNewValuesAndTheFailedSaveKeepsThe
 
 TEST_F(ClientFormTest, LayoutTextsAndTheSaveButtonColour) {
     ClientManager* m = open_management();
-    ClientForm* form = open_new(m);
+    ClientFormDialog* form = open_new(m);
     ASSERT_NE(form, nullptr);
     QTest::qWait(20);
     const std::vector<QString> labels = {

@@ -218,10 +218,10 @@ TEST_F(ClientListTest, AFailedDeleteShowsTheStoreMessageAndKeepsTheList) {
 TEST_F(ClientListTest, DoubleClickInManagementOpensTheEditForm) {
     ClientManager* m = open_management();
     EXPECT_EQ(m->_open_client_form(true), nullptr) << "an edit form without a selected row";
-    EXPECT_TRUE(m->findChildren<ClientForm*>().isEmpty());
+    EXPECT_TRUE(m->findChildren<ClientFormDialog*>().isEmpty());
 
     double_click_row(m, row_of(m, "Bruno Díaz"));
-    const auto forms = m->findChildren<ClientForm*>();
+    const auto forms = m->findChildren<ClientFormDialog*>();
     ASSERT_EQ(forms.size(), 1);
     EXPECT_EQ(forms[0]->windowTitle(), "Editar Cliente");
     EXPECT_EQ(forms[0]->cliente_id(), bruno_);

@@ -17,7 +17,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "components/client_form.h"
+#include "components/client_form_dialog.h"
 #include "components/client_manager.h"
 #include "components/credit_sale_dialog.h"
 #include "modules/clients/clients_module.h"

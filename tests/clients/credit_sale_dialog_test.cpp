@@ -81,7 +81,7 @@ TEST_F(PickerTest, ANewClientCanBeCreatedFromThePicker) {
     CreditSaleDialog* p = open_picker();
     button(p, "btn_nuevo_cliente")->click();
     QTest::qWait(0);
-    const auto forms = p->manager()->findChildren<ClientForm*>();
+    const auto forms = p->manager()->findChildren<ClientFormDialog*>();
     ASSERT_EQ(forms.size(), 1);
     fill(forms[0], "entry_nombre", "Elena Ríos");
     save(forms[0]);

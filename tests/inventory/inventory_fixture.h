@@ -16,10 +16,10 @@
 #include <QTableView>
 #include <QTest>
 
-#include "modules/inventory/inventory_category_window.h"
+#include "modules/inventory/inventory_category_dialog.h"
 #include "modules/inventory/inventory_module.h"
+#include "modules/inventory/product_dialog.h"
 #include "modules/inventory/product_table_model.h"
-#include "modules/inventory/product_window.h"
 #include "qt_support/model_checks.h"
 #include "qt_support/screen_fixture.h"
 #include "qt_support/table_driver.h"

@@ -8,7 +8,7 @@
 
 #include "modules/categories/category_module.h"
 #include "modules/categories/category_table_model.h"
-#include "modules/inventory/inventory_category_window.h"
+#include "modules/inventory/inventory_category_dialog.h"
 #include "modules/inventory/inventory_module.h"
 #include "shell/module_window.h"
 #include "shell/shell_fixture.h"
@@ -37,7 +37,7 @@ TEST_F(ShellTest, InventoryOpensInItsOwnWindowAndCategoriesInTheFrame) {
     EXPECT_EQ(inventory->findChild<QLineEdit*>("entry_buscar")->text(), "kept");
 
     // A toast raised in the inventory window shows on the main window.
-    InventoryCategoryWindow* form = inventory->open_category_window(std::nullopt);
+    InventoryCategoryDialog* form = inventory->open_category_window(std::nullopt);
     form->findChild<QLineEdit*>("entry_nombre_categoria")->setText("Bebidas");
     QTest::mouseClick(form->findChild<QPushButton*>("btn_guardar"), Qt::LeftButton);
     QTest::qWait(0);
@@ -50,7 +50,10 @@ TEST_F(ShellTest, InventoryOpensInItsOwnWindowAndCategoriesInTheFrame) {
     EXPECT_EQ(app_->inv_window(), nullptr);
     app_->show_inventory();
     ASSERT_NE(app_->inv_window(), nullptr);
-    EXPECT_NE(app_->inv_window()->content(), nullptr);
+    auto* reopened = qobject_cast<InventoryModule*>(app_->inv_window()->content());
+    ASSERT_NE(reopened, nullptr);
+    // Its read still uses the manager, which the fixture removes at the end.
+    ASSERT_TRUE(QTest::qWaitFor([reopened] { return !reopened->loading(); }, 10000));
     EXPECT_EQ(app_->inv_window()->content()->findChild<QLineEdit*>("entry_buscar")->text(), "")
         << "a closed window is built afresh";
 

@@ -51,7 +51,7 @@ TEST_F(InventoryTest, StockFiveIsNotLowAndThreeIsOnceSaved) {
     ASSERT_EQ(label("lbl_bajo_stock"), "0");
 
     double_click_row(table(), row_of("Harina"));
-    auto* window = shown_window<ProductWindow>("product_window");
+    auto* window = shown_window<ProductDialog>("product_window");
     ASSERT_NE(window, nullptr);
     window->findChild<QLineEdit*>("entry_stock")->setText("3");
     click(window, "btn_guardar");
@@ -122,6 +122,29 @@ TEST_F(InventoryTest, TypingBeforeTheListArrivesIsAppliedToIt) {
     EXPECT_EQ(names(), (Names{"Café"}));
 }
 
+TEST_F(InventoryTest, AFailedLoadIsLoggedSaysWhatToDoAndTheNextLoadShowsTheList) {
+    product("A-1", "Arroz", "1.00", "2.00", "10");
+    server().exec("RENAME TABLE producto TO producto_aparte");
+    open();
+    // The person reads what to do; the driver's words go to the log.
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error",
+                          "No se pudieron cargar los productos. Verifique la conexión con el "
+                          "servidor e intente de nuevo."}));
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando productos: "));
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, ".producto' doesn't exist"));
+    EXPECT_EQ(names(), Names{});
+    EXPECT_EQ(find("empty_state"), nullptr) << "nothing was searched: no list arrived";
+    EXPECT_EQ(label("lbl_total_productos"), "0");
+
+    server().exec("RENAME TABLE producto_aparte TO producto");
+    screen_->load_products();
+    wait_loaded();
+    EXPECT_EQ(names(), (Names{"Arroz"}));
+    EXPECT_EQ(label("lbl_total_productos"), "1");
+    EXPECT_EQ(dialogs_->calls_of(DialogKind::error).size(), 1u);
+}
+
 TEST_F(InventoryTest, CategoryPanelFiltersByNameAndFollowsTheChoice) {
     const auto bebidas = category("Bebidas");
     const auto otra = category("Bebidas", "Depósito");  // same name, another id
@@ -169,7 +192,7 @@ TEST_F(InventoryTest, CategoryPanelFiltersByNameAndFollowsTheChoice) {
 TEST_F(InventoryTest, NewProductWithNoCategoryInTheStoreGetsGeneralAndIdOne) {
     open();
     click("btn_nuevo_producto");
-    auto* window = shown_window<ProductWindow>("product_window");
+    auto* window = shown_window<ProductDialog>("product_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Nuevo Producto");
     EXPECT_EQ(window->size(), QSize(500, 700));
@@ -220,7 +243,7 @@ TEST_F(InventoryTest, TheCategoryTextDecidesTheCategoryId) {
         screen_->load_products();
         wait_loaded();
         double_click_row(table(), 0);
-        auto* window = shown_window<ProductWindow>("product_window");
+        auto* window = shown_window<ProductDialog>("product_window");
         ASSERT_NE(window, nullptr);
         EXPECT_EQ(field(window, "combo_categoria"), "Abarrotes");
         if (c.typed) window->findChild<QComboBox*>("combo_categoria")->setCurrentText(*c.typed);
@@ -236,7 +259,7 @@ TEST_F(InventoryTest, EditingShowsTheStoredValuesAndWritesAllSeven) {
     const auto id = product("J-7", "Jamón", "4.10", "6.50", "2.5", b, "Kilogramo");
     open();
     double_click_row(table(), row_of("Jamón"));
-    auto* window = shown_window<ProductWindow>("product_window");
+    auto* window = shown_window<ProductDialog>("product_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Editar Producto");
     EXPECT_EQ(window->findChild<QLabel*>("lbl_titulo_producto")->text(), "Editar: Jamón");
@@ -272,7 +295,7 @@ TEST_F(InventoryTest, NumberFieldsRefuseWhatIsNotANumberAndWriteNothing) {
         for (const QString& value : bad) {
             SCOPED_TRACE(std::string(name) + " = '" + value.toStdString() + "'");
             click("btn_nuevo_producto");
-            auto* window = shown_window<ProductWindow>("product_window");
+            auto* window = shown_window<ProductDialog>("product_window");
             ASSERT_NE(window, nullptr);
             fill(window, {"C", "General", "Nombre", "1", "2", "3", "Unidad"});
             window->findChild<QLineEdit*>(name)->setText(value);
@@ -295,7 +318,7 @@ TEST_F(InventoryTest, NumberFieldsRefuseWhatIsNotANumberAndWriteNothing) {
     for (const auto& [name, value] : too_big) {
         SCOPED_TRACE(std::string(name) + " = " + value.toStdString());
         click("btn_nuevo_producto");
-        auto* window = shown_window<ProductWindow>("product_window");
+        auto* window = shown_window<ProductDialog>("product_window");
         ASSERT_NE(window, nullptr);
         fill(window, {"C", "General", "Nombre", "1", "2", "3", "Unidad"});
         window->findChild<QLineEdit*>(name)->setText(value);
@@ -325,7 +348,7 @@ TEST_F(InventoryTest, NumberFieldsTakeEmptyAsZeroAndPassNegativesOn) {
     for (const Case& c : cases) {
         SCOPED_TRACE((c.compra + "|" + c.venta + "|" + c.stock).toStdString());
         double_click_row(table(), 0);
-        auto* window = shown_window<ProductWindow>("product_window");
+        auto* window = shown_window<ProductDialog>("product_window");
         ASSERT_NE(window, nullptr);
         fill(window, {"N", "General", "Nuez", c.compra, c.venta, c.stock, "Unidad"});
         click(window, "btn_guardar");
@@ -340,7 +363,7 @@ TEST_F(InventoryTest, NumberFieldsTakeEmptyAsZeroAndPassNegativesOn) {
 TEST_F(InventoryTest, AStoreRefusalKeepsTheWindowOpenWithItsText) {
     open();
     click("btn_nuevo_producto");
-    auto* window = shown_window<ProductWindow>("product_window");
+    auto* window = shown_window<ProductDialog>("product_window");
     ASSERT_NE(window, nullptr);
     fill(window, {"C", "General", QString(300, 'n'), "1", "2", "3", "Unidad"});
     click(window, "btn_guardar");
@@ -414,7 +437,7 @@ TEST_F(InventoryTest, CategoryWindowCreatesRenamesAndDeletes) {
     const auto otros = category("Otros");
     open();
     click("btn_nueva_categoria");
-    auto* window = shown_window<InventoryCategoryWindow>("inventory_category_window");
+    auto* window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Nueva Categoría");
     EXPECT_EQ(window->size(), QSize(400, 300));
@@ -449,7 +472,7 @@ TEST_F(InventoryTest, CategoryWindowCreatesRenamesAndDeletes) {
     wait_loaded();
     // Renamed from its pencil: the table shows the new name at once.
     click(("cat_edit_" + std::to_string(bebidas)).c_str());
-    window = shown_window<InventoryCategoryWindow>("inventory_category_window");
+    window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Gestión de Categoría");
     EXPECT_EQ(window->findChild<QLineEdit*>("entry_nombre_categoria")->text(), "Bebidas");
@@ -463,7 +486,7 @@ TEST_F(InventoryTest, CategoryWindowCreatesRenamesAndDeletes) {
     // Deleted while another filter is set: the filter goes, the product stays.
     click(("cat_" + std::to_string(otros)).c_str());
     click(("cat_edit_" + std::to_string(bebidas)).c_str());
-    window = shown_window<InventoryCategoryWindow>("inventory_category_window");
+    window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     dialogs_->answer_yes_no(true);
     click(window, "btn_eliminar");
@@ -488,7 +511,7 @@ TEST_F(InventoryTest, ARefusedCategoryDeletionKeepsTheWindowOpen) {
         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Categoría fija'");
     open();
     click(("cat_edit_" + std::to_string(fija)).c_str());
-    auto* window = shown_window<InventoryCategoryWindow>("inventory_category_window");
+    auto* window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     dialogs_->answer_yes_no(true);
     click(window, "btn_eliminar");

@@ -24,16 +24,16 @@
 #include "modules/bakery/ingredient_quantity_dialog.h"
 #include "modules/bakery/product_picker.h"
 #include "modules/bakery/saved_recipes_dialog.h"
+#include "modules/categories/category_dialog.h"
 #include "modules/categories/category_module.h"
-#include "modules/categories/category_window.h"
 #include "modules/config/config_module.h"
 #include "modules/config/payment_method_dialog.h"
 #include "modules/config/payment_methods_tab.h"
 #include "modules/dashboard/dashboard_module.h"
 #include "modules/dashboard/sales_report_window.h"
-#include "modules/inventory/inventory_category_window.h"
+#include "modules/inventory/inventory_category_dialog.h"
 #include "modules/inventory/inventory_module.h"
-#include "modules/inventory/product_window.h"
+#include "modules/inventory/product_dialog.h"
 #include "modules/liquor_store/deposit_dialog.h"
 #include "modules/liquor_store/dispatch_dialog.h"
 #include "modules/liquor_store/liquor_store_module.h"
@@ -45,7 +45,7 @@
 #include "modules/restaurant/product_selector.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/table_setup_view.h"
-#include "modules/users/user_form.h"
+#include "modules/users/user_form_dialog.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
 #include "shell/rate_dialog.h"
@@ -285,7 +285,7 @@ TEST_F(Screenshots, UsersAndFirstRunWizard) {
     auto* users = qobject_cast<UsersModule*>(app_->current_module());
     const std::vector<UserRow> rows = app_->db().get_users("maria");
     ASSERT_FALSE(rows.empty());
-    UserForm* form = users->open_user_form(rows.front());
+    UserFormDialog* form = users->open_user_form(rows.front());
     shoot(form, "21_usuario_editar");
     form->close();
     form = users->open_user_form(std::nullopt);

@@ -22,7 +22,7 @@ class UserFormTest : public UsersTest {
 
 TEST_F(UserFormTest, ANewAccountNeedsAPasswordAndStartsAsSeller) {
     click(module_.get(), "btn_nuevo_usuario");
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Usuario");
     EXPECT_EQ(f->size(), QSize(400, 580));
@@ -66,7 +66,7 @@ TEST_F(UserFormTest, ANewAccountNeedsAPasswordAndStartsAsSeller) {
 TEST_F(UserFormTest, AnEmptyPasswordKeepsTheOldOneATypedOneReplacesIt) {
     const std::string hash = stored(caja_, "usuario_clave");
     double_click_row("caja1");
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     type_into(f, "entry_nombre", "Caja Uno");
     f->findChild<QComboBox*>("combo_rol")->setCurrentText("Administrador");
@@ -94,7 +94,7 @@ TEST_F(UserFormTest, AnEmptyPasswordKeepsTheOldOneATypedOneReplacesIt) {
 
 TEST_F(UserFormTest, User1CanBeEditedButOffersNoDelete) {
     double_click_row(QString::fromStdString(TestDatabase::admin_login()));
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->findChild<QPushButton*>("btn_eliminar"), nullptr);
     EXPECT_EQ(f->findChild<QComboBox*>("combo_rol")->currentText(), "Administrador");
@@ -106,7 +106,7 @@ TEST_F(UserFormTest, User1CanBeEditedButOffersNoDelete) {
 
 TEST_F(UserFormTest, DeletingFromTheFormAsksAndReportsARefusal) {
     double_click_row("caja1");
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     dialogs_->answer_yes_no(false);
     click(f, "btn_eliminar");
@@ -143,7 +143,7 @@ TEST_F(UserFormTest, ARefusedSaveKeepsTheFormAndItsText) {
         "CREATE TRIGGER usuario_bloqueado BEFORE UPDATE ON usuario FOR EACH ROW "
         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'actualizacion bloqueada'");
     double_click_row("caja1");
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     type_into(f, "entry_nombre", "Otro Nombre");
     click(f, "btn_guardar");
@@ -158,7 +158,7 @@ TEST_F(UserFormTest, ARefusedSaveKeepsTheFormAndItsText) {
 
 TEST_F(UserFormTest, SavingAnAccountAnotherTillDeletedIsAnError) {
     double_click_row("caja1");
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     server().exec("DELETE FROM usuario WHERE usuario_usuario = 'caja1'");
     click(f, "btn_guardar");
@@ -173,7 +173,7 @@ TEST_F(UserFormTest, ARoleOutsideTheOfferedTwoIsKept) {
     const std::int64_t jefa = add_user("jefa", "Jefa", "jefa@tienda.ve", "Super Admin");
     module_->load_users();
     double_click_row("jefa");
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->findChild<QComboBox*>("combo_rol")->currentText(), "Super Admin");
     click(f, "btn_guardar");

@@ -15,7 +15,7 @@
 #include <QTableView>
 #include <QTest>
 
-#include "modules/users/user_form.h"
+#include "modules/users/user_form_dialog.h"
 #include "modules/users/user_table_model.h"
 #include "modules/users/users_module.h"
 #include "qt_support/model_checks.h"
@@ -33,7 +33,7 @@ class UsersTest : public ScreenTest {
     }
     void TearDown() override {
         // Widgets hold the manager: they go first.
-        if (UserForm* f = form()) delete f;
+        if (UserFormDialog* f = form()) delete f;
         checked_model_.reset();
         module_.reset();
         ScreenTest::TearDown();
@@ -110,9 +110,9 @@ class UsersTest : public ScreenTest {
     }
 
     // The open form, if any (it is a window of its own, owned by the screen).
-    UserForm* form() const {
+    UserFormDialog* form() const {
         if (!module_) return nullptr;
-        for (UserForm* f : module_->findChildren<UserForm*>())
+        for (UserFormDialog* f : module_->findChildren<UserFormDialog*>())
             if (f->isVisible()) return f;
         return nullptr;
     }

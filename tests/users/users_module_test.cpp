@@ -176,7 +176,7 @@ TEST_F(UserListTest, ARefusedDeletionIsReportedAndNotCounted) {
 TEST_F(UserListTest, DoubleClickOpensTheFormOfThatRow) {
     open();
     double_click_row("carla");
-    UserForm* f = form();
+    UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Editar: carla");
     EXPECT_EQ(entry(f, "entry_usuario")->text(), "carla");

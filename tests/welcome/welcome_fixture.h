@@ -35,7 +35,8 @@ class WelcomeTest : public ScreenTest {
     }
 
     WelcomeModule* open() {
-        module_ = std::make_unique<WelcomeModule>(nullptr, db(), [this] { ++completed_; });
+        module_ = std::make_unique<WelcomeModule>(nullptr, db());
+        QObject::connect(module_.get(), &WelcomeModule::completed, [this] { ++completed_; });
         module_->resize(1200, 800);
         module_->show();
         QTest::qWait(0);

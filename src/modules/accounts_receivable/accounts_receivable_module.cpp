@@ -25,6 +25,7 @@
 #include "modules/accounts_receivable/payment_dialog.h"
 #include "modules/accounts_receivable/receivable_table_model.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -33,7 +34,7 @@ namespace {
 
 constexpr int ROW_HEIGHT = 40;
 
-QString money_text(Money value) { return QString::fromStdString(format_currency(value)); }
+QString money_text(Money value) { return qs(format_currency(value)); }
 
 // A list of whole rows, one chosen at a time, read only.
 void make_row_table(QTableView* table) {
@@ -63,9 +64,12 @@ std::int64_t AccountsReceivableModule::user_id() const {
     return user ? user->id : 0;
 }
 
-void AccountsReceivableModule::show_error(const QString& context, const char* what) {
-    db_.logger()->error("{}: {}", context.toStdString(), what);
-    Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromUtf8(what));
+void AccountsReceivableModule::show_error(const char* context, const char* what,
+                                          const QString& advice) {
+    db_.logger()->error("{}: {}", context, what);
+    Dialogs::instance().error(
+        this, QStringLiteral("Error"),
+        advice + QStringLiteral(" Verifique la conexión con el servidor e intente de nuevo."));
 }
 
 void AccountsReceivableModule::build_ui() {
@@ -89,10 +93,10 @@ QWidget* AccountsReceivableModule::build_header() {
     hl->setSpacing(15);
     auto* titles = new QVBoxLayout();
     titles->setSpacing(2);
-    titles->addWidget(make_role_label(header, QStringLiteral("Cuentas por Cobrar"), 24, true,
-                                      StyleRole::primary_label, "lbl_titulo_cxc"));
-    titles->addWidget(make_role_label(header, QStringLiteral("Gestión de Cartera y Créditos"), 13,
-                                      false, StyleRole::secondary_label, "lbl_subtitulo_cxc"));
+    titles->addWidget(make_label(header, QStringLiteral("Cuentas por Cobrar"),
+                                 StyleRole::primary_label, 24, true, "lbl_titulo_cxc"));
+    titles->addWidget(make_label(header, QStringLiteral("Gestión de Cartera y Créditos"),
+                                 StyleRole::secondary_label, 13, false, "lbl_subtitulo_cxc"));
     hl->addLayout(titles);
     hl->addStretch(1);
     hl->addWidget(build_kpi_card(QStringLiteral("Vencido"), QStringLiteral("circle-alert"),
@@ -111,12 +115,11 @@ QWidget* AccountsReceivableModule::build_kpi_card(const QString& title, const QS
     auto* cl = new QHBoxLayout(card);
     cl->setContentsMargins(12, 8, 12, 8);
     cl->setSpacing(10);
-    cl->addWidget(
-        make_icon_label(card, icon_factory_, icon, 32, QColor(QLatin1String(icon_colour))));
+    cl->addWidget(make_icon_label(card, icon_factory_, icon, 32, theme_color(icon_colour)));
     auto* texts = new QVBoxLayout();
     texts->setSpacing(0);
-    texts->addWidget(make_role_label(card, title, 11, false, StyleRole::secondary_label));
-    value = make_role_label(card, money_text(Money{}), 16, true, StyleRole::text_label, value_name);
+    texts->addWidget(make_label(card, title, StyleRole::secondary_label, 11));
+    value = make_label(card, money_text(Money{}), StyleRole::text_label, 16, true, value_name);
     texts->addWidget(value);
     cl->addLayout(texts, 1);
     return card;
@@ -138,7 +141,7 @@ QWidget* AccountsReceivableModule::build_list_panel() {
     sl->setContentsMargins(12, 0, 10, 0);
     sl->setSpacing(8);
     sl->addWidget(make_icon_label(search, icon_factory_, QStringLiteral("search"), 18,
-                                  QColor(QLatin1String(Theme::TEXT_MUTED))));
+                                  theme_color(Theme::TEXT_MUTED)));
     entry_buscar_ = new QLineEdit(search);
     entry_buscar_->setObjectName("entry_buscar_deudor");
     const QString hint = QStringLiteral("Buscar cliente...");
@@ -180,8 +183,8 @@ QWidget* AccountsReceivableModule::build_detail_panel() {
     panel_detalle_ = new QStackedWidget(panel);
     panel_detalle_->setObjectName("panel_detalle");
     auto* none =
-        make_role_label(panel_detalle_, QStringLiteral("Seleccione un cliente para ver detalles"),
-                        16, false, StyleRole::muted_label, "lbl_sin_seleccion");
+        make_label(panel_detalle_, QStringLiteral("Seleccione un cliente para ver detalles"),
+                   StyleRole::muted_label, 16, false, "lbl_sin_seleccion");
     none->setAlignment(Qt::AlignCenter);
     panel_detalle_->addWidget(none);
     panel_detalle_->addWidget(build_detail());
@@ -199,10 +202,10 @@ QWidget* AccountsReceivableModule::build_detail() {
     auto* top = new QHBoxLayout();
     auto* names = new QVBoxLayout();
     names->setSpacing(2);
-    lbl_nombre_ = make_role_label(detail, QString(), 20, true, StyleRole::primary_label,
-                                  "lbl_cliente_nombre");
-    lbl_doc_ = make_role_label(detail, QString(), 12, false, StyleRole::secondary_label,
-                               "lbl_cliente_doc");
+    lbl_nombre_ =
+        make_label(detail, QString(), StyleRole::primary_label, 20, true, "lbl_cliente_nombre");
+    lbl_doc_ =
+        make_label(detail, QString(), StyleRole::secondary_label, 12, false, "lbl_cliente_doc");
     names->addWidget(lbl_nombre_);
     names->addWidget(lbl_doc_);
     top->addLayout(names, 1);
@@ -221,8 +224,8 @@ QWidget* AccountsReceivableModule::build_detail() {
                                                   .object_name = "btn_historial",
                                                   .font_size = 12,
                                                   .height = 40});
-    historial->setIcon(QIcon(icon_factory_.get_icon(QStringLiteral("history"), 18,
-                                                    QColor(QLatin1String(Theme::TEXT_PRIMARY)))));
+    historial->setIcon(QIcon(
+        icon_factory_.get_icon(QStringLiteral("history"), 18, theme_color(Theme::TEXT_PRIMARY))));
     connect(historial, &QPushButton::clicked, this, &AccountsReceivableModule::show_history);
     top->addWidget(historial);
     dl->addLayout(top);
@@ -250,7 +253,8 @@ void AccountsReceivableModule::load_global_data() {
     try {
         cartera = db_.get_cartera();
     } catch (const std::exception& e) {
-        show_error(QStringLiteral("Error cargando cartera"), e.what());
+        show_error("Error cargando cartera", e.what(),
+                   QStringLiteral("No se pudo cargar la cartera."));
     }
     debtors_->set_debtors(std::move(cartera.deudores));
     lbl_total_cartera_->setText(money_text(debtors_->total()));
@@ -270,7 +274,7 @@ void AccountsReceivableModule::render_client_list(const QString& filter) {
     if (row < 0) return;
     const QSignalBlocker quiet(lista_deudores_->selectionModel());
     lista_deudores_->selectionModel()->setCurrentIndex(
-        debtors_->index(row), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+        debtors_->index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
 }
 
 void AccountsReceivableModule::filter_clients() { render_client_list(entry_buscar_->text()); }
@@ -285,9 +289,8 @@ void AccountsReceivableModule::select_client(std::int64_t cliente_id) {
     selected_client_ = cliente_id;
     // A client who no longer owes keeps the header of the last load.
     if (const DeudorRow* d = debtors_->find(cliente_id)) {
-        lbl_nombre_->setText(QString::fromStdString(d->cliente_nombre));
-        lbl_doc_->setText(
-            QStringLiteral("Doc: %1").arg(QString::fromStdString(d->cliente_numero_documento)));
+        lbl_nombre_->setText(qs(d->cliente_nombre));
+        lbl_doc_->setText(QStringLiteral("Doc: %1").arg(qs(d->cliente_numero_documento)));
     }
     panel_detalle_->setCurrentIndex(1);
     render_client_list(entry_buscar_->text());
@@ -299,7 +302,8 @@ void AccountsReceivableModule::reload_receivables() {
     try {
         rows = db_.get_cuentas_pendientes(*selected_client_);
     } catch (const std::exception& e) {
-        show_error(QStringLiteral("Error cargando cuentas del cliente"), e.what());
+        show_error("Error cargando cuentas del cliente", e.what(),
+                   QStringLiteral("No se pudieron cargar las cuentas del cliente."));
     }
     cuentas_->set_rows(std::move(rows), db_.clock().format_now("%Y-%m-%d"));
 }
@@ -312,7 +316,7 @@ PaymentDialog* AccountsReceivableModule::open_payment_modal_auto() {
     }
     const QModelIndexList chosen = tabla_cuentas_->selectionModel()->selectedRows();
     const int row = chosen.isEmpty() ? 0 : chosen.front().row();
-    return open_payment_modal(cuentas_->rows().at(static_cast<std::size_t>(row)).cuenta_id);
+    return open_payment_modal(cuentas_->row_at(row).cuenta_id);
 }
 
 PaymentDialog* AccountsReceivableModule::open_payment_modal(std::int64_t cuenta_id) {
@@ -322,7 +326,8 @@ PaymentDialog* AccountsReceivableModule::open_payment_modal(std::int64_t cuenta_
         caja = db_.get_caja_abierta(user_id());
         if (caja) metodos = db_.get_metodos_pago(true);
     } catch (const std::exception& e) {
-        show_error(QStringLiteral("Error consultando la caja"), e.what());
+        show_error("Error consultando la caja", e.what(),
+                   QStringLiteral("No se pudo consultar la caja."));
         return nullptr;
     }
     if (!caja) {
@@ -334,8 +339,8 @@ PaymentDialog* AccountsReceivableModule::open_payment_modal(std::int64_t cuenta_
         if (cuenta.cuenta_id != cuenta_id) continue;
         auto* dialog =
             new PaymentDialog(this, db_, cuenta, {user_id(), caja->caja_id}, std::move(metodos));
-        connect(dialog, &PaymentDialog::paid, this, &AccountsReceivableModule::after_payment);
-        dialog->show();
+        connect(dialog, &PaymentDialog::saved, this, &AccountsReceivableModule::after_payment);
+        dialog->open();
         dialog->activateWindow();
         return dialog;
     }

@@ -62,7 +62,9 @@ class AccountsReceivableModule final : public QFrame {
     void reload_receivables();
     void on_debtor_chosen(const QModelIndex& index);
     void after_payment();
-    void show_error(const QString& context, const char* what);
+    // `what` (the driver's text) goes to the log after `context`; the box
+    // says `advice`.
+    void show_error(const char* context, const char* what, const QString& advice);
     std::int64_t user_id() const;
 
     DatabaseManager& db_;

@@ -5,6 +5,7 @@
 #include <QPainterPath>
 
 #include "modules/accounts_receivable/debtor_list_model.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -12,8 +13,6 @@ namespace {
 
 constexpr int GAP = 4;       // between cards
 constexpr int PADDING = 12;  // inside a card
-
-QColor theme_colour(const char* name) { return QColor(QLatin1String(name)); }
 
 }  // namespace
 
@@ -26,8 +25,8 @@ void DebtorCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     QPainterPath path;
     path.addRoundedRect(card.adjusted(0.5, 0.5, -0.5, -0.5), Theme::CORNER_RADIUS,
                         Theme::CORNER_RADIUS);
-    painter->fillPath(path, theme_colour(Theme::BG_SECONDARY));
-    painter->setPen(QPen(theme_colour(selected ? Theme::ACCENT : Theme::BORDER),
+    painter->fillPath(path, theme_color(Theme::BG_SECONDARY));
+    painter->setPen(QPen(theme_color(selected ? Theme::ACCENT : Theme::BORDER),
                          selected ? 2 : Theme::BORDER_WIDTH));
     painter->drawPath(path);
 
@@ -39,12 +38,12 @@ void DebtorCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
 
     const QFont name_font = Theme::font(Theme::FONT_SIZE_NORMAL, true);
     painter->setFont(name_font);
-    painter->setPen(theme_colour(Theme::TEXT_PRIMARY));
+    painter->setPen(theme_color(Theme::TEXT_PRIMARY));
     painter->drawText(name_rect, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(name_font).elidedText(index.data().toString(), Qt::ElideRight,
                                                          name_rect.width()));
     painter->setFont(Theme::font(12));
-    painter->setPen(theme_colour(Theme::DANGER));
+    painter->setPen(theme_color(Theme::DANGER));
     painter->drawText(debt_rect, Qt::AlignLeft | Qt::AlignVCenter,
                       index.data(DebtorListModel::DeudaTextRole).toString());
     painter->restore();

@@ -1,36 +1,42 @@
 #include "modules/accounts_receivable/debtor_list_model.h"
 
+#include <array>
 #include <utility>
 
 #include "core/base/constants.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
+namespace {
 
-DebtorListModel::DebtorListModel(QObject* parent) : QAbstractListModel(parent) {}
+// Drawn by the card delegate, without a heading.
+const std::array<TableColumn, 1> COLUMNS = {{
+    {"Cliente", 0, Qt::AlignLeft | Qt::AlignVCenter},
+}};
+
+}  // namespace
+
+DebtorListModel::DebtorListModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
 
 void DebtorListModel::set_debtors(std::vector<DeudorRow> debtors) {
-    debtors_ = std::move(debtors);
-    rebuild();
+    // The shown rows point into the old list until the reset is done.
+    const std::vector<DeudorRow> old = std::exchange(debtors_, std::move(debtors));
+    set_rows(matches());
 }
 
 void DebtorListModel::set_filter(const QString& text) {
     filter_ = text;
-    rebuild();
+    set_rows(matches());
 }
 
-bool DebtorListModel::matches(const DeudorRow& debtor) const {
-    if (filter_.isEmpty()) return true;
-    return QString::fromStdString(debtor.cliente_nombre).contains(filter_, Qt::CaseInsensitive) ||
-           QString::fromStdString(debtor.cliente_numero_documento)
-               .contains(filter_, Qt::CaseInsensitive);
-}
-
-void DebtorListModel::rebuild() {
-    beginResetModel();
-    shown_.clear();
-    for (std::size_t i = 0; i < debtors_.size(); ++i)
-        if (matches(debtors_[i])) shown_.push_back(i);
-    endResetModel();
+std::vector<const DeudorRow*> DebtorListModel::matches() const {
+    std::vector<const DeudorRow*> shown;
+    for (const DeudorRow& d : debtors_) {
+        if (filter_.isEmpty() || qs(d.cliente_nombre).contains(filter_, Qt::CaseInsensitive) ||
+            qs(d.cliente_numero_documento).contains(filter_, Qt::CaseInsensitive))
+            shown.push_back(&d);
+    }
+    return shown;
 }
 
 const DeudorRow* DebtorListModel::find(std::int64_t cliente_id) const {
@@ -40,8 +46,8 @@ const DeudorRow* DebtorListModel::find(std::int64_t cliente_id) const {
 }
 
 int DebtorListModel::row_of(std::int64_t cliente_id) const {
-    for (std::size_t r = 0; r < shown_.size(); ++r)
-        if (debtors_[shown_[r]].cliente_id == cliente_id) return static_cast<int>(r);
+    for (int r = 0; r < rowCount(); ++r)
+        if (row_at(r)->cliente_id == cliente_id) return r;
     return -1;
 }
 
@@ -51,20 +57,17 @@ Money DebtorListModel::total() const {
     return sum;
 }
 
-int DebtorListModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
+QString DebtorListModel::text(const DeudorRow* const& row, int) const {
+    return qs(row->cliente_nombre);
 }
 
-QVariant DebtorListModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.column() != 0 || index.row() >= rowCount()) return {};
-    const DeudorRow& d = debtors_[shown_[static_cast<std::size_t>(index.row())]];
+QVariant DebtorListModel::cell_role(int row, int, int role) const {
+    const DeudorRow& d = *row_at(row);
     switch (role) {
-        case Qt::DisplayRole:
         case Qt::AccessibleTextRole:
-            return QString::fromStdString(d.cliente_nombre);
+            return qs(d.cliente_nombre);
         case DeudaTextRole:
-            return QStringLiteral("Deuda: %1")
-                .arg(QString::fromStdString(format_currency(d.deuda_total)));
+            return QStringLiteral("Deuda: %1").arg(qs(format_currency(d.deuda_total)));
         case ClienteIdRole:
             return QVariant::fromValue<qlonglong>(d.cliente_id);
         default:

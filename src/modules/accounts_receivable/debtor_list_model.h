@@ -1,18 +1,20 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
-#include <QAbstractListModel>
 #include <QString>
 
+#include "components/column_table_model.h"
 #include "core/records/client_rows.h"
 
 namespace pos {
 
 // The debtors of the last load, largest debt first, narrowed by the search
 // text: a debtor shows when the text (case ignored) occurs in the name or
-// the document. One row per shown debtor; the card delegate draws it.
-class DebtorListModel final : public QAbstractListModel {
+// the document. One row and one column per shown debtor (the name); the
+// card delegate draws it. The rows point into the loaded list.
+class DebtorListModel final : public RowTableModel<const DeudorRow*> {
     Q_OBJECT
   public:
     // Beside Qt::DisplayRole (the name): the debt as money text, the id.
@@ -32,15 +34,13 @@ class DebtorListModel final : public QAbstractListModel {
     // The sum of every debtor's debt, whatever the filter.
     Money total() const;
 
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
   private:
-    void rebuild();
-    bool matches(const DeudorRow& debtor) const;
+    // The loaded debtors the filter lets through, in load order.
+    std::vector<const DeudorRow*> matches() const;
+    QString text(const DeudorRow* const& row, int column) const override;
+    QVariant cell_role(int row, int column, int role) const override;
 
     std::vector<DeudorRow> debtors_;
-    std::vector<std::size_t> shown_;  // indexes into debtors_
     QString filter_;
 };
 

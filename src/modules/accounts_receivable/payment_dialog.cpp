@@ -11,18 +11,20 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
-#include "ui/ui_components.h"
 
 namespace pos {
 namespace {
 
 const char* const EFECTIVO = "Efectivo";
+constexpr int WIDTH = 400;
+constexpr int HEIGHT = 500;
 
 }  // namespace
 
 std::optional<QString> abono_refusal(const QString& typed, Money saldo) {
-    const auto monto = Money::parse(typed.toStdString());
+    const auto monto = Money::parse(us(typed));
     if (!monto) return QStringLiteral("Ingrese un número válido");
     if (*monto <= Money{} || *monto > saldo)
         return QStringLiteral("Monto inválido (no puede ser mayor al saldo).");
@@ -31,19 +33,13 @@ std::optional<QString> abono_refusal(const QString& typed, Money saldo) {
 
 PaymentDialog::PaymentDialog(QWidget* parent, DatabaseManager& db, CuentaPendienteRow cuenta,
                              Payer payer, std::vector<MetodoPagoRow> metodos)
-    : QDialog(parent),
+    : ModalDialog(parent, "payment_dialog", QStringLiteral("Registrar Abono"), WIDTH, HEIGHT),
       db_(db),
       cuenta_(std::move(cuenta)),
       payer_(payer),
       metodos_(std::move(metodos)) {
-    setObjectName("payment_dialog");
-    setWindowTitle(QStringLiteral("Registrar Abono"));
-    setModal(true);
-    setAttribute(Qt::WA_DeleteOnClose);
-    Theme::set_role(this, StyleRole::surface);
     build_ui();
-    Theme::center_window(this, 400, 500);
-    setFixedSize(400, 500);
+    setFixedSize(WIDTH, HEIGHT);
 }
 
 void PaymentDialog::build_ui() {
@@ -51,35 +47,29 @@ void PaymentDialog::build_ui() {
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(10);
 
-    layout->addWidget(make_role_label(this, QStringLiteral("REGISTRAR PAGO"), 18, true,
-                                      StyleRole::primary_label, "lbl_registrar_pago"),
+    layout->addWidget(make_label(this, QStringLiteral("REGISTRAR PAGO"), StyleRole::primary_label,
+                                 18, true, "lbl_registrar_pago"),
                       0, Qt::AlignHCenter);
     layout->addWidget(build_invoice_box());
     layout->addSpacing(8);
 
     const QString monto_label = QStringLiteral("Monto a Abonar ($):");
-    layout->addWidget(make_role_label(this, monto_label, 12, false, StyleRole::text_label), 0,
+    layout->addWidget(make_label(this, monto_label, StyleRole::text_label, 12), 0,
                       Qt::AlignHCenter);
-    entry_monto_ = new QLineEdit(this);
-    entry_monto_->setObjectName("entry_monto_abono");
-    entry_monto_->setAccessibleName(monto_label);
-    Theme::apply_input_style(entry_monto_);
+    entry_monto_ = make_entry(this, "entry_monto_abono", monto_label, QString(), 200, true);
     entry_monto_->setFont(Theme::font(16, true));
-    entry_monto_->setFixedWidth(200);
-    entry_monto_->setAlignment(Qt::AlignCenter);
     connect(entry_monto_, &QLineEdit::returnPressed, this, &PaymentDialog::procesar);
     layout->addWidget(entry_monto_, 0, Qt::AlignHCenter);
 
     const QString metodo_label = QStringLiteral("Método de Pago:");
-    layout->addWidget(make_role_label(this, metodo_label, 12, false, StyleRole::text_label), 0,
+    layout->addWidget(make_label(this, metodo_label, StyleRole::text_label, 12), 0,
                       Qt::AlignHCenter);
     combo_metodo_ = new QComboBox(this);
     combo_metodo_->setObjectName("combo_metodo_pago");
     combo_metodo_->setAccessibleName(metodo_label);
     Theme::apply_combo_style(combo_metodo_);
     combo_metodo_->setFixedWidth(200);
-    for (const MetodoPagoRow& m : metodos_)
-        combo_metodo_->addItem(QString::fromStdString(m.metodo_pago_nombre));
+    for (const MetodoPagoRow& m : metodos_) combo_metodo_->addItem(qs(m.metodo_pago_nombre));
     // "Efectivo" first, also when no active method carries that name.
     const int efectivo = combo_metodo_->findText(QLatin1String(EFECTIVO));
     if (efectivo < 0) combo_metodo_->insertItem(0, QLatin1String(EFECTIVO));
@@ -105,22 +95,20 @@ QWidget* PaymentDialog::build_invoice_box() {
     auto* bl = new QVBoxLayout(box);
     bl->setContentsMargins(15, 12, 15, 12);
     bl->setSpacing(6);
+    bl->addWidget(make_label(box, QStringLiteral("Factura: %1").arg(qs(cuenta_.venta_codigo)),
+                             StyleRole::text_label, 12, true, "lbl_factura"),
+                  0, Qt::AlignHCenter);
     bl->addWidget(
-        make_role_label(
-            box, QStringLiteral("Factura: %1").arg(QString::fromStdString(cuenta_.venta_codigo)),
-            12, true, StyleRole::text_label, "lbl_factura"),
-        0, Qt::AlignHCenter);
-    bl->addWidget(
-        make_role_label(box,
-                        QStringLiteral("Saldo Pendiente: %1")
-                            .arg(QString::fromStdString(format_currency(cuenta_.cuenta_saldo))),
-                        16, true, StyleRole::danger_label, "lbl_saldo_pendiente"),
+        make_label(
+            box,
+            QStringLiteral("Saldo Pendiente: %1").arg(qs(format_currency(cuenta_.cuenta_saldo))),
+            StyleRole::danger_label, 16, true, "lbl_saldo_pendiente"),
         0, Qt::AlignHCenter);
     return box;
 }
 
 std::int64_t PaymentDialog::chosen_method_id() const {
-    const std::string nombre = combo_metodo_->currentText().toStdString();
+    const std::string nombre = us(combo_metodo_->currentText());
     for (const MetodoPagoRow& m : metodos_)
         if (m.metodo_pago_nombre == nombre) return m.metodo_pago_id;
     return 1;
@@ -133,18 +121,18 @@ void PaymentDialog::procesar() {
         return;
     }
     // Checked above: a number of cents above 0.
-    const Money monto = *Money::parse(typed.toStdString());
+    const Money monto = *Money::parse(us(typed));
     // The store checks the balance again under its lock: another till may
     // have paid since this window opened.
     const Result r = db_.registrar_abono(cuenta_.cuenta_id, Value(monto), payer_.usuario_id,
                                          combo_metodo_->currentText().toStdString(), payer_.caja_id,
                                          chosen_method_id());
     if (!r.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
         return;
     }
     close();
-    emit paid();
+    emit saved();
 }
 
 }  // namespace pos

@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
-#include <QDialog>
 #include <QString>
 
 #include "core/base/money.h"
 #include "core/records/client_rows.h"
 #include "core/records/config_rows.h"
+#include "ui/modal_dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -26,11 +26,11 @@ std::optional<QString> abono_refusal(const QString& typed, Money saldo);
 
 // "Registrar Abono": the payment on one receivable, while the register is
 // open. Modal but not blocking; closes itself once the store took the
-// payment and then emits `paid`. A refusal keeps it open.
+// payment and then emits saved(). A refusal keeps it open.
 //
 // Object names: "entry_monto_abono", "combo_metodo_pago", "btn_procesar",
 // "lbl_factura", "lbl_saldo_pendiente".
-class PaymentDialog final : public QDialog {
+class PaymentDialog final : public ModalDialog {
     Q_OBJECT
   public:
     struct Payer {
@@ -43,9 +43,6 @@ class PaymentDialog final : public QDialog {
 
     // "PROCESAR ($)".
     void procesar();
-
-  signals:
-    void paid();
 
   private:
     void build_ui();

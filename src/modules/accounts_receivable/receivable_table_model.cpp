@@ -6,6 +6,7 @@
 #include <QColor>
 
 #include "core/base/constants.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -21,7 +22,7 @@ const std::array<TableColumn, ReceivableTableModel::COLUMN_COUNT> COLUMNS = {{
     {"Saldo Pendiente", 0, Qt::AlignCenter},
 }};
 
-QString money_text(Money value) { return QString::fromStdString(format_currency(value)); }
+QString money_text(Money value) { return qs(format_currency(value)); }
 
 }  // namespace
 
@@ -44,11 +45,11 @@ QString ReceivableTableModel::text(const CuentaPendienteRow& row, int column) co
         case ID:
             return QString::number(row.cuenta_id);
         case FACTURA:
-            return QString::fromStdString(row.venta_codigo);
+            return qs(row.venta_codigo);
         case FECHA_EMISION:
-            return QString::fromStdString(row.venta_fecha);
+            return qs(row.venta_fecha);
         case VENCE:
-            return QString::fromStdString(row.cuenta_fecha_vencimiento);
+            return qs(row.cuenta_fecha_vencimiento);
         case MONTO:
             return money_text(row.cuenta_monto_total);
         case SALDO:
@@ -59,7 +60,7 @@ QString ReceivableTableModel::text(const CuentaPendienteRow& row, int column) co
 }
 
 QVariant ReceivableTableModel::cell_role(int row, int, int role) const {
-    if (role == Qt::ForegroundRole && is_overdue(row)) return QColor(QLatin1String(Theme::DANGER));
+    if (role == Qt::ForegroundRole && is_overdue(row)) return theme_color(Theme::DANGER);
     return {};
 }
 

@@ -17,12 +17,12 @@
 #include <QVBoxLayout>
 
 #include "components/batch_delete.h"
-#include "components/form_fields.h"
 #include "components/list_table.h"
 #include "core/database_manager.h"
+#include "modules/categories/category_dialog.h"
 #include "modules/categories/category_table_model.h"
-#include "modules/categories/category_window.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -85,7 +85,8 @@ QWidget* CategoryModule::build_header() {
     layout->addStretch(1);
 
     const QString hint = QStringLiteral("Buscar categoría o ubicación...");
-    entry_buscar_ = make_field_entry(header, "entry_buscar_categoria", hint, hint);
+    entry_buscar_ = make_entry(header, "entry_buscar_categoria", hint);
+    entry_buscar_->setPlaceholderText(hint);
     entry_buscar_->setMinimumWidth(SEARCH_MIN_WIDTH);
     entry_buscar_->setMaximumWidth(SEARCH_WIDTH);
     entry_buscar_->installEventFilter(this);
@@ -119,7 +120,7 @@ bool CategoryModule::eventFilter(QObject* watched, QEvent* event) {
 void CategoryModule::load_table() {
     model_->set_rows({});
     try {
-        model_->set_rows(db_.get_categories(entry_buscar_->text().toStdString()));
+        model_->set_rows(db_.get_categories(us(entry_buscar_->text())));
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando categorías: {}", e.what());
     }
@@ -151,15 +152,16 @@ void CategoryModule::delete_selected() {
         Dialogs::instance().error(this, QStringLiteral("Error"),
                                   QStringLiteral("No se pudieron eliminar %1 categoría(s).\n%2")
                                       .arg(static_cast<int>(outcome.failed.size()))
-                                      .arg(QString::fromStdString(outcome.first_error)));
+                                      .arg(qs(outcome.first_error)));
     }
     load_table();
     update_delete_button();
 }
 
-CategoryWindow* CategoryModule::open_category_window(std::optional<CategoryRow> category) {
-    auto* window = new CategoryWindow(this, db_, std::move(category), [this] { load_table(); });
-    window->show();
+CategoryDialog* CategoryModule::open_category_window(std::optional<CategoryRow> category) {
+    auto* window = new CategoryDialog(this, db_, std::move(category));
+    connect(window, &CategoryDialog::saved, this, &CategoryModule::load_table);
+    window->open();
     return window;
 }
 

@@ -13,7 +13,7 @@ class QTableView;
 namespace pos {
 
 class CategoryTableModel;
-class CategoryWindow;
+class CategoryDialog;
 class DatabaseManager;
 
 // "Categorías de Productos": the categories and their shelf location,
@@ -33,7 +33,7 @@ class CategoryModule final : public QWidget {
     // Asks, deletes the selected categories and reports how many went.
     void delete_selected();
     // The window for `category`, or for a new one.
-    CategoryWindow* open_category_window(std::optional<CategoryRow> category);
+    CategoryDialog* open_category_window(std::optional<CategoryRow> category);
 
     CategoryTableModel* model() const { return model_; }
     QTableView* table() const { return table_; }

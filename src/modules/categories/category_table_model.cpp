@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include "ui/screen_kit.h"
+
 namespace pos {
 namespace {
 
@@ -22,9 +24,9 @@ QString CategoryTableModel::text(const CategoryRow& row, int column) const {
         case ID:
             return QString::number(row.categoria_id);
         case NOMBRE:
-            return QString::fromStdString(row.categoria_nombre);
+            return qs(row.categoria_nombre);
         default:
-            return QString::fromStdString(row.categoria_ubicacion);
+            return qs(row.categoria_ubicacion);
     }
 }
 

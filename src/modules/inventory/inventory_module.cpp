@@ -19,14 +19,14 @@
 #include <QVBoxLayout>
 
 #include "components/batch_delete.h"
-#include "components/form_fields.h"
 #include "components/list_table.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
-#include "modules/inventory/inventory_category_window.h"
+#include "modules/inventory/inventory_category_dialog.h"
+#include "modules/inventory/product_dialog.h"
 #include "modules/inventory/product_table_model.h"
-#include "modules/inventory/product_window.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -40,8 +40,6 @@ constexpr int EMPTY_STATE_WIDTH = 520;
 // Room a cell keeps around its text.
 constexpr int CELL_PADDING = 18;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 void set_button_icon(QPushButton* button, IconRenderer& icons, const QString& name, int size) {
     button->setIcon(QIcon(icons.get_icon(name, size, QColor(Qt::white))));
     button->setIconSize(QSize(size, size));
@@ -53,8 +51,6 @@ InventoryModule::InventoryModule(QWidget* parent, DatabaseManager& db)
     : QWidget(parent), db_(db), icon_factory_(20, QColor(Qt::white)) {
     setObjectName("inventory_module");
     set_icon_factory(this, &icon_factory_);
-    loader_ = std::make_unique<ProductLoader>(
-        db_, this, [this](ProductLoader::Answer& answer) { take_answer(answer); });
     build_ui();
     load_categories();
     load_products();
@@ -83,8 +79,8 @@ QWidget* InventoryModule::build_category_panel() {
     layout->setSpacing(12);
 
     auto* header = new QHBoxLayout();
-    header->addWidget(make_text(panel, QStringLiteral("Categorías"), StyleRole::primary_label, 20,
-                                true, "lbl_categorias"));
+    header->addWidget(make_label(panel, QStringLiteral("Categorías"), StyleRole::primary_label, 20,
+                                 true, "lbl_categorias"));
     header->addStretch(1);
     auto* nueva = Theme::make_button(panel, {.text = QStringLiteral("+"),
                                              .role = StyleRole::primary_button,
@@ -169,13 +165,12 @@ QWidget* InventoryModule::build_figures(QWidget* parent) {
         auto* cl = new QHBoxLayout(card);
         cl->setContentsMargins(18, 14, 18, 14);
         cl->setSpacing(14);
-        cl->addWidget(
-            make_icon_label(card, icon_factory_, icon, 32, QColor(QLatin1String(colour))));
+        cl->addWidget(make_icon_label(card, icon_factory_, icon, 32, theme_color(colour)));
         auto* texts = new QVBoxLayout();
         texts->setSpacing(2);
-        texts->addWidget(make_text(card, title, StyleRole::secondary_label, 12, true));
+        texts->addWidget(make_label(card, title, StyleRole::secondary_label, 12, true));
         QLabel* value =
-            make_text(card, initial, StyleRole::text_label, Theme::FONT_SIZE_XL, true, value_name);
+            make_label(card, initial, StyleRole::text_label, Theme::FONT_SIZE_XL, true, value_name);
         texts->addWidget(value);
         cl->addLayout(texts, 1);
         layout->addWidget(card, 1);
@@ -202,9 +197,10 @@ QWidget* InventoryModule::build_toolbar(QWidget* parent) {
     layout->setContentsMargins(15, 0, 15, 0);
     layout->setSpacing(10);
     layout->addWidget(make_icon_label(bar, icon_factory_, QStringLiteral("search"), 20,
-                                      QColor(QLatin1String(Theme::TEXT_SECONDARY))));
+                                      theme_color(Theme::TEXT_SECONDARY)));
     const QString hint = QStringLiteral("Buscar por nombre, código...");
-    entry_buscar_ = make_field_entry(bar, "entry_buscar", hint, hint);
+    entry_buscar_ = make_entry(bar, "entry_buscar", hint);
+    entry_buscar_->setPlaceholderText(hint);
     entry_buscar_->setMaximumWidth(420);
     entry_buscar_->installEventFilter(this);
     layout->addWidget(entry_buscar_, 1);
@@ -315,19 +311,40 @@ void InventoryModule::set_category_filter(std::optional<std::string> name) {
     filter_products();
 }
 
-void InventoryModule::load_products() { awaited_ = loader_->request(); }
+void InventoryModule::load_products() {
+    const std::uint64_t request = ++requested_;
+    awaited_ = request;
+    DatabaseManager& db = db_;
+    run_then<std::shared_ptr<Loaded>>(
+        this,
+        [&db] {
+            // Off the GUI thread: lowering 100,000 names for the search is not free.
+            auto loaded = std::make_shared<Loaded>();
+            loaded->list = InventoryList::build(db.get_products());
+            loaded->totals = db.get_inventory_totals();
+            return loaded;
+        },
+        [this, request](const Outcome<std::shared_ptr<Loaded>>& outcome) {
+            take_answer(request, outcome);
+        });
+}
 
-void InventoryModule::take_answer(ProductLoader::Answer& answer) {
-    if (answer.request != awaited_) return;  // a newer load is on its way
+void InventoryModule::take_answer(std::uint64_t request,
+                                  const Outcome<std::shared_ptr<Loaded>>& outcome) {
+    if (request != awaited_) return;  // a newer load is on its way
     awaited_ = 0;
-    if (!answer.ok) {
-        db_.logger()->error("Error cargando productos: {}", answer.error);
-        Dialogs::instance().error(this, QStringLiteral("Error"), qs(answer.error));
+    if (!outcome.value) {
+        db_.logger()->error("Error cargando productos: {}", outcome.error);
+        Dialogs::instance().error(
+            this, QStringLiteral("Error"),
+            QStringLiteral("No se pudieron cargar los productos. Verifique "
+                           "la conexión con el servidor e intente de nuevo."));
     } else {
+        Loaded& loaded = **outcome.value;
         has_list_ = true;
-        model_->set_list(std::move(answer.list));
+        model_->set_list(std::move(loaded.list));
         show_filter_result();
-        show_totals(answer.totals);
+        show_totals(loaded.totals);
     }
     emit products_loaded();
 }
@@ -340,7 +357,7 @@ void InventoryModule::show_totals(const InventoryTotals& totals) {
 
 std::string InventoryModule::search_term() const {
     // Lowered, never trimmed: a trailing blank narrows the match.
-    return lower_search_text(entry_buscar_->text().toStdString());
+    return lower_search_text(us(entry_buscar_->text()));
 }
 
 void InventoryModule::filter_products() {
@@ -387,7 +404,7 @@ std::vector<std::int64_t> InventoryModule::selected_ids() const {
     return ids;
 }
 
-ProductWindow* InventoryModule::edit_selected_product() {
+ProductDialog* InventoryModule::edit_selected_product() {
     const std::vector<int> rows = selected_rows(table_);
     if (rows.empty()) return nullptr;
     const ProductRow* product = model_->find(model_->product(rows.front()).id);
@@ -417,36 +434,37 @@ void InventoryModule::delete_selected_products() {
     }
 }
 
-ProductWindow* InventoryModule::open_product_window(std::optional<ProductRow> product) {
-    auto* window =
-        new ProductWindow(this, db_, std::move(product), [this](const std::string& message) {
-            load_products();
-            Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(message));
-        });
-    window->show();
+ProductDialog* InventoryModule::open_product_window(std::optional<ProductRow> product) {
+    auto* window = new ProductDialog(this, db_, std::move(product));
+    connect(window, &ProductDialog::saved, this, &InventoryModule::load_products);
+    window->open();
     window->activateWindow();
     return window;
 }
 
-InventoryCategoryWindow* InventoryModule::open_category_window(
+InventoryCategoryDialog* InventoryModule::open_category_window(
     std::optional<CategoryRow> category) {
-    auto on_saved = [this] {
-        load_categories();
-        load_products();
-        show_toast(this, QStringLiteral("Cambios guardados con éxito"), QStringLiteral("success"));
-    };
-    auto on_deleted = [this] {
-        filter_.reset();
-        load_categories();
-        filter_products();
-        load_products();
-        show_toast(this, QStringLiteral("Categoría eliminada"), QStringLiteral("warning"));
-    };
-    auto* window = new InventoryCategoryWindow(this, db_, std::move(category), std::move(on_saved),
-                                               std::move(on_deleted));
-    window->show();
+    auto* window = new InventoryCategoryDialog(this, db_, std::move(category));
+    connect(window, &InventoryCategoryDialog::saved, this, &InventoryModule::after_category_saved);
+    connect(window, &InventoryCategoryDialog::deleted, this,
+            &InventoryModule::after_category_deleted);
+    window->open();
     window->activateWindow();
     return window;
+}
+
+void InventoryModule::after_category_saved() {
+    load_categories();
+    load_products();
+    show_toast(this, QStringLiteral("Cambios guardados con éxito"), QStringLiteral("success"));
+}
+
+void InventoryModule::after_category_deleted() {
+    filter_.reset();
+    load_categories();
+    filter_products();
+    load_products();
+    show_toast(this, QStringLiteral("Categoría eliminada"), QStringLiteral("warning"));
 }
 
 }  // namespace pos

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -8,7 +9,8 @@
 #include <QWidget>
 
 #include "core/records/product_rows.h"
-#include "modules/inventory/product_loader.h"
+#include "modules/inventory/product_table_model.h"
+#include "ui/background_wait.h"
 #include "ui/icon_renderer.h"
 
 class QLabel;
@@ -21,9 +23,8 @@ namespace pos {
 
 class DatabaseManager;
 class EmptyState;
-class InventoryCategoryWindow;
-class ProductTableModel;
-class ProductWindow;
+class InventoryCategoryDialog;
+class ProductDialog;
 
 // "Gestión de Inventario": the category panel that filters the products,
 // the three figures of the whole catalogue, the search and the product
@@ -53,13 +54,13 @@ class InventoryModule final : public QWidget {
     // A category name, or none for every category.
     void set_category_filter(std::optional<std::string> name);
     // The first selected row's product in the product window.
-    ProductWindow* edit_selected_product();
+    ProductDialog* edit_selected_product();
     // Asks, then deletes the selected products.
     void delete_selected_products();
     // The product window for `product`, or for a new one.
-    ProductWindow* open_product_window(std::optional<ProductRow> product);
+    ProductDialog* open_product_window(std::optional<ProductRow> product);
     // The category window for `category`, or for a new one.
-    InventoryCategoryWindow* open_category_window(std::optional<CategoryRow> category);
+    InventoryCategoryDialog* open_category_window(std::optional<CategoryRow> category);
 
     // True from a load request until its answer is on the screen.
     bool loading() const { return awaited_ != 0; }
@@ -75,13 +76,23 @@ class InventoryModule final : public QWidget {
     bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
+    // What one background read brings: every product and the figures. Held
+    // by a pointer so the list moves into the table without a copy.
+    struct Loaded {
+        InventoryList list;
+        InventoryTotals totals;
+    };
+
     void build_ui();
     QWidget* build_category_panel();
     QWidget* build_main_panel();
     QWidget* build_figures(QWidget* parent);
     QWidget* build_toolbar(QWidget* parent);
     void rebuild_category_list();
-    void take_answer(ProductLoader::Answer& answer);
+    void take_answer(std::uint64_t request, const Outcome<std::shared_ptr<Loaded>>& outcome);
+    // The category list after a change in the category window.
+    void after_category_saved();
+    void after_category_deleted();
     void show_totals(const InventoryTotals& totals);
     // The placeholder when nothing matches, after every redraw.
     void show_filter_result();
@@ -94,8 +105,9 @@ class InventoryModule final : public QWidget {
     IconRenderer icon_factory_;
     std::vector<CategoryRow> categories_;
     std::optional<std::string> filter_;
-    std::uint64_t awaited_ = 0;  // the load request still to arrive; 0: none
-    bool has_list_ = false;      // a product list has arrived
+    std::uint64_t requested_ = 0;  // the number of the latest load request
+    std::uint64_t awaited_ = 0;    // the load request still to arrive; 0: none
+    bool has_list_ = false;        // a product list has arrived
 
     QWidget* main_panel_ = nullptr;
     QVBoxLayout* category_layout_ = nullptr;
@@ -108,8 +120,6 @@ class InventoryModule final : public QWidget {
     QTableView* table_ = nullptr;
     ProductTableModel* model_ = nullptr;
     EmptyState* empty_state_ = nullptr;
-    // Last: destroyed first, so no read outlives the screen's members.
-    std::unique_ptr<ProductLoader> loader_;
 };
 
 }  // namespace pos

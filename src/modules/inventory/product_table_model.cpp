@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <utility>
 
 #include <QString>
 
 #include "core/base/constants.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 namespace {
@@ -25,8 +27,6 @@ const std::array<TableColumn, ProductTableModel::COLUMN_COUNT> COLUMNS = {{
     {"Unidad", 80, Qt::AlignCenter},
 }};
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
 std::string lower_search_text(std::string_view text) {
@@ -40,9 +40,7 @@ std::string lower_search_text(std::string_view text) {
         }
         return out;
     }
-    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()))
-        .toLower()
-        .toStdString();
+    return us(qs(text).toLower());
 }
 
 InventoryList InventoryList::build(std::vector<ProductRow> rows) {
@@ -54,7 +52,7 @@ InventoryList InventoryList::build(std::vector<ProductRow> rows) {
     return list;
 }
 
-ProductTableModel::ProductTableModel(QObject* parent) : ColumnTableModel(COLUMNS, parent) {}
+ProductTableModel::ProductTableModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
 
 QString ProductTableModel::column_title(int column) {
     return ColumnTableModel::column_title(COLUMNS, column);
@@ -77,33 +75,27 @@ QString ProductTableModel::stock_text(Quantity stock) {
 }
 
 void ProductTableModel::set_list(InventoryList list) {
-    beginResetModel();
-    list_ = std::move(list);
-    refilter();
-    endResetModel();
+    // The shown rows point into the old list until the reset is done.
+    const InventoryList old = std::exchange(list_, std::move(list));
+    set_rows(matches());
 }
 
 int ProductTableModel::apply_filter(const std::string& lowered_search,
                                     const std::optional<std::string>& categoria) {
-    beginResetModel();
     search_ = lowered_search;
     categoria_ = categoria;
-    refilter();
-    endResetModel();
+    set_rows(matches());
     return rowCount();
 }
 
-void ProductTableModel::refilter() {
-    shown_.clear();
+std::vector<const ProductRow*> ProductTableModel::matches() const {
+    std::vector<const ProductRow*> shown;
     for (std::size_t i = 0; i < list_.rows.size(); ++i) {
         if (categoria_ && list_.rows[i].categoria.value_or(std::string()) != *categoria_) continue;
         if (!search_.empty() && list_.keys[i].find(search_) == std::string::npos) continue;
-        shown_.push_back(i);
+        shown.push_back(&list_.rows[i]);
     }
-}
-
-const ProductRow& ProductTableModel::product(int row) const {
-    return list_.rows.at(shown_.at(static_cast<std::size_t>(row)));
+    return shown;
 }
 
 const ProductRow* ProductTableModel::find(std::int64_t id) const {
@@ -112,43 +104,28 @@ const ProductRow* ProductTableModel::find(std::int64_t id) const {
     return it == list_.rows.end() ? nullptr : &*it;
 }
 
-QString ProductTableModel::text(const ProductRow& row, int column) {
+QString ProductTableModel::text(const ProductRow* const& row, int column) const {
     switch (column) {
         case ID:
-            return QString::number(row.id);
+            return QString::number(row->id);
         case CODIGO:
-            return qs(row.codigo);
+            return qs(row->codigo);
         case NOMBRE:
-            return qs(row.nombre);
+            return qs(row->nombre);
         case CATEGORIA:
-            return row.categoria && !row.categoria->empty() ? qs(*row.categoria)
-                                                            : QStringLiteral("---");
+            return row->categoria && !row->categoria->empty() ? qs(*row->categoria)
+                                                              : QStringLiteral("---");
         case P_COMPRA:
-            return qs(format_currency(row.precio_compra));
+            return qs(format_currency(row->precio_compra));
         case P_VENTA:
-            return qs(format_currency(row.precio_venta));
+            return qs(format_currency(row->precio_venta));
         case STOCK:
-            return stock_text(row.stock);
+            return stock_text(row->stock);
         case UNIDAD:
-            return qs(row.unidad);
+            return qs(row->unidad);
         default:
             return QString();
     }
-}
-
-QStringList ProductTableModel::shown_values(int row) const {
-    QStringList out;
-    if (row < 0 || row >= rowCount()) return out;
-    for (int c = 0; c < COLUMN_COUNT; ++c) out << text(product(row), c);
-    return out;
-}
-
-int ProductTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(shown_.size());
-}
-
-QString ProductTableModel::cell_text(int row, int column) const {
-    return text(product(row), column);
 }
 
 }  // namespace pos

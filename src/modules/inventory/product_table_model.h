@@ -27,8 +27,9 @@ struct InventoryList {
 };
 
 // The inventory's product table: the loaded list narrowed by the search and
-// the category filter, eight columns.
-class ProductTableModel final : public ColumnTableModel {
+// the category filter, eight columns. Its rows point into the loaded list,
+// so narrowing 100,000 products copies no product.
+class ProductTableModel final : public RowTableModel<const ProductRow*> {
     Q_OBJECT
   public:
     enum Column { ID, CODIGO, NOMBRE, CATEGORIA, P_COMPRA, P_VENTA, STOCK, UNIDAD, COLUMN_COUNT };
@@ -48,23 +49,18 @@ class ProductTableModel final : public ColumnTableModel {
     int apply_filter(const std::string& lowered_search,
                      const std::optional<std::string>& categoria);
 
-    const ProductRow& product(int row) const;
+    const ProductRow& product(int row) const { return *row_at(row); }
     // The loaded product with this id; nullptr when there is none.
     const ProductRow* find(std::int64_t id) const;
-    // The shown texts of a row in column order.
-    QStringList shown_values(int row) const;
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
 
   private:
-    void refilter();
-    static QString text(const ProductRow& row, int column);
-    QString cell_text(int row, int column) const override;
+    // The loaded products that pass the filter, in list order.
+    std::vector<const ProductRow*> matches() const;
+    QString text(const ProductRow* const& row, int column) const override;
 
     InventoryList list_;
     std::string search_;
     std::optional<std::string> categoria_;
-    std::vector<std::size_t> shown_;  // positions in list_, in list order
 };
 
 }  // namespace pos

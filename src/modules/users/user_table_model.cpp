@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ui/screen_kit.h"
+
 namespace pos {
 namespace {
 
@@ -23,15 +25,15 @@ QString UserTableModel::text(const UserRow& row, int column) const {
         case ID:
             return QString::number(row.usuario_id);
         case USUARIO:
-            return QString::fromStdString(row.usuario_usuario);
+            return qs(row.usuario_usuario);
         case NOMBRE:
-            return QString::fromStdString(row.usuario_nombre);
+            return qs(row.usuario_nombre);
         case APELLIDO:
-            return QString::fromStdString(row.usuario_apellido);
+            return qs(row.usuario_apellido);
         case EMAIL:
-            return QString::fromStdString(row.usuario_email);
+            return qs(row.usuario_email);
         case ROL:
-            return QString::fromStdString(row.rol_nombre);
+            return qs(row.rol_nombre);
         default:
             return QString();
     }

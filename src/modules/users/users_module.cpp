@@ -18,9 +18,10 @@
 
 #include "components/list_table.h"
 #include "core/database_manager.h"
-#include "modules/users/user_form.h"
+#include "modules/users/user_form_dialog.h"
 #include "modules/users/user_table_model.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -68,13 +69,9 @@ QWidget* UsersModule::build_control_bar() {
     row->addWidget(heading_box);
     row->addStretch(1);
 
-    entry_buscar_ = new QLineEdit(bar);
-    entry_buscar_->setObjectName("entry_buscar_usuario");
     const QString hint = QStringLiteral("Buscar usuario...");
+    entry_buscar_ = make_entry(bar, "entry_buscar_usuario", hint, QString(), SEARCH_WIDTH);
     entry_buscar_->setPlaceholderText(hint);
-    entry_buscar_->setAccessibleName(hint);
-    Theme::apply_input_style(entry_buscar_);
-    entry_buscar_->setFixedWidth(SEARCH_WIDTH);
     entry_buscar_->installEventFilter(this);
     row->addWidget(entry_buscar_);
 
@@ -133,7 +130,7 @@ bool UsersModule::eventFilter(QObject* watched, QEvent* event) {
 void UsersModule::load_users() {
     model_->set_rows({});
     try {
-        model_->set_rows(db_.get_users(entry_buscar_->text().toStdString()));
+        model_->set_rows(db_.get_users(us(entry_buscar_->text())));
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando usuarios: {}", e.what());
     }
@@ -156,9 +153,11 @@ void UsersModule::on_double_click() {
     if (!users.empty()) open_user_form(users.front());
 }
 
-UserForm* UsersModule::open_user_form(std::optional<UserRow> user) {
-    auto* form = new UserForm(this, db_, std::move(user), [this] { load_users(); });
-    form->show();
+UserFormDialog* UsersModule::open_user_form(std::optional<UserRow> user) {
+    auto* form = new UserFormDialog(this, db_, std::move(user));
+    connect(form, &UserFormDialog::saved, this, &UsersModule::load_users);
+    connect(form, &UserFormDialog::deleted, this, &UsersModule::load_users);
+    form->open();
     form->activateWindow();
     return form;
 }
@@ -196,8 +195,7 @@ void UsersModule::delete_users(const std::vector<UserRow>& users) {
             continue;
         }
         db_.logger()->error("No se pudo eliminar el usuario {}: {}", user.usuario_id, r.message);
-        failures << QString::fromStdString(user.usuario_usuario) + QStringLiteral(": ") +
-                        QString::fromStdString(r.message);
+        failures << qs(user.usuario_usuario) + QStringLiteral(": ") + qs(r.message);
     }
     Dialogs& dialogs = Dialogs::instance();
     // Only what the store accepted is counted as deleted.

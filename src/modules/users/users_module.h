@@ -15,7 +15,7 @@ class QTableView;
 namespace pos {
 
 class DatabaseManager;
-class UserForm;
+class UserFormDialog;
 class UserTableModel;
 
 // "Gestión de Usuarios": the searchable list of accounts, the form to
@@ -23,7 +23,7 @@ class UserTableModel;
 // the main administrator, is never deleted here).
 //
 // Object names: "entry_buscar_usuario", "btn_nuevo_usuario",
-// "btn_eliminar_seleccionados", "tabla_usuarios"; the form: see UserForm.
+// "btn_eliminar_seleccionados", "tabla_usuarios"; the form: see UserFormDialog.
 class UsersModule final : public QWidget {
     Q_OBJECT
   public:
@@ -35,7 +35,7 @@ class UsersModule final : public QWidget {
     // " Eliminar Seleccionados".
     void delete_selected();
     // The form (modal, not blocking) for `user`, or for a new account.
-    UserForm* open_user_form(std::optional<UserRow> user);
+    UserFormDialog* open_user_form(std::optional<UserRow> user);
 
     UserTableModel* model() const { return model_; }
 

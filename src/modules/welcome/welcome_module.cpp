@@ -18,6 +18,7 @@
 #include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
 #include "ui/ui_components.h"
@@ -63,13 +64,6 @@ constexpr const char* TAB_NAMES[] = {"Datos de Empresa", "Activar Módulos", "Fi
 constexpr int MIN_PASSWORD_LENGTH = 4;
 constexpr int MIN_NAME_LENGTH = 3;
 
-QLabel* make_label(const QString& text, int size, bool bold, StyleRole role, QWidget* parent) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    return label;
-}
-
 QLabel* make_icon(const QPixmap& pixmap, QWidget* parent) {
     auto* label = new QLabel(parent);
     label->setPixmap(pixmap);
@@ -82,12 +76,8 @@ int char_count(const QString& text) { return static_cast<int>(text.toUcs4().size
 
 }  // namespace
 
-WelcomeModule::WelcomeModule(QWidget* parent, DatabaseManager& db,
-                             std::function<void()> on_complete)
-    : QWidget(parent),
-      db_(db),
-      on_complete_(std::move(on_complete)),
-      icon_factory_(20, QColor(Qt::white)) {
+WelcomeModule::WelcomeModule(QWidget* parent, DatabaseManager& db)
+    : QWidget(parent), db_(db), icon_factory_(20, QColor(Qt::white)) {
     setObjectName("welcome_module");
     // Drawn over the content frame's own frame and corners: the same ones.
     setAttribute(Qt::WA_StyledBackground);
@@ -118,8 +108,7 @@ void WelcomeModule::build_ui() {
     Theme::set_role(tabview_, StyleRole::tab_view);
     QWidget* pages[] = {build_company_tab(), build_modules_tab(), build_finish_tab()};
     for (int i = 0; i < 3; ++i)
-        tabview_->addTab(pages[i],
-                         QStringLiteral("%1. %2").arg(i + 1).arg(QString::fromUtf8(TAB_NAMES[i])));
+        tabview_->addTab(pages[i], QStringLiteral("%1. %2").arg(i + 1).arg(qs(TAB_NAMES[i])));
     tabview_->setCurrentIndex(0);
     auto* tabs_row = new QHBoxLayout();
     tabs_row->setContentsMargins(20, 0, 20, 0);
@@ -143,10 +132,10 @@ QWidget* WelcomeModule::build_header(QWidget* parent) {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(2);
     texts->addStretch(1);
-    texts->addWidget(make_label(QStringLiteral("Bienvenido a Velmora POS"), 32, true,
-                                StyleRole::inverse_label, band));
-    texts->addWidget(make_label(QStringLiteral("Asistente de Configuración Inicial"), 16, false,
-                                StyleRole::inverse_secondary_label, band));
+    texts->addWidget(make_label(band, QStringLiteral("Bienvenido a Velmora POS"),
+                                StyleRole::inverse_label, 32, true));
+    texts->addWidget(make_label(band, QStringLiteral("Asistente de Configuración Inicial"),
+                                StyleRole::inverse_secondary_label, 16, false));
     texts->addStretch(1);
     row->addLayout(texts, 1);
     return band;
@@ -158,8 +147,8 @@ QWidget* WelcomeModule::build_company_tab() {
     auto* layout = new QVBoxLayout(page->inner);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(12);
-    layout->addWidget(make_label(QStringLiteral("Información del Negocio"), 18, true,
-                                 StyleRole::primary_label, page->inner));
+    layout->addWidget(make_label(page->inner, QStringLiteral("Información del Negocio"),
+                                 StyleRole::primary_label, 18, true));
 
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(30);
@@ -182,17 +171,15 @@ QLayout* WelcomeModule::build_field(const WelcomeField& f, QWidget* parent) {
     field->setSpacing(6);
     auto* caption = new QHBoxLayout();
     caption->setSpacing(6);
-    const QColor icon_colour(QLatin1String(Theme::TEXT_SECONDARY));
+    const QColor icon_colour = theme_color(Theme::TEXT_SECONDARY);
     caption->addWidget(
         make_icon(icon_factory_.get_icon(QLatin1String(f.icon), 16, icon_colour), parent));
-    const QString label = QString::fromUtf8(f.label);
-    caption->addWidget(make_label(label, 12, true, StyleRole::secondary_label, parent));
+    const QString label = qs(f.label);
+    caption->addWidget(make_label(parent, label, StyleRole::secondary_label, 12, true));
     caption->addStretch(1);
     field->addLayout(caption);
-    auto* entry = new QLineEdit(parent);
-    entry->setObjectName(QStringLiteral("entry_") + QLatin1String(f.key));
-    entry->setAccessibleName(label);
-    Theme::apply_input_style(entry);
+    const std::string name = std::string("entry_") + f.key;
+    QLineEdit* entry = make_entry(parent, name.c_str(), label);
     field->addWidget(entry);
     entries_.emplace_back(f.key, entry);
     return field;
@@ -206,12 +193,13 @@ QWidget* WelcomeModule::build_modules_tab() {
     auto* layout = new QVBoxLayout(page);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(8);
-    layout->addWidget(make_label(QStringLiteral("Personalización de Módulos"), 20, true,
-                                 StyleRole::primary_label, page));
+    layout->addWidget(make_label(page, QStringLiteral("Personalización de Módulos"),
+                                 StyleRole::primary_label, 20, true));
     layout->addWidget(make_label(
+        page,
         QStringLiteral(
             "Active solo las funciones que su negocio necesita para mantener la interfaz limpia."),
-        13, false, StyleRole::secondary_label, page));
+        StyleRole::secondary_label, 13, false));
     layout->addSpacing(10);
 
     auto* cards = new QHBoxLayout();
@@ -229,15 +217,14 @@ QWidget* WelcomeModule::build_module_tile(const WelcomeModuleChoice& m, QWidget*
     auto* column = new QVBoxLayout(tile);
     column->setContentsMargins(15, 12, 15, 12);
     column->setSpacing(6);
-    const QColor icon_colour(QLatin1String(Theme::PRIMARY));
+    const QColor icon_colour = theme_color(Theme::PRIMARY);
     column->addWidget(
         make_icon(icon_factory_.get_icon(QLatin1String(m.icon), 48, icon_colour), tile), 0,
         Qt::AlignHCenter);
-    const QString title = QString::fromUtf8(m.title);
-    column->addWidget(make_label(title, 15, true, StyleRole::text_label, tile), 0,
+    const QString title = qs(m.title);
+    column->addWidget(make_label(tile, title, StyleRole::text_label, 15, true), 0,
                       Qt::AlignHCenter);
-    auto* description =
-        make_label(QString::fromUtf8(m.description), 12, false, StyleRole::secondary_label, tile);
+    auto* description = make_label(tile, qs(m.description), StyleRole::secondary_label, 12, false);
     description->setWordWrap(true);
     description->setAlignment(Qt::AlignCenter);
     description->setFixedWidth(200);
@@ -261,19 +248,19 @@ QWidget* WelcomeModule::build_finish_tab() {
     layout->setSpacing(12);
     layout->addStretch(1);
     layout->addWidget(make_icon(icon_factory_.get_icon(QStringLiteral("circle-check"), 96,
-                                                       QColor(QLatin1String(Theme::SUCCESS))),
+                                                       theme_color(Theme::SUCCESS)),
                                 page),
                       0, Qt::AlignHCenter);
-    layout->addWidget(make_label(QStringLiteral("¡Configuración Exitosa!"), 28, true,
-                                 StyleRole::text_label, page),
+    layout->addWidget(make_label(page, QStringLiteral("¡Configuración Exitosa!"),
+                                 StyleRole::text_label, 28, true),
                       0, Qt::AlignHCenter);
     layout->addWidget(
-        make_label(QStringLiteral("Bienvenido a la nueva era de gestión para su negocio."), 16,
-                   false, StyleRole::secondary_label, page),
+        make_label(page, QStringLiteral("Bienvenido a la nueva era de gestión para su negocio."),
+                   StyleRole::secondary_label, 16, false),
         0, Qt::AlignHCenter);
     layout->addWidget(
-        make_label(QStringLiteral("Haga clic en 'Finalizar' para acceder al Dashboard."), 14, false,
-                   StyleRole::muted_label, page),
+        make_label(page, QStringLiteral("Haga clic en 'Finalizar' para acceder al Dashboard."),
+                   StyleRole::muted_label, 14, false),
         0, Qt::AlignHCenter);
     layout->addStretch(1);
     return page;
@@ -315,8 +302,7 @@ void WelcomeModule::load_config() {
     // The password is never shown, and the switches start off whatever is stored.
     for (const auto& [key, entry] : entries_) {
         const Value* v = config.find(key);
-        entry->setText(v == nullptr || v->is_null() ? QString()
-                                                    : QString::fromStdString(v->to_string()));
+        entry->setText(v == nullptr || v->is_null() ? QString() : qs(v->to_string()));
     }
 }
 
@@ -377,8 +363,7 @@ void WelcomeModule::finish_setup() {
         return;
     }
     std::vector<ConfigValue> values;
-    for (const auto& [key, entry] : entries_)
-        values.emplace_back(key, Value(entry->text().toStdString()));
+    for (const auto& [key, entry] : entries_) values.emplace_back(key, Value(us(entry->text())));
     for (const auto& [key, toggle] : switches_)
         values.emplace_back(key, Value(toggle->isChecked() ? 1 : 0));
     values.emplace_back(config_key::SETUP_COMPLETADO, Value(1));
@@ -391,13 +376,11 @@ void WelcomeModule::finish_setup() {
         dialogs.error(this, QStringLiteral("Error"),
                       QStringLiteral("No se pudo completar la configuración; no se guardó ningún "
                                      "dato.\n") +
-                          QString::fromStdString(r.message));
+                          qs(r.message));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), QStringLiteral("¡Configuración completada!"));
-    // Taken first: the completion action replaces this screen.
-    auto on_complete = on_complete_;
-    if (on_complete) on_complete();
+    emit completed();
 }
 
 }  // namespace pos

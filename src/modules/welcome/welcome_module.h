@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,7 +23,7 @@ struct WelcomeModuleChoice;  // a module of tab 2
 // The first-run wizard: company data with the administrator's password,
 // the optional modules, and a closing page. Finishing stores everything in
 // one go (or nothing, when the store refuses a value), marks the set-up as
-// completed and runs the completion action.
+// completed and emits completed().
 //
 // Object names: "tabview_setup"; "entry_empresa_nombre", "entry_empresa_rif",
 // "entry_empresa_telefono", "entry_empresa_email", "entry_empresa_direccion",
@@ -33,16 +32,21 @@ struct WelcomeModuleChoice;  // a module of tab 2
 class WelcomeModule final : public QWidget {
     Q_OBJECT
   public:
-    WelcomeModule(QWidget* parent, DatabaseManager& db, std::function<void()> on_complete);
+    WelcomeModule(QWidget* parent, DatabaseManager& db);
 
     // "Siguiente Paso" / "Finalizar Setup".
     void next_step();
     // "Anterior".
     void prev_step();
-    // The finish: the name check, the writes, the box, the completion action.
+    // The finish: the name check, the writes, the box, completed().
     void finish_setup();
 
     QTabWidget* tabview() const { return tabview_; }
+
+  signals:
+    // Everything is stored: the program goes on past the wizard (which the
+    // receiver may replace at once).
+    void completed();
 
   private:
     void build_ui();
@@ -63,7 +67,6 @@ class WelcomeModule final : public QWidget {
     QString field_text(const char* key) const;
 
     DatabaseManager& db_;
-    std::function<void()> on_complete_;
     IconRenderer icon_factory_;
     QTabWidget* tabview_ = nullptr;
     QPushButton* btn_anterior_ = nullptr;

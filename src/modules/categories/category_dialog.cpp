@@ -1,16 +1,15 @@
-#include "modules/categories/category_window.h"
+#include "modules/categories/category_dialog.h"
 
 #include <utility>
 
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
-#include "components/form_fields.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -19,27 +18,22 @@ namespace {
 constexpr int WIDTH = 450;
 constexpr int HEIGHT = 400;
 constexpr int FIELD_WIDTH = 300;
-constexpr int FOCUS_DELAY_MS = 100;
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
-CategoryWindow::CategoryWindow(QWidget* parent, DatabaseManager& db,
-                               std::optional<CategoryRow> category, Saved on_saved)
-    : QWidget(parent), db_(db), category_(std::move(category)), on_saved_(std::move(on_saved)) {
-    const QString title =
-        is_edit() ? QStringLiteral("Editar Categoría") : QStringLiteral("Nueva Categoría");
-    setup_modal_window(this, "category_window", title, WIDTH, HEIGHT);
+CategoryDialog::CategoryDialog(QWidget* parent, DatabaseManager& db,
+                               std::optional<CategoryRow> category)
+    : ModalDialog(parent, "category_window",
+                  category ? QStringLiteral("Editar Categoría") : QStringLiteral("Nueva Categoría"),
+                  WIDTH, HEIGHT),
+      db_(db),
+      category_(std::move(category)) {
     build_ui();
-    // Once the window manager has shown it, so the typing lands here.
-    QTimer::singleShot(FOCUS_DELAY_MS, this, [this] {
-        activateWindow();
-        entry_nombre_->setFocus(Qt::OtherFocusReason);
-    });
+    // The typing lands here once the window is shown.
+    focus_soon(entry_nombre_);
 }
 
-void CategoryWindow::build_ui() {
+void CategoryDialog::build_ui() {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(20, 20, 20, 20);
     auto* card = new QWidget(this);
@@ -52,14 +46,16 @@ void CategoryWindow::build_ui() {
     layout->setSpacing(6);
     layout->setAlignment(Qt::AlignHCenter);
     layout->addWidget(
-        make_text(card, windowTitle(), StyleRole::primary_label, 18, true, "lbl_titulo_categoria"),
+        make_label(card, windowTitle(), StyleRole::primary_label, 18, true, "lbl_titulo_categoria"),
         0, Qt::AlignHCenter);
     layout->addSpacing(14);
 
     auto add_field = [&](const QString& caption, const char* name, const QString& hint) {
-        layout->addWidget(make_field_label(card, caption), 0, Qt::AlignHCenter);
-        QLineEdit* entry = make_field_entry(card, name, caption, hint);
-        entry->setFixedWidth(FIELD_WIDTH);
+        layout->addWidget(
+            make_label(card, caption, StyleRole::text_label, Theme::FONT_SIZE_NORMAL, true), 0,
+            Qt::AlignHCenter);
+        QLineEdit* entry = make_entry(card, name, caption, QString(), FIELD_WIDTH);
+        entry->setPlaceholderText(hint);
         layout->addWidget(entry, 0, Qt::AlignHCenter);
         layout->addSpacing(10);
         return entry;
@@ -79,13 +75,13 @@ void CategoryWindow::build_ui() {
                                            .object_name = "btn_guardar_categoria",
                                            .width = FIELD_WIDTH,
                                            .height = 45});
-    connect(save, &QPushButton::clicked, this, &CategoryWindow::guardar);
+    connect(save, &QPushButton::clicked, this, &CategoryDialog::guardar);
     layout->addWidget(save, 0, Qt::AlignHCenter);
 }
 
-void CategoryWindow::guardar() {
-    const std::string nombre = entry_nombre_->text().trimmed().toStdString();
-    const std::string ubicacion = entry_ubicacion_->text().trimmed().toStdString();
+void CategoryDialog::guardar() {
+    const std::string nombre = us(entry_nombre_->text().trimmed());
+    const std::string ubicacion = us(entry_ubicacion_->text().trimmed());
     if (nombre.empty()) {
         Dialogs::instance().error(this, QStringLiteral("Error"),
                                   QStringLiteral("El nombre es obligatorio"));
@@ -99,7 +95,7 @@ void CategoryWindow::guardar() {
         return;
     }
     Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(result.message));
-    if (on_saved_) on_saved_();
+    emit saved();
     close();
 }
 

@@ -1,14 +1,12 @@
 #pragma once
 
-#include <functional>
 #include <optional>
-#include <string>
 #include <vector>
 
 #include <QString>
-#include <QWidget>
 
 #include "core/records/product_rows.h"
+#include "ui/modal_dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -25,21 +23,17 @@ std::optional<Money> read_price_field(const QString& text);
 std::optional<Quantity> read_stock_field(const QString& text);
 
 // "Nuevo Producto" or "Editar Producto": the product's code, category, name,
-// prices, stock and unit. Modal, not blocking; deleted when closed.
+// prices, stock and unit. Modal, not blocking; deleted when closed. A
+// confirmed save shows the store's message, closes and emits saved().
 //
 // Object names: "product_window", "lbl_titulo_producto", "entry_codigo",
 // "combo_categoria", "entry_nombre", "entry_precio_compra",
 // "entry_precio_venta", "entry_stock", "combo_unidad", "btn_guardar".
-class ProductWindow final : public QWidget {
+class ProductDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    // Runs after a confirmed save with the store's message, once the window
-    // has closed.
-    using Saved = std::function<void(const std::string& message)>;
-
     // `product` empty: a new product.
-    ProductWindow(QWidget* parent, DatabaseManager& db, std::optional<ProductRow> product,
-                  Saved on_saved);
+    ProductDialog(QWidget* parent, DatabaseManager& db, std::optional<ProductRow> product);
 
     bool is_edit() const { return product_.has_value(); }
 
@@ -53,7 +47,6 @@ class ProductWindow final : public QWidget {
 
     DatabaseManager& db_;
     std::optional<ProductRow> product_;
-    Saved on_saved_;
     // Read once, when the window opens.
     std::vector<CategoryRow> categories_;
     QLineEdit* entry_codigo_ = nullptr;

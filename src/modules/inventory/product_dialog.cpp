@@ -1,4 +1,4 @@
-#include "modules/inventory/product_window.h"
+#include "modules/inventory/product_dialog.h"
 
 #include <exception>
 #include <utility>
@@ -17,6 +17,7 @@
 #include "core/database_manager.h"
 #include "core/services/inventory_service.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -29,12 +30,10 @@ constexpr int HEIGHT = 700;
 constexpr const char* NO_CATEGORY = "General";
 constexpr std::int64_t DEFAULT_CATEGORY_ID = 1;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 // A section of the form: its title, then a two-column grid the caller fills.
 QGridLayout* add_section(QWidget* parent, QVBoxLayout* form, const QString& title,
                          const char* name) {
-    form->addWidget(make_text(parent, title, StyleRole::accent_label, 14, true, name));
+    form->addWidget(make_label(parent, title, StyleRole::accent_label, 14, true, name));
     auto* grid = new QGridLayout();
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(15);
@@ -51,7 +50,9 @@ void place(QGridLayout* grid, int row, int column, const QString& caption, QWidg
            int span = 1) {
     // The columns' equal stretch decides the widths, not what each holds.
     control->setSizePolicy(QSizePolicy::Ignored, control->sizePolicy().verticalPolicy());
-    grid->addWidget(make_field_label(control->parentWidget(), caption), row, column, 1, span);
+    grid->addWidget(make_label(control->parentWidget(), caption, StyleRole::text_label,
+                               Theme::FONT_SIZE_NORMAL, true),
+                    row, column, 1, span);
     grid->addWidget(control, row + 1, column, 1, span);
 }
 
@@ -71,23 +72,23 @@ std::optional<Quantity> read_stock_field(const QString& text) {
     return value;
 }
 
-ProductWindow::ProductWindow(QWidget* parent, DatabaseManager& db,
-                             std::optional<ProductRow> product, Saved on_saved)
-    : QWidget(parent), db_(db), product_(std::move(product)), on_saved_(std::move(on_saved)) {
+ProductDialog::ProductDialog(QWidget* parent, DatabaseManager& db,
+                             std::optional<ProductRow> product)
+    : ModalDialog(parent, "product_window",
+                  product ? QStringLiteral("Editar Producto") : QStringLiteral("Nuevo Producto"),
+                  WIDTH, HEIGHT),
+      db_(db),
+      product_(std::move(product)) {
     try {
         categories_ = db_.get_categories();
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando categorías: {}", e.what());
     }
-    setup_modal_window(
-        this, "product_window",
-        is_edit() ? QStringLiteral("Editar Producto") : QStringLiteral("Nuevo Producto"), WIDTH,
-        HEIGHT);
     build_ui();
     if (product_) fill(*product_);
 }
 
-void ProductWindow::build_ui() {
+void ProductDialog::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
@@ -95,7 +96,7 @@ void ProductWindow::build_ui() {
     const QString heading = is_edit() ? QStringLiteral("Editar: ") + qs(product_->nombre)
                                       : QStringLiteral("Crear Nuevo Producto");
     auto* title =
-        make_text(this, heading, StyleRole::primary_label, 20, true, "lbl_titulo_producto");
+        make_label(this, heading, StyleRole::primary_label, 20, true, "lbl_titulo_producto");
     title->setWordWrap(true);
     layout->addWidget(title);
 
@@ -111,31 +112,30 @@ void ProductWindow::build_ui() {
     for (const CategoryRow& c : categories_) names << qs(c.categoria_nombre);
     if (names.isEmpty()) names << QLatin1String(NO_CATEGORY);
     QStringList units;
-    for (std::string_view u : PRODUCTO_UNIDAD)
-        units << QString::fromUtf8(u.data(), static_cast<qsizetype>(u.size()));
+    for (std::string_view u : PRODUCTO_UNIDAD) units << qs(u);
 
     QGridLayout* basic =
         add_section(inner, form, QStringLiteral("Información Básica"), "lbl_seccion_basica");
     const QString code_caption = QStringLiteral("Código Barras/Ref");
-    entry_codigo_ = make_field_entry(inner, "entry_codigo", code_caption);
+    entry_codigo_ = make_entry(inner, "entry_codigo", code_caption);
     place(basic, 0, 0, code_caption, entry_codigo_);
     const QString category_caption = QStringLiteral("Categoría");
     combo_categoria_ = make_field_combo(inner, "combo_categoria", category_caption, names);
     place(basic, 0, 1, category_caption, combo_categoria_);
     const QString name_caption = QStringLiteral("Nombre del Producto");
-    entry_nombre_ = make_field_entry(inner, "entry_nombre", name_caption);
+    entry_nombre_ = make_entry(inner, "entry_nombre", name_caption);
     place(basic, 2, 0, name_caption, entry_nombre_, 2);
 
     QGridLayout* stock =
         add_section(inner, form, QStringLiteral("Inventario y Precios"), "lbl_seccion_inventario");
     const QString cost_caption = QStringLiteral("Precio Compra ($)");
-    entry_precio_compra_ = make_field_entry(inner, "entry_precio_compra", cost_caption);
+    entry_precio_compra_ = make_entry(inner, "entry_precio_compra", cost_caption);
     place(stock, 0, 0, cost_caption, entry_precio_compra_);
     const QString price_caption = QStringLiteral("Precio Venta ($)");
-    entry_precio_venta_ = make_field_entry(inner, "entry_precio_venta", price_caption);
+    entry_precio_venta_ = make_entry(inner, "entry_precio_venta", price_caption);
     place(stock, 0, 1, price_caption, entry_precio_venta_);
     const QString stock_caption = QStringLiteral("Stock Actual");
-    entry_stock_ = make_field_entry(inner, "entry_stock", stock_caption);
+    entry_stock_ = make_entry(inner, "entry_stock", stock_caption);
     place(stock, 2, 0, stock_caption, entry_stock_);
     const QString unit_caption = QStringLiteral("Unidad Medida");
     combo_unidad_ = make_field_combo(inner, "combo_unidad", unit_caption, units);
@@ -146,11 +146,11 @@ void ProductWindow::build_ui() {
                                            .role = StyleRole::success_button,
                                            .object_name = "btn_guardar",
                                            .height = 45});
-    connect(save, &QPushButton::clicked, this, &ProductWindow::guardar);
+    connect(save, &QPushButton::clicked, this, &ProductDialog::guardar);
     layout->addWidget(save);
 }
 
-void ProductWindow::fill(const ProductRow& product) {
+void ProductDialog::fill(const ProductRow& product) {
     entry_codigo_->setText(qs(product.codigo));
     entry_nombre_->setText(qs(product.nombre));
     entry_precio_compra_->setText(qs(product.precio_compra.to_string()));
@@ -161,7 +161,7 @@ void ProductWindow::fill(const ProductRow& product) {
     combo_unidad_->setCurrentText(qs(product.unidad));
 }
 
-std::int64_t ProductWindow::chosen_category_id() const {
+std::int64_t ProductDialog::chosen_category_id() const {
     const std::string text = combo_categoria_->currentText().toStdString();
     for (const CategoryRow& c : categories_) {
         if (c.categoria_nombre == text) return c.categoria_id;
@@ -169,7 +169,7 @@ std::int64_t ProductWindow::chosen_category_id() const {
     return DEFAULT_CATEGORY_ID;
 }
 
-void ProductWindow::guardar() {
+void ProductDialog::guardar() {
     const auto compra = read_price_field(entry_precio_compra_->text());
     const auto venta = read_price_field(entry_precio_venta_->text());
     const auto stock = read_stock_field(entry_stock_->text());
@@ -192,10 +192,11 @@ void ProductWindow::guardar() {
         Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
         return;
     }
-    // The window is gone before the caller reloads and reports.
-    const Saved saved = on_saved_;
+    Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(result.message));
+    // The deletion closing asks for waits for the event loop: the signal
+    // still leaves from a living window.
     close();
-    if (saved) saved(result.message);
+    emit saved();
 }
 
 }  // namespace pos

@@ -1,4 +1,4 @@
-#include "modules/users/user_form.h"
+#include "modules/users/user_form_dialog.h"
 
 #include <utility>
 
@@ -9,9 +9,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "components/form_fields.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -24,9 +24,8 @@ constexpr int FIELD_WIDTH = 330;
 // User 1 is the main administrator: it can be edited, never deleted.
 constexpr std::int64_t MAIN_ADMIN = 1;
 
-QString qtext(const std::string& s) { return QString::fromStdString(s); }
 // An entry's text exactly as typed.
-std::string typed(const QLineEdit* entry) { return entry->text().toStdString(); }
+std::string typed(const QLineEdit* entry) { return us(entry->text()); }
 
 void set_icon(QPushButton* button, const QPixmap& icon) {
     if (icon.isNull()) return;
@@ -36,36 +35,31 @@ void set_icon(QPushButton* button, const QPixmap& icon) {
 
 }  // namespace
 
-const QStringList& UserForm::roles() {
+const QStringList& UserFormDialog::roles() {
     static const QStringList list = {QStringLiteral("Administrador"), QStringLiteral("Vendedor")};
     return list;
 }
 
-UserForm::UserForm(QWidget* parent, DatabaseManager& db, std::optional<UserRow> user,
-                   std::function<void()> on_changed)
-    : QWidget(parent),
+UserFormDialog::UserFormDialog(QWidget* parent, DatabaseManager& db, std::optional<UserRow> user)
+    : ModalDialog(
+          parent, "user_form",
+          user ? QStringLiteral("Editar: ") + qs(user->usuario_usuario) : QStringLiteral("Usuario"),
+          WIDTH, HEIGHT),
       db_(db),
       user_(std::move(user)),
-      on_changed_(std::move(on_changed)),
       icon_factory_(18, QColor(Qt::white)) {
-    setup_modal_window(this, "user_form",
-                       is_edit() ? QStringLiteral("Editar: ") + qtext(user_->usuario_usuario)
-                                 : QStringLiteral("Usuario"),
-                       WIDTH, HEIGHT);
     build_ui();
     if (is_edit()) fill_from(*user_);
 }
 
-void UserForm::build_ui() {
+void UserFormDialog::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
 
-    auto* title = new QLabel(QStringLiteral("Datos del Usuario"), this);
-    title->setObjectName("lbl_datos_usuario");
-    title->setFont(Theme::font(20, true));
-    Theme::set_role(title, StyleRole::primary_label);
-    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(make_label(this, QStringLiteral("Datos del Usuario"),
+                                 StyleRole::primary_label, 20, true, "lbl_datos_usuario"),
+                      0, Qt::AlignHCenter);
     layout->addWidget(build_fields(this), 1);
 
     auto* guardar = Theme::make_button(this, {.text = QStringLiteral(" Guardar Usuario"),
@@ -75,7 +69,7 @@ void UserForm::build_ui() {
                                               .width = 300,
                                               .height = 45});
     set_icon(guardar, icon_factory_.get_icon(QStringLiteral("save"), 18, QColor(Qt::white)));
-    connect(guardar, &QPushButton::clicked, this, &UserForm::guardar);
+    connect(guardar, &QPushButton::clicked, this, &UserFormDialog::guardar);
     layout->addWidget(guardar, 0, Qt::AlignHCenter);
 
     if (is_edit() && user_->usuario_id != MAIN_ADMIN) {
@@ -85,12 +79,12 @@ void UserForm::build_ui() {
                                                    .width = 300,
                                                    .height = 40});
         set_icon(eliminar, icon_factory_.get_icon(QStringLiteral("trash"), 18, QColor(Qt::white)));
-        connect(eliminar, &QPushButton::clicked, this, &UserForm::eliminar);
+        connect(eliminar, &QPushButton::clicked, this, &UserFormDialog::eliminar);
         layout->addWidget(eliminar, 0, Qt::AlignHCenter);
     }
 }
 
-QWidget* UserForm::build_fields(QWidget* parent) {
+QWidget* UserFormDialog::build_fields(QWidget* parent) {
     auto* body = new NativeScrollableFrame(parent, QLatin1String(Theme::BG_SECONDARY));
     body->setObjectName("user_form_body");
     auto* fields = new QVBoxLayout(body->inner);
@@ -99,18 +93,11 @@ QWidget* UserForm::build_fields(QWidget* parent) {
     fields->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
     auto add_caption = [&](const QString& caption) {
-        auto* label = new QLabel(caption, body->inner);
-        label->setFont(Theme::font(12, true));
-        Theme::set_role(label, StyleRole::secondary_label);
-        fields->addWidget(label);
+        fields->addWidget(make_label(body->inner, caption, StyleRole::secondary_label, 12, true));
     };
     auto add_entry = [&](const QString& caption, const char* name) {
         add_caption(caption);
-        auto* entry = new QLineEdit(body->inner);
-        entry->setObjectName(name);
-        entry->setAccessibleName(caption);
-        Theme::apply_input_style(entry);
-        entry->setFixedWidth(FIELD_WIDTH);
+        QLineEdit* entry = make_entry(body->inner, name, caption, QString(), FIELD_WIDTH);
         fields->addWidget(entry);
         fields->addSpacing(6);
         return entry;
@@ -138,19 +125,19 @@ QWidget* UserForm::build_fields(QWidget* parent) {
     return body;
 }
 
-void UserForm::fill_from(const UserRow& user) {
-    entry_usuario_->setText(qtext(user.usuario_usuario));
-    entry_nombre_->setText(qtext(user.usuario_nombre));
-    entry_apellido_->setText(qtext(user.usuario_apellido));
-    entry_email_->setText(qtext(user.usuario_email));
+void UserFormDialog::fill_from(const UserRow& user) {
+    entry_usuario_->setText(qs(user.usuario_usuario));
+    entry_nombre_->setText(qs(user.usuario_nombre));
+    entry_apellido_->setText(qs(user.usuario_apellido));
+    entry_email_->setText(qs(user.usuario_email));
     // A role outside the two offered (e.g. "Super Admin") stays as it is,
     // so saving the form does not change it unasked.
-    const QString rol = qtext(user.rol_nombre);
+    const QString rol = qs(user.rol_nombre);
     if (combo_rol_->findText(rol) < 0) combo_rol_->addItem(rol);
     combo_rol_->setCurrentText(rol);
 }
 
-void UserForm::guardar() {
+void UserFormDialog::guardar() {
     Dialogs& dialogs = Dialogs::instance();
     const std::string password = typed(entry_password_);
     if (!is_edit() && password.empty()) {
@@ -158,21 +145,22 @@ void UserForm::guardar() {
                       QStringLiteral("La contraseña es requerida para nuevos usuarios"));
         return;
     }
-    const std::string rol = combo_rol_->currentText().toStdString();
+    const std::string rol = us(combo_rol_->currentText());
     const Result r = is_edit() ? db_.update_user(user_->usuario_id, typed(entry_usuario_), password,
                                                  typed(entry_nombre_), typed(entry_apellido_),
                                                  typed(entry_email_), rol)
                                : db_.add_user(typed(entry_usuario_), password, typed(entry_nombre_),
                                               typed(entry_apellido_), typed(entry_email_), rol);
     if (!r.ok) {
-        dialogs.error(this, QStringLiteral("Error"), qtext(r.message));
+        dialogs.error(this, QStringLiteral("Error"), qs(r.message));
         return;
     }
-    dialogs.info(this, QStringLiteral("Éxito"), qtext(r.message));
-    finish();
+    dialogs.info(this, QStringLiteral("Éxito"), qs(r.message));
+    close();
+    emit saved();
 }
 
-void UserForm::eliminar() {
+void UserFormDialog::eliminar() {
     Dialogs& dialogs = Dialogs::instance();
     if (!dialogs.ask_yes_no(this, QStringLiteral("Confirmar"),
                             QStringLiteral("¿Eliminar usuario?")))
@@ -180,17 +168,13 @@ void UserForm::eliminar() {
     const Result r = db_.delete_user(user_->usuario_id);
     // A refusal is shown and the window stays, so nothing looks deleted that is not.
     if (!r.ok) {
-        dialogs.error(this, QStringLiteral("Error"), qtext(r.message));
+        dialogs.error(this, QStringLiteral("Error"), qs(r.message));
         return;
     }
-    finish();
-}
-
-void UserForm::finish() {
-    // Taken before closing: the window deletes itself afterwards.
-    auto on_changed = on_changed_;
+    // The deletion closing asks for waits for the event loop: the signal
+    // still leaves from a living window.
     close();
-    if (on_changed) on_changed();
+    emit deleted();
 }
 
 }  // namespace pos

@@ -1,7 +1,6 @@
-#include "components/client_form.h"
+#include "components/client_form_dialog.h"
 
 #include <exception>
-#include <utility>
 
 #include <spdlog/logger.h>
 
@@ -12,11 +11,11 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "components/form_fields.h"
 #include "core/base/constants.h"
 #include "core/base/money.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -31,44 +30,40 @@ constexpr int DAYS_OF_CREDIT = 30;
 
 constexpr const char* SELECT_ONE = "SELECT * FROM cliente WHERE cliente_id = ?";
 
-QLabel* field_label(const QString& text, QWidget* parent) {
-    return Theme::make_label(parent, text, StyleRole::text_label, Theme::FONT_SIZE_NORMAL, true);
-}
-
 QString text_of(const RowRecord& record, const char* label) {
     const Value* v = record.find(label);
-    return v == nullptr ? QString() : QString::fromStdString(v->to_string());
+    return v == nullptr ? QString() : qs(v->to_string());
 }
 
 }  // namespace
 
-ClientForm::Document ClientForm::split_document(const QString& stored) {
+ClientFormDialog::Document ClientFormDialog::split_document(const QString& stored) {
     const qsizetype dash = stored.indexOf(QLatin1Char('-'));
     if (dash < 0) return {QStringLiteral("V"), stored};
     return {stored.left(dash), stored.mid(dash + 1)};
 }
 
-ClientForm::ClientForm(QWidget* parent, DatabaseManager& db, std::optional<std::int64_t> cliente_id,
-                       std::function<void()> on_saved)
-    : QWidget(parent), db_(db), cliente_id_(cliente_id), on_saved_(std::move(on_saved)) {
-    setup_modal_window(
-        this, "client_form",
-        is_edit() ? QStringLiteral("Editar Cliente") : QStringLiteral("Ficha de Cliente"), WIDTH,
-        HEIGHT);
+ClientFormDialog::ClientFormDialog(QWidget* parent, DatabaseManager& db,
+                                   std::optional<std::int64_t> cliente_id)
+    : ModalDialog(
+          parent, "client_form",
+          cliente_id ? QStringLiteral("Editar Cliente") : QStringLiteral("Ficha de Cliente"), WIDTH,
+          HEIGHT),
+      db_(db),
+      cliente_id_(cliente_id) {
     build_ui();
     if (is_edit()) load_client();
 }
 
-void ClientForm::build_ui() {
+void ClientFormDialog::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
 
-    auto* heading = new QLabel(QStringLiteral("DATOS DEL CLIENTE"), this);
-    heading->setObjectName("lbl_datos_cliente");
-    heading->setFont(Theme::font(Theme::FONT_SIZE_XL, true));
-    Theme::set_role(heading, StyleRole::primary_label);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addWidget(
+        make_label(this, QStringLiteral("DATOS DEL CLIENTE"), StyleRole::primary_label,
+                   Theme::FONT_SIZE_XL, true, "lbl_datos_cliente"),
+        0, Qt::AlignHCenter);
 
     auto* body = new NativeScrollableFrame(this, QLatin1String(Theme::BG_SECONDARY));
     body->setObjectName("client_form_body");
@@ -78,13 +73,13 @@ void ClientForm::build_ui() {
     fields->setSpacing(6);
     fields->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
 
+    auto add_caption = [&](const QString& label) {
+        fields->addWidget(
+            make_label(body->inner, label, StyleRole::text_label, Theme::FONT_SIZE_NORMAL, true));
+    };
     auto add_entry = [&](const QString& label, const char* name) {
-        fields->addWidget(field_label(label, body->inner));
-        auto* entry = new QLineEdit(body->inner);
-        entry->setObjectName(name);
-        entry->setAccessibleName(label);
-        Theme::apply_input_style(entry);
-        entry->setFixedWidth(FIELD_WIDTH);
+        add_caption(label);
+        QLineEdit* entry = make_entry(body->inner, name, label, QString(), FIELD_WIDTH);
         fields->addWidget(entry);
         fields->addSpacing(8);
         return entry;
@@ -93,23 +88,19 @@ void ClientForm::build_ui() {
     entry_nombre_ = add_entry(QStringLiteral("Nombre Completo:"), "entry_nombre");
 
     const QString doc_label = QStringLiteral("Identificación (Cédula/RIF):");
-    fields->addWidget(field_label(doc_label, body->inner));
+    add_caption(doc_label);
     auto* doc_row = new QHBoxLayout();
     doc_row->setContentsMargins(0, 0, 0, 0);
     doc_row->setSpacing(10);
     combo_tipo_ = new QComboBox(body->inner);
     combo_tipo_->setObjectName("combo_tipo_documento");
     combo_tipo_->setAccessibleName(QStringLiteral("Tipo de documento"));
-    for (std::string_view prefix : DOCUMENTOS_USUARIOS)
-        combo_tipo_->addItem(QString::fromUtf8(prefix.data(), static_cast<int>(prefix.size())));
+    for (std::string_view prefix : DOCUMENTOS_USUARIOS) combo_tipo_->addItem(qs(prefix));
     Theme::apply_combo_style(combo_tipo_);
     combo_tipo_->setFixedWidth(TYPE_WIDTH);
     doc_row->addWidget(combo_tipo_);
-    entry_documento_ = new QLineEdit(body->inner);
-    entry_documento_->setObjectName("entry_documento");
-    entry_documento_->setAccessibleName(doc_label);
-    Theme::apply_input_style(entry_documento_);
-    entry_documento_->setFixedWidth(FIELD_WIDTH - TYPE_WIDTH - doc_row->spacing());
+    entry_documento_ = make_entry(body->inner, "entry_documento", doc_label, QString(),
+                                  FIELD_WIDTH - TYPE_WIDTH - doc_row->spacing());
     doc_row->addWidget(entry_documento_);
     doc_row->addStretch(1);
     fields->addLayout(doc_row);
@@ -119,12 +110,12 @@ void ClientForm::build_ui() {
     entry_limite_ = add_entry(QStringLiteral("Límite de Crédito ($):"), "entry_limite");
 
     const QString estado_label = QStringLiteral("Estado del Cliente:");
-    fields->addWidget(field_label(estado_label, body->inner));
+    add_caption(estado_label);
     combo_estado_ = new QComboBox(body->inner);
     combo_estado_->setObjectName("combo_estado");
     combo_estado_->setAccessibleName(estado_label);
-    combo_estado_->addItems({QString::fromUtf8(ClientRepository::ESTADO_ACTIVO),
-                             QString::fromUtf8(ClientRepository::ESTADO_BLOQUEADO)});
+    combo_estado_->addItems(
+        {qs(ClientRepository::ESTADO_ACTIVO), qs(ClientRepository::ESTADO_BLOQUEADO)});
     Theme::apply_combo_style(combo_estado_);
     combo_estado_->setFixedWidth(FIELD_WIDTH);
     fields->addWidget(combo_estado_);
@@ -132,7 +123,7 @@ void ClientForm::build_ui() {
     // A new client's values; an edit overwrites them from the stored row.
     set_document(QStringLiteral("V-0"));
     entry_limite_->setText(QStringLiteral("0"));
-    combo_estado_->setCurrentText(QString::fromUtf8(ClientRepository::ESTADO_ACTIVO));
+    combo_estado_->setCurrentText(qs(ClientRepository::ESTADO_ACTIVO));
 
     // The form's save button has a green of its own, lighter than SUCCESS.
     btn_guardar_ = Theme::make_button(this, {.text = QStringLiteral("GUARDAR CAMBIOS"),
@@ -141,11 +132,11 @@ void ClientForm::build_ui() {
                                              .font_size = 15,
                                              .width = FIELD_WIDTH,
                                              .height = 50});
-    connect(btn_guardar_, &QPushButton::clicked, this, &ClientForm::guardar);
+    connect(btn_guardar_, &QPushButton::clicked, this, &ClientFormDialog::guardar);
     layout->addWidget(btn_guardar_, 0, Qt::AlignHCenter);
 }
 
-void ClientForm::set_document(const QString& stored) {
+void ClientFormDialog::set_document(const QString& stored) {
     const Document doc = split_document(stored);
     int index = combo_tipo_->findText(doc.type);
     if (index < 0) {
@@ -157,7 +148,7 @@ void ClientForm::set_document(const QString& stored) {
     entry_documento_->setText(doc.number);
 }
 
-void ClientForm::load_client() {
+void ClientFormDialog::load_client() {
     const auto records =
         db_.get_raw_data(SELECT_ONE, {Value(static_cast<long long>(*cliente_id_))});
     if (records.empty()) {
@@ -179,7 +170,7 @@ void ClientForm::load_client() {
     if (estado >= 0) combo_estado_->setCurrentIndex(estado);
 }
 
-void ClientForm::guardar() {
+void ClientFormDialog::guardar() {
     Dialogs& dialogs = Dialogs::instance();
     const QString nombre = entry_nombre_->text().trimmed();
     const QString documento =
@@ -206,14 +197,14 @@ void ClientForm::guardar() {
                   : db_.add_client(nombre.toStdString(), documento.toStdString(),
                                    telefono.toStdString(), Value(*limite), DAYS_OF_CREDIT);
     if (!result.ok) {
-        dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(result.message));
+        dialogs.error(this, QStringLiteral("Error"), qs(result.message));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), QStringLiteral("Operación completada"));
-    // Taken before closing: the form deletes itself afterwards.
-    auto on_saved = on_saved_;
+    // The deletion that closing asks for waits for the event loop: the
+    // signal still leaves from a living window.
     close();
-    if (on_saved) on_saved();
+    emit saved();
 }
 
 }  // namespace pos

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
 #include <QString>
-#include <QWidget>
+
+#include "ui/modal_dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,19 +16,18 @@ namespace pos {
 class DatabaseManager;
 
 // "Ficha de Cliente" (new) or "Editar Cliente": a modal, non-blocking
-// window that deletes itself when closed.
+// window that deletes itself when closed; saved() once the store took it.
 //
 // Object names: "client_form", "entry_nombre", "combo_tipo_documento",
 // "entry_documento", "entry_telefono", "entry_limite", "combo_estado",
 // "btn_guardar".
-class ClientForm final : public QWidget {
+class ClientFormDialog final : public ModalDialog {
     Q_OBJECT
   public:
     // `cliente_id` empty: a new client. Otherwise the client's row is read
     // by id; when it cannot be read the form shows a new client's values
-    // and saving updates that id. `on_saved` runs after a successful save.
-    ClientForm(QWidget* parent, DatabaseManager& db, std::optional<std::int64_t> cliente_id,
-               std::function<void()> on_saved);
+    // and saving updates that id.
+    ClientFormDialog(QWidget* parent, DatabaseManager& db, std::optional<std::int64_t> cliente_id);
 
     // Stored text "{type}-{number}" split at its first "-"; without one the
     // type is "V" and the whole text is the number.
@@ -51,7 +50,6 @@ class ClientForm final : public QWidget {
 
     DatabaseManager& db_;
     std::optional<std::int64_t> cliente_id_;
-    std::function<void()> on_saved_;
     QLineEdit* entry_nombre_ = nullptr;
     QComboBox* combo_tipo_ = nullptr;
     QLineEdit* entry_documento_ = nullptr;

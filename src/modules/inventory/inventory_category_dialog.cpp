@@ -1,4 +1,4 @@
-#include "modules/inventory/inventory_category_window.h"
+#include "modules/inventory/inventory_category_dialog.h"
 
 #include <utility>
 
@@ -8,9 +8,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
-#include "components/form_fields.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -19,39 +19,34 @@ namespace {
 constexpr int WIDTH = 400;
 constexpr int HEIGHT = 300;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 }  // namespace
 
-InventoryCategoryWindow::InventoryCategoryWindow(QWidget* parent, DatabaseManager& db,
-                                                 std::optional<CategoryRow> category, Done on_saved,
-                                                 Done on_deleted)
-    : QWidget(parent),
+InventoryCategoryDialog::InventoryCategoryDialog(QWidget* parent, DatabaseManager& db,
+                                                 std::optional<CategoryRow> category)
+    : ModalDialog(
+          parent, "inventory_category_window",
+          category ? QStringLiteral("Gestión de Categoría") : QStringLiteral("Nueva Categoría"),
+          WIDTH, HEIGHT),
       db_(db),
-      category_(std::move(category)),
-      on_saved_(std::move(on_saved)),
-      on_deleted_(std::move(on_deleted)) {
-    setup_modal_window(
-        this, "inventory_category_window",
-        is_edit() ? QStringLiteral("Gestión de Categoría") : QStringLiteral("Nueva Categoría"),
-        WIDTH, HEIGHT);
+      category_(std::move(category)) {
     build_ui();
 }
 
-void InventoryCategoryWindow::build_ui() {
+void InventoryCategoryDialog::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 20, 25, 20);
     layout->setSpacing(6);
 
-    const QString name_caption = QStringLiteral("Nombre Categoría:");
-    layout->addWidget(make_field_label(this, name_caption));
-    entry_nombre_ = make_field_entry(this, "entry_nombre_categoria", name_caption);
-    layout->addWidget(entry_nombre_);
+    auto add_field = [&](const QString& caption, const char* name) {
+        layout->addWidget(
+            make_label(this, caption, StyleRole::text_label, Theme::FONT_SIZE_NORMAL, true));
+        QLineEdit* entry = make_entry(this, name, caption);
+        layout->addWidget(entry);
+        return entry;
+    };
+    entry_nombre_ = add_field(QStringLiteral("Nombre Categoría:"), "entry_nombre_categoria");
     layout->addSpacing(8);
-    const QString place_caption = QStringLiteral("Ubicación / Pasillo:");
-    layout->addWidget(make_field_label(this, place_caption));
-    entry_ubicacion_ = make_field_entry(this, "entry_ubicacion", place_caption);
-    layout->addWidget(entry_ubicacion_);
+    entry_ubicacion_ = add_field(QStringLiteral("Ubicación / Pasillo:"), "entry_ubicacion");
     if (category_) {
         entry_nombre_->setText(qs(category_->categoria_nombre));
         entry_ubicacion_->setText(qs(category_->categoria_ubicacion));
@@ -65,7 +60,7 @@ void InventoryCategoryWindow::build_ui() {
                                                    .object_name = "btn_eliminar",
                                                    .width = 120,
                                                    .height = 40});
-        connect(eliminar, &QPushButton::clicked, this, &InventoryCategoryWindow::eliminar);
+        connect(eliminar, &QPushButton::clicked, this, &InventoryCategoryDialog::eliminar);
         buttons->addWidget(eliminar);
     }
     buttons->addStretch(1);
@@ -74,20 +69,14 @@ void InventoryCategoryWindow::build_ui() {
                                               .object_name = "btn_guardar",
                                               .width = 120,
                                               .height = 40});
-    connect(guardar, &QPushButton::clicked, this, &InventoryCategoryWindow::guardar);
+    connect(guardar, &QPushButton::clicked, this, &InventoryCategoryDialog::guardar);
     buttons->addWidget(guardar);
     layout->addLayout(buttons);
 }
 
-void InventoryCategoryWindow::finish(const Done& then) {
-    const Done after = then;  // the window goes with its members
-    close();
-    if (after) after();
-}
-
-void InventoryCategoryWindow::guardar() {
-    const std::string nombre = entry_nombre_->text().trimmed().toStdString();
-    const std::string ubicacion = entry_ubicacion_->text().trimmed().toStdString();
+void InventoryCategoryDialog::guardar() {
+    const std::string nombre = us(entry_nombre_->text().trimmed());
+    const std::string ubicacion = us(entry_ubicacion_->text().trimmed());
     if (nombre.empty()) {
         Dialogs::instance().warning(this, QStringLiteral("Error"),
                                     QStringLiteral("Nombre requerido"));
@@ -100,10 +89,13 @@ void InventoryCategoryWindow::guardar() {
         Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
         return;
     }
-    finish(on_saved_);
+    // Closed first: the screen behind rebuilds what showed the window. The
+    // deletion closing asks for waits for the event loop.
+    close();
+    emit saved();
 }
 
-void InventoryCategoryWindow::eliminar() {
+void InventoryCategoryDialog::eliminar() {
     if (!category_) return;
     if (!Dialogs::instance().ask_yes_no(
             this, QStringLiteral("Confirmar"),
@@ -114,7 +106,8 @@ void InventoryCategoryWindow::eliminar() {
         Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
         return;
     }
-    finish(on_deleted_);
+    close();
+    emit deleted();
 }
 
 }  // namespace pos

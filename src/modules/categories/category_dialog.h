@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QWidget>
-
 #include "core/records/product_rows.h"
+#include "ui/modal_dialog.h"
 
 class QLineEdit;
 
@@ -14,18 +13,16 @@ namespace pos {
 class DatabaseManager;
 
 // "Nueva Categoría" or "Editar Categoría" of the category screen: name and
-// location in a card. Modal, not blocking; deleted when closed.
+// location in a card. Modal, not blocking; deleted when closed; saved() once
+// the store took the change.
 //
 // Object names: "category_window", "entry_nombre", "entry_ubicacion",
 // "btn_guardar_categoria".
-class CategoryWindow final : public QWidget {
+class CategoryDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    using Saved = std::function<void()>;
-
-    // `category` empty: a new one. `on_saved` runs after a confirmed save.
-    CategoryWindow(QWidget* parent, DatabaseManager& db, std::optional<CategoryRow> category,
-                   Saved on_saved);
+    // `category` empty: a new one.
+    CategoryDialog(QWidget* parent, DatabaseManager& db, std::optional<CategoryRow> category);
 
     bool is_edit() const { return category_.has_value(); }
 
@@ -37,7 +34,6 @@ class CategoryWindow final : public QWidget {
 
     DatabaseManager& db_;
     std::optional<CategoryRow> category_;
-    Saved on_saved_;
     QLineEdit* entry_nombre_ = nullptr;
     QLineEdit* entry_ubicacion_ = nullptr;
 };

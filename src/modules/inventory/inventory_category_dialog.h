@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QWidget>
-
 #include "core/records/product_rows.h"
+#include "ui/modal_dialog.h"
 
 class QLineEdit;
 
@@ -15,19 +14,17 @@ class DatabaseManager;
 
 // The inventory's own small category window: "Nueva Categoría", or
 // "Gestión de Categoría" for an existing one (which it can also delete).
-// Modal, not blocking; deleted when closed.
+// Modal, not blocking; deleted when closed. It closes before it announces a
+// confirmed change: saved() or deleted().
 //
 // Object names: "inventory_category_window", "entry_nombre_categoria",
 // "entry_ubicacion", "btn_guardar", "btn_eliminar" (existing ones only).
-class InventoryCategoryWindow final : public QWidget {
+class InventoryCategoryDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    using Done = std::function<void()>;
-
-    // `category` empty: a new one. `on_saved` and `on_deleted` run after a
-    // confirmed change, once the window has closed.
-    InventoryCategoryWindow(QWidget* parent, DatabaseManager& db,
-                            std::optional<CategoryRow> category, Done on_saved, Done on_deleted);
+    // `category` empty: a new one.
+    InventoryCategoryDialog(QWidget* parent, DatabaseManager& db,
+                            std::optional<CategoryRow> category);
 
     bool is_edit() const { return category_.has_value(); }
 
@@ -36,13 +33,9 @@ class InventoryCategoryWindow final : public QWidget {
 
   private:
     void build_ui();
-    // Closes, then runs `then`: the caller rebuilds what showed the window.
-    void finish(const Done& then);
 
     DatabaseManager& db_;
     std::optional<CategoryRow> category_;
-    Done on_saved_;
-    Done on_deleted_;
     QLineEdit* entry_nombre_ = nullptr;
     QLineEdit* entry_ubicacion_ = nullptr;
 };

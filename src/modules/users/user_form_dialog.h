@@ -1,12 +1,11 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QWidget>
-
 #include "core/records/user_rows.h"
 #include "ui/icon_renderer.h"
+#include "ui/modal_dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -17,21 +16,20 @@ namespace pos {
 class DatabaseManager;
 
 // "Usuario" (new) or "Editar: {user name}": a modal, non-blocking window
-// that deletes itself when closed.
+// that deletes itself when closed. It closes before it announces what the
+// store accepted: saved() or deleted().
 //
 // Object names: "user_form", "entry_usuario", "entry_password",
 // "entry_nombre", "entry_apellido", "entry_email", "combo_rol",
 // "btn_guardar", "btn_eliminar" (editing any user but user 1).
-class UserForm final : public QWidget {
+class UserFormDialog final : public ModalDialog {
     Q_OBJECT
   public:
     // The roles offered; a new account starts with the last one.
     static const QStringList& roles();
 
-    // `user` empty: a new account. `on_changed` runs after a save or a
-    // deletion that the store accepted.
-    UserForm(QWidget* parent, DatabaseManager& db, std::optional<UserRow> user,
-             std::function<void()> on_changed);
+    // `user` empty: a new account.
+    UserFormDialog(QWidget* parent, DatabaseManager& db, std::optional<UserRow> user);
 
     bool is_edit() const { return user_.has_value(); }
 
@@ -44,12 +42,9 @@ class UserForm final : public QWidget {
     void build_ui();
     QWidget* build_fields(QWidget* parent);
     void fill_from(const UserRow& user);
-    // Closes the window and runs `on_changed`.
-    void finish();
 
     DatabaseManager& db_;
     std::optional<UserRow> user_;
-    std::function<void()> on_changed_;
     IconRenderer icon_factory_;
     QLineEdit* entry_usuario_ = nullptr;
     QLineEdit* entry_password_ = nullptr;
