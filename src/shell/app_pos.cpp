@@ -46,6 +46,7 @@
 #include "shell/sidebar.h"
 #include "shell/update_prompt.h"
 #include "ui/app_icon.h"
+#include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/icon_renderer.h"
 #include "ui/session_timer.h"
@@ -185,6 +186,8 @@ AppPOS::~AppPOS() {
     }
     delete takeCentralWidget();
     delete tray_menu_;
+    // Work a screen handed to a thread may still be reading the store.
+    wait_for_running_work();
 }
 
 AppPOS* AppPOS::find_from(const QWidget* widget) {

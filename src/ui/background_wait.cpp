@@ -1,7 +1,9 @@
 #include "ui/background_wait.h"
 
+#include <condition_variable>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <thread>
 
 #include <QEventLoop>
@@ -10,6 +12,31 @@
 #include "platform/gui_post.h"
 
 namespace pos {
+
+namespace {
+std::mutex running_mutex;
+std::condition_variable running_changed;
+int running = 0;
+}  // namespace
+
+namespace detail {
+void work_started() {
+    const std::lock_guard lock(running_mutex);
+    ++running;
+}
+void work_finished() {
+    {
+        const std::lock_guard lock(running_mutex);
+        --running;
+    }
+    running_changed.notify_all();
+}
+}  // namespace detail
+
+void wait_for_running_work() {
+    std::unique_lock lock(running_mutex);
+    running_changed.wait(lock, [] { return running == 0; });
+}
 
 void wait_in_background(const std::function<void()>& work) {
     QEventLoop loop;

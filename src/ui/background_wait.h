@@ -32,6 +32,17 @@ struct Outcome {
     std::string error;
 };
 
+namespace detail {
+// Counts run_then work still running, for wait_for_running_work.
+void work_started();
+void work_finished();
+}  // namespace detail
+
+// Returns once every run_then work has returned (its answer may still wait in
+// the queue, to be dropped or delivered). Whoever owns what the work reads
+// (the shell's store) calls it before that goes away.
+void wait_for_running_work();
+
 // Runs `work` on a thread of its own and returns at once; back on the GUI
 // thread `done` receives the outcome, unless `context` (the widget that asked)
 // is gone by then, in which case the answer is dropped. `work` must not touch
@@ -40,6 +51,7 @@ template <class T>
 void run_then(QObject* context, std::function<T()> work,
               std::function<void(const Outcome<T>&)> done) {
     QPointer<QObject> alive(context);
+    detail::work_started();
     std::thread([alive, work = std::move(work), done = std::move(done)] {
         Outcome<T> outcome;
         try {
@@ -49,6 +61,7 @@ void run_then(QObject* context, std::function<T()> work,
         } catch (...) {
             outcome.error = "unknown exception";
         }
+        detail::work_finished();
         post_to_gui([alive, done, outcome = std::move(outcome)] {
             if (alive) done(outcome);
         });

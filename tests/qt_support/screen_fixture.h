@@ -20,6 +20,7 @@
 #include "core/documents/printer.h"
 #include "qt_support/scripted_dialogs.h"
 #include "support/test_database.h"
+#include "ui/background_wait.h"
 
 namespace pos::test {
 
@@ -45,6 +46,7 @@ class ScreenTest : public ::testing::Test {
     void TearDown() override {
         QTest::qWait(0);  // deferred deletions of closed windows
         PrintService::wait_idle();
+        wait_for_running_work();
         manager_.reset();
         db_.reset();
         std::error_code ec;

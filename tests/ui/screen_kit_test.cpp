@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 
 #include <QApplication>
 #include <QLineEdit>
@@ -63,6 +65,24 @@ TEST(RunThen, AnAnswerForAWidgetThatIsGoneIsDropped) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.load(); }, 5000));
     QTest::qWait(50);  // the posted answer has had its turn
     EXPECT_FALSE(delivered);
+}
+
+// The shell waits for this before its store goes away: no work may still be
+// reading it afterwards.
+TEST(RunThen, WaitingForRunningWorkReturnsOnlyAfterTheWorkHasReturned) {
+    QWidget owner;
+    std::atomic<bool> returned{false};
+    run_then<int>(
+        &owner,
+        [&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            returned = true;
+            return 0;
+        },
+        [](const Outcome<int>&) {});
+    wait_for_running_work();
+    EXPECT_TRUE(returned);
+    QTest::qWait(0);  // the answer's turn
 }
 
 // A window shown and activated by the window system: the entry asked for with
