@@ -22,7 +22,7 @@
 #include "modules/accounts_receivable/payment_dialog.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/bakery/ingredient_quantity_dialog.h"
-#include "modules/bakery/product_picker.h"
+#include "modules/bakery/product_picker_dialog.h"
 #include "modules/bakery/saved_recipes_dialog.h"
 #include "modules/categories/category_module.h"
 #include "modules/categories/category_window.h"
@@ -457,7 +457,7 @@ TEST_F(Screenshots, BakeryAndLiquorStore) {
     }
     bakery->agregar_ingrediente();
     QTest::qWait(0);
-    ProductPicker* picker = bakery->picker();
+    ProductPickerDialog* picker = bakery->picker();
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(picker->search_entry(), "har");
     shoot(picker, "22_panaderia_insumos");
