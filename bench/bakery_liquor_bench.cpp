@@ -23,7 +23,7 @@
 #include "core/auth.h"
 #include "core/database_manager.h"
 #include "modules/bakery/bakery_module.h"
-#include "modules/bakery/product_picker.h"
+#include "modules/bakery/product_picker_dialog.h"
 #include "modules/liquor_store/deposit_dialog.h"
 #include "modules/liquor_store/liquor_store_module.h"
 

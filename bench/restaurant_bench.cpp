@@ -28,8 +28,8 @@
 #include "modules/pos/product_grid.h"
 #include "modules/restaurant/floor_view.h"
 #include "modules/restaurant/order_board.h"
-#include "modules/restaurant/order_window.h"
-#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/order_dialog.h"
+#include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/selector_list.h"
 
@@ -137,9 +137,9 @@ int main(int argc, char** argv) {
         QTest::qWait(0);
 
         // The selector over 100,000 products, next to the terminal's grid.
-        pos::OrderWindow* window = screen.open_order_window(1, 1);
+        pos::OrderDialog* window = screen.open_order_window(1, 1);
         t0 = Clock::now();
-        pos::ProductSelector* selector = window->abrir_selector();
+        pos::ProductSelectorDialog* selector = window->abrir_selector();
         const double opened = ms_since(t0);
         while (selector->loading()) QTest::qWait(10);
         report("selector_open_ms", {opened}, "(GUI thread; the catalogue is read behind it)");

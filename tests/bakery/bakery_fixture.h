@@ -20,7 +20,7 @@
 
 #include "modules/bakery/bakery_module.h"
 #include "modules/bakery/ingredient_quantity_dialog.h"
-#include "modules/bakery/product_picker.h"
+#include "modules/bakery/product_picker_dialog.h"
 #include "modules/bakery/recipe_card_delegate.h"
 #include "modules/bakery/recipe_summary_model.h"
 #include "modules/bakery/recipe_table_model.h"
@@ -121,7 +121,7 @@ class BakeryTest : public ScreenTest {
     // Clicks the entry of the open picker whose text starts with `name`
     // after typing `search` into its (focused) search entry.
     void pick(const QString& search, const QString& name) {
-        ProductPicker* picker = screen_->picker();
+        ProductPickerDialog* picker = screen_->picker();
         ASSERT_NE(picker, nullptr) << "no picker open";
         check(picker->model());
         QTest::keyClicks(picker->search_entry(), search);
@@ -140,7 +140,7 @@ class BakeryTest : public ScreenTest {
         pick(name.left(3).toLower(), name);
     }
     IngredientQuantityDialog* quantity_dialog() const {
-        ProductPicker* picker = screen_->picker();
+        ProductPickerDialog* picker = screen_->picker();
         return picker ? picker->findChild<IngredientQuantityDialog*>() : nullptr;
     }
     // "+ Agregar Ingrediente", the ingredient picked, `qty` typed and confirmed.

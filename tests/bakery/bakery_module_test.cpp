@@ -1,6 +1,8 @@
 #include <string>
 #include <vector>
 
+#include <QSignalSpy>
+
 #include "bakery_fixture.h"
 
 namespace pos::test {
@@ -36,7 +38,7 @@ TEST_F(BakeryScreenTest, CostASavedRecipeSetItsPriceAndProduceIt) {
 
     // The picker opens with its search entry focused and lists sale prices.
     click("btn_producto");
-    ProductPicker* picker = screen_->picker();
+    ProductPickerDialog* picker = screen_->picker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), "Seleccionar Producto Final");
     EXPECT_EQ(picker->size(), QSize(500, 500));
@@ -330,6 +332,7 @@ TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
 
     d = open_saved();
     ASSERT_NE(d, nullptr);
+    QSignalSpy deleted(d, &ModalDialog::deleted);
     EXPECT_FALSE(d->empty_label()->isVisible());
     EXPECT_EQ(card_names(d), (std::vector<std::string>{"Golfeado", "Pan Campesino", "Torta"}));
     EXPECT_EQ(d->model()->index(1, 0).data(RecipeSummaryModel::DETAIL_ROLE).toString(),
@@ -355,12 +358,14 @@ TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
     EXPECT_EQ(
         server().scalar("SELECT COUNT(*) FROM producto WHERE producto_id = ?", {torta}).to_int(),
         1);
+    EXPECT_EQ(deleted.count(), 1);
 
     // A "no" keeps the recipe.
     retype(d->filter_entry(), "pan");
     dialogs_->answer_yes_no(false);
     click_card(d, 0, Card::remove);
     EXPECT_EQ(card_names(d), (std::vector<std::string>{"Pan Campesino"}));
+    EXPECT_EQ(deleted.count(), 1);
 
     click_card(d, 0, Card::load);
     EXPECT_EQ(screen_->saved_recipes(), nullptr) << "loading closes the window";
@@ -380,9 +385,11 @@ TEST_F(BakeryScreenTest, AFailedDeleteSaysWhyAndKeepsTheLines) {
     SavedRecipesDialog* d = open_saved();
     ASSERT_NE(d, nullptr);
     ASSERT_EQ(card_names(d), (std::vector<std::string>{"Pan Campesino"}));
+    QSignalSpy deleted(d, &ModalDialog::deleted);
     server().exec("DROP TABLE receta");  // the lines go first, then the recipe fails
     dialogs_->answer_yes_no(true);
     click_card(d, 0, Card::remove);
+    EXPECT_EQ(deleted.count(), 0);
     const DialogCall shown = dialogs_->last();
     EXPECT_EQ(shown.kind, DialogKind::error);
     EXPECT_EQ(shown.title, "Error");

@@ -110,7 +110,7 @@ TEST_F(FloorTest, TakingAnOrderAsksOpensItsWindowAndOccupiesTheTable) {
 
     dialogs_->answer_yes_no(true);
     click_card(m);
-    OrderWindow* w = order_window();
+    OrderDialog* w = order_window();
     ASSERT_NE(w, nullptr);
     const std::int64_t orden = w->orden_id();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Detalle de Orden #%1").arg(orden));
@@ -205,7 +205,7 @@ TEST_F(FloorTest, TwoTillsTakingOneTableMakeOneOrderAndTheSecondIsTold) {
 
     dialogs_->answer_yes_no(true);
     click(other.findChild<QPushButton*>(QStringLiteral("btn_mesa_%1").arg(m)));
-    auto* first = other.findChild<OrderWindow*>("order_window");
+    auto* first = other.findChild<OrderDialog*>("order_window");
     ASSERT_NE(first, nullptr);
     const std::int64_t opened = first->orden_id();
     first->close();

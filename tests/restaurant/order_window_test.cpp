@@ -26,14 +26,14 @@ class OrderWindowTest : public RestaurantTest {
     }
 
     // The floor's "VER PEDIDO" on the table.
-    OrderWindow* open_order() {
+    OrderDialog* open_order() {
         screen().load_tables();
         click_card(mesa_);
-        OrderWindow* w = order_window();
+        OrderDialog* w = order_window();
         EXPECT_NE(w, nullptr);
         return w;
     }
-    static std::vector<QStringList> shown_lines(OrderWindow* w) {
+    static std::vector<QStringList> shown_lines(OrderDialog* w) {
         std::vector<QStringList> out;
         const auto* model = w->model();
         for (int r = 0; r < model->rowCount(); ++r)
@@ -63,7 +63,7 @@ TEST_F(OrderWindowTest, ShowsTheStoredLinesTotalAndState) {
         SCOPED_TRACE(c.estado);
         server().exec("UPDATE restaurante_orden SET orden_estado = ? WHERE orden_id = ?",
                       {c.estado, orden});
-        OrderWindow* w = open_order();
+        OrderDialog* w = open_order();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->orden_id(), orden);
         EXPECT_EQ(label(w, "lbl_orden_estado"), c.shown);
@@ -81,8 +81,8 @@ TEST_F(OrderWindowTest, TheSelectorListsInStockNamesAndAddsToOneLineStayingOpen)
     add_product("POLLO-JUGO", "Jugo de Naranja", 1.75, 12);  // the code is not searched
     order_with(mesa_);
     build();
-    OrderWindow* w = open_order();
-    ProductSelector* s = open_selector(w);
+    OrderDialog* w = open_order();
+    ProductSelectorDialog* s = open_selector(w);
     ASSERT_NE(s, nullptr);
     EXPECT_EQ(s->windowTitle(), "Añadir Productos a la Orden");
     EXPECT_EQ(QApplication::focusWidget(), s->findChild<QLineEdit*>("entry_buscar_producto"));
@@ -115,9 +115,9 @@ TEST_F(OrderWindowTest, TheSelectorListsInStockNamesAndAddsToOneLineStayingOpen)
 TEST_F(OrderWindowTest, ACatalogueThatCannotBeReadIsSaidSo) {
     order_with(mesa_);
     build();
-    OrderWindow* w = open_order();
+    OrderDialog* w = open_order();
     server().exec("RENAME TABLE producto TO producto_fuera");
-    ProductSelector* s = open_selector(w);
+    ProductSelectorDialog* s = open_selector(w);
     server().exec("RENAME TABLE producto_fuera TO producto");
     ASSERT_NE(s, nullptr);
     EXPECT_TRUE(s->findChild<QWidget*>("estado_sin_catalogo")->isVisible());
@@ -131,8 +131,8 @@ TEST_F(OrderWindowTest, WeighedAndBadQuantitiesAreToldAndWriteNothing) {
     const auto torta = add_product("T-001", "Torta Entera", 12.00, 0.5);  // half a cake left
     const auto orden = order_with(mesa_, {{pollo_, "1", "3.50"}});
     build();
-    OrderWindow* w = open_order();
-    ProductSelector* s = open_selector(w);
+    OrderDialog* w = open_order();
+    ProductSelectorDialog* s = open_selector(w);
     ASSERT_NE(s, nullptr);
     const QString pesaje = "Ingrese cantidad (Kilogramo):";
     const QString invalid = "no es una cantidad válida. Escriba un número, por ejemplo 0.75.";
@@ -196,8 +196,8 @@ TEST_F(OrderWindowTest, WeighedAndBadQuantitiesAreToldAndWriteNothing) {
 TEST_F(OrderWindowTest, ARefusedAdditionIsToldAndNotSavedLater) {
     const auto orden = order_with(mesa_, {{pollo_, "1", "3.50"}});
     build();
-    OrderWindow* w = open_order();
-    ProductSelector* s = open_selector(w);
+    OrderDialog* w = open_order();
+    ProductSelectorDialog* s = open_selector(w);
     ASSERT_NE(s, nullptr);
     // The order is charged at a till while the selector is open.
     server().exec("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = ?",
@@ -216,7 +216,7 @@ TEST_F(OrderWindowTest, ARefusedAdditionIsToldAndNotSavedLater) {
 TEST_F(OrderWindowTest, KitchenTicketPrintsEveryLineAndPutsTheOrderBackInTheKitchen) {
     const auto orden = order_with(mesa_);
     build();
-    OrderWindow* w = open_order();
+    OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
     click(w->findChild<QPushButton*>("btn_comanda"));
     EXPECT_EQ(dialogs_->last(),
@@ -251,7 +251,7 @@ TEST_F(OrderWindowTest, KitchenTicketPrintsEveryLineAndPutsTheOrderBackInTheKitc
     EXPECT_EQ(pdf.joined().find("$"), std::string::npos) << "prices on a kitchen ticket";
 
     // The card still opens the order, now in preparation.
-    OrderWindow* again = open_order();
+    OrderDialog* again = open_order();
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(label(again, "lbl_orden_estado"), "ESTADO: EN PREPARACION");
 
@@ -268,7 +268,7 @@ TEST_F(OrderWindowTest, KitchenTicketPrintsEveryLineAndPutsTheOrderBackInTheKitc
 TEST_F(OrderWindowTest, PreBillIsWrittenAndTheOrderLeftAsItWas) {
     const auto orden = order_with(mesa_);
     build();
-    OrderWindow* w = open_order();
+    OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
     click(w->findChild<QPushButton*>("btn_precuenta"));
     PrintService::wait_idle();
@@ -301,7 +301,7 @@ TEST_F(OrderWindowTest, PreBillIsWrittenAndTheOrderLeftAsItWas) {
 TEST_F(OrderWindowTest, ATableNoLongerListedLabelsTheTicketByItsId) {
     const auto orden = order_with(mesa_, {{pollo_, "1", "3.50"}});
     build();
-    OrderWindow* w = open_order();
+    OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
     // Gone from the table list behind the store's back.
     server().exec("DELETE FROM restaurante_mesa WHERE mesa_id = ?", {mesa_});
@@ -319,7 +319,7 @@ TEST_F(OrderWindowTest, ATableNoLongerListedLabelsTheTicketByItsId) {
 TEST_F(OrderWindowTest, ChargingHandsTheOrderToTheTerminalAndChangesNothing) {
     const auto orden = order_with(mesa_, {{pollo_, "1", "3.50"}});
     build();
-    OrderWindow* w = open_order();
+    OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
     dialogs_->answer_yes_no(false);
     click(w->findChild<QPushButton*>("btn_cobrar"));
@@ -340,7 +340,7 @@ TEST_F(OrderWindowTest, ChargingHandsTheOrderToTheTerminalAndChangesNothing) {
 TEST_F(OrderWindowTest, WithoutATerminalChargingIsRefused) {
     order_with(mesa_, {{pollo_, "1", "3.50"}});
     build(/*with_terminal=*/false);
-    OrderWindow* w = open_order();
+    OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
     dialogs_->answer_yes_no(true);
     click(w->findChild<QPushButton*>("btn_cobrar"));

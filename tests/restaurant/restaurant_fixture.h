@@ -23,9 +23,9 @@
 #include "modules/restaurant/floor_view.h"
 #include "modules/restaurant/mesa_table_model.h"
 #include "modules/restaurant/order_board.h"
+#include "modules/restaurant/order_dialog.h"
 #include "modules/restaurant/order_lines_model.h"
-#include "modules/restaurant/order_window.h"
-#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/selector_list.h"
 #include "modules/restaurant/table_dialog.h"
@@ -152,9 +152,9 @@ class RestaurantTest : public ScreenTest {
         click(button(QStringLiteral("btn_mesa_%1").arg(mesa_id)));
     }
 
-    OrderWindow* order_window() {
+    OrderDialog* order_window() {
         QTest::qWait(0);
-        auto* w = find<OrderWindow>(QStringLiteral("order_window"));
+        auto* w = find<OrderDialog>(QStringLiteral("order_window"));
         if (w && w->isVisible()) {
             if (std::find(checked_window_.begin(), checked_window_.end(), w) ==
                 checked_window_.end()) {
@@ -166,13 +166,13 @@ class RestaurantTest : public ScreenTest {
         return nullptr;
     }
     // The window's selector, its catalogue read.
-    ProductSelector* open_selector(OrderWindow* w) {
+    ProductSelectorDialog* open_selector(OrderDialog* w) {
         if (!w) {
             ADD_FAILURE() << "no order window";
             return nullptr;
         }
         click(w->findChild<QPushButton*>("btn_anadir_productos"));
-        auto* s = w->findChild<ProductSelector*>("product_selector");
+        auto* s = w->findChild<ProductSelectorDialog*>("product_selector");
         EXPECT_NE(s, nullptr);
         if (!s) return nullptr;
         check(s->model());
@@ -180,14 +180,14 @@ class RestaurantTest : public ScreenTest {
         return s;
     }
     // The names listed by the selector, in order.
-    static std::vector<std::string> listed(ProductSelector* s) {
+    static std::vector<std::string> listed(ProductSelectorDialog* s) {
         std::vector<std::string> out;
         for (int i = 0; i < s->model()->rowCount(); ++i)
             out.push_back(s->model()->product(i).nombre);
         return out;
     }
     // Clicks "+ AÑADIR" on the listed product of that name.
-    static void click_add(ProductSelector* s, const std::string& nombre) {
+    static void click_add(ProductSelectorDialog* s, const std::string& nombre) {
         ASSERT_NE(s, nullptr);
         for (int i = 0; i < s->model()->rowCount(); ++i) {
             if (s->model()->product(i).nombre != nombre) continue;
@@ -215,7 +215,7 @@ class RestaurantTest : public ScreenTest {
     std::unique_ptr<RestaurantModule> screen_;
     std::vector<std::pair<std::int64_t, std::int64_t>> handed_;
     std::vector<std::unique_ptr<CheckedModel>> checked_;
-    std::vector<OrderWindow*> checked_window_;
+    std::vector<OrderDialog*> checked_window_;
 };
 
 }  // namespace pos::test

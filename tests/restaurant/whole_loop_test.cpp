@@ -14,8 +14,8 @@
 
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
-#include "modules/restaurant/order_window.h"
-#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/order_dialog.h"
+#include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/selector_list.h"
 #include "shell/module_window.h"
@@ -72,12 +72,12 @@ class WholeLoop : public ShellTest {
     QPushButton* card_button(RestaurantModule* r) {
         return r->findChild<QPushButton*>(QStringLiteral("btn_mesa_%1").arg(mesa_));
     }
-    OrderWindow* order_window(RestaurantModule* r) {
+    OrderDialog* order_window(RestaurantModule* r) {
         QTest::qWait(0);
-        auto* w = r->findChild<OrderWindow*>("order_window");
+        auto* w = r->findChild<OrderDialog*>("order_window");
         return w && w->isVisible() ? w : nullptr;
     }
-    static void add(ProductSelector* s, const std::string& nombre) {
+    static void add(ProductSelectorDialog* s, const std::string& nombre) {
         for (int i = 0; i < s->model()->rowCount(); ++i) {
             if (s->model()->product(i).nombre != nombre) continue;
             const QModelIndex index = s->model()->index(i);
@@ -106,14 +106,14 @@ TEST_F(WholeLoop, SeatOrderSendPreBillChargeAndTheTableIsFreeAgain) {
     // Seat the guests.
     dialogs_->answer_yes_no(true);
     QTest::mouseClick(card_button(floor), Qt::LeftButton);
-    OrderWindow* w = order_window(floor);
+    OrderDialog* w = order_window(floor);
     ASSERT_NE(w, nullptr);
     const std::int64_t orden = w->orden_id();
     EXPECT_EQ(estado_mesa(), "ocupada");
 
     // Take the order.
     QTest::mouseClick(w->findChild<QPushButton*>("btn_anadir_productos"), Qt::LeftButton);
-    auto* s = w->findChild<ProductSelector*>("product_selector");
+    auto* s = w->findChild<ProductSelectorDialog*>("product_selector");
     ASSERT_NE(s, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([s] { return !s->loading(); }, 10000));
     add(s, "Arepa Reina");

@@ -22,7 +22,7 @@
 #include "modules/accounts_receivable/payment_dialog.h"
 #include "modules/bakery/bakery_module.h"
 #include "modules/bakery/ingredient_quantity_dialog.h"
-#include "modules/bakery/product_picker.h"
+#include "modules/bakery/product_picker_dialog.h"
 #include "modules/bakery/saved_recipes_dialog.h"
 #include "modules/categories/category_dialog.h"
 #include "modules/categories/category_module.h"
@@ -41,8 +41,8 @@
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
 #include "modules/reports/sale_detail_window.h"
-#include "modules/restaurant/order_window.h"
-#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/order_dialog.h"
+#include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/table_setup_view.h"
 #include "modules/users/user_form_dialog.h"
@@ -408,9 +408,9 @@ TEST_F(Screenshots, RestaurantFloorBoardsSetupAndOrder) {
     ASSERT_NE(busy, mesas.end());
     const auto activa = db.get_mesa_orden_activa(busy->mesa_id);
     ASSERT_TRUE(activa);
-    OrderWindow* order = screen->open_order_window(activa->at("orden_id").to_int(), busy->mesa_id);
+    OrderDialog* order = screen->open_order_window(activa->at("orden_id").to_int(), busy->mesa_id);
     shoot(order, "21_restaurante_orden");
-    ProductSelector* selector = order->abrir_selector();
+    ProductSelectorDialog* selector = order->abrir_selector();
     ASSERT_NE(selector, nullptr);
     ASSERT_TRUE(QTest::qWaitFor([selector] { return !selector->loading(); }, 10000));
     shoot(selector, "22_restaurante_selector");
@@ -457,7 +457,7 @@ TEST_F(Screenshots, BakeryAndLiquorStore) {
     }
     bakery->agregar_ingrediente();
     QTest::qWait(0);
-    ProductPicker* picker = bakery->picker();
+    ProductPickerDialog* picker = bakery->picker();
     ASSERT_NE(picker, nullptr);
     QTest::keyClicks(picker->search_entry(), "har");
     shoot(picker, "22_panaderia_insumos");

@@ -16,19 +16,19 @@
 #include "core/database_manager.h"
 #include "modules/bakery/cell_button_delegate.h"
 #include "modules/bakery/ingredient_quantity_dialog.h"
-#include "modules/bakery/product_picker.h"
+#include "modules/bakery/product_picker_dialog.h"
 #include "modules/bakery/recipe_table_model.h"
 #include "modules/bakery/saved_recipes_dialog.h"
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
 namespace pos {
 namespace {
 
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 QString money_text(Money m) { return qs(format_currency(m)); }
 
 constexpr const char* MSG_SIN_PRODUCTO_FINAL = "Seleccione primero el producto final.";
@@ -42,18 +42,10 @@ void fail(QWidget* parent, const QString& text) {
     Dialogs::instance().error(parent, QStringLiteral("Error"), text);
 }
 
-QLabel* named_label(QWidget* parent, const char* name, const QString& text, StyleRole role,
-                    int size, bool bold = false) {
-    QLabel* label = Theme::make_label(parent, text, role, size, bold);
-    label->setObjectName(QLatin1String(name));
-    return label;
-}
-
 // A caption over a centred entry of 150 pixels.
 QLineEdit* add_field(QWidget* parent, QVBoxLayout* layout, const QString& caption, const char* name,
                      const QString& text) {
-    layout->addWidget(Theme::make_label(parent, caption, StyleRole::text_label, 12), 0,
-                      Qt::AlignHCenter);
+    layout->addWidget(make_label(parent, caption, StyleRole::text_label, 12), 0, Qt::AlignHCenter);
     QLineEdit* entry = make_entry(parent, name, caption, text, 150, true);
     layout->addWidget(entry, 0, Qt::AlignHCenter);
     return entry;
@@ -89,7 +81,7 @@ BakeryModule::BakeryModule(QWidget* parent, DatabaseManager& db) : QWidget(paren
     render_receta();
 }
 
-ProductPicker* BakeryModule::picker() const { return picker_; }
+ProductPickerDialog* BakeryModule::picker() const { return picker_; }
 SavedRecipesDialog* BakeryModule::saved_recipes() const { return saved_; }
 
 void BakeryModule::build_ui() {
@@ -124,14 +116,13 @@ QWidget* BakeryModule::build_recipe_card() {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
-    layout->addWidget(named_label(card, "lbl_escandallo",
-                                  QStringLiteral("Escandallo / Estructura de Costos"),
-                                  StyleRole::primary_label, 16, true));
+    layout->addWidget(make_label(card, QStringLiteral("Escandallo / Estructura de Costos"),
+                                 StyleRole::primary_label, 16, true, "lbl_escandallo"));
 
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    row->addWidget(Theme::make_label(card, QStringLiteral("Producto a Producir:"),
-                                     StyleRole::secondary_label, 12));
+    row->addWidget(
+        make_label(card, QStringLiteral("Producto a Producir:"), StyleRole::secondary_label, 12));
     btn_producto_ =
         Theme::make_button(card, {.text = QStringLiteral("Seleccionar Producto Final..."),
                                   .role = StyleRole::secondary_button,
@@ -199,18 +190,18 @@ QWidget* BakeryModule::build_pricing_card() {
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(10);
 
-    layout->addWidget(named_label(card, "lbl_analisis", QStringLiteral("Análisis de Precios"),
-                                  StyleRole::warning_label, 16, true),
+    layout->addWidget(make_label(card, QStringLiteral("Análisis de Precios"),
+                                 StyleRole::warning_label, 16, true, "lbl_analisis"),
                       0, Qt::AlignHCenter);
-    lbl_costo_ = named_label(card, "lbl_costo", QString(), StyleRole::text_label, 18, true);
+    lbl_costo_ = make_label(card, QString(), StyleRole::text_label, 18, true, "lbl_costo");
     layout->addWidget(lbl_costo_, 0, Qt::AlignHCenter);
     entry_margen_ = add_field(card, layout, QStringLiteral("Margen de Ganancia (%):"),
                               "entry_margen", QStringLiteral("30"));
-    lbl_sugerido_ = named_label(card, "lbl_sugerido", QStringLiteral("Precio Sugerido: $ 0.00"),
-                                StyleRole::muted_label, 15);
+    lbl_sugerido_ = make_label(card, QStringLiteral("Precio Sugerido: $ 0.00"),
+                               StyleRole::muted_label, 15, false, "lbl_sugerido");
     layout->addWidget(lbl_sugerido_, 0, Qt::AlignHCenter);
     lbl_precio_actual_ =
-        named_label(card, "lbl_precio_actual", QString(), StyleRole::primary_label, 15, true);
+        make_label(card, QString(), StyleRole::primary_label, 15, true, "lbl_precio_actual");
     layout->addWidget(lbl_precio_actual_, 0, Qt::AlignHCenter);
     show_sale_price(Money{});
     layout->addSpacing(6);
@@ -236,10 +227,9 @@ QWidget* BakeryModule::build_pricing_card() {
                 &BakeryModule::actualizar_precio_venta});
 
     layout->addSpacing(10);
-    layout->addWidget(
-        named_label(card, "lbl_orden_produccion", QStringLiteral("--- ORDEN DE PRODUCCIÓN ---"),
-                    StyleRole::muted_label, 10, true),
-        0, Qt::AlignHCenter);
+    layout->addWidget(make_label(card, QStringLiteral("--- ORDEN DE PRODUCCIÓN ---"),
+                                 StyleRole::muted_label, 10, true, "lbl_orden_produccion"),
+                      0, Qt::AlignHCenter);
     entry_cantidad_ = add_field(card, layout, QStringLiteral("Cantidad a Producir:"),
                                 "entry_cantidad_producir", QStringLiteral("1"));
     add_action({"EJECUTAR PRODUCCIÓN", StyleRole::danger_button, "btn_ejecutar_produccion", 55,
@@ -254,11 +244,11 @@ QWidget* BakeryModule::build_pricing_card() {
 
 void BakeryModule::render_receta() {
     // The table shows each line rounded to cents; so does the cost under it.
-    show_figures(BakeryRepository::costo_produccion(lines_->lines()).cents() * 1000);
+    show_figures(BakeryRepository::costo_produccion(lines_->rows()).cents() * 1000);
 }
 
 void BakeryModule::on_margin_edited() {
-    show_figures(BakeryRepository::costo_exacto_e5(lines_->lines()));
+    show_figures(BakeryRepository::costo_exacto_e5(lines_->rows()));
 }
 
 void BakeryModule::show_figures(std::int64_t costo_e5) {
@@ -295,21 +285,28 @@ std::optional<std::vector<ProductRow>> BakeryModule::read_products() {
     }
 }
 
-void BakeryModule::seleccionar_producto_final() {
+void BakeryModule::open_picker(ProductPickerDialog::Options options,
+                               void (BakeryModule::*on_chosen)(const ProductRow&)) {
     auto products = read_products();
     if (!products) return;
-    picker_ = new ProductPicker(
-        this, std::move(*products),
-        {"selector_producto", QStringLiteral("Seleccionar Producto Final"), QSize(500, 500),
-         QStringLiteral("Selección de Producto Base"), QStringLiteral("Buscar producto..."),
-         [](const ProductRow& p) {
-             return QStringLiteral("%1 (%2) - PV: %3")
-                 .arg(qs(p.nombre), qs(p.unidad), money_text(p.precio_venta));
-         }},
-        [this](const ProductRow& p) {
-            set_producto(p);
-            if (picker_) picker_->close();
-        });
+    picker_ = new ProductPickerDialog(this, std::move(*products), std::move(options));
+    connect(picker_, &ProductPickerDialog::chosen, this, on_chosen);
+    picker_->open();
+}
+
+void BakeryModule::seleccionar_producto_final() {
+    open_picker({"selector_producto", QStringLiteral("Seleccionar Producto Final"), QSize(500, 500),
+                 QStringLiteral("Selección de Producto Base"), QStringLiteral("Buscar producto..."),
+                 [](const ProductRow& p) {
+                     return QStringLiteral("%1 (%2) - PV: %3")
+                         .arg(qs(p.nombre), qs(p.unidad), money_text(p.precio_venta));
+                 }},
+                &BakeryModule::choose_producto_final);
+}
+
+void BakeryModule::choose_producto_final(const ProductRow& producto) {
+    set_producto(producto);
+    if (picker_) picker_->close();
 }
 
 void BakeryModule::set_producto(const ProductRow& producto) {
@@ -324,7 +321,7 @@ void BakeryModule::set_producto(const ProductRow& producto) {
         db_.logger()->error("Error cargando receta: {}", e.what());
         fail(this, QStringLiteral("No se pudo cargar la receta: %1").arg(e.what()));
     }
-    lines_->set_lines(std::move(lines));
+    lines_->set_rows(std::move(lines));
     render_receta();
 }
 
@@ -333,18 +330,14 @@ void BakeryModule::agregar_ingrediente() {
         warn(this, QString::fromUtf8(MSG_SIN_PRODUCTO_FINAL));
         return;
     }
-    auto products = read_products();
-    if (!products) return;
-    picker_ =
-        new ProductPicker(this, std::move(*products),
-                          {"selector_insumo", QStringLiteral("Agregar Insumo"), QSize(500, 550),
-                           QStringLiteral("Selección de Ingrediente"),
-                           QStringLiteral("Buscar insumo (Harina, Azúcar, etc)..."),
-                           [](const ProductRow& p) {
-                               return QStringLiteral("%1 (%2) - Costo: %3")
-                                   .arg(qs(p.nombre), qs(p.unidad), money_text(p.precio_compra));
-                           }},
-                          [this](const ProductRow& p) { open_ingredient_quantity(p); });
+    open_picker({"selector_insumo", QStringLiteral("Agregar Insumo"), QSize(500, 550),
+                 QStringLiteral("Selección de Ingrediente"),
+                 QStringLiteral("Buscar insumo (Harina, Azúcar, etc)..."),
+                 [](const ProductRow& p) {
+                     return QStringLiteral("%1 (%2) - Costo: %3")
+                         .arg(qs(p.nombre), qs(p.unidad), money_text(p.precio_compra));
+                 }},
+                &BakeryModule::open_ingredient_quantity);
 }
 
 void BakeryModule::open_ingredient_quantity(const ProductRow& insumo) {
@@ -352,11 +345,13 @@ void BakeryModule::open_ingredient_quantity(const ProductRow& insumo) {
         warn(picker_, QString::fromUtf8(MSG_INSUMO_ES_PRODUCTO));
         return;
     }
-    QPointer<ProductPicker> picker = picker_;
-    new IngredientQuantityDialog(picker, insumo, [this, insumo, picker](Quantity q) {
+    QPointer<ProductPickerDialog> picker = picker_;
+    auto* dialog = new IngredientQuantityDialog(picker, insumo);
+    connect(dialog, &IngredientQuantityDialog::chosen, this, [this, insumo, picker](Quantity q) {
         agregar_linea(insumo, q);
         if (picker) picker->close();
     });
+    dialog->open();
 }
 
 void BakeryModule::agregar_linea(const ProductRow& insumo, Quantity cantidad) {
@@ -374,12 +369,12 @@ void BakeryModule::quitar_linea(int row) {
 
 void BakeryModule::guardar_receta() {
     if (!producto_) return;
-    if (lines_->lines().empty()) {
+    if (lines_->rows().empty()) {
         warn(this, QStringLiteral("Agregue al menos un ingrediente antes de guardar la receta."));
         return;
     }
     const Result r =
-        db_.save_receta(producto_->id, producto_->nombre, lines_for_store(lines_->lines()));
+        db_.save_receta(producto_->id, producto_->nombre, lines_for_store(lines_->rows()));
     if (r.ok)
         Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(r.message));
     else
@@ -413,7 +408,7 @@ void BakeryModule::actualizar_precio_venta() {
         warn(this, QStringLiteral("Seleccione un producto primero."));
         return;
     }
-    const std::int64_t costo_e5 = BakeryRepository::costo_exacto_e5(lines_->lines());
+    const std::int64_t costo_e5 = BakeryRepository::costo_exacto_e5(lines_->rows());
     if (costo_e5 <= 0) {
         warn(this, QStringLiteral("El costo de producción debe ser mayor a 0. Agregue "
                                   "ingredientes a la receta."));
@@ -460,11 +455,12 @@ void BakeryModule::ejecutar_produccion() {
 // --- saved recipes --------------------------------------------------------------
 
 void BakeryModule::abrir_recetas_guardadas() {
-    saved_ =
-        new SavedRecipesDialog(this, db_, [this](const RecetaResumen& r) { return load_saved(r); });
+    saved_ = new SavedRecipesDialog(this, db_);
+    connect(saved_, &SavedRecipesDialog::chosen, this, &BakeryModule::load_saved);
+    saved_->open();
 }
 
-bool BakeryModule::load_saved(const RecetaResumen& receta) {
+void BakeryModule::load_saved(const RecetaResumen& receta) {
     std::optional<RowRecord> record;
     try {
         record = db_.get_product_by_id(receta.producto_id);
@@ -473,10 +469,10 @@ bool BakeryModule::load_saved(const RecetaResumen& receta) {
     }
     if (!record) {
         fail(saved_, QStringLiteral("Producto original no encontrado."));
-        return false;
+        return;
     }
     set_producto(product_from_record(*record));
-    return true;
+    if (saved_) saved_->close();
 }
 
 }  // namespace pos

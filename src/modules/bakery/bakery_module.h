@@ -9,6 +9,7 @@
 #include "core/base/money.h"
 #include "core/records/bakery_rows.h"
 #include "core/records/product_rows.h"
+#include "modules/bakery/product_picker_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -18,7 +19,6 @@ class QTableView;
 namespace pos {
 
 class DatabaseManager;
-class ProductPicker;
 class RecipeTableModel;
 class SavedRecipesDialog;
 
@@ -56,7 +56,7 @@ class BakeryModule final : public QWidget {
     RecipeTableModel* lines_model() const { return lines_; }
     QTableView* recipe_table() const { return table_; }
     // The open windows, or nullptr.
-    ProductPicker* picker() const;
+    ProductPickerDialog* picker() const;
     SavedRecipesDialog* saved_recipes() const;
 
   private:
@@ -71,9 +71,15 @@ class BakeryModule final : public QWidget {
     void show_sale_price(Money precio);
     // Asks the price questions; false when the user says no.
     bool confirm_price(Money precio, std::int64_t costo_e5);
-    bool load_saved(const RecetaResumen& receta);
+    // Loads a saved recipe's product and closes the saved recipes; a product
+    // gone is told and the window stays.
+    void load_saved(const RecetaResumen& receta);
     // All products, or nothing after telling the user the catalogue failed.
     std::optional<std::vector<ProductRow>> read_products();
+    // A picker over every product; a product chosen goes to `on_chosen`.
+    void open_picker(ProductPickerDialog::Options options,
+                     void (BakeryModule::*on_chosen)(const ProductRow&));
+    void choose_producto_final(const ProductRow& producto);
     void open_ingredient_quantity(const ProductRow& insumo);
 
     DatabaseManager& db_;
@@ -86,7 +92,7 @@ class BakeryModule final : public QWidget {
     QLabel* lbl_precio_actual_ = nullptr;
     QLineEdit* entry_margen_ = nullptr;
     QLineEdit* entry_cantidad_ = nullptr;
-    QPointer<ProductPicker> picker_;
+    QPointer<ProductPickerDialog> picker_;
     QPointer<SavedRecipesDialog> saved_;
 };
 

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -12,7 +13,7 @@ void paint_cell_button(QPainter* painter, const QRect& rect, const QString& text
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(QLatin1String(hovered ? look.hover : look.fill)));
+    painter->setBrush(theme_color(hovered ? look.hover : look.fill));
     painter->drawRoundedRect(rect, Theme::INPUT_CORNER_RADIUS, Theme::INPUT_CORNER_RADIUS);
     painter->setPen(QColor(Qt::white));
     painter->setFont(Theme::font(Theme::FONT_SIZE_SMALL, true));

@@ -7,16 +7,15 @@
 
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
 
-IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const ProductRow& product,
-                                                   OnConfirm on_confirm)
-    : QWidget(parent), on_confirm_(std::move(on_confirm)) {
-    const QString nombre = QString::fromStdString(product.nombre);
-    prepare_modal(this, "dialogo_cantidad_insumo", QStringLiteral("Cantidad de %1").arg(nombre),
-                  350, 250);
+IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const ProductRow& product)
+    : ModalDialog(parent, "dialogo_cantidad_insumo",
+                  QStringLiteral("Cantidad de %1").arg(qs(product.nombre)), 350, 250) {
+    const QString nombre = qs(product.nombre);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(6);
@@ -27,12 +26,11 @@ IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const Produc
                          "lbl_ingresar_cantidad"},
                         {QStringLiteral("Producto: %1").arg(nombre), StyleRole::text_label, 12,
                          false, "lbl_producto"},
-                        {QStringLiteral("Unidad: %1").arg(QString::fromStdString(product.unidad)),
+                        {QStringLiteral("Unidad: %1").arg(qs(product.unidad)),
                          StyleRole::info_label, 11, true, "lbl_unidad"},
                     });
 
-    entry_ = make_entry(this, "entry_cantidad_insumo", QStringLiteral("Cantidad de %1").arg(nombre),
-                        QString(), 200, true);
+    entry_ = make_entry(this, "entry_cantidad_insumo", windowTitle(), QString(), 200, true);
     entry_->setFont(Theme::font(18, true));
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
 
@@ -43,10 +41,7 @@ IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const Produc
     layout->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &IngredientQuantityDialog::confirmar);
     connect(entry_, &QLineEdit::returnPressed, this, &IngredientQuantityDialog::confirmar);
-
-    show();
-    activateWindow();
-    entry_->setFocus();
+    focus_soon(entry_);
 }
 
 void IngredientQuantityDialog::confirmar() {
@@ -56,7 +51,7 @@ void IngredientQuantityDialog::confirmar() {
                                   QStringLiteral("Cantidad inválida"));
         return;
     }
-    if (on_confirm_) on_confirm_(*cantidad);
+    emit chosen(*cantidad);
     close();
 }
 

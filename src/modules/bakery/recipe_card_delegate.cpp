@@ -7,6 +7,7 @@
 
 #include "modules/bakery/cell_button_delegate.h"
 #include "modules/bakery/recipe_summary_model.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -50,7 +51,7 @@ void RecipeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing, true);
     painter->setPen(Qt::NoPen);
-    painter->setBrush(QColor(QLatin1String(Theme::BG_ACCENT)));
+    painter->setBrush(theme_color(Theme::BG_ACCENT));
     painter->drawRoundedRect(card, Theme::CORNER_RADIUS, Theme::CORNER_RADIUS);
 
     const QRect load = load_button(option.rect);
@@ -60,12 +61,12 @@ void RecipeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
                           text_area.height() / 2);
     const QRect detail_area(text_area.left(), name_area.bottom() + 1, text_area.width(),
                             text_area.height() - name_area.height());
-    painter->setPen(QColor(QLatin1String(Theme::TEXT_PRIMARY)));
+    painter->setPen(theme_color(Theme::TEXT_PRIMARY));
     painter->setFont(Theme::font(13, true));
     painter->drawText(name_area, Qt::AlignLeft | Qt::AlignVCenter,
                       painter->fontMetrics().elidedText(index.data().toString(), Qt::ElideRight,
                                                         name_area.width()));
-    painter->setPen(QColor(QLatin1String(Theme::TEXT_SECONDARY)));
+    painter->setPen(theme_color(Theme::TEXT_SECONDARY));
     painter->setFont(Theme::font(Theme::FONT_SIZE_SMALL));
     painter->drawText(detail_area, Qt::AlignLeft | Qt::AlignVCenter,
                       index.data(RecipeSummaryModel::DETAIL_ROLE).toString());

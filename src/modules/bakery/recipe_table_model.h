@@ -1,9 +1,8 @@
 #pragma once
 
-#include <vector>
-
 #include <QAbstractTableModel>
-
+#include <vector>
+#include "components/column_table_model.h"
 #include "core/records/bakery_rows.h"
 
 namespace pos {
@@ -11,7 +10,7 @@ namespace pos {
 // The recipe being edited, one row per ingredient line in the order added:
 // name, quantity with its unit, unit cost, line subtotal (bold) and the
 // column of the "✕" that removes the line.
-class RecipeTableModel final : public QAbstractTableModel {
+class RecipeTableModel final : public RowTableModel<RecetaIngrediente> {
     Q_OBJECT
   public:
     enum Column { INGREDIENTE, CANTIDAD, COSTO_UNIT, SUBTOTAL, QUITAR, COLUMN_COUNT };
@@ -20,21 +19,14 @@ class RecipeTableModel final : public QAbstractTableModel {
 
     static int column_width(int column);
 
-    void set_lines(std::vector<RecetaIngrediente> lines);
+    // The lines with one more at the end, or one fewer (a row out of range
+    // changes nothing); the view is told by a reset.
     void append(RecetaIngrediente line);
     void remove(int row);
-    const std::vector<RecetaIngrediente>& lines() const { return lines_; }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
   private:
-    QString text(const RecetaIngrediente& line, int column) const;
-
-    std::vector<RecetaIngrediente> lines_;
+    QString text(const RecetaIngrediente& line, int column) const override;
+    QVariant cell_role(int row, int column, int role) const override;
 };
 
 }  // namespace pos

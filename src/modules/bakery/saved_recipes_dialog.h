@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include <QWidget>
-
+#include <functional>
 #include "core/records/bakery_rows.h"
+#include "ui/modal_dialog.h"
 
 class QLabel;
 class QLineEdit;
@@ -16,17 +15,14 @@ class DatabaseManager;
 class RecipeSummaryModel;
 
 // "Gestión de Recetas": the saved recipes under a name filter, each card
-// with "✎ Cargar" and "🗑". The list is read afresh whenever the filter
-// changes or a recipe is deleted.
-class SavedRecipesDialog final : public QWidget {
+// with "✎ Cargar" (chosen(): the receiver loads the recipe and closes the
+// window, or leaves it open when it could not) and "🗑" (deleted()). The
+// list is read afresh whenever the filter changes or a recipe is deleted.
+class SavedRecipesDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    // Loads the recipe onto the screen; false when it could not (the
-    // window then stays open).
-    using OnLoad = std::function<bool(const RecetaResumen&)>;
-
-    // Shows itself at once, application-modal, centred; does not block.
-    SavedRecipesDialog(QWidget* parent, DatabaseManager& db, OnLoad on_load);
+    // Centred over the application; the caller opens it.
+    SavedRecipesDialog(QWidget* parent, DatabaseManager& db);
 
     QLineEdit* filter_entry() const { return filter_; }
     QListView* list() const { return list_; }
@@ -37,9 +33,11 @@ class SavedRecipesDialog final : public QWidget {
     void cargar(int row);
     void eliminar(int row);
 
+  signals:
+    void chosen(const pos::RecetaResumen& receta);
+
   private:
     DatabaseManager& db_;
-    OnLoad on_load_;
     RecipeSummaryModel* model_ = nullptr;
     QLineEdit* filter_ = nullptr;
     QListView* list_ = nullptr;

@@ -20,6 +20,7 @@
 #include "ui/choice_list_model.h"
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -28,8 +29,6 @@ namespace {
 constexpr int FIELD_WIDTH = 350;
 constexpr int PURCHASE_ROWS = 15;
 constexpr int PURCHASE_ROW_HEIGHT = 26;
-
-QString qs(const std::string& s) { return QString::fromStdString(s); }
 
 QComboBox* make_combo(QWidget* parent, const char* name, const QString& prompt,
                       ChoiceListModel* model) {
@@ -69,9 +68,10 @@ QWidget* make_card(QWidget* parent, const char* name) {
 
 }  // namespace
 
-DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function<void()> on_done)
-    : QWidget(parent), db_(db), on_done_(std::move(on_done)) {
-    prepare_modal(this, "dialogo_deposito", QStringLiteral("Nuevo Registro de Consumo"), 900, 650);
+DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db)
+    : ModalDialog(parent, "dialogo_deposito", QStringLiteral("Nuevo Registro de Consumo"), 900,
+                  650),
+      db_(db) {
     clientes_ = new ChoiceListModel(this);
     productos_ = new ChoiceListModel(this);
     compras_ = new RecentPurchaseModel(this);
@@ -82,9 +82,6 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db, std::function
     layout->addWidget(build_form(), 1);
     layout->addWidget(build_purchases(), 1);
     load_choices();
-
-    show();
-    activateWindow();
 }
 
 QWidget* DepositDialog::build_form() {
@@ -92,14 +89,12 @@ QWidget* DepositDialog::build_form() {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(25, 20, 25, 20);
     layout->setSpacing(8);
-    QLabel* title = Theme::make_label(card, QStringLiteral("Registrar Depósito"),
-                                      StyleRole::primary_label, 18, true);
-    title->setObjectName(QStringLiteral("lbl_registrar_deposito"));
-    layout->addWidget(title);
+    layout->addWidget(make_label(card, QStringLiteral("Registrar Depósito"),
+                                 StyleRole::primary_label, 18, true, "lbl_registrar_deposito"));
     layout->addSpacing(8);
 
     const auto caption = [&](const QString& text) {
-        layout->addWidget(Theme::make_label(card, text, StyleRole::text_label, 12, true));
+        layout->addWidget(make_label(card, text, StyleRole::text_label, 12, true));
     };
     caption(QStringLiteral("1. Seleccione Cliente:"));
     combo_cliente_ =
@@ -149,10 +144,8 @@ QWidget* DepositDialog::build_purchases() {
     auto* layout = new QVBoxLayout(card);
     layout->setContentsMargins(12, 20, 12, 20);
     layout->setSpacing(8);
-    QLabel* title = Theme::make_label(card, QStringLiteral("Compras Recientes del Cliente"),
-                                      StyleRole::secondary_label, 14, true);
-    title->setObjectName(QStringLiteral("lbl_compras_recientes"));
-    layout->addWidget(title);
+    layout->addWidget(make_label(card, QStringLiteral("Compras Recientes del Cliente"),
+                                 StyleRole::secondary_label, 14, true, "lbl_compras_recientes"));
 
     tabla_compras_ = new QTableView(card);
     tabla_compras_->setObjectName(QStringLiteral("tabla_compras_recientes"));
@@ -173,11 +166,9 @@ QWidget* DepositDialog::build_purchases() {
     tabla_compras_->setMinimumHeight(PURCHASE_ROWS * PURCHASE_ROW_HEIGHT + 40);
     layout->addWidget(tabla_compras_, 1);
 
-    QLabel* hint =
-        Theme::make_label(card, QStringLiteral("💡 Doble clic para cargar datos automáticamente"),
-                          StyleRole::primary_label, 9);
-    hint->setObjectName(QStringLiteral("lbl_hint_doble_clic"));
-    layout->addWidget(hint);
+    layout->addWidget(make_label(card,
+                                 QStringLiteral("💡 Doble clic para cargar datos automáticamente"),
+                                 StyleRole::primary_label, 9, false, "lbl_hint_doble_clic"));
 
     connect(tabla_compras_, &QTableView::doubleClicked, this,
             [this](const QModelIndex& i) { use_purchase(i.row()); });
@@ -214,7 +205,7 @@ void DepositDialog::load_purchases(int client_row) {
     const auto cliente = clientes_->id_at(client_row);
     if (!cliente) return;
     try {
-        compras_->set_rows(db_.get_client_recent_purchases(*cliente));
+        compras_->show_purchases(db_.get_client_recent_purchases(*cliente));
     } catch (const std::exception& e) {
         // Only a help for filling the form: the form works without it.
         db_.logger()->error("Error cargando compras recientes: {}", e.what());
@@ -223,7 +214,7 @@ void DepositDialog::load_purchases(int client_row) {
 
 void DepositDialog::use_purchase(int row) {
     if (row < 0 || row >= compras_->rowCount()) return;
-    const CompraRecienteRow& compra = compras_->rows()[static_cast<std::size_t>(row)];
+    const CompraRecienteRow& compra = compras_->row_at(row);
     const int choice = productos_->find(compra.producto_id, qs(compra.producto_nombre));
     if (choice >= 0) combo_producto_->setCurrentIndex(choice);
     entry_cantidad_->setText(written_quantity(compra.cantidad));
@@ -256,7 +247,7 @@ void DepositDialog::confirmar() {
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), qs(r.message));
-    if (on_done_) on_done_();
+    emit saved();
     close();
 }
 

@@ -1,8 +1,6 @@
 #pragma once
 
-#include <functional>
-
-#include <QWidget>
+#include "ui/modal_dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,16 +14,16 @@ class RecentPurchaseModel;
 
 // "Nuevo Registro de Consumo": a deposit for a client, typed in or filled
 // from one of the client's recent purchases (double click). A deposit the
-// store accepts closes the window and runs `on_done`.
+// store accepts emits saved() and closes the window.
 //
 // Object names: "combo_cliente", "combo_producto", "entry_cantidad",
 // "entry_notas", "btn_limpiar", "btn_confirmar_deposito",
 // "tabla_compras_recientes".
-class DepositDialog final : public QWidget {
+class DepositDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    // Shows itself at once, application-modal, centred; does not block.
-    DepositDialog(QWidget* parent, DatabaseManager& db, std::function<void()> on_done);
+    // Centred over the application; the caller opens it.
+    DepositDialog(QWidget* parent, DatabaseManager& db);
 
     QComboBox* client_combo() const { return combo_cliente_; }
     QComboBox* product_combo() const { return combo_producto_; }
@@ -47,7 +45,6 @@ class DepositDialog final : public QWidget {
     void load_choices();
 
     DatabaseManager& db_;
-    std::function<void()> on_done_;
     ChoiceListModel* clientes_ = nullptr;
     ChoiceListModel* productos_ = nullptr;
     RecentPurchaseModel* compras_ = nullptr;

@@ -3,86 +3,51 @@
 #include <array>
 
 #include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 namespace {
 
-struct ColumnDef {
-    const char* title;
-    int width;
-};
-
-const std::array<ColumnDef, DepositTableModel::COLUMN_COUNT> COLUMNS = {{
-    {"ID", 50},
-    {"Cliente", 180},
-    {"Licor", 200},
-    {"Total", 70},
-    {"Despachado", 115},
-    {"En Reserva", 115},
-    {"F. Registro", 145},
-    {"Estado", 105},
+const std::array<TableColumn, DepositTableModel::COLUMN_COUNT> COLUMNS = {{
+    {"ID", 50, Qt::AlignCenter},
+    {"Cliente", 180, Qt::AlignCenter},
+    {"Licor", 200, Qt::AlignCenter},
+    {"Total", 70, Qt::AlignCenter},
+    {"Despachado", 115, Qt::AlignCenter},
+    {"En Reserva", 115, Qt::AlignCenter},
+    {"F. Registro", 145, Qt::AlignCenter},
+    {"Estado", 105, Qt::AlignCenter},
 }};
-
-bool valid_column(int c) { return c >= 0 && c < DepositTableModel::COLUMN_COUNT; }
-
-QString text(const DepositoRow& r, int column) {
-    switch (column) {
-        case DepositTableModel::ID:
-            return QString::number(r.deposito_id);
-        case DepositTableModel::CLIENTE:
-            return QString::fromStdString(r.cliente);
-        case DepositTableModel::LICOR:
-            return QString::fromStdString(r.producto);
-        case DepositTableModel::TOTAL:
-            return written_quantity(r.cantidad_total);
-        case DepositTableModel::DESPACHADO:
-            return written_quantity(r.cantidad_entregada);
-        case DepositTableModel::EN_RESERVA:
-            return written_quantity(r.en_reserva);
-        case DepositTableModel::FECHA:
-            return QString::fromStdString(r.fecha_registro);
-        case DepositTableModel::ESTADO:
-            return QString::fromStdString(r.estado);
-        default:
-            return QString();
-    }
-}
 
 }  // namespace
 
-DepositTableModel::DepositTableModel(QObject* parent) : QAbstractTableModel(parent) {}
+DepositTableModel::DepositTableModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
 
 int DepositTableModel::column_width(int column) {
-    return valid_column(column) ? COLUMNS[column].width : 0;
+    return ColumnTableModel::column_width(COLUMNS, column);
 }
 
-void DepositTableModel::set_rows(std::vector<DepositoRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
-}
-
-int DepositTableModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int DepositTableModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant DepositTableModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || !valid_column(index.column())) return {};
-    if (role == Qt::DisplayRole)
-        return text(rows_[static_cast<std::size_t>(index.row())], index.column());
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
-    return {};
-}
-
-QVariant DepositTableModel::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation != Qt::Horizontal || !valid_column(section)) return {};
-    if (role == Qt::DisplayRole) return QString::fromUtf8(COLUMNS[section].title);
-    if (role == Qt::TextAlignmentRole) return static_cast<int>(Qt::AlignCenter);
-    return {};
+QString DepositTableModel::text(const DepositoRow& r, int column) const {
+    switch (column) {
+        case ID:
+            return QString::number(r.deposito_id);
+        case CLIENTE:
+            return qs(r.cliente);
+        case LICOR:
+            return qs(r.producto);
+        case TOTAL:
+            return written_quantity(r.cantidad_total);
+        case DESPACHADO:
+            return written_quantity(r.cantidad_entregada);
+        case EN_RESERVA:
+            return written_quantity(r.en_reserva);
+        case FECHA:
+            return qs(r.fecha_registro);
+        case ESTADO:
+            return qs(r.estado);
+        default:
+            return QString();
+    }
 }
 
 }  // namespace pos

@@ -1,16 +1,15 @@
 #pragma once
 
-#include <vector>
-
 #include <QAbstractTableModel>
-
+#include <vector>
+#include "components/column_table_model.h"
 #include "core/records/liquor_rows.h"
 
 namespace pos {
 
 // The deposits as get_liquor_deposits returns them, in its order; eight
 // centred columns (the repeated id is not shown).
-class DepositTableModel final : public QAbstractTableModel {
+class DepositTableModel final : public RowTableModel<DepositoRow> {
     Q_OBJECT
   public:
     enum Column { ID, CLIENTE, LICOR, TOTAL, DESPACHADO, EN_RESERVA, FECHA, ESTADO, COLUMN_COUNT };
@@ -19,17 +18,8 @@ class DepositTableModel final : public QAbstractTableModel {
 
     static int column_width(int column);
 
-    void set_rows(std::vector<DepositoRow> rows);
-    const std::vector<DepositoRow>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
-
   private:
-    std::vector<DepositoRow> rows_;
+    QString text(const DepositoRow& r, int column) const override;
 };
 
 }  // namespace pos

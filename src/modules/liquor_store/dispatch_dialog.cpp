@@ -3,20 +3,20 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 #include <QVBoxLayout>
 
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
 
-DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow deposito,
-                               std::function<void()> on_done)
-    : QWidget(parent), db_(db), deposito_(std::move(deposito)), on_done_(std::move(on_done)) {
-    prepare_modal(this, "dialogo_despacho", QStringLiteral("Procesar Despacho"), 400, 300);
+DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow deposito)
+    : ModalDialog(parent, "dialogo_despacho", QStringLiteral("Procesar Despacho"), 400, 300),
+      db_(db),
+      deposito_(std::move(deposito)) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(15, 15, 15, 15);
     auto* card = new QWidget(this);
@@ -31,10 +31,10 @@ DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow
         {
             {QStringLiteral("Despachar Producto"), StyleRole::primary_label, 16, true,
              "lbl_despachar_producto"},
-            {QStringLiteral("Cliente: %1").arg(QString::fromStdString(deposito_.cliente)),
-             StyleRole::text_label, 11, false, "lbl_cliente"},
-            {QStringLiteral("Licor: %1").arg(QString::fromStdString(deposito_.producto)),
-             StyleRole::text_label, 11, false, "lbl_licor"},
+            {QStringLiteral("Cliente: %1").arg(qs(deposito_.cliente)), StyleRole::text_label, 11,
+             false, "lbl_cliente"},
+            {QStringLiteral("Licor: %1").arg(qs(deposito_.producto)), StyleRole::text_label, 11,
+             false, "lbl_licor"},
             {QStringLiteral("Disponible: %1").arg(written_quantity(deposito_.en_reserva)),
              StyleRole::success_label, 14, true, "lbl_disponible"},
             {QStringLiteral("Cantidad a entregar ahora:"), StyleRole::secondary_label, 11, false,
@@ -51,13 +51,7 @@ DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow
     layout->addWidget(ok);
     connect(ok, &QPushButton::clicked, this, &DispatchDialog::confirmar);
     connect(entry_, &QLineEdit::returnPressed, this, &DispatchDialog::confirmar);
-
-    show();
-    // The window manager may still be mapping the window: ask again shortly.
-    QTimer::singleShot(100, this, [this] {
-        activateWindow();
-        entry_->setFocus();
-    });
+    focus_soon(entry_);
 }
 
 void DispatchDialog::confirmar() {
@@ -74,11 +68,11 @@ void DispatchDialog::confirmar() {
     }
     const Result r = db_.dispatch_liquor(deposito_.deposito_id, Value(*cantidad));
     if (!r.ok) {
-        dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        dialogs.error(this, QStringLiteral("Error"), qs(r.message));
         return;
     }
-    dialogs.info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));
-    if (on_done_) on_done_();
+    dialogs.info(this, QStringLiteral("Éxito"), qs(r.message));
+    emit saved();
     close();
 }
 

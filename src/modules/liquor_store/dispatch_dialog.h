@@ -1,10 +1,9 @@
 #pragma once
 
-#include <functional>
-
 #include <QWidget>
-
+#include <functional>
 #include "core/records/liquor_rows.h"
+#include "ui/modal_dialog.h"
 
 class QLineEdit;
 
@@ -13,14 +12,13 @@ namespace pos {
 class DatabaseManager;
 
 // "Procesar Despacho": hands out part or all of what a deposit still holds.
-// A hand-out the store accepts closes the window and runs `on_done`; a
+// A hand-out the store accepts emits saved() and closes the window; a
 // refused one keeps the window open with the reason.
-class DispatchDialog final : public QWidget {
+class DispatchDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    // Shows itself at once, application-modal, centred; does not block.
-    DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow deposito,
-                   std::function<void()> on_done);
+    // Centred over the application; the caller opens it.
+    DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow deposito);
 
     QLineEdit* entry() const { return entry_; }
     // "CONFIRMAR ENTREGA" and Return in the entry.
@@ -29,7 +27,6 @@ class DispatchDialog final : public QWidget {
   private:
     DatabaseManager& db_;
     DepositoRow deposito_;
-    std::function<void()> on_done_;
     QLineEdit* entry_ = nullptr;
 };
 

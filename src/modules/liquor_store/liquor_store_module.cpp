@@ -19,6 +19,7 @@
 #include "modules/liquor_store/dispatch_dialog.h"
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -114,10 +115,9 @@ QWidget* LiquorStoreModule::build_list() {
 
     auto* actions = new QVBoxLayout;
     actions->setSpacing(10);
-    QLabel* caption =
-        Theme::make_label(card, QStringLiteral("GESTIÓN"), StyleRole::secondary_label, 10, true);
-    caption->setObjectName(QStringLiteral("lbl_gestion"));
-    actions->addWidget(caption, 0, Qt::AlignHCenter);
+    actions->addWidget(make_label(card, QStringLiteral("GESTIÓN"), StyleRole::secondary_label, 10,
+                                  true, "lbl_gestion"),
+                       0, Qt::AlignHCenter);
     QPushButton* dispatch = Theme::make_button(card, {.text = QStringLiteral("DESPACHAR"),
                                                       .role = StyleRole::primary_button,
                                                       .object_name = "btn_despachar",
@@ -158,17 +158,24 @@ void LiquorStoreModule::despachar() {
                         QStringLiteral("Seleccione una cuenta de consumo"));
         return;
     }
-    const DepositoRow row = model_->rows()[static_cast<std::size_t>(selected.first().row())];
+    const DepositoRow row = model_->row_at(selected.first().row());
     if (row.estado == "Finalizado") {
         dialogs.info(this, QStringLiteral("Aviso"),
                      QStringLiteral("Esta cuenta ya ha sido despachada en su totalidad."));
         return;
     }
-    dispatch_ = new DispatchDialog(this, db_, row, [this] { load_deposits(); });
+    dispatch_ = new DispatchDialog(this, db_, row);
+    open_reloading(dispatch_);
 }
 
 void LiquorStoreModule::registrar_consumo() {
-    deposit_ = new DepositDialog(this, db_, [this] { load_deposits(); });
+    deposit_ = new DepositDialog(this, db_);
+    open_reloading(deposit_);
+}
+
+void LiquorStoreModule::open_reloading(ModalDialog* dialog) {
+    connect(dialog, &ModalDialog::saved, this, &LiquorStoreModule::load_deposits);
+    dialog->open();
 }
 
 }  // namespace pos

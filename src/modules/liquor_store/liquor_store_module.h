@@ -12,6 +12,7 @@ class DatabaseManager;
 class DepositDialog;
 class DepositTableModel;
 class DispatchDialog;
+class ModalDialog;
 
 // Consumption accounts of the liquor store: bottles a client has paid for
 // and keeps in the shop, what was handed out and what is still held. New
@@ -42,6 +43,8 @@ class LiquorStoreModule final : public QWidget {
     void build_ui();
     QWidget* build_header();
     QWidget* build_list();
+    // Opens `dialog`; what it stores reloads the list.
+    void open_reloading(ModalDialog* dialog);
 
     DatabaseManager& db_;
     DepositTableModel* model_ = nullptr;

@@ -1,16 +1,18 @@
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include <QAbstractTableModel>
-
+#include "components/column_table_model.h"
 #include "core/records/liquor_rows.h"
 
 namespace pos {
 
 // A client's recent purchases that can be kept on deposit, in the order
-// returned: quantity, product, ticket, date.
-class RecentPurchaseModel final : public QAbstractTableModel {
+// returned: quantity, product, ticket, date; each cell's whole text is its
+// tool tip (the columns are narrow).
+class RecentPurchaseModel final : public RowTableModel<CompraRecienteRow> {
     Q_OBJECT
   public:
     enum Column { CANT, PRODUCTO, TICKET, FECHA, COLUMN_COUNT };
@@ -19,19 +21,13 @@ class RecentPurchaseModel final : public QAbstractTableModel {
 
     static int column_width(int column);
 
-    // Leaves out the purchases of units never kept on deposit.
-    void set_rows(const std::vector<CompraRecienteRow>& rows);
+    // Shows `rows` but the purchases of units never kept on deposit.
+    void show_purchases(const std::vector<CompraRecienteRow>& rows);
     void clear();
-    const std::vector<CompraRecienteRow>& rows() const { return rows_; }
-
-    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
-    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
-    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-    QVariant headerData(int section, Qt::Orientation orientation,
-                        int role = Qt::DisplayRole) const override;
 
   private:
-    std::vector<CompraRecienteRow> rows_;
+    QString text(const CompraRecienteRow& r, int column) const override;
+    QVariant cell_role(int row, int column, int role) const override;
 };
 
 // True for the units never kept on deposit ("Kilogramo", "Libra", ...).

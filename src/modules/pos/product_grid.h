@@ -80,6 +80,3 @@ class ProductGrid final : public QListView {
 };
 
 }  // namespace pos
-
-// Lets QSignalSpy and queued connections carry a product.
-Q_DECLARE_METATYPE(pos::ProductRow)

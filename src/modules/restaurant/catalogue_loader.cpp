@@ -1,9 +1,6 @@
 #include "modules/restaurant/catalogue_loader.h"
 
-#include <exception>
-
 #include <spdlog/logger.h>
-#include <QPointer>
 
 #include "components/product_catalogue.h"
 #include "core/database_manager.h"
@@ -14,7 +11,7 @@ namespace pos {
 CatalogueLoader::CatalogueLoader(DatabaseManager& db, QObject* parent) : QObject(parent), db_(db) {}
 
 CatalogueLoader::~CatalogueLoader() {
-    if (worker_.joinable()) worker_.join();
+    if (reading_.valid()) reading_.wait();
 }
 
 void CatalogueLoader::reload() {
@@ -23,31 +20,32 @@ void CatalogueLoader::reload() {
         return;
     }
     running_ = true;
-    if (worker_.joinable()) worker_.join();  // the last read, already done
-    QPointer<CatalogueLoader> self(this);
+    auto released = std::make_shared<std::promise<void>>();
+    reading_ = released->get_future();
     DatabaseManager& db = db_;
-    worker_ = std::thread([self, &db] {
-        std::shared_ptr<const ProductCatalogue> fresh;
-        std::string error;
-        try {
-            fresh =
-                std::make_shared<const ProductCatalogue>(db.get_products(), db.get_categories());
-        } catch (const std::exception& e) {
-            error = e.what();
-        }
-        post_to_gui([self, fresh, error] {
-            if (self) self->finish(fresh, error);
-        });
-    });
+    run_then<Catalogue>(
+        this,
+        [&db, released]() -> Catalogue {
+            // Told however the read ends: this loader may be waiting to go.
+            try {
+                Catalogue fresh = std::make_shared<const ProductCatalogue>(db.get_products(),
+                                                                           db.get_categories());
+                released->set_value();
+                return fresh;
+            } catch (...) {
+                released->set_value();
+                throw;
+            }
+        },
+        [this](const Outcome<Catalogue>& outcome) { finish(outcome); });
 }
 
-void CatalogueLoader::finish(std::shared_ptr<const ProductCatalogue> fresh,
-                             const std::string& error) {
+void CatalogueLoader::finish(const Outcome<Catalogue>& outcome) {
     running_ = false;
-    if (fresh) {
-        current_ = std::move(fresh);
+    if (outcome.value) {
+        current_ = *outcome.value;
     } else {
-        db_.logger()->error("Error cargando productos: {}", error);
+        db_.logger()->error("Error cargando productos: {}", outcome.error);
     }
     emit loaded();
     if (again_) {

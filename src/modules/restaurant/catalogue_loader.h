@@ -1,10 +1,11 @@
 #pragma once
 
+#include <future>
 #include <memory>
-#include <string>
-#include <thread>
 
 #include <QObject>
+
+#include "ui/background_wait.h"
 
 namespace pos {
 
@@ -18,12 +19,14 @@ class ProductCatalogue;
 class CatalogueLoader final : public QObject {
     Q_OBJECT
   public:
+    using Catalogue = std::shared_ptr<const ProductCatalogue>;
+
     CatalogueLoader(DatabaseManager& db, QObject* parent = nullptr);
-    // Waits for a read in flight: it still uses the manager.
+    // Waits until a read in flight is done with the manager.
     ~CatalogueLoader() override;
 
     // The latest read; nullptr until the first one has landed.
-    std::shared_ptr<const ProductCatalogue> current() const { return current_; }
+    Catalogue current() const { return current_; }
     // Starts a read, or one more after the read in flight.
     void reload();
     bool loading() const { return running_; }
@@ -32,11 +35,12 @@ class CatalogueLoader final : public QObject {
     void loaded();
 
   private:
-    void finish(std::shared_ptr<const ProductCatalogue> fresh, const std::string& error);
+    void finish(const Outcome<Catalogue>& outcome);
 
     DatabaseManager& db_;
-    std::shared_ptr<const ProductCatalogue> current_;
-    std::thread worker_;
+    Catalogue current_;
+    // Ready once the read in flight no longer touches the manager.
+    std::future<void> reading_;
     bool running_ = false;
     bool again_ = false;
 };

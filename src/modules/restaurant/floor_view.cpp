@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 
 #include "modules/restaurant/restaurant_text.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -14,12 +15,8 @@ namespace pos {
 
 namespace {
 
-using restaurant::make_label;
-
-// A line of a card: centred.
-QLabel* card_label(QWidget* parent, const char* name, int size, bool bold, StyleRole role,
-                   bool italic = false) {
-    QLabel* label = make_label(parent, QString(), name, Theme::font(size, bold, italic), role);
+// The lines of a card are centred.
+QLabel* centred(QLabel* label) {
     label->setAlignment(Qt::AlignCenter);
     return label;
 }
@@ -37,22 +34,26 @@ class TableCard final : public QFrame {
         auto* layout = new QVBoxLayout(this);
         layout->setContentsMargins(12, 12, 12, 12);
         layout->setSpacing(2);
-        badge_ = card_label(this, "lbl_estado_mesa", 10, true, StyleRole::success_badge);
+        badge_ = centred(
+            make_label(this, QString(), StyleRole::success_badge, 10, true, "lbl_estado_mesa"));
         layout->addWidget(badge_, 0, Qt::AlignHCenter);
         layout->addSpacing(4);
-        auto* caption = card_label(this, "lbl_mesa_caption", 12, false, StyleRole::secondary_label);
-        caption->setText(QStringLiteral("MESA"));
-        layout->addWidget(caption);
-        numero_ = card_label(this, "lbl_numero_mesa", 32, true, StyleRole::primary_label);
+        layout->addWidget(
+            centred(make_label(this, QStringLiteral("MESA"), StyleRole::secondary_label, 12, false,
+                               "lbl_mesa_caption")));
+        numero_ = centred(
+            make_label(this, QString(), StyleRole::primary_label, 32, true, "lbl_numero_mesa"));
         layout->addWidget(numero_);
-        ubicacion_ =
-            card_label(this, "lbl_ubicacion_mesa", 12, false, StyleRole::muted_label, true);
+        ubicacion_ = centred(
+            make_label(this, QString(), StyleRole::muted_label, 12, false, "lbl_ubicacion_mesa"));
+        ubicacion_->setFont(Theme::font(12, false, /*italic=*/true));
         layout->addWidget(ubicacion_);
         reserva_caption_ =
-            card_label(this, "lbl_reserva_caption", 10, false, StyleRole::danger_label);
-        reserva_caption_->setText(QStringLiteral("A nombre de:"));
+            centred(make_label(this, QStringLiteral("A nombre de:"), StyleRole::danger_label, 10,
+                               false, "lbl_reserva_caption"));
         layout->addWidget(reserva_caption_);
-        reserva_ = card_label(this, "lbl_reserva_nombre", 13, true, StyleRole::primary_label);
+        reserva_ = centred(
+            make_label(this, QString(), StyleRole::primary_label, 13, true, "lbl_reserva_nombre"));
         layout->addWidget(reserva_);
         layout->addStretch(1);
         button_ = Theme::make_button(
@@ -128,8 +129,8 @@ QWidget* FloorView::build_header() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->addWidget(make_label(header, QStringLiteral("Panel de Control de Mesas"),
-                              "lbl_titulo_mesas", Theme::font(Theme::FONT_SIZE_XL, true),
-                              StyleRole::primary_label));
+                              StyleRole::primary_label, Theme::FONT_SIZE_XL, true,
+                              "lbl_titulo_mesas"));
     row->addStretch(1);
 
     struct Entry {
@@ -142,8 +143,8 @@ QWidget* FloorView::build_header() {
         auto* dot = new QWidget(header);
         dot->setFixedSize(12, 12);
         Theme::set_role(dot, e.dot);
-        QLabel* label = make_label(header, restaurant::mesa_look(e.estado).legend, nullptr,
-                                   Theme::font(12), StyleRole::text_label);
+        QLabel* label =
+            make_label(header, restaurant::mesa_look(e.estado).legend, StyleRole::text_label, 12);
         label->setObjectName(QStringLiteral("legend_") + QLatin1String(e.estado));
         row->addSpacing(12);
         row->addWidget(dot);

@@ -11,16 +11,12 @@
 #include "core/database_manager.h"
 #include "modules/restaurant/restaurant_text.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/ui_components.h"
 
 namespace pos {
 
 namespace {
-
-// A line of a card, filled when the card is.
-QLabel* card_label(QWidget* parent, const char* name, int size, bool bold, StyleRole role) {
-    return restaurant::make_label(parent, QString(), name, Theme::font(size, bold), role);
-}
 
 QString text_of(const RowRecord& r, const char* key) {
     const Value* v = r.find(key);
@@ -90,20 +86,22 @@ class OrderCard final : public QFrame {
         Theme::set_role(strip, StyleRole::primary_strip);
         auto* strip_layout = new QVBoxLayout(strip);
         strip_layout->setContentsMargins(12, 0, 12, 0);
-        header_ = card_label(strip, "lbl_orden_header", 12, true, StyleRole::inverse_label);
+        header_ =
+            make_label(strip, QString(), StyleRole::inverse_label, 12, true, "lbl_orden_header");
         strip_layout->addWidget(header_);
         layout->addWidget(strip);
 
         auto* body = new QVBoxLayout();
         body->setContentsMargins(12, 6, 12, 0);
         body->setSpacing(4);
-        mesa_ = card_label(this, "lbl_orden_mesa", 18, true, StyleRole::text_label);
-        ubicacion_ = card_label(this, "lbl_orden_ubicacion", 11, false, StyleRole::muted_label);
-        mesero_ = card_label(this, "lbl_orden_mesero", 10, false, StyleRole::text_label);
-        lineas_ = card_label(this, "lbl_orden_lineas", 11, false, StyleRole::text_label);
+        mesa_ = make_label(this, QString(), StyleRole::text_label, 18, true, "lbl_orden_mesa");
+        ubicacion_ =
+            make_label(this, QString(), StyleRole::muted_label, 11, false, "lbl_orden_ubicacion");
+        mesero_ = make_label(this, QString(), StyleRole::text_label, 10, false, "lbl_orden_mesero");
+        lineas_ = make_label(this, QString(), StyleRole::text_label, 11, false, "lbl_orden_lineas");
         lineas_->setWordWrap(true);
         lineas_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        espera_ = card_label(this, "lbl_orden_espera", 10, true, StyleRole::muted_label);
+        espera_ = make_label(this, QString(), StyleRole::muted_label, 10, true, "lbl_orden_espera");
         for (QLabel* l : {mesa_, ubicacion_, mesero_}) body->addWidget(l);
         body->addSpacing(4);
         body->addWidget(lineas_);
@@ -159,10 +157,8 @@ OrderBoard::OrderBoard(QWidget* parent, DatabaseManager& db, const BoardDef& def
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(15);
-    auto* title =
-        card_label(this, "lbl_titulo_board", Theme::FONT_SIZE_XL, true, StyleRole::primary_label);
-    title->setText(def.heading);
-    layout->addWidget(title);
+    layout->addWidget(make_label(this, def.heading, StyleRole::primary_label, Theme::FONT_SIZE_XL,
+                                 true, "lbl_titulo_board"));
 
     empty_ = new EmptyState(this, def.empty_title, def.empty_subtitle, def.empty_icon);
     empty_->setObjectName("estado_sin_pedidos");

@@ -1,47 +1,37 @@
 #include "modules/restaurant/order_lines_model.h"
 
+#include <array>
+
 #include <QBrush>
-#include <QColor>
 #include <QFont>
 
 #include "modules/restaurant/restaurant_text.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
 
-OrderLinesModel::OrderLinesModel(QObject* parent) : QAbstractTableModel(parent) {}
+namespace {
 
-void OrderLinesModel::set_rows(std::vector<OrdenDetalleRow> rows) {
-    beginResetModel();
-    rows_ = std::move(rows);
-    endResetModel();
+// The order window hides the header.
+const std::array<TableColumn, OrderLinesModel::COLUMN_COUNT> COLUMNS = {{
+    {"Producto", 0, Qt::AlignLeft | Qt::AlignVCenter},
+    {"Subtotal", 0, Qt::AlignRight | Qt::AlignVCenter},
+}};
+
+}  // namespace
+
+OrderLinesModel::OrderLinesModel(QObject* parent) : RowTableModel(COLUMNS, parent) {}
+
+QString OrderLinesModel::text(const OrdenDetalleRow& line, int column) const {
+    return column == SUBTOTAL ? restaurant::dollars(line.cantidad * line.precio)
+                              : restaurant::line_text(line);
 }
 
-int OrderLinesModel::rowCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
-}
-
-int OrderLinesModel::columnCount(const QModelIndex& parent) const {
-    return parent.isValid() ? 0 : COLUMN_COUNT;
-}
-
-QVariant OrderLinesModel::data(const QModelIndex& index, int role) const {
-    if (!index.isValid() || index.row() >= rowCount() || index.column() >= COLUMN_COUNT) return {};
-    const OrdenDetalleRow& line = rows_[static_cast<std::size_t>(index.row())];
-    const bool subtotal = index.column() == SUBTOTAL;
-    switch (role) {
-        case Qt::DisplayRole:
-            return subtotal ? restaurant::dollars(line.cantidad * line.precio)
-                            : restaurant::line_text(line);
-        case Qt::FontRole:
-            return Theme::font(13, subtotal);
-        case Qt::ForegroundRole:
-            return QBrush(QColor(QLatin1String(Theme::TEXT_PRIMARY)));
-        case Qt::TextAlignmentRole:
-            return static_cast<int>((subtotal ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
-        default:
-            return {};
-    }
+QVariant OrderLinesModel::cell_role(int, int column, int role) const {
+    if (role == Qt::FontRole) return Theme::font(13, column == SUBTOTAL);
+    if (role == Qt::ForegroundRole) return QBrush(theme_color(Theme::TEXT_PRIMARY));
+    return {};
 }
 
 }  // namespace pos

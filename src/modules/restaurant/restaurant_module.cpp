@@ -54,7 +54,9 @@ void RestaurantModule::build_ui() {
     connect(floor_, &FloorView::table_action, this, &RestaurantModule::table_action);
     kitchen_ = new OrderBoard(tabs_, db_, kitchen_board());
     deliveries_ = new OrderBoard(tabs_, db_, delivery_board());
-    setup_ = new TableSetupView(tabs_, db_, [this] { load_tables(); });
+    setup_ = new TableSetupView(tabs_, db_);
+    connect(setup_, &TableSetupView::saved, this, &RestaurantModule::load_tables);
+    connect(setup_, &TableSetupView::deleted, this, &RestaurantModule::load_tables);
     tabs_->addTab(floor_, TAB_MESAS);
     tabs_->addTab(kitchen_, TAB_COCINA);
     tabs_->addTab(deliveries_, TAB_ENTREGAS);
@@ -166,12 +168,13 @@ void RestaurantModule::open_active_order(const MesaRow& shown) {
     load_tables();
 }
 
-OrderWindow* RestaurantModule::open_order_window(std::int64_t orden_id, std::int64_t mesa_id) {
-    if (order_window_) order_window_->close();
-    order_window_ = new OrderWindow(this, db_, orden_id, mesa_id,
-                                    {catalogue_, [this] { load_tables(); }, cobrar_});
-    order_window_->show();
-    return order_window_;
+OrderDialog* RestaurantModule::open_order_window(std::int64_t orden_id, std::int64_t mesa_id) {
+    if (order_dialog_) order_dialog_->close();
+    auto* dialog = new OrderDialog(this, db_, orden_id, mesa_id, {catalogue_, cobrar_});
+    connect(dialog, &ModalDialog::saved, this, &RestaurantModule::load_tables);
+    order_dialog_ = dialog;
+    dialog->open();
+    return dialog;
 }
 
 }  // namespace pos

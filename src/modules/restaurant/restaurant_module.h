@@ -7,7 +7,7 @@
 #include <QWidget>
 
 #include "core/records/restaurant_rows.h"
-#include "modules/restaurant/order_window.h"
+#include "modules/restaurant/order_dialog.h"
 #include "ui/icon_renderer.h"
 
 class QTabWidget;
@@ -31,7 +31,7 @@ class TableSetupView;
 // already moved on), which the screen then says.
 //
 // Object names: "restaurant_module", "tabs_restaurante"; the parts name
-// their own controls (FloorView, OrderBoard, TableSetupView, OrderWindow).
+// their own controls (FloorView, OrderBoard, TableSetupView, OrderDialog).
 class RestaurantModule final : public QWidget {
     Q_OBJECT
   public:
@@ -50,8 +50,8 @@ class RestaurantModule final : public QWidget {
     void load_tables();
     // A card's button, for the table as the card showed it.
     void table_action(const MesaRow& shown);
-    // Shows the order window (modal, not blocking).
-    OrderWindow* open_order_window(std::int64_t orden_id, std::int64_t mesa_id);
+    // Opens the order window (modal, not blocking).
+    OrderDialog* open_order_window(std::int64_t orden_id, std::int64_t mesa_id);
 
     QTabWidget* tabs() const { return tabs_; }
     FloorView* floor() const { return floor_; }
@@ -78,7 +78,7 @@ class RestaurantModule final : public QWidget {
     TableSetupView* setup_ = nullptr;
     QTimer* timer_ = nullptr;
     CatalogueLoader* catalogue_ = nullptr;
-    QPointer<OrderWindow> order_window_;
+    QPointer<OrderDialog> order_dialog_;
 };
 
 }  // namespace pos

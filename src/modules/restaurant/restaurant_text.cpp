@@ -3,21 +3,11 @@
 #include <exception>
 
 #include <spdlog/logger.h>
-#include <QLabel>
 
 #include "components/product_catalogue.h"
 #include "core/database_manager.h"
 
 namespace pos::restaurant {
-
-QLabel* make_label(QWidget* parent, const QString& text, const char* name, const QFont& font,
-                   StyleRole role) {
-    auto* label = new QLabel(text, parent);
-    if (name != nullptr) label->setObjectName(QLatin1String(name));
-    label->setFont(font);
-    Theme::set_role(label, role);
-    return label;
-}
 
 MesaLook mesa_look(const std::string& estado) {
     if (estado == "disponible") {

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include <QFont>
 #include <QString>
 
 #include "core/base/money.h"
@@ -13,20 +12,12 @@
 #include "core/records/restaurant_rows.h"
 #include "ui/theme.h"
 
-class QLabel;
-class QWidget;
-
 namespace pos {
 
 class DatabaseManager;
 
 // Texts and looks the restaurant's floor, boards and windows share.
 namespace restaurant {
-
-// A label as every part of this screen builds one: text, object name (none
-// when nullptr), font and role.
-QLabel* make_label(QWidget* parent, const QString& text, const char* name, const QFont& font,
-                   StyleRole role);
 
 // The tab titles, in their order; the refresh tells the shown tab by them.
 inline const QString TAB_MESAS = QStringLiteral("Vista de Mesas");

@@ -5,6 +5,7 @@
 
 #include "components/product_catalogue.h"
 #include "core/base/constants.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -18,8 +19,6 @@ QString details(const ProductRow& p) {
         .arg(QString::fromStdString(card_stock_text(p.stock)), QString::fromStdString(p.unidad),
              QString::fromStdString(format_currency(p.precio_venta)));
 }
-
-QColor colour(const char* name) { return QColor(QLatin1String(name)); }
 
 }  // namespace
 
@@ -71,8 +70,8 @@ void SelectorRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
     painter->setRenderHint(QPainter::Antialiasing);
     const QRect r = option.rect;
     const bool hover = option.state & QStyle::State_MouseOver;
-    painter->fillRect(r, colour(hover ? Theme::BG_ACCENT : Theme::BG_SECONDARY));
-    painter->setPen(colour(Theme::BORDER));
+    painter->fillRect(r, theme_color(hover ? Theme::BG_ACCENT : Theme::BG_SECONDARY));
+    painter->setPen(theme_color(Theme::BORDER));
     painter->drawLine(r.bottomLeft(), r.bottomRight());
 
     const QRect button = button_rect(r);
@@ -80,17 +79,17 @@ void SelectorRowDelegate::paint(QPainter* painter, const QStyleOptionViewItem& o
                           r.height() - 16);
     const QFont name_font = Theme::font(12, true);
     painter->setFont(name_font);
-    painter->setPen(colour(Theme::TEXT_PRIMARY));
+    painter->setPen(theme_color(Theme::TEXT_PRIMARY));
     const QString name = QFontMetrics(name_font).elidedText(index.data().toString(), Qt::ElideRight,
                                                             text_area.width());
     painter->drawText(text_area, Qt::AlignLeft | Qt::AlignTop, name);
     painter->setFont(Theme::font(11));
-    painter->setPen(colour(Theme::TEXT_SECONDARY));
+    painter->setPen(theme_color(Theme::TEXT_SECONDARY));
     painter->drawText(text_area, Qt::AlignLeft | Qt::AlignBottom,
                       index.data(SelectorModel::DetailsRole).toString());
 
     painter->setPen(Qt::NoPen);
-    painter->setBrush(colour(hover ? Theme::SUCCESS_HOVER : Theme::SUCCESS));
+    painter->setBrush(theme_color(hover ? Theme::SUCCESS_HOVER : Theme::SUCCESS));
     painter->drawRoundedRect(button, Theme::INPUT_CORNER_RADIUS, Theme::INPUT_CORNER_RADIUS);
     painter->setFont(Theme::font(10, true));
     painter->setPen(QColor(Qt::white));

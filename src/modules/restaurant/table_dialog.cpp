@@ -7,8 +7,8 @@
 #include <QVBoxLayout>
 
 #include "core/database_manager.h"
-#include "modules/restaurant/restaurant_text.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -25,27 +25,19 @@ std::optional<std::string> optional_name(const QString& text) {
 
 }  // namespace
 
-TableDialog::TableDialog(QWidget* parent, DatabaseManager& db, std::optional<MesaRow> editing,
-                         std::function<void()> on_changed)
-    : QDialog(parent), db_(db), editing_(std::move(editing)), on_changed_(std::move(on_changed)) {
-    setObjectName("table_dialog");
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(editing_ ? QStringLiteral("Editar Mesa") : QStringLiteral("Nueva Mesa"));
+TableDialog::TableDialog(QWidget* parent, DatabaseManager& db, std::optional<MesaRow> editing)
+    : ModalDialog(parent, "table_dialog",
+                  editing ? QStringLiteral("Editar Mesa") : QStringLiteral("Nueva Mesa"), 400, 600),
+      db_(db),
+      editing_(std::move(editing)) {
     build_ui();
-    Theme::center_window(this, 400, 600);
     entry_numero_->setFocus();
 }
 
 QLineEdit* TableDialog::add_entry(const char* name, const QString& label, const QString& hint) {
-    QLabel* caption =
-        restaurant::make_label(this, label, nullptr, Theme::font(12, true), StyleRole::text_label);
-    auto* entry = new QLineEdit(this);
-    entry->setObjectName(QLatin1String(name));
-    entry->setAccessibleName(label);
+    QLabel* caption = make_label(this, label, StyleRole::text_label, 12, true);
+    QLineEdit* entry = make_entry(this, name, label, QString(), FIELD_WIDTH);
     entry->setPlaceholderText(hint);
-    Theme::apply_input_style(entry);
-    entry->setFixedWidth(FIELD_WIDTH);
     auto* layout = static_cast<QVBoxLayout*>(this->layout());
     layout->addWidget(caption, 0, Qt::AlignHCenter);
     layout->addWidget(entry, 0, Qt::AlignHCenter);
@@ -58,9 +50,9 @@ void TableDialog::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(40, 30, 40, 30);
     layout->setSpacing(4);
-    layout->addWidget(restaurant::make_label(this, windowTitle(), "lbl_titulo_dialogo",
-                                             Theme::font(20, true), StyleRole::primary_label),
-                      0, Qt::AlignHCenter);
+    layout->addWidget(
+        make_label(this, windowTitle(), StyleRole::primary_label, 20, true, "lbl_titulo_dialogo"),
+        0, Qt::AlignHCenter);
     layout->addSpacing(16);
 
     entry_numero_ = add_entry("entry_numero", QStringLiteral("Número de Mesa"), QString());
@@ -68,8 +60,7 @@ void TableDialog::build_ui() {
     entry_reserva_ = add_entry("entry_reserva", QStringLiteral("Nombre Reserva (Opcional)"),
                                QStringLiteral("Ej: Juan Pérez"));
 
-    layout->addWidget(restaurant::make_label(this, QStringLiteral("Estado"), nullptr,
-                                             Theme::font(12, true), StyleRole::text_label),
+    layout->addWidget(make_label(this, QStringLiteral("Estado"), StyleRole::text_label, 12, true),
                       0, Qt::AlignHCenter);
     combo_estado_ = new QComboBox(this);
     combo_estado_->setObjectName("combo_estado");
@@ -128,7 +119,7 @@ void TableDialog::guardar() {
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));
-    if (on_changed_) on_changed_();
+    emit saved();
     close();
 }
 
@@ -153,7 +144,7 @@ void TableDialog::eliminar() {
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));
-    if (on_changed_) on_changed_();
+    emit deleted();
     close();
 }
 

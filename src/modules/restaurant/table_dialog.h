@@ -1,11 +1,10 @@
 #pragma once
 
-#include <functional>
 #include <optional>
 
 #include <QDialog>
-
 #include "core/records/restaurant_rows.h"
+#include "ui/modal_dialog.h"
 
 class QComboBox;
 class QLineEdit;
@@ -16,17 +15,16 @@ class DatabaseManager;
 
 // The table window: "Nueva Mesa" (empty) or "Editar Mesa" (one row of the
 // set-up list). Saving trims the texts, needs number and location, and shows
-// the store's answer; a saved or deleted table reloads the tables through
-// `on_changed` and closes the window.
+// the store's answer; a stored table emits saved(), a deleted one deleted(),
+// and the window closes.
 //
 // Object names: "table_dialog", "lbl_titulo_dialogo", "entry_numero",
 // "entry_ubicacion", "entry_reserva", "combo_estado", "btn_guardar_mesa",
 // "btn_eliminar_mesa" (only when editing).
-class TableDialog final : public QDialog {
+class TableDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    TableDialog(QWidget* parent, DatabaseManager& db, std::optional<MesaRow> editing,
-                std::function<void()> on_changed);
+    TableDialog(QWidget* parent, DatabaseManager& db, std::optional<MesaRow> editing);
 
     void guardar();
     void eliminar();
@@ -37,7 +35,6 @@ class TableDialog final : public QDialog {
 
     DatabaseManager& db_;
     std::optional<MesaRow> editing_;
-    std::function<void()> on_changed_;
     QLineEdit* entry_numero_ = nullptr;
     QLineEdit* entry_ubicacion_ = nullptr;
     QLineEdit* entry_reserva_ = nullptr;

@@ -12,9 +12,9 @@
 
 #include "core/database_manager.h"
 #include "modules/restaurant/mesa_table_model.h"
-#include "modules/restaurant/restaurant_text.h"
 #include "modules/restaurant/table_dialog.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -26,9 +26,7 @@ constexpr int ROW_HEIGHT = 40;
 
 }  // namespace
 
-TableSetupView::TableSetupView(QWidget* parent, DatabaseManager& db,
-                               std::function<void()> reload_tables)
-    : QWidget(parent), db_(db), reload_tables_(std::move(reload_tables)) {
+TableSetupView::TableSetupView(QWidget* parent, DatabaseManager& db) : QWidget(parent), db_(db) {
     setObjectName("vista_gestion");
     set_icon_factory(this, &icon_factory_);
     auto* layout = new QVBoxLayout(this);
@@ -58,7 +56,7 @@ TableSetupView::TableSetupView(QWidget* parent, DatabaseManager& db,
     // screen), never so much that a smaller screen cuts it off.
     table_->setMinimumHeight(ROW_HEIGHT * (MINIMUM_ROWS + 1) + 4);
     connect(table_, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        if (index.isValid()) open_table_window(model_->row(index.row()));
+        if (index.isValid()) open_table_window(model_->row_at(index.row()));
     });
     connect(table_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &TableSetupView::update_delete_button);
@@ -73,9 +71,9 @@ QWidget* TableSetupView::build_header() {
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
-    row->addWidget(restaurant::make_label(
-        header, QStringLiteral("Administración de Mesas"), "lbl_titulo_gestion",
-        Theme::font(Theme::FONT_SIZE_XL, true), StyleRole::primary_label));
+    row->addWidget(make_label(header, QStringLiteral("Administración de Mesas"),
+                              StyleRole::primary_label, Theme::FONT_SIZE_XL, true,
+                              "lbl_titulo_gestion"));
     row->addStretch(1);
 
     btn_eliminar_ = Theme::make_button(header, {.text = QStringLiteral(" Eliminar Seleccionados"),
@@ -100,8 +98,10 @@ QWidget* TableSetupView::build_header() {
 void TableSetupView::show_tables(std::vector<MesaRow> mesas) { model_->set_rows(std::move(mesas)); }
 
 TableDialog* TableSetupView::open_table_window(std::optional<MesaRow> editing) {
-    auto* dialog = new TableDialog(this, db_, std::move(editing), reload_tables_);
-    dialog->show();
+    auto* dialog = new TableDialog(this, db_, std::move(editing));
+    connect(dialog, &ModalDialog::saved, this, &TableSetupView::saved);
+    connect(dialog, &ModalDialog::deleted, this, &TableSetupView::deleted);
+    dialog->open();
     return dialog;
 }
 
@@ -111,7 +111,7 @@ std::vector<MesaRow> TableSetupView::selected() const {
         rows.push_back(index.row());
     std::sort(rows.begin(), rows.end());
     std::vector<MesaRow> out;
-    for (int r : rows) out.push_back(model_->row(r));
+    for (int r : rows) out.push_back(model_->row_at(r));
     return out;
 }
 
@@ -154,7 +154,7 @@ void TableSetupView::eliminar_seleccionados() {
             this, QStringLiteral("Éxito"),
             QStringLiteral("%1 mesa(s) y sus registros eliminados correctamente").arg(count));
     }
-    if (reload_tables_) reload_tables_();
+    emit deleted();
     update_delete_button();
 }
 

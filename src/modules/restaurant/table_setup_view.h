@@ -1,6 +1,6 @@
 #pragma once
 
-#include <functional>
+#include <optional>
 #include <vector>
 
 #include <QWidget>
@@ -19,23 +19,27 @@ class TableDialog;
 
 // "Gestión de Mesas": the tables in a list (several rows selectable), the
 // table window to add or edit one (double click), and the deletion of the
-// selected rows. After every change the tables are loaded again through
-// `reload_tables` (the module's table load, which refills this list).
+// selected rows. A table stored emits saved(), tables deleted deleted(): the
+// module then loads the tables again, which refills this list.
 //
 // Object names: "vista_gestion", "lbl_titulo_gestion",
 // "btn_eliminar_seleccionados", "btn_agregar_mesa", "tabla_mesas".
 class TableSetupView final : public QWidget {
     Q_OBJECT
   public:
-    TableSetupView(QWidget* parent, DatabaseManager& db, std::function<void()> reload_tables);
+    TableSetupView(QWidget* parent, DatabaseManager& db);
 
     void show_tables(std::vector<MesaRow> mesas);
-    // The table window, shown (modal, not blocking); empty for a new table.
+    // The table window, opened (modal, not blocking); empty for a new table.
     TableDialog* open_table_window(std::optional<MesaRow> editing = std::nullopt);
     void eliminar_seleccionados();
 
     MesaTableModel* model() const { return model_; }
     QTableView* table() const { return table_; }
+
+  signals:
+    void saved();
+    void deleted();
 
   private:
     QWidget* build_header();
@@ -43,7 +47,6 @@ class TableSetupView final : public QWidget {
     void update_delete_button();
 
     DatabaseManager& db_;
-    std::function<void()> reload_tables_;
     IconRenderer icon_factory_;
     MesaTableModel* model_ = nullptr;
     QTableView* table_ = nullptr;

@@ -1,4 +1,4 @@
-#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/product_selector_dialog.h"
 
 #include <exception>
 
@@ -16,6 +16,7 @@
 #include "modules/restaurant/restaurant_text.h"
 #include "modules/restaurant/selector_list.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -36,45 +37,34 @@ std::optional<Quantity> parse_cantidad(QString text) {
 
 }  // namespace
 
-ProductSelector::ProductSelector(QWidget* parent, DatabaseManager& db, std::int64_t orden_id,
-                                 CatalogueLoader& catalogue, std::function<void()> on_added)
-    : QDialog(parent),
+ProductSelectorDialog::ProductSelectorDialog(QWidget* parent, DatabaseManager& db,
+                                             std::int64_t orden_id, CatalogueLoader& catalogue)
+    : ModalDialog(parent, "product_selector", QStringLiteral("Añadir Productos a la Orden"), 600,
+                  600),
       db_(db),
       orden_id_(orden_id),
-      catalogue_(catalogue),
-      on_added_(std::move(on_added)) {
-    setObjectName("product_selector");
+      catalogue_(catalogue) {
     set_icon_factory(this, &icon_factory_);
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(QStringLiteral("Añadir Productos a la Orden"));
     build_ui();
-    connect(&catalogue_, &CatalogueLoader::loaded, this, &ProductSelector::filtrar);
+    connect(&catalogue_, &CatalogueLoader::loaded, this, &ProductSelectorDialog::filtrar);
     // Stocks change with every sale: read again, showing the last read meanwhile.
     catalogue_.reload();
     filtrar();
-    Theme::center_window(this, 600, 600);
     entry_->setFocus();
 }
 
-void ProductSelector::build_ui() {
-    Theme::set_role(this, StyleRole::surface);
+void ProductSelectorDialog::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(30, 25, 30, 25);
     layout->setSpacing(12);
-    layout->addWidget(
-        restaurant::make_label(this, QStringLiteral("Búsqueda de Productos"), "lbl_busqueda",
-                               Theme::font(18, true), StyleRole::primary_label),
-        0, Qt::AlignHCenter);
+    layout->addWidget(make_label(this, QStringLiteral("Búsqueda de Productos"),
+                                 StyleRole::primary_label, 18, true, "lbl_busqueda"),
+                      0, Qt::AlignHCenter);
 
-    entry_ = new QLineEdit(this);
-    entry_->setObjectName("entry_buscar_producto");
     const QString hint = QStringLiteral("Nombre del producto...");
+    entry_ = make_entry(this, "entry_buscar_producto", hint, QString(), 500);
     entry_->setPlaceholderText(hint);
-    entry_->setAccessibleName(hint);
-    Theme::apply_input_style(entry_);
-    entry_->setFixedWidth(500);
-    connect(entry_, &QLineEdit::textChanged, this, &ProductSelector::filtrar);
+    connect(entry_, &QLineEdit::textChanged, this, &ProductSelectorDialog::filtrar);
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
 
     auto* card = new QFrame(this);
@@ -113,7 +103,7 @@ void ProductSelector::build_ui() {
     layout->addWidget(card, 1);
 }
 
-void ProductSelector::filtrar() {
+void ProductSelectorDialog::filtrar() {
     enum Page { LIST, LOADING, NO_MATCH, NO_CATALOGUE };
     const auto catalogue = catalogue_.current();
     model_->show_matches(catalogue, entry_->text().toStdString());
@@ -124,9 +114,9 @@ void ProductSelector::filtrar() {
     }
 }
 
-bool ProductSelector::loading() const { return catalogue_.loading(); }
+bool ProductSelectorDialog::loading() const { return catalogue_.loading(); }
 
-bool ProductSelector::eventFilter(QObject* watched, QEvent* event) {
+bool ProductSelectorDialog::eventFilter(QObject* watched, QEvent* event) {
     if (watched == list_ && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if ((key == Qt::Key_Return || key == Qt::Key_Enter) && list_->currentIndex().isValid()) {
@@ -134,10 +124,10 @@ bool ProductSelector::eventFilter(QObject* watched, QEvent* event) {
             return true;
         }
     }
-    return QDialog::eventFilter(watched, event);
+    return ModalDialog::eventFilter(watched, event);
 }
 
-std::optional<Quantity> ProductSelector::ask_cantidad(const ProductRow& product) {
+std::optional<Quantity> ProductSelectorDialog::ask_cantidad(const ProductRow& product) {
     if (!sold_by_weight(product.unidad)) return Quantity::from_thousandths(1000);
     Dialogs& dialogs = Dialogs::instance();
     const auto typed = dialogs.ask_text(
@@ -160,7 +150,7 @@ std::optional<Quantity> ProductSelector::ask_cantidad(const ProductRow& product)
     return cantidad;
 }
 
-bool ProductSelector::anadir(const ProductRow& listed) {
+bool ProductSelectorDialog::anadir(const ProductRow& listed) {
     const ProductRow product = listed;  // the list may be refilled while boxes show
     const auto cantidad = ask_cantidad(product);
     if (!cantidad) return false;
@@ -188,7 +178,7 @@ bool ProductSelector::anadir(const ProductRow& listed) {
     return save_with(*fresh, *cantidad);
 }
 
-bool ProductSelector::save_with(const RowRecord& fresh, Quantity cantidad) {
+bool ProductSelectorDialog::save_with(const RowRecord& fresh, Quantity cantidad) {
     Dialogs& dialogs = Dialogs::instance();
     // The order's lines as they are now: another till may have changed them.
     std::vector<OrdenDetalleRow> lines;
@@ -217,7 +207,7 @@ bool ProductSelector::save_with(const RowRecord& fresh, Quantity cantidad) {
         dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
         return false;
     }
-    if (on_added_) on_added_();
+    emit saved();
     setWindowTitle(QStringLiteral("Producto añadido: ") + QString::fromStdString(nombre));
     return true;
 }

@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <functional>
 
-#include <QDialog>
 #include <QPointer>
 
 #include "core/base/table_order_handover.h"
+#include "ui/modal_dialog.h"
 
 class QLabel;
 class QTableView;
@@ -16,37 +16,37 @@ namespace pos {
 class CatalogueLoader;
 class DatabaseManager;
 class OrderLinesModel;
-class ProductSelector;
+class ProductSelectorDialog;
 
 // Hands an order to the sales terminal.
 using OrderHandOver = std::function<void(const TableOrderHandover& order)>;
 
-struct OrderWindowHooks {
+struct OrderDialogHooks {
     CatalogueLoader* catalogue = nullptr;
-    std::function<void()> on_tables_changed;  // the floor's table load
-    OrderHandOver cobrar;                     // empty: no terminal to reach
+    OrderHandOver cobrar;  // empty: no terminal to reach
 };
 
 // "Detalle de Orden #{id}": the order's state, lines and total, read from the
 // store on opening and after each addition; products are added through the
 // selector; the kitchen ticket, the pre-bill and the hand-over to the sales
 // terminal. The documents are written in the background; their outcome is
-// shown when the file is there (or could not be written).
+// shown when the file is there (or could not be written). Sending the order
+// to the kitchen stores its state and emits saved() (the tables change).
 //
 // Object names: "order_window", "lbl_orden_titulo", "lbl_orden_estado",
 // "lista_lineas", "lbl_total_pedido", "btn_anadir_productos",
 // "btn_precuenta", "btn_comanda", "btn_cobrar".
-class OrderWindow final : public QDialog {
+class OrderDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    OrderWindow(QWidget* parent, DatabaseManager& db, std::int64_t orden_id, std::int64_t mesa_id,
-                OrderWindowHooks hooks);
+    OrderDialog(QWidget* parent, DatabaseManager& db, std::int64_t orden_id, std::int64_t mesa_id,
+                OrderDialogHooks hooks);
 
     std::int64_t orden_id() const { return orden_id_; }
     // Lines, total and state from the store.
     void refresh();
-    // "+ AÑADIR PRODUCTOS": shows the selector (modal, not blocking).
-    ProductSelector* abrir_selector();
+    // "+ AÑADIR PRODUCTOS": opens the selector (modal, not blocking).
+    ProductSelectorDialog* abrir_selector();
     void imprimir_precuenta();
     void enviar_a_cocina();
     void cobrar();
@@ -61,12 +61,12 @@ class OrderWindow final : public QDialog {
     DatabaseManager& db_;
     std::int64_t orden_id_;
     std::int64_t mesa_id_;
-    OrderWindowHooks hooks_;
+    OrderDialogHooks hooks_;
     OrderLinesModel* model_ = nullptr;
     QTableView* lines_ = nullptr;
     QLabel* lbl_estado_ = nullptr;
     QLabel* lbl_total_ = nullptr;
-    QPointer<ProductSelector> selector_;
+    QPointer<ProductSelectorDialog> selector_;
 };
 
 }  // namespace pos

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include <QString>
-#include <QWidget>
 
 #include "core/records/product_rows.h"
+#include "ui/modal_dialog.h"
 
 class QLineEdit;
 class QListView;
@@ -16,10 +16,10 @@ namespace pos {
 class ChoiceListModel;
 
 // A modal window that lists products under a search entry; a click on one
-// hands it to the caller. Serves both the finished product and the
-// ingredient choice. It filters the products it was given as the search is
-// typed: reading the catalogue again on every key would stall on a large one.
-class ProductPicker final : public QWidget {
+// emits chosen(). Serves both the finished product and the ingredient
+// choice. It filters the products it was given as the search is typed:
+// reading the catalogue again on every key would stall on a large one.
+class ProductPickerDialog final : public ModalDialog {
     Q_OBJECT
   public:
     struct Options {
@@ -31,15 +31,16 @@ class ProductPicker final : public QWidget {
         // The text of a product's entry in the list.
         std::function<QString(const ProductRow&)> entry_text;
     };
-    using OnPick = std::function<void(const ProductRow&)>;
 
-    // Shows itself at once, application-modal, centred; does not block.
-    ProductPicker(QWidget* parent, std::vector<ProductRow> products, Options options,
-                  OnPick on_pick);
+    // Centred over the application; the caller opens it.
+    ProductPickerDialog(QWidget* parent, std::vector<ProductRow> products, Options options);
 
     QLineEdit* search_entry() const { return search_; }
     QListView* list() const { return list_; }
     ChoiceListModel* model() const { return model_; }
+
+  signals:
+    void chosen(const pos::ProductRow& product);
 
   private:
     void filter(const QString& text);
@@ -48,7 +49,6 @@ class ProductPicker final : public QWidget {
     std::vector<ProductRow> products_;
     std::vector<QString> lowered_names_;  // once, not on every key
     Options options_;
-    OnPick on_pick_;
     ChoiceListModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;
     QListView* list_ = nullptr;

@@ -1,4 +1,4 @@
-#include "modules/bakery/product_picker.h"
+#include "modules/bakery/product_picker_dialog.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -6,29 +6,26 @@
 #include <QVBoxLayout>
 
 #include "ui/choice_list_model.h"
-#include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
 
-ProductPicker::ProductPicker(QWidget* parent, std::vector<ProductRow> products, Options options,
-                             OnPick on_pick)
-    : QWidget(parent),
+ProductPickerDialog::ProductPickerDialog(QWidget* parent, std::vector<ProductRow> products,
+                                         Options options)
+    : ModalDialog(parent, options.object_name, options.title, options.size.width(),
+                  options.size.height()),
       products_(std::move(products)),
-      options_(std::move(options)),
-      on_pick_(std::move(on_pick)) {
+      options_(std::move(options)) {
     lowered_names_.reserve(products_.size());
-    for (const ProductRow& p : products_)
-        lowered_names_.push_back(QString::fromStdString(p.nombre).toLower());
-    prepare_modal(this, options_.object_name, options_.title, options_.size.width(),
-                  options_.size.height());
+    for (const ProductRow& p : products_) lowered_names_.push_back(qs(p.nombre).toLower());
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 20, 25, 20);
     layout->setSpacing(12);
 
-    auto* heading = Theme::make_label(this, options_.heading, StyleRole::primary_label, 20, true);
-    heading->setObjectName(QStringLiteral("lbl_seleccion"));
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
+    layout->addWidget(
+        make_label(this, options_.heading, StyleRole::primary_label, 20, true, "lbl_seleccion"), 0,
+        Qt::AlignHCenter);
 
     search_ = make_entry(this, "entry_buscar", options_.hint, QString(), 450);
     search_->setPlaceholderText(options_.hint);
@@ -48,16 +45,13 @@ ProductPicker::ProductPicker(QWidget* parent, std::vector<ProductRow> products, 
     Theme::set_role(list_, StyleRole::card);
     layout->addWidget(list_, 1);
 
-    connect(search_, &QLineEdit::textEdited, this, &ProductPicker::filter);
-    connect(list_, &QListView::clicked, this, &ProductPicker::pick);
+    connect(search_, &QLineEdit::textEdited, this, &ProductPickerDialog::filter);
+    connect(list_, &QListView::clicked, this, &ProductPickerDialog::pick);
     filter(QString());
-
-    show();
-    activateWindow();
-    search_->setFocus();
+    focus_soon(search_);
 }
 
-void ProductPicker::filter(const QString& text) {
+void ProductPickerDialog::filter(const QString& text) {
     const QString wanted = text.toLower();
     std::vector<Choice> choices;
     for (std::size_t i = 0; i < products_.size(); ++i) {
@@ -68,12 +62,12 @@ void ProductPicker::filter(const QString& text) {
     model_->set_choices(std::move(choices));
 }
 
-void ProductPicker::pick(const QModelIndex& index) {
+void ProductPickerDialog::pick(const QModelIndex& index) {
     const auto at = model_->id_at(index.row());
-    if (!at || !on_pick_) return;
-    // Copied: the callback may close (and so delete) this window.
+    if (!at) return;
+    // Copied: a receiver may close (and so delete) this window.
     const ProductRow product = products_[static_cast<std::size_t>(*at)];
-    on_pick_(product);
+    emit chosen(product);
 }
 
 }  // namespace pos

@@ -1,4 +1,4 @@
-#include "modules/restaurant/order_window.h"
+#include "modules/restaurant/order_dialog.h"
 
 #include <exception>
 #include <optional>
@@ -14,10 +14,11 @@
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
 #include "modules/restaurant/order_lines_model.h"
-#include "modules/restaurant/product_selector.h"
+#include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_text.h"
 #include "platform/gui_post.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -71,36 +72,35 @@ std::optional<std::vector<OrdenDetalleRow>> read_lines(DatabaseManager& db, QWid
 
 }  // namespace
 
-OrderWindow::OrderWindow(QWidget* parent, DatabaseManager& db, std::int64_t orden_id,
-                         std::int64_t mesa_id, OrderWindowHooks hooks)
-    : QDialog(parent), db_(db), orden_id_(orden_id), mesa_id_(mesa_id), hooks_(std::move(hooks)) {
-    setObjectName("order_window");
-    setAttribute(Qt::WA_DeleteOnClose);
-    setWindowModality(Qt::ApplicationModal);
-    setWindowTitle(QStringLiteral("Detalle de Orden #%1").arg(orden_id_));
+OrderDialog::OrderDialog(QWidget* parent, DatabaseManager& db, std::int64_t orden_id,
+                         std::int64_t mesa_id, OrderDialogHooks hooks)
+    : ModalDialog(parent, "order_window", QStringLiteral("Detalle de Orden #%1").arg(orden_id), 500,
+                  650),
+      db_(db),
+      orden_id_(orden_id),
+      mesa_id_(mesa_id),
+      hooks_(std::move(hooks)) {
     build_ui();
     refresh();
-    Theme::center_window(this, 500, 650);
 }
 
-QWidget* OrderWindow::build_header() {
+QWidget* OrderDialog::build_header() {
     auto* strip = new QWidget(this);
     strip->setMinimumHeight(60);
     Theme::set_role(strip, StyleRole::primary_strip);
     auto* layout = new QVBoxLayout(strip);
     layout->setContentsMargins(16, 4, 16, 4);
     layout->setSpacing(0);
-    layout->addWidget(
-        restaurant::make_label(strip, QStringLiteral("ORDEN #%1").arg(orden_id_),
-                               "lbl_orden_titulo", Theme::font(20, true), StyleRole::inverse_label),
-        0, Qt::AlignHCenter);
-    lbl_estado_ = restaurant::make_label(strip, QString(), "lbl_orden_estado",
-                                         Theme::font(14, true), StyleRole::inverse_secondary_label);
+    layout->addWidget(make_label(strip, QStringLiteral("ORDEN #%1").arg(orden_id_),
+                                 StyleRole::inverse_label, 20, true, "lbl_orden_titulo"),
+                      0, Qt::AlignHCenter);
+    lbl_estado_ = make_label(strip, QString(), StyleRole::inverse_secondary_label, 14, true,
+                             "lbl_orden_estado");
     layout->addWidget(lbl_estado_, 0, Qt::AlignHCenter);
     return strip;
 }
 
-void OrderWindow::build_ui() {
+void OrderDialog::build_ui() {
     Theme::set_role(this, StyleRole::card);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 20);
@@ -128,8 +128,7 @@ void OrderWindow::build_ui() {
                                                      QHeaderView::ResizeToContents);
     body->addWidget(lines_, 1);
 
-    lbl_total_ = restaurant::make_label(this, QString(), "lbl_total_pedido", Theme::font(18, true),
-                                        StyleRole::accent_label);
+    lbl_total_ = make_label(this, QString(), StyleRole::accent_label, 18, true, "lbl_total_pedido");
     body->addWidget(lbl_total_, 0, Qt::AlignRight);
 
     struct Action {
@@ -137,17 +136,17 @@ void OrderWindow::build_ui() {
         StyleRole role;
         const char* name;
         int height;
-        void (OrderWindow::*slot)();
+        void (OrderDialog::*slot)();
     };
     const Action actions[] = {
         {QStringLiteral("+ AÑADIR PRODUCTOS"), StyleRole::primary_button, "btn_anadir_productos",
          40, nullptr},
         {QStringLiteral("IMPRIMIR PRE-CUENTA"), StyleRole::info_button, "btn_precuenta", 45,
-         &OrderWindow::imprimir_precuenta},
+         &OrderDialog::imprimir_precuenta},
         {QStringLiteral("ENVIAR A COCINA (COMANDA)"), StyleRole::warning_button, "btn_comanda", 45,
-         &OrderWindow::enviar_a_cocina},
+         &OrderDialog::enviar_a_cocina},
         {QStringLiteral("LIBERAR Y COBRAR EN POS"), StyleRole::success_button, "btn_cobrar", 45,
-         &OrderWindow::cobrar},
+         &OrderDialog::cobrar},
     };
     for (const Action& a : actions) {
         auto* button = Theme::make_button(
@@ -164,14 +163,14 @@ void OrderWindow::build_ui() {
     layout->addLayout(body, 1);
 }
 
-void OrderWindow::refresh() {
+void OrderDialog::refresh() {
     if (const auto lines = read_lines(db_, this, orden_id_)) model_->set_rows(*lines);
     lbl_total_->setText(QStringLiteral("TOTAL PEDIDO: ") +
                         restaurant::dollars(restaurant::order_total(model_->rows())));
     show_estado();
 }
 
-void OrderWindow::show_estado() {
+void OrderDialog::show_estado() {
     std::string estado = "abierta";
     try {
         if (const auto activa = db_.get_mesa_orden_activa(mesa_id_))
@@ -187,18 +186,20 @@ void OrderWindow::show_estado() {
                                      : StyleRole::inverse_secondary_label);
 }
 
-ProductSelector* OrderWindow::abrir_selector() {
+ProductSelectorDialog* OrderDialog::abrir_selector() {
     if (selector_) {
         selector_->raise();
         return selector_;
     }
     if (!hooks_.catalogue) return nullptr;
-    selector_ = new ProductSelector(this, db_, orden_id_, *hooks_.catalogue, [this] { refresh(); });
-    selector_->show();
-    return selector_;
+    auto* selector = new ProductSelectorDialog(this, db_, orden_id_, *hooks_.catalogue);
+    connect(selector, &ModalDialog::saved, this, &OrderDialog::refresh);
+    selector_ = selector;
+    selector->open();
+    return selector;
 }
 
-void OrderWindow::imprimir_precuenta() {
+void OrderDialog::imprimir_precuenta() {
     const auto lines = read_lines(db_, this, orden_id_);
     if (!lines || lines->empty()) return;
     const QString mesa = restaurant::mesa_label(db_, mesa_id_);
@@ -208,7 +209,7 @@ void OrderWindow::imprimir_precuenta() {
                     QStringLiteral("No se pudo generar la pre-cuenta: ")});
 }
 
-void OrderWindow::enviar_a_cocina() {
+void OrderDialog::enviar_a_cocina() {
     const auto lines = read_lines(db_, this, orden_id_);
     if (!lines) return;
     Dialogs& dialogs = Dialogs::instance();
@@ -229,10 +230,10 @@ void OrderWindow::enviar_a_cocina() {
                    {QStringLiteral("Cocina"), QStringLiteral("Comanda generada y enviada a cocina"),
                     QStringLiteral("No se pudo generar la comanda: ")});
     close();
-    if (hooks_.on_tables_changed) hooks_.on_tables_changed();
+    emit saved();
 }
 
-void OrderWindow::cobrar() {
+void OrderDialog::cobrar() {
     Dialogs& dialogs = Dialogs::instance();
     const QString mesa = restaurant::mesa_label(db_, mesa_id_);
     if (!dialogs.ask_yes_no(

@@ -1,13 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-
-#include <QDialog>
 
 #include "core/db/db_value.h"
 #include "core/records/product_rows.h"
 #include "ui/icon_renderer.h"
+#include "ui/modal_dialog.h"
 
 class QLineEdit;
 class QListView;
@@ -23,16 +21,16 @@ class SelectorModel;
 // name only; products out of stock never listed) and "+ AÑADIR" per product.
 // An addition reads the product's stock and the order's lines afresh, adds
 // the quantity to the product's line or appends one, saves the whole list
-// and stays open for the next one.
+// (saved()) and stays open for the next one.
 //
 // Object names: "product_selector", "lbl_busqueda", "entry_buscar_producto",
 // "lista_productos", "estado_cargando", "estado_sin_resultados",
 // "estado_sin_catalogo" (the products could not be read).
-class ProductSelector final : public QDialog {
+class ProductSelectorDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    ProductSelector(QWidget* parent, DatabaseManager& db, std::int64_t orden_id,
-                    CatalogueLoader& catalogue, std::function<void()> on_added);
+    ProductSelectorDialog(QWidget* parent, DatabaseManager& db, std::int64_t orden_id,
+                          CatalogueLoader& catalogue);
 
     // Lists the catalogue's matches of the search text.
     void filtrar();
@@ -55,7 +53,6 @@ class ProductSelector final : public QDialog {
     DatabaseManager& db_;
     std::int64_t orden_id_;
     CatalogueLoader& catalogue_;
-    std::function<void()> on_added_;
     IconRenderer icon_factory_;
     SelectorModel* model_ = nullptr;
     QLineEdit* entry_ = nullptr;
