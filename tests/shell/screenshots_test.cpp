@@ -40,7 +40,7 @@
 #include "modules/liquor_store/recent_purchase_model.h"
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
-#include "modules/reports/sale_detail_window.h"
+#include "modules/reports/sale_detail_dialog.h"
 #include "modules/restaurant/order_window.h"
 #include "modules/restaurant/product_selector.h"
 #include "modules/restaurant/restaurant_module.h"
@@ -528,7 +528,7 @@ TEST_F(Screenshots, DashboardReportAndSalesHistory) {
     auto* history = qobject_cast<ReportsModule*>(app_->current_module());
     ASSERT_NE(history, nullptr);
     history->findChild<QTableView*>("tabla_ventas")->selectRow(0);
-    SaleDetailWindow* detail = history->ver_detalles();
+    SaleDetailDialog* detail = history->ver_detalles();
     shoot(detail, "25_detalle_venta");
     detail->close();
     QTest::qWait(0);
