@@ -46,7 +46,7 @@ QString SessionTimer::time_text() const { return time_->text(); }
 void SessionTimer::tick() {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now() - start_).count();
-    time_->setText(QString::fromStdString(format_elapsed(elapsed)));
+    time_->setText(qs(format_elapsed(elapsed)));
 }
 
 }  // namespace pos
