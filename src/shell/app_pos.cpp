@@ -768,12 +768,12 @@ void AppPOS::apply_rates(double tasa, std::optional<double> usdt, std::optional<
 }
 
 void AppPOS::_auto_sync_tasa() {
-    std::shared_ptr<RateSource> source =
-        options_.rate_source ? options_.rate_source() : std::make_unique<RateScraper>(*endpoints_);
-    if (!source) return;
     // One synchronisation at a time: the destructor waits for the last one.
     if (syncing_.valid() && syncing_.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
         return;
+    std::shared_ptr<RateSource> source =
+        options_.rate_source ? options_.rate_source() : std::make_unique<RateScraper>(*endpoints_);
+    if (!source) return;
     const RateStore store = rate_store_of(*db_);
     const std::shared_ptr<spdlog::logger> log = logger_;
     auto synced = std::make_shared<std::promise<void>>();
