@@ -24,14 +24,14 @@
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
 #include "modules/dashboard/dashboard_module.h"
-#include "modules/dashboard/sales_report_window.h"
+#include "modules/dashboard/sales_report_dialog.h"
 #include "modules/reports/reports_module.h"
 #include "support/test_database.h"
 #include "ui/theme.h"
 
 namespace {
 
-using pos::SalesReportWindow;
+using pos::SalesReportDialog;
 using pos::bench::Clock;
 using pos::bench::ms_since;
 using pos::bench::report;
@@ -89,7 +89,7 @@ std::vector<double> timed(int n, const std::function<void()>& step) {
 // Clicks an export button, then turns the event loop until the answer box
 // came; prints how long that took and the longest the loop went without
 // turning (what a click of the person would have waited).
-void measure_export(SalesReportWindow* window, pos::bench::PrintingDialogs& boxes,
+void measure_export(SalesReportDialog* window, pos::bench::PrintingDialogs& boxes,
                     const char* button, const char* name) {
     auto* b = window->findChild<QPushButton*>(QLatin1String(button));
     const int before = boxes.shown;
@@ -160,9 +160,11 @@ int main(int argc, char** argv) {
                          pos::DashboardModule dashboard(nullptr, manager);
                          dashboard.resize(1366, 768);
                          dashboard.show();
+                         // The figures arrive from their own thread.
+                         QTest::qWaitFor([&] { return !dashboard.loading(); }, 60000);
                          dashboard.repaint();
                      }),
-               "median<300");
+               "median<300 (until the figures show)");
 
         report("history_open_ms",
                timed(5,
@@ -176,7 +178,7 @@ int main(int argc, char** argv) {
 
         pos::DashboardModule dashboard(nullptr, manager);
         dashboard.show();
-        SalesReportWindow* window = nullptr;
+        SalesReportDialog* window = nullptr;
         report("report_window_open_ms",
                timed(1,
                      [&] {

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "ui/icon_renderer.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 class IconCircle final : public QWidget {
   public:
     IconCircle(QWidget* parent, QPixmap icon, const char* fill)
-        : QWidget(parent), icon_(std::move(icon)), fill_(QLatin1String(fill)) {
+        : QWidget(parent), icon_(std::move(icon)), fill_(theme_color(fill)) {
         setFixedSize(FigureCard::CIRCLE, FigureCard::CIRCLE);
     }
 
@@ -37,13 +38,6 @@ class IconCircle final : public QWidget {
     QColor fill_;
 };
 
-// Bold, right-aligned: the card's texts line up at its right edge.
-QLabel* right_label(QWidget* parent, const QString& text, int size, StyleRole role) {
-    QLabel* label = Theme::make_label(parent, text, role, size, true);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    return label;
-}
-
 }  // namespace
 
 FigureCard::FigureCard(QWidget* parent, const FigureCardContent& def, IconRenderer& icons)
@@ -55,8 +49,8 @@ FigureCard::FigureCard(QWidget* parent, const FigureCardContent& def, IconRender
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(20, BAR_HEIGHT + 12, 20, 12);
     layout->setSpacing(12);
-    auto* circle = new IconCircle(
-        this, icons.get_icon(def.icon, ICON, QColor(QLatin1String(def.colour))), def.icon_fill);
+    auto* circle = new IconCircle(this, icons.get_icon(def.icon, ICON, theme_color(def.colour)),
+                                  def.icon_fill);
     circle->setObjectName(objectName() + QStringLiteral("_icono"));
     layout->addWidget(circle, 0, Qt::AlignVCenter);
     layout->addStretch(1);
@@ -64,10 +58,14 @@ FigureCard::FigureCard(QWidget* parent, const FigureCardContent& def, IconRender
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     texts->addStretch(1);
-    texts->addWidget(right_label(this, def.title, 11, StyleRole::muted_label));
-    value_ = right_label(this, QString(), def.value_size, def.value_role);
+    QLabel* title = make_label(this, def.title, StyleRole::muted_label, 11, true);
+    value_ = make_label(this, QString(), def.value_role, def.value_size, true);
     value_->setObjectName(objectName() + QStringLiteral("_valor"));
-    texts->addWidget(value_);
+    // The card's texts line up at its right edge.
+    for (QLabel* label : {title, value_}) {
+        label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        texts->addWidget(label);
+    }
     texts->addStretch(1);
     layout->addLayout(texts);
 }
@@ -82,13 +80,13 @@ void FigureCard::paintEvent(QPaintEvent*) {
     const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath shape;
     shape.addRoundedRect(box, RADIUS, RADIUS);
-    p.fillPath(shape, QColor(QLatin1String(Theme::BG_PRIMARY)));
+    p.fillPath(shape, theme_color(Theme::BG_PRIMARY));
     // The bar follows the rounded corners: it is the top of the card itself.
     p.save();
     p.setClipPath(shape);
-    p.fillRect(QRectF(0, 0, width(), BAR_HEIGHT), QColor(QLatin1String(colour_)));
+    p.fillRect(QRectF(0, 0, width(), BAR_HEIGHT), theme_color(colour_));
     p.restore();
-    p.setPen(QPen(QColor(QLatin1String(Theme::BORDER)), Theme::BORDER_WIDTH));
+    p.setPen(QPen(theme_color(Theme::BORDER), Theme::BORDER_WIDTH));
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
 }

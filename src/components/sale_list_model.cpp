@@ -4,17 +4,12 @@
 
 #include "core/base/constants.h"
 #include "core/database_manager.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 namespace {
 
-struct ColumnDef {
-    const char* title;
-    int width;
-    Qt::Alignment alignment;
-};
-
-using Columns = std::array<ColumnDef, SaleListModel::COLUMN_COUNT>;
+using Columns = std::array<TableColumn, SaleListModel::COLUMN_COUNT>;
 
 constexpr Qt::Alignment LEFT = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment RIGHT = Qt::AlignRight | Qt::AlignVCenter;
@@ -40,10 +35,6 @@ const Columns HISTORY_COLUMNS = {{
 const Columns& columns_of(SaleListModel::Style style) {
     return style == SaleListModel::Style::preview ? PREVIEW_COLUMNS : HISTORY_COLUMNS;
 }
-
-bool valid_column(int column) { return column >= 0 && column < SaleListModel::COLUMN_COUNT; }
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 }  // namespace
 
@@ -77,18 +68,10 @@ SaleTotals running_totals(const std::vector<SaleSummary>& rows) {
 }
 
 SaleListModel::SaleListModel(Style style, QObject* parent)
-    : TypedTableModel(parent), style_(style) {}
+    : RowTableModel(columns_of(style), parent), style_(style) {}
 
 int SaleListModel::column_width(int column) const {
-    return valid_column(column) ? columns_of(style_)[column].width : 0;
-}
-
-QString SaleListModel::title(int column) const {
-    return QString::fromUtf8(columns_of(style_)[column].title);
-}
-
-Qt::Alignment SaleListModel::alignment(int column) const {
-    return columns_of(style_)[column].alignment;
+    return ColumnTableModel::column_width(columns_of(style_), column);
 }
 
 QString SaleListModel::text(const SaleSummary& row, int column) const {

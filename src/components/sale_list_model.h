@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "components/typed_table_model.h"
+#include "components/column_table_model.h"
 #include "core/base/money.h"
 #include "core/db/db_value.h"
 
@@ -41,7 +41,8 @@ SaleTotals running_totals(const std::vector<SaleSummary>& rows);
 
 // The sales list as the history and the report preview show it: the same
 // six columns, with their own headings, widths, alignment and money form.
-class SaleListModel final : public TypedTableModel<SaleSummary> {
+class SaleListModel final : public RowTableModel<SaleSummary> {
+    Q_OBJECT
   public:
     enum Column { CODIGO, FECHA, CAJERO, USD, BS, METODO, COLUMN_COUNT };
     // preview: the letter-size report ("USD" 15.50); history: the screen
@@ -52,13 +53,9 @@ class SaleListModel final : public TypedTableModel<SaleSummary> {
 
     int column_width(int column) const;
 
-  protected:
-    int column_count() const override { return COLUMN_COUNT; }
-    QString title(int column) const override;
-    Qt::Alignment alignment(int column) const override;
+  private:
     QString text(const SaleSummary& row, int column) const override;
 
-  private:
     Style style_;
 };
 

@@ -10,6 +10,7 @@
 #include "core/database_manager.h"
 #include "platform/gui_post.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 namespace {
@@ -46,12 +47,11 @@ void write_document(QWidget* owner, const DocumentLaunch& launch, const QString&
         });
     try {
         launch([report](const PrintResult& result) {
-            post_to_gui([report, ok = result.ok, message = result.message] {
-                (*report)(ok, QString::fromStdString(message));
-            });
+            post_to_gui(
+                [report, ok = result.ok, message = result.message] { (*report)(ok, qs(message)); });
         });
     } catch (const std::exception& e) {
-        (*report)(false, failure_prefix + QString::fromUtf8(e.what()));
+        (*report)(false, failure_prefix + qs(e.what()));
     }
 }
 
@@ -61,8 +61,7 @@ void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<R
     try {
         config = db.get_config();
     } catch (const std::exception& e) {
-        Dialogs::instance().error(owner, QStringLiteral("Error"),
-                                  REPORT_FAILURE + QString::fromUtf8(e.what()));
+        Dialogs::instance().error(owner, QStringLiteral("Error"), REPORT_FAILURE + qs(e.what()));
         if (finished) finished();
         return;
     }

@@ -2,8 +2,9 @@
 
 #include <fstream>
 #include <iostream>
+#include <memory>
 #include <sstream>
-#include <thread>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 #include <QApplication>
@@ -37,7 +38,6 @@
 #include "core/net/updater.h"
 #include "core/rates/rate_sync.h"
 #include "core/rates/scraper.h"
-#include "platform/gui_post.h"
 #include "platform/keychain_credential_store.h"
 #include "shell/console_dialogs.h"
 #include "shell/login_screen.h"
@@ -49,6 +49,7 @@
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/icon_renderer.h"
+#include "ui/screen_kit.h"
 #include "ui/session_timer.h"
 #include "ui/theme.h"
 
@@ -62,6 +63,16 @@ template <class Manager>
 void schedule_optimization(Manager& db) {
     if constexpr (requires { db.schedule_table_optimization(); }) db.schedule_table_optimization();
 }
+
+// The "Tasa Sincronizada" box comes this long after the rates it announces.
+constexpr int SYNC_BOX_DELAY_MS = 500;
+
+// What one rate synchronisation hands back: the rates to show and the box
+// announcing them, each when there is one.
+struct SyncAnswer {
+    std::optional<SyncOutcome> rates;
+    std::optional<std::pair<QString, QString>> box;  // title, text
+};
 
 // The tray's image: assets/icono.ico, else 64 x 64 of (31, 119, 180) with
 // "POS" in white.
@@ -82,8 +93,7 @@ QIcon tray_image() {
 
 }  // namespace
 
-AppPOS::AppPOS(AppOptions options)
-    : QMainWindow(nullptr), options_(std::move(options)), alive_(std::make_shared<AppPOS*>(this)) {
+AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(options)) {
     // Step 2: the main window; the module-window members start empty.
     setObjectName("AppPOS");
     clock_ = options_.clock ? options_.clock : &Clock::system();
@@ -125,16 +135,15 @@ AppPOS::AppPOS(AppOptions options)
     } catch (const std::exception& e) {
         logger_->critical("Error fatal al iniciar bases de datos: {}", e.what());
         logger_->flush();
-        Dialogs::instance().error(nullptr, QStringLiteral("Error Fatal"),
-                                  QStringLiteral("No se pudo iniciar la base de datos:\n") +
-                                      QString::fromStdString(e.what()));
+        Dialogs::instance().error(
+            nullptr, QStringLiteral("Error Fatal"),
+            QStringLiteral("No se pudo iniciar la base de datos:\n") + qs(e.what()));
         throw StartupError(e.what());
     }
     endpoints_ = std::make_unique<ServiceEndpoints>(service_endpoints_from(settings_));
 
     // Steps 9 to 14: the window.
-    setWindowTitle(QStringLiteral("Velmora POS Professional Edition v") +
-                   QString::fromUtf8(VERSION.data(), static_cast<int>(VERSION.size())));
+    setWindowTitle(QStringLiteral("Velmora POS Professional Edition v") + qs(VERSION));
     resize(1200, 800);
     setMinimumSize(1000, 700);
     {
@@ -179,7 +188,6 @@ AppPOS::AppPOS(AppOptions options)
 }
 
 AppPOS::~AppPOS() {
-    *alive_ = nullptr;
     // Screens go before the manager they were built with.
     for (QPointer<ModuleWindow>* w : {&pos_window_, &inv_window_, &cxc_window_, &bakery_window_}) {
         delete w->data();
@@ -329,9 +337,8 @@ void AppPOS::show_login() {
     root->setObjectName("login_root");
     Theme::set_role(root, StyleRole::page);
     auto* layout = new QVBoxLayout(root);
-    login_screen_ =
-        new LoginScreen(root, *icon_factory_, *endpoints_, QString::fromStdString(cfg.username),
-                        QString::fromStdString(cfg.password), cfg.remember);
+    login_screen_ = new LoginScreen(root, *icon_factory_, *endpoints_, qs(cfg.username),
+                                    qs(cfg.password), cfg.remember);
     layout->addWidget(login_screen_);
     setCentralWidget(root);
     connect(login_screen_, &LoginScreen::login_requested, this, &AppPOS::process_login);
@@ -443,11 +450,8 @@ void AppPOS::show_main_shell() {
     auto* hl = new QHBoxLayout(header_bar_);
     hl->setContentsMargins(20, 0, 20, 0);
     hl->setSpacing(15);
-    auto* program = new QLabel(QStringLiteral("VELMORA POS"), header_bar_);
-    program->setObjectName("lbl_programa");
-    program->setFont(Theme::font(14, true));
-    Theme::set_role(program, StyleRole::primary_label);
-    hl->addWidget(program);
+    hl->addWidget(make_label(header_bar_, QStringLiteral("VELMORA POS"), StyleRole::primary_label,
+                             14, true, "lbl_programa"));
     auto* sep = new QFrame(header_bar_);
     sep->setObjectName("header_separator");
     sep->setFixedSize(1, 25);
@@ -455,14 +459,12 @@ void AppPOS::show_main_shell() {
     hl->addWidget(sep);
     QString nombre, rol;
     if (const auto& u = auth_->current_user()) {
-        nombre = QString::fromStdString(u->nombre);
-        rol = QString::fromStdString(u->rol);
+        nombre = qs(u->nombre);
+        rol = qs(u->rol);
     }
-    user_label_ = new QLabel(QStringLiteral("👤 ") + nombre + QStringLiteral(" | ") + rol.toUpper(),
-                             header_bar_);
-    user_label_->setObjectName("user_label");
-    user_label_->setFont(Theme::font(12, true));
-    Theme::set_role(user_label_, StyleRole::secondary_label);
+    user_label_ = make_label(header_bar_,
+                             QStringLiteral("👤 ") + nombre + QStringLiteral(" | ") + rol.toUpper(),
+                             StyleRole::secondary_label, 12, true, "user_label");
     user_label_->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);  // never cut short
     hl->addWidget(user_label_);
     status_label_ = new QLabel(QString(), header_bar_);
@@ -719,7 +721,7 @@ void AppPOS::open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member)
             return;
     }
     QString nombre;
-    if (const auto& u = auth_->current_user()) nombre = QString::fromStdString(u->nombre);
+    if (const auto& u = auth_->current_user()) nombre = qs(u->nombre);
     auto* window = new ModuleWindow(this, *k, nombre, login_time_, *clock_);
     member = window;
     connect(window, &ModuleWindow::closed, this, on_close);
@@ -756,49 +758,57 @@ void AppPOS::apply_rates(double tasa, std::optional<double> usdt, std::optional<
 }
 
 void AppPOS::_auto_sync_tasa() {
-    std::unique_ptr<RateSource> source =
+    // One synchronisation at a time.
+    if (syncing_) return;
+    std::shared_ptr<RateSource> source =
         options_.rate_source ? options_.rate_source() : std::make_unique<RateScraper>(*endpoints_);
     if (!source) return;
-    const std::shared_ptr<AppPOS*> alive = alive_;
-    SyncPoster poster;
-    poster.apply_rates = [alive](const SyncOutcome& o) {
-        post_to_gui([alive, o] {
-            if (AppPOS* app = *alive) app->apply_rates(o.tasa, o.usdt, o.euro);
+    const RateStore store = rate_store_of(*db_);
+    const std::shared_ptr<spdlog::logger> log = logger_;
+    syncing_ = true;
+    run_then<SyncAnswer>(
+        this,
+        [source, store, log] {
+            SyncAnswer answer;
+            SyncPoster poster;
+            poster.apply_rates = [&answer](const SyncOutcome& o) { answer.rates = o; };
+            poster.announce = [&answer](const std::string& title, const std::string& text) {
+                answer.box = {qs(title), qs(text)};
+            };
+            sync_tasa(store, *source, *log, poster);
+            return answer;
+        },
+        [this](const Outcome<SyncAnswer>& outcome) {
+            syncing_ = false;
+            if (!outcome.value) return;  // sync_tasa logs its own failures
+            if (const auto& r = outcome.value->rates) apply_rates(r->tasa, r->usdt, r->euro);
+            if (const auto& box = outcome.value->box) {
+                QTimer::singleShot(SYNC_BOX_DELAY_MS, this, [this, box = *box] {
+                    Dialogs::instance().info(this, box.first, box.second);
+                });
+            }
         });
-    };
-    poster.announce = [alive](const std::string& title, const std::string& text) {
-        post_to_gui(
-            [alive, title, text] {
-                if (AppPOS* app = *alive)
-                    Dialogs::instance().info(app, QString::fromStdString(title),
-                                             QString::fromStdString(text));
-            },
-            500);
-    };
-    sync_tasa(rate_store_of(*db_), *source, *logger_, poster);
 }
 
 void AppPOS::start_background_tasks() {
-    const std::shared_ptr<AppPOS*> alive = alive_;
     const std::string url = endpoints_->update_url;
-    // Daemon threads: the process never waits for them.
-    std::thread([alive, url] {
-        Updater updater(url);
-        updater.check_for_updates(std::string(VERSION), [alive](const VersionInfo& info) {
-            post_to_gui([alive, info] {
-                if (AppPOS* app = *alive) app->show_update_prompt(info);
-            });
+    run_then<std::optional<VersionInfo>>(
+        this,
+        [url] {
+            std::optional<VersionInfo> found;
+            Updater(url).check_for_updates(std::string(VERSION),
+                                           [&found](const VersionInfo& info) { found = info; });
+            return found;
+        },
+        [this](const Outcome<std::optional<VersionInfo>>& outcome) {
+            if (outcome.value && *outcome.value) show_update_prompt(**outcome.value);
         });
-    }).detach();
-    std::thread([this] { _auto_sync_tasa(); }).detach();
+    _auto_sync_tasa();
 }
 
 void AppPOS::update_tasa_ui() {
     auto* dialog = new RateDialog(*this);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->show();
-    dialog->raise();
-    dialog->activateWindow();
+    dialog->open();
 }
 
 void AppPOS::change_tasa_preference(const QString& value) {
@@ -814,7 +824,7 @@ void AppPOS::change_tasa_preference(const QString& value) {
             QStringLiteral("El sistema ahora usará la tasa %1 como referencia de venta.")
                 .arg(value));
     else
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
 }
 
 void AppPOS::show_update_prompt(const VersionInfo& info) {

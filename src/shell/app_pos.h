@@ -150,11 +150,13 @@ class AppPOS final : public QMainWindow {
     void set_screen_factory(ScreenKind kind, ScreenFactory factory);
 
     // --- rates and updates ---
-    void _auto_sync_tasa();  // runs on the calling (background) thread
-    void update_tasa_ui();   // the manual rate dialog (modal, returns at once)
+    // Starts the synchronisation off the GUI thread; the rates and their box
+    // come back to this window (the box 500 ms after the rates).
+    void _auto_sync_tasa();
+    void update_tasa_ui();  // the manual rate dialog (modal, returns at once)
     void change_tasa_preference(const QString& value);
     void show_update_prompt(const VersionInfo& info);
-    // Steps 18's two threads, started now.
+    // Steps 18's two background tasks (update check, rate sync), started now.
     void start_background_tasks();
 
     // --- members other parts read ---
@@ -208,9 +210,9 @@ class AppPOS final : public QMainWindow {
     void trace(const QString& what) const;
 
     AppOptions options_;
-    // Cleared on destruction; work posted from background threads checks it
-    // on the GUI thread before touching the shell.
-    std::shared_ptr<AppPOS*> alive_;
+    // Ready once the last rate synchronisation's thread is done with the
+    // store; the destructor waits for it.
+    bool syncing_ = false;
     std::unique_ptr<ServiceEndpoints> endpoints_;
     QMenu* tray_menu_ = nullptr;  // a top-level popup, not a child of the window
     QPointer<QWidget> content_holder_;

@@ -10,9 +10,6 @@ namespace pos {
 ConfigShell config_shell_for(AppPOS& app) {
     QPointer<AppPOS> shell(&app);
     ConfigShell hooks;
-    hooks.refresh_menu = [shell](const QString& active) {
-        if (shell && shell->sidebar()) shell->sidebar()->refresh_menu(active);
-    };
     hooks.change_tasa_preference = [shell](const QString& value) {
         if (shell) shell->change_tasa_preference(value);
     };

@@ -14,6 +14,7 @@
 
 #include "core/net/service_endpoints.h"
 #include "ui/icon_renderer.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -38,38 +39,26 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
 
     auto* icon = new QLabel(card);
     icon->setObjectName("login_icon");
-    icon->setPixmap(icons_.get_icon(QStringLiteral("user"), 60, QColor(Theme::PRIMARY)));
+    icon->setPixmap(icons_.get_icon(QStringLiteral("user"), 60, theme_color(Theme::PRIMARY)));
     icon->setFixedSize(60, 60);
     Theme::set_role(icon, StyleRole::icon_label);
     cl->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto* title = new QLabel(QStringLiteral("SISTEMA POS"), card);
-    title->setObjectName("lbl_login_title");
-    title->setFont(Theme::font(28, true));
-    Theme::set_role(title, StyleRole::text_label);
-    cl->addWidget(title, 0, Qt::AlignHCenter);
-    auto* subtitle = new QLabel(QStringLiteral("Consola de Administración Profesional"), card);
-    subtitle->setObjectName("lbl_login_subtitle");
-    subtitle->setFont(Theme::font(12));
-    Theme::set_role(subtitle, StyleRole::secondary_label);
-    cl->addWidget(subtitle, 0, Qt::AlignHCenter);
+    cl->addWidget(make_label(card, QStringLiteral("SISTEMA POS"), StyleRole::text_label, 28, true,
+                             "lbl_login_title"),
+                  0, Qt::AlignHCenter);
+    cl->addWidget(make_label(card, QStringLiteral("Consola de Administración Profesional"),
+                             StyleRole::secondary_label, 12, false, "lbl_login_subtitle"),
+                  0, Qt::AlignHCenter);
     cl->addSpacing(20);
 
-    user_ = new QLineEdit(username, card);
-    user_->setObjectName("entry_usuario");
+    user_ = make_entry(card, "entry_usuario", QStringLiteral("Nombre de usuario"), username, 300);
     user_->setPlaceholderText(QStringLiteral("Nombre de usuario"));
-    user_->setAccessibleName(QStringLiteral("Nombre de usuario"));
-    user_->setFixedWidth(300);
-    Theme::apply_input_style(user_);
     cl->addWidget(user_, 0, Qt::AlignHCenter);
 
-    password_ = new QLineEdit(password, card);
-    password_->setObjectName("entry_password");
+    password_ = make_entry(card, "entry_password", QStringLiteral("Contraseña"), password, 300);
     password_->setPlaceholderText(QStringLiteral("Contraseña"));
-    password_->setAccessibleName(QStringLiteral("Contraseña"));
-    password_->setFixedWidth(300);
     password_->setEchoMode(QLineEdit::Password);
-    Theme::apply_input_style(password_);
     password_->setTextMargins(0, 0, 34, 0);
     // Masked with "*", not the style's bullet.
     Theme::set_role(password_, StyleRole::password_entry);
@@ -82,7 +71,8 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
     Theme::set_role(eye_, StyleRole::flat_button);
     eye_->setAccessibleName(QStringLiteral("Mostrar contraseña"));
     eye_->setToolTip(QStringLiteral("Mostrar contraseña"));
-    eye_->setIcon(QIcon(icons_.get_icon(QStringLiteral("eye"), 18, QColor(Theme::TEXT_MUTED))));
+    eye_->setIcon(
+        QIcon(icons_.get_icon(QStringLiteral("eye"), 18, theme_color(Theme::TEXT_MUTED))));
     auto* pl = new QHBoxLayout(password_);
     pl->setContentsMargins(0, 0, 4, 0);
     pl->addStretch(1);
@@ -120,7 +110,7 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
         f.setUnderline(true);
         link->setFont(f);
         Theme::set_role(link, role);
-        const QUrl target(QString::fromStdString(url));
+        const QUrl target(qs(url));
         connect(link, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
         cl->addWidget(link, 0, Qt::AlignHCenter);
     };
@@ -144,7 +134,7 @@ void LoginScreen::toggle_password() {
     const QString tip =
         show ? QStringLiteral("Ocultar contraseña") : QStringLiteral("Mostrar contraseña");
     eye_->setIcon(QIcon(icons_.get_icon(show ? QStringLiteral("eye-off") : QStringLiteral("eye"),
-                                        18, QColor(Theme::TEXT_MUTED))));
+                                        18, theme_color(Theme::TEXT_MUTED))));
     eye_->setToolTip(tip);
     eye_->setAccessibleName(tip);
 }

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
+#include "ui/screen_kit.h"
 #include "ui/session_timer.h"
 #include "ui/theme.h"
 
@@ -67,11 +68,9 @@ ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user
         header_->setMinimumHeight(45);
     auto* hl = new QHBoxLayout(header_);
     hl->setContentsMargins(15, 0, 15, 0);
-    header_label_ = new QLabel(
-        QStringLiteral("👤 ") + user_name + QStringLiteral(" | ") + kind.header_suffix, header_);
-    header_label_->setObjectName("lbl_module_header");
-    header_label_->setFont(Theme::font(12, true));
-    Theme::set_role(header_label_, StyleRole::primary_label);
+    header_label_ = make_label(
+        header_, QStringLiteral("👤 ") + user_name + QStringLiteral(" | ") + kind.header_suffix,
+        StyleRole::primary_label, 12, true, "lbl_module_header");
     hl->addWidget(header_label_);
     hl->addStretch(1);
     session_timer_ = new SessionTimer(header_, login_time, clock);

@@ -2,11 +2,9 @@
 
 #include <charconv>
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 #include "core/database_manager.h"
@@ -15,16 +13,28 @@
 #include "shell/sidebar.h"
 #include "ui/dialogs.h"
 #include "ui/icon_renderer.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
 namespace {
+
+constexpr int WIDTH = 400;
+constexpr int HEIGHT = 300;
 
 // Montserrat when it registered, else the dialog falls back to Roboto.
 QFont dialog_font(int size, bool bold = false) {
     QFont f = Theme::font(size, bold);
     if (!Theme::fonts_registered()) f.setFamily(QStringLiteral("Roboto"));
     return f;
+}
+
+// The house label in the dialog's font.
+QLabel* dialog_label(QWidget* parent, const QString& text, StyleRole role, int size, bool bold,
+                     const char* object_name) {
+    QLabel* label = make_label(parent, text, role, size, bold, object_name);
+    label->setFont(dialog_font(size, bold));
+    return label;
 }
 
 }  // namespace
@@ -40,16 +50,10 @@ QString RateDialog::plain_number(double value) {
     return text;
 }
 
-RateDialog::RateDialog(AppPOS& app) : QDialog(&app), app_(app) {
-    setObjectName("rate_dialog");
-    setWindowTitle(QStringLiteral("Actualizar Tasa de Cambio"));
-    setModal(true);
-    setFixedSize(400, 300);
-    Theme::set_role(this, StyleRole::surface);
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QRect g = screen->geometry();
-        move(g.width() / 2 - 200, g.height() / 2 - 150);
-    }
+RateDialog::RateDialog(AppPOS& app)
+    : ModalDialog(&app, "rate_dialog", QStringLiteral("Actualizar Tasa de Cambio"), WIDTH, HEIGHT),
+      app_(app) {
+    setFixedSize(WIDTH, HEIGHT);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
@@ -59,21 +63,17 @@ RateDialog::RateDialog(AppPOS& app) : QDialog(&app), app_(app) {
     auto* icon = new QLabel(this);
     icon->setObjectName("rate_icon");
     icon->setFixedSize(40, 40);
-    icon->setPixmap(
-        app_.icon_factory().get_icon(QStringLiteral("refresh-cw"), 40, QColor(Theme::WARNING)));
+    icon->setPixmap(app_.icon_factory().get_icon(QStringLiteral("refresh-cw"), 40,
+                                                 theme_color(Theme::WARNING)));
     layout->addWidget(icon, 0, Qt::AlignHCenter);
 
-    auto* heading = new QLabel(QStringLiteral("Tasa del Día (Bs/$)"), this);
-    heading->setObjectName("lbl_rate_heading");
-    heading->setFont(dialog_font(20, true));
-    Theme::set_role(heading, StyleRole::text_label);
-    layout->addWidget(heading, 0, Qt::AlignHCenter);
-
-    auto* hint = new QLabel(QStringLiteral("Introduzca el valor actual del mercado o BCV"), this);
-    hint->setObjectName("lbl_rate_hint");
-    hint->setFont(dialog_font(12));
-    Theme::set_role(hint, StyleRole::secondary_label);
-    layout->addWidget(hint, 0, Qt::AlignHCenter);
+    layout->addWidget(dialog_label(this, QStringLiteral("Tasa del Día (Bs/$)"),
+                                   StyleRole::text_label, 20, true, "lbl_rate_heading"),
+                      0, Qt::AlignHCenter);
+    layout->addWidget(
+        dialog_label(this, QStringLiteral("Introduzca el valor actual del mercado o BCV"),
+                     StyleRole::secondary_label, 12, false, "lbl_rate_hint"),
+        0, Qt::AlignHCenter);
     layout->addSpacing(6);
 
     entry_ = new QLineEdit(plain_number(app_.tasa_val()), this);
@@ -111,8 +111,7 @@ void RateDialog::save() {
         stored = {false, e.what()};
     }
     if (!stored.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QString::fromStdString(stored.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(stored.message));
         return;
     }
     app_.set_tasa_val(*rate);

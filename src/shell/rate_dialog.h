@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QDialog>
+#include "ui/modal_dialog.h"
 
 class QLineEdit;
 class QPushButton;
@@ -10,7 +10,7 @@ namespace pos {
 class AppPOS;
 
 // "Actualizar Tasa de Cambio": the day's dollar rate typed by hand.
-class RateDialog final : public QDialog {
+class RateDialog final : public ModalDialog {
     Q_OBJECT
   public:
     explicit RateDialog(AppPOS& app);

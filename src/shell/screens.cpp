@@ -55,7 +55,12 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
          }},
         {ScreenKind::Config,
          [](QWidget* p, const ScreenContext& c) {
-             return new ConfigModule(p, c.db, config_shell_for(c.app));
+             auto* screen = new ConfigModule(p, c.db, config_shell_for(c.app));
+             AppPOS* app = &c.app;
+             QObject::connect(screen, &ConfigModule::modules_saved, app, [app] {
+                 if (app->sidebar()) app->sidebar()->refresh_menu(QStringLiteral("Configuración"));
+             });
+             return screen;
          }},
         {ScreenKind::Restaurant,
          [](QWidget* p, const ScreenContext& c) {

@@ -12,6 +12,7 @@
 #include "core/database_manager.h"
 #include "shell/app_pos.h"
 #include "ui/icon_renderer.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -79,9 +80,7 @@ std::vector<MenuEntry> menu_entries(const RowRecord& config, bool is_admin) {
                 shown = is_admin;
                 break;
         }
-        if (shown)
-            out.push_back({QString::fromUtf8(row.text), QString::fromUtf8(row.icon), row.kind,
-                           QString::fromUtf8(row.object_name)});
+        if (shown) out.push_back({qs(row.text), qs(row.icon), row.kind, qs(row.object_name)});
     }
     return out;
 }
@@ -116,10 +115,8 @@ void Sidebar::build_ui() {
     header->setFixedHeight(70);
     auto* hl = new QHBoxLayout(header);
     hl->setContentsMargins(15, 0, 10, 0);
-    title_ = new QLabel(QStringLiteral("MENÚ POS"), header);
-    title_->setObjectName("lbl_menu_title");
-    title_->setFont(Theme::font(18, true));
-    Theme::set_role(title_, StyleRole::text_label);
+    title_ = make_label(header, QStringLiteral("MENÚ POS"), StyleRole::text_label, 18, true,
+                        "lbl_menu_title");
     hl->addWidget(title_);
     hl->addStretch(1);
     toggle_ = new QPushButton(header);
@@ -166,10 +163,7 @@ void Sidebar::build_ui() {
     rl->setContentsMargins(4, 0, 0, 0);
     rl->setSpacing(2);
     auto make_rate = [&](const char* name, StyleRole role, const QString& text) {
-        auto* l = new QLabel(text, rate_block_);
-        l->setObjectName(name);
-        l->setFont(Theme::font(12, true));
-        Theme::set_role(l, role);
+        QLabel* l = make_label(rate_block_, text, role, 12, true, name);
         l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         rl->addWidget(l);
         return l;

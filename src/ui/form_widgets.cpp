@@ -6,6 +6,7 @@
 #include <QWidget>
 
 #include "core/services/inventory_service.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -16,9 +17,7 @@ std::optional<Quantity> read_positive_quantity(const QString& text) {
     return q;
 }
 
-QString written_quantity(Quantity q) {
-    return QString::fromStdString(InventoryService::quantity_text(q));
-}
+QString written_quantity(Quantity q) { return qs(InventoryService::quantity_text(q)); }
 
 void prepare_modal(QWidget* window, const char* object_name, const QString& title, int width,
                    int height) {
@@ -34,7 +33,7 @@ void prepare_modal(QWidget* window, const char* object_name, const QString& titl
 
 void add_label_lines(QWidget* parent, QVBoxLayout* layout, std::initializer_list<LabelLine> lines) {
     for (const LabelLine& l : lines) {
-        QLabel* label = Theme::make_label(parent, l.text, l.role, l.size, l.bold, l.object_name);
+        QLabel* label = make_label(parent, l.text, l.role, l.size, l.bold, l.object_name);
         layout->addWidget(label, 0, Qt::AlignHCenter);
     }
 }

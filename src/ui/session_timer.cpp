@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QTimer>
 
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -18,14 +19,10 @@ SessionTimer::SessionTimer(QWidget* parent,
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    prefix_ = new QLabel(QStringLiteral("En línea: "), this);
-    prefix_->setObjectName("lbl_session_prefix");
-    prefix_->setFont(Theme::font(12));
-    Theme::set_role(prefix_, StyleRole::muted_label);
-    time_ = new QLabel(QStringLiteral("00:00:00"), this);
-    time_->setObjectName("lbl_session_time");
-    time_->setFont(Theme::font(12, true));
-    Theme::set_role(time_, StyleRole::success_label);
+    prefix_ = make_label(this, QStringLiteral("En línea: "), StyleRole::muted_label, 12, false,
+                         "lbl_session_prefix");
+    time_ = make_label(this, QStringLiteral("00:00:00"), StyleRole::success_label, 12, true,
+                       "lbl_session_time");
     layout->addWidget(prefix_);
     layout->addWidget(time_);
     tick();
@@ -49,7 +46,7 @@ QString SessionTimer::time_text() const { return time_->text(); }
 void SessionTimer::tick() {
     const auto elapsed =
         std::chrono::duration_cast<std::chrono::seconds>(clock_.now() - start_).count();
-    time_->setText(QString::fromStdString(format_elapsed(elapsed)));
+    time_->setText(qs(format_elapsed(elapsed)));
 }
 
 }  // namespace pos

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -34,8 +35,8 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const QRect track = track_rect();
-    QColor fill(QLatin1String(isChecked() ? Theme::SUCCESS : Theme::BORDER_STRONG));
-    if (!isEnabled()) fill = QColor(QLatin1String(Theme::BORDER));
+    QColor fill = theme_color(isChecked() ? Theme::SUCCESS : Theme::BORDER_STRONG);
+    if (!isEnabled()) fill = theme_color(Theme::BORDER);
     p.setPen(Qt::NoPen);
     p.setBrush(fill);
     p.drawRoundedRect(track, track_height / 2.0, track_height / 2.0);
@@ -48,11 +49,11 @@ void ToggleSwitch::paintEvent(QPaintEvent*) {
 
     if (hasFocus()) {
         p.setBrush(Qt::NoBrush);
-        p.setPen(QPen(QColor(QLatin1String(Theme::ACCENT)), 1));
+        p.setPen(QPen(theme_color(Theme::ACCENT), 1));
         p.drawRoundedRect(track.adjusted(-1, -1, 0, 0), track_height / 2.0, track_height / 2.0);
     }
     if (text().isEmpty()) return;
-    p.setPen(QColor(QLatin1String(isEnabled() ? Theme::TEXT_PRIMARY : Theme::TEXT_MUTED)));
+    p.setPen(theme_color(isEnabled() ? Theme::TEXT_PRIMARY : Theme::TEXT_MUTED));
     p.setFont(font());
     const QRect text_area(track.right() + 1 + GAP, 0, width() - track.right() - GAP, height());
     p.drawText(text_area, Qt::AlignLeft | Qt::AlignVCenter, text());

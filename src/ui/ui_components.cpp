@@ -15,6 +15,7 @@
 #include <algorithm>
 
 #include "ui/icon_renderer.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -132,8 +133,7 @@ EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& sub
     layout->addStretch(1);
 
     if (IconRenderer* renderer = find_icon_factory(parent)) {
-        const QPixmap icon =
-            renderer->get_icon(icon_name, 64, QColor(QLatin1String(Theme::TEXT_MUTED)));
+        const QPixmap icon = renderer->get_icon(icon_name, 64, theme_color(Theme::TEXT_MUTED));
         if (!icon.isNull()) {
             auto* icon_label = new QLabel(this);
             icon_label->setObjectName(QStringLiteral("empty_icon"));
@@ -144,23 +144,19 @@ EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& sub
         }
     }
 
-    auto add_text = [this, layout](const QString& name, const QString& text, const QFont& font,
+    auto add_text = [this, layout](const char* name, const QString& text, int size, bool bold,
                                    StyleRole role, bool wrap) {
-        auto* label = new QLabel(text, this);
-        label->setObjectName(name);
-        label->setFont(font);
+        QLabel* label = make_label(this, text, role, size, bold, name);
         label->setAlignment(Qt::AlignCenter);
         label->setWordWrap(wrap);
-        Theme::set_role(label, role);
         // A wrapping text takes the whole width (centred in it), so it breaks
         // only where the frame is narrower than the sentence.
         layout->addWidget(label, 0, wrap ? Qt::Alignment() : Qt::AlignHCenter);
     };
-    add_text(QStringLiteral("empty_title"), title, Theme::font(18, true), StyleRole::text_label,
-             false);
+    add_text("empty_title", title, 18, true, StyleRole::text_label, false);
     // The subtitle is a sentence: in a narrow column it breaks between words.
-    add_text(QStringLiteral("empty_subtitle"), subtitle, Theme::font(Theme::FONT_SIZE_NORMAL),
-             StyleRole::secondary_label, true);
+    add_text("empty_subtitle", subtitle, Theme::FONT_SIZE_NORMAL, false, StyleRole::secondary_label,
+             true);
     layout->addStretch(1);
 }
 

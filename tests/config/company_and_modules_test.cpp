@@ -141,18 +141,18 @@ TEST_F(ModulesTabTest, EachFlipStoresAllThreeAndRebuildsTheMenu) {
     click("switch_mod_licoreria");
     EXPECT_EQ(stored(), (std::vector<long long>{1, 1, 0}));
     EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{saved()});
-    EXPECT_EQ(calls_.menus, std::vector<QString>{"Configuración"});
+    EXPECT_EQ(calls_.menu_reloads, 1);
 
     click("switch_mod_panaderia");
     EXPECT_EQ(stored(), (std::vector<long long>{1, 0, 0}));
-    EXPECT_EQ(calls_.menus.size(), 2u);
+    EXPECT_EQ(calls_.menu_reloads, 2);
 
     // The keyboard flips it too.
     auto* restaurante = find<ToggleSwitch>("switch_mod_restaurante");
     restaurante->setFocus();
     QTest::keyClick(restaurante, Qt::Key_Space);
     EXPECT_EQ(stored(), (std::vector<long long>{1, 0, 1}));
-    EXPECT_EQ(calls_.menus.size(), 3u);
+    EXPECT_EQ(calls_.menu_reloads, 3);
 }
 
 TEST_F(ModulesTabTest, ARefusedSwitchIsNamedAndShownAsStored) {
@@ -164,7 +164,7 @@ TEST_F(ModulesTabTest, ARefusedSwitchIsNamedAndShownAsStored) {
                                         "Módulo de Restaurante / Mesas: Módulo no contratado"}}));
     EXPECT_EQ(stored(), (std::vector<long long>{0, 1, 0}));
     EXPECT_EQ(shown(), (std::vector<bool>{false, true, false})) << "the switch went back";
-    EXPECT_EQ(calls_.menus, std::vector<QString>{"Configuración"}) << "the menu follows the store";
+    EXPECT_EQ(calls_.menu_reloads, 1) << "the menu follows the store";
 }
 
 class AdvancedTabTest : public ConfigScreenTest {};

@@ -112,7 +112,7 @@ class ConfigDriver {
 
 // What the screen asked of its shell.
 struct ShellCalls {
-    std::vector<QString> menus;
+    int menu_reloads = 0;
     std::vector<QString> preferences;
     int quits = 0;
     // The product count at each closing of the module windows.
@@ -146,7 +146,6 @@ class ConfigScreenTest : public ScreenTest, protected ConfigDriver {
     // Hooks that record their calls and keep settings.json in the test's folder.
     ConfigShell recording_shell() {
         ConfigShell shell;
-        shell.refresh_menu = [this](const QString& active) { calls_.menus.push_back(active); };
         shell.change_tasa_preference = [this](const QString& v) {
             calls_.preferences.push_back(v);
         };
@@ -178,6 +177,7 @@ class ConfigScreenTest : public ScreenTest, protected ConfigDriver {
         owned_.reset();
         owned_ = std::make_unique<ConfigModule>(nullptr, db(), std::move(shell));
         screen = owned_.get();
+        QObject::connect(screen, &ConfigModule::modules_saved, [this] { ++calls_.menu_reloads; });
         checked_ = std::make_unique<CheckedModel>(screen->findChild<PaymentMethodsTab*>()->model());
         screen->resize(1366, 768);
         screen->show();

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include <QPointer>
 #include <QPushButton>
 
 #include "config_fixture.h"
@@ -130,6 +131,27 @@ TEST_F(MigrationTest, TheTargetGetsEveryTableWithTheSameRowsAndBecomesTheStartUp
     EXPECT_EQ(next.get_products().size(), app_->db().get_products().size());
     EXPECT_EQ(app_->db().db_path(), db_->settings().host + "/" + db_->name())
         << "this run keeps its server";
+}
+
+// The person leaves the settings while the copy runs: once it is done the
+// next start must still use the target.
+TEST_F(MigrationTest, AMigrationThatEndsAfterTheScreenClosedStillNamesTheTargetForTheNextStart) {
+    fill(remote_->password(), remote_->port());
+    dialogs_->clear_calls();
+    dialogs_->answer_yes_no(true);
+    click("btn_migrar");
+    QPointer<ConfigModule> closed(screen);
+    app_->show_dashboard();
+    QTest::qWait(0);
+    screen = nullptr;
+    ASSERT_TRUE(closed.isNull()) << "the settings screen is still there";
+    ASSERT_EQ(dialogs_->calls().size(), 1u) << "the copy ended before the screen closed";
+
+    ASSERT_TRUE(wait_until([this] { return dialogs_->calls().size() == 2; }, 60000));
+    EXPECT_EQ(dialogs_->last().title, "Éxito") << dialogs_->last().text.toStdString();
+    const nlohmann::json settings = load_settings(settings_file());
+    EXPECT_EQ(settings["mysql"]["database"], target_.name());
+    EXPECT_EQ(settings["mysql"]["port"], remote_->port());
 }
 
 TEST_F(MigrationTest, ARefusedMigrationShowsTheServersErrorAndChangesNoSetting) {

@@ -1,5 +1,7 @@
+#include <chrono>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <QAreaSeries>
@@ -33,8 +35,16 @@ class DashboardTest : public SalesScreenTest {
         screen_ = std::make_unique<DashboardModule>(nullptr, db());
         screen_->resize(1200, 900);
         screen_->show();
-        QTest::qWait(0);
+        wait_for_figures();
         return screen_.get();
+    }
+    // The figures are read off the GUI thread: they show once they arrive.
+    void wait_for_figures() {
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !screen_->loading(); }, 10000));
+    }
+    void refresh() {
+        click(screen_.get(), "btn_refrescar");
+        wait_for_figures();
     }
 
     QString card(const char* name) {
@@ -102,7 +112,7 @@ TEST_F(DashboardTest, GreetingFollowsTheHourItWasBuiltAtAndARefreshKeepsIt) {
     clock_.set(on(3, 3, 11, 59, 0));
     build();
     clock_.set(on(3, 3, 18, 30, 0));
-    click(screen_.get(), "btn_refrescar");
+    refresh();
     EXPECT_EQ(text_of(screen_.get(), "lbl_saludo"), "¡Buenos días, Administrador!");
 }
 
@@ -150,7 +160,7 @@ TEST_F(DashboardTest, TrendShowsOnlyTheSevenLatestDaysThatHadSales) {
 
     // Eight sales days: the oldest drops out.
     for (int day : {10, 11, 12, 13, 14}) sell(on(2, day), "1.00");
-    click(screen_.get(), "btn_refrescar");
+    refresh();
     const auto points = trend();
     ASSERT_EQ(points.size(), 7u);
     EXPECT_EQ(points.front().first, "02/02");
@@ -242,12 +252,38 @@ TEST_F(DashboardTest, RefreshShowsNewSalesAndSaysSo) {
     sell(on(3, 3, 13, 0, 0), "7.25");
     EXPECT_EQ(card("card_operaciones"), "0") << "nothing refreshes by itself";
 
-    click(screen_.get(), "btn_refrescar");
+    refresh();
     EXPECT_EQ(card("card_operaciones"), "1");
     EXPECT_EQ(card("card_ventas_usd"), "$ 7.25");
     EXPECT_EQ(trend().size(), 1u);
     EXPECT_EQ(toasts(), QStringList{"Dashboard actualizado correctamente [success]"});
     EXPECT_EQ(screen_->findChildren<FigureCard*>().size(), 6) << "old cards are gone";
+}
+
+TEST_F(DashboardTest, TheFiguresAreReadOffTheGuiThreadAndShownWhenTheyArrive) {
+    sell(on(3, 3, 9, 0, 0), "10.00");
+    // The store's product reads wait until the lock goes, 600 ms from now.
+    auto locker = hold_products();
+    std::thread release([&locker] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        locker.reset();
+    });
+    screen_ = std::make_unique<DashboardModule>(nullptr, db());
+    screen_->show();
+    QTest::qWait(100);
+    const bool waited_on_its_own = screen_->loading();
+    const bool refresh_offered =
+        screen_->findChild<QPushButton*>(QStringLiteral("btn_refrescar"))->isEnabled();
+    const auto cards_meanwhile = screen_->findChildren<FigureCard*>().size();
+    release.join();
+    EXPECT_TRUE(waited_on_its_own) << "the screen was built only after the store answered";
+    EXPECT_FALSE(refresh_offered) << "a second read while the first one waits";
+    EXPECT_EQ(cards_meanwhile, 0u) << "cards before their figures";
+
+    wait_for_figures();
+    EXPECT_EQ(card("card_ventas_usd"), "$ 10.00");
+    EXPECT_EQ(card("card_operaciones"), "1");
+    EXPECT_TRUE(toasts().isEmpty()) << toasts().join(", ").toStdString();
 }
 
 TEST_F(DashboardTest, AFailedQueryShowsTheMarkNotAZero) {
@@ -265,7 +301,7 @@ TEST_F(DashboardTest, AFailedQueryShowsTheMarkNotAZero) {
     EXPECT_TRUE(toasts().front().endsWith("[danger]"));
 
     server().exec("RENAME TABLE venta_fuera TO venta");
-    click(screen_.get(), "btn_refrescar");
+    refresh();
     EXPECT_EQ(card("card_ventas_usd"), "$ 10.00");
 }
 

@@ -12,7 +12,7 @@
 #include "components/sale_list_model.h"
 #include "core/document_readers.h"
 #include "modules/reports/reports_module.h"
-#include "modules/reports/sale_detail_window.h"
+#include "modules/reports/sale_detail_dialog.h"
 #include "modules/reports/sale_items_model.h"
 #include "qt_support/model_checks.h"
 #include "reports/sales_fixture.h"
@@ -59,13 +59,13 @@ class ReportsTest : public SalesScreenTest {
         return out;
     }
     // Double-clicks the row of `code` and answers with the detail window.
-    SaleDetailWindow* open_detail(const std::string& code) {
+    SaleDetailDialog* open_detail(const std::string& code) {
         const int row = static_cast<int>(codes().indexOf(QString::fromStdString(code)));
         EXPECT_GE(row, 0) << code;
         const QRect cell = table()->visualRect(screen_->model()->index(row, 1));
         QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, cell.center());
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, cell.center());
-        auto* w = qobject_cast<SaleDetailWindow*>(window_titled(
+        auto* w = qobject_cast<SaleDetailDialog*>(window_titled(
             QStringLiteral("Detalle de Venta: %1").arg(QString::fromStdString(code))));
         EXPECT_NE(w, nullptr) << code;
         detail_checked_.reset();
@@ -166,10 +166,10 @@ TEST_F(ReportsTest, DetailShowsTheSaleItsLinesAndOcasionalWithoutAClient) {
     server().exec("UPDATE venta SET cliente_id = NULL WHERE venta_codigo = ?", {walk_in});
     build();
 
-    SaleDetailWindow* w = open_detail(sold.message);
+    SaleDetailDialog* w = open_detail(sold.message);
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->isModal());
-    EXPECT_EQ(w->size(), QSize(SaleDetailWindow::WIDTH, SaleDetailWindow::HEIGHT));
+    EXPECT_EQ(w->size(), QSize(SaleDetailDialog::WIDTH, SaleDetailDialog::HEIGHT));
     EXPECT_EQ(text_of(w, "lbl_venta_codigo"), QString::fromStdString("VENTA: " + sold.message));
     EXPECT_EQ(text_of(w, "lbl_fecha"), "Fecha: 2025-03-02");
     EXPECT_EQ(text_of(w, "lbl_cajero"), "Cajero: Administrador");
@@ -184,7 +184,7 @@ TEST_F(ReportsTest, DetailShowsTheSaleItsLinesAndOcasionalWithoutAClient) {
     forget_detail();
     w->close();
 
-    SaleDetailWindow* other = open_detail(walk_in);
+    SaleDetailDialog* other = open_detail(walk_in);
     ASSERT_NE(other, nullptr);
     EXPECT_EQ(text_of(other, "lbl_cliente"), "Cliente: Ocasional");
     forget_detail();
@@ -210,7 +210,7 @@ TEST_F(ReportsTest, VoidingAsksFirstThenGivesStockAndCashBackAndReloads) {
     build();
 
     // "No" keeps the sale and the window.
-    SaleDetailWindow* w = open_detail(gone);
+    SaleDetailDialog* w = open_detail(gone);
     ASSERT_NE(w, nullptr);
     dialogs_->answer_yes_no(false);
     click(w, "btn_anular");
@@ -225,7 +225,7 @@ TEST_F(ReportsTest, VoidingAsksFirstThenGivesStockAndCashBackAndReloads) {
 
     dialogs_->clear_calls();
     dialogs_->answer_yes_no(true);
-    QPointer<SaleDetailWindow> guard(w);
+    QPointer<SaleDetailDialog> guard(w);
     click(w, "btn_anular");
     forget_detail();
     EXPECT_EQ(dialogs_->last(),
@@ -250,13 +250,13 @@ TEST_F(ReportsTest, ASaleVoidedAtAnotherTillIsNotVoidedTwice) {
     DatabaseManager till(server().mysql_json(), log_.logger(), home_ / "till2", store, clock_);
     build();
 
-    SaleDetailWindow* w = open_detail(code);
+    SaleDetailDialog* w = open_detail(code);
     ASSERT_NE(w, nullptr);
     const auto id = server().scalar("SELECT venta_id FROM venta WHERE venta_codigo = ?", {code});
     ASSERT_TRUE(till.delete_sale(id.to_int()).ok);
 
     dialogs_->answer_yes_no(true);
-    QPointer<SaleDetailWindow> guard(w);
+    QPointer<SaleDetailDialog> guard(w);
     click(w, "btn_anular");
     forget_detail();
     EXPECT_EQ(dialogs_->last(),
@@ -286,7 +286,7 @@ TEST_F(ReportsTest, ReprintUsesTheSalesOwnRate) {
     const std::string code = sell(on(3, 1, 9), "10.00", "36.5", "Contado", "2");
     ASSERT_TRUE(db().update_tasa_dolar(50.0).ok);
     build();
-    SaleDetailWindow* w = open_detail(code);
+    SaleDetailDialog* w = open_detail(code);
     ASSERT_NE(w, nullptr);
     click(w, "btn_reimprimir");
     ASSERT_TRUE(wait_for_boxes(1));

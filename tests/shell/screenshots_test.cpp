@@ -30,7 +30,7 @@
 #include "modules/config/payment_method_dialog.h"
 #include "modules/config/payment_methods_tab.h"
 #include "modules/dashboard/dashboard_module.h"
-#include "modules/dashboard/sales_report_window.h"
+#include "modules/dashboard/sales_report_dialog.h"
 #include "modules/inventory/inventory_category_dialog.h"
 #include "modules/inventory/inventory_module.h"
 #include "modules/inventory/product_dialog.h"
@@ -40,7 +40,7 @@
 #include "modules/liquor_store/recent_purchase_model.h"
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
-#include "modules/reports/sale_detail_window.h"
+#include "modules/reports/sale_detail_dialog.h"
 #include "modules/restaurant/order_dialog.h"
 #include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_module.h"
@@ -95,6 +95,13 @@ class Screenshots : public ShellTest {
         EXPECT_GT(fs::file_size(file), 1000u) << file;
     }
 
+    // The dashboard's figures come from a thread of their own.
+    void settle_dashboard() {
+        auto* dashboard = qobject_cast<DashboardModule*>(app_->current_module());
+        ASSERT_NE(dashboard, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([dashboard] { return !dashboard->loading(); }, 10000));
+    }
+
     fs::path out_;
 };
 
@@ -104,6 +111,7 @@ TEST_F(Screenshots, LoginShellWindowsAndDialogs) {
     shoot(app_.get(), "01_login");
 
     login_admin();
+    settle_dashboard();
     app_->apply_rates(app_->tasa_val(), 41.25, 0.0);
     app_->set_status("Sistema listo", "success");
     shoot(app_.get(), "02_shell_sidebar_expanded");
@@ -509,12 +517,13 @@ TEST_F(Screenshots, DashboardReportAndSalesHistory) {
     for (const auto& [size, name] : sizes) {
         app_->resize(size);
         app_->show_dashboard();
+        settle_dashboard();
         shoot(app_.get(), name);
     }
     app_->resize(1366, 768);
     auto* dashboard = qobject_cast<DashboardModule*>(app_->current_module());
     ASSERT_NE(dashboard, nullptr);
-    SalesReportWindow* report = dashboard->open_report();
+    SalesReportDialog* report = dashboard->open_report();
     shoot(report, "22_reporte_ventas");
     report->close();
     QTest::qWait(0);
@@ -528,7 +537,7 @@ TEST_F(Screenshots, DashboardReportAndSalesHistory) {
     auto* history = qobject_cast<ReportsModule*>(app_->current_module());
     ASSERT_NE(history, nullptr);
     history->findChild<QTableView*>("tabla_ventas")->selectRow(0);
-    SaleDetailWindow* detail = history->ver_detalles();
+    SaleDetailDialog* detail = history->ver_detalles();
     shoot(detail, "25_detalle_venta");
     detail->close();
     QTest::qWait(0);

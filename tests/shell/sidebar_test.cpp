@@ -214,8 +214,8 @@ TEST_F(ShellTest, TheSynchronisationReachesTheShellAndTheSidebar) {
     login_admin();
     EXPECT_EQ(label(*app_->sidebar(), "lbl_tasa_bcv"), "BCV: 36.50 Bs/$");
     app_->_auto_sync_tasa();
-    QTest::qWait(0);
-    EXPECT_DOUBLE_EQ(app_->tasa_val(), 40.0);
+    // Off the GUI thread: the rates come back through the event loop.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->tasa_val() == 40.0; }, 5000));
     EXPECT_DOUBLE_EQ(app_->usdt_val(), 41.25);
     EXPECT_DOUBLE_EQ(app_->euro_val(), 43.0);
     EXPECT_EQ(label(*app_->sidebar(), "lbl_tasa_bcv"), "BCV: 40.00 Bs/$");

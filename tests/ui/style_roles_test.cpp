@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "qt_support/colour_checks.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -375,8 +376,7 @@ TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
 }
 
 TEST_F(RoleTest, MakeLabelGivesFontAndRole) {
-    QLabel* label =
-        Theme::make_label(&host_, QStringLiteral("WWWW"), StyleRole::warning_label, 18, true);
+    QLabel* label = make_label(&host_, QStringLiteral("WWWW"), StyleRole::warning_label, 18, true);
     EXPECT_EQ(label->parent(), &host_);
     EXPECT_EQ(label->text(), QStringLiteral("WWWW"));
     EXPECT_EQ(label->font().pointSize(), 18);
@@ -384,8 +384,7 @@ TEST_F(RoleTest, MakeLabelGivesFontAndRole) {
     label->adjustSize();
     shown(host_);
     EXPECT_TRUE(image_has_colour(label->grab().toImage(), hex(Theme::WARNING), 12));
-    EXPECT_FALSE(
-        Theme::make_label(&host_, QStringLiteral("x"), StyleRole::text_label)->font().bold());
+    EXPECT_FALSE(make_label(&host_, QStringLiteral("x"), StyleRole::text_label)->font().bold());
 }
 
 // The marks of state (badges, legend dots), header strips and the info and
@@ -465,15 +464,14 @@ TEST_F(RoleTest, InfoDangerOutlineAndMutedDangerButtons) {
 }
 
 TEST_F(RoleTest, MakeLabelGivesRoleFontAndSize) {
-    QLabel* label =
-        Theme::make_label(&host_, QStringLiteral("Costo"), StyleRole::warning_label, 16, true);
+    QLabel* label = make_label(&host_, QStringLiteral("Costo"), StyleRole::warning_label, 16, true);
     ASSERT_EQ(label->parent(), &host_);
     EXPECT_EQ(label->text(), QStringLiteral("Costo"));
     EXPECT_EQ(label->property("role").toString(), QStringLiteral("warning_label"));
     EXPECT_EQ(label->font().family(), QLatin1String(Theme::FONT_FAMILY));
     EXPECT_EQ(label->font().pointSize(), 16);
     EXPECT_TRUE(label->font().bold());
-    EXPECT_FALSE(Theme::make_label(&host_, QString(), StyleRole::text_label)->font().bold());
+    EXPECT_FALSE(make_label(&host_, QString(), StyleRole::text_label)->font().bold());
 }
 
 TEST_F(RoleTest, CompactButtonsHaveTightPadding) {

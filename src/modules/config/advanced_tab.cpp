@@ -14,6 +14,7 @@
 #include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 
@@ -39,14 +40,14 @@ void AdvancedTab::build_ui(const RowRecord& config) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
-    layout->addWidget(make_text(this, QStringLiteral("Preferencias del Motor de Ventas"),
-                                StyleRole::muted_label, 16, true, "lbl_preferencias"));
+    layout->addWidget(make_label(this, QStringLiteral("Preferencias del Motor de Ventas"),
+                                 StyleRole::muted_label, 16, true, "lbl_preferencias"));
 
     QFrame* card = make_card(this, StyleRole::card, "card_tasa");
     auto* cl = new QHBoxLayout(card);
     cl->setContentsMargins(20, 16, 20, 16);
-    cl->addWidget(make_text(card, QStringLiteral("Referencia de Tasa para Ventas"),
-                            StyleRole::text_label, 13, true, "lbl_referencia_tasa"));
+    cl->addWidget(make_label(card, QStringLiteral("Referencia de Tasa para Ventas"),
+                             StyleRole::text_label, 13, true, "lbl_referencia_tasa"));
     cl->addStretch(1);
 
     QFrame* segmented = make_card(card, StyleRole::segmented, "seg_tasa");

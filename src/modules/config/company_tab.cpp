@@ -10,6 +10,7 @@
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/ui_components.h"
 
 namespace pos {
@@ -45,17 +46,17 @@ CompanyTab::CompanyTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons
 void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
     QVBoxLayout* column = make_scroll_page(this, "scroll_empresa");
     QWidget* inner = column->parentWidget();
-    column->addWidget(make_text(inner, QStringLiteral("Datos de Identidad Corporativa"),
-                                StyleRole::muted_label, 16, true, "lbl_identidad"));
+    column->addWidget(make_label(inner, QStringLiteral("Datos de Identidad Corporativa"),
+                                 StyleRole::muted_label, 16, true, "lbl_identidad"));
     column->addSpacing(6);
 
     for (const FieldDef& def : FIELDS) {
-        const QString label = QString::fromUtf8(def.label);
+        const QString label = qs(def.label);
         auto* caption = new QHBoxLayout();
         caption->setSpacing(8);
         caption->addWidget(make_icon_label(inner, icons, QLatin1String(def.icon), 14,
-                                           QColor(QLatin1String(Theme::TEXT_MUTED))));
-        caption->addWidget(make_text(inner, label, StyleRole::secondary_label, 12, true));
+                                           theme_color(Theme::TEXT_MUTED)));
+        caption->addWidget(make_label(inner, label, StyleRole::secondary_label, 12, true));
         caption->addStretch(1);
         column->addLayout(caption);
 

@@ -18,6 +18,7 @@
 #include "modules/config/payment_methods_tab.h"
 #include "modules/config/remote_tab.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 
@@ -34,15 +35,15 @@ void ConfigModule::build_ui() {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 15, 20, 15);
     layout->setSpacing(12);
-    layout->addWidget(make_text(this, QStringLiteral("Configuración del Sistema"),
-                                StyleRole::text_label, 26, true, "lbl_titulo_config"));
+    layout->addWidget(make_label(this, QStringLiteral("Configuración del Sistema"),
+                                 StyleRole::text_label, 26, true, "lbl_titulo_config"));
 
     RowRecord config;
     try {
         config = db_.get_config();
     } catch (const std::exception& e) {
         db_.logger()->error("Error leyendo la configuración: {}", e.what());
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(e.what()));
     }
 
     tabs_ = new QTabWidget(this);
@@ -51,17 +52,13 @@ void ConfigModule::build_ui() {
     tabs_->tabBar()->setFont(Theme::font(12, true));
     tabs_->tabBar()->setDrawBase(false);
 
-    auto refresh_menu = shell_.refresh_menu;
     tabs_->addTab(new PaymentMethodsTab(tabs_, db_, icon_factory_),
                   QStringLiteral("Métodos de Pago"));
     tabs_->addTab(new CompanyTab(tabs_, db_, icon_factory_, config),
                   QStringLiteral("Datos de Empresa"));
-    tabs_->addTab(new ModulesTab(tabs_, db_, icon_factory_, config,
-                                 [refresh_menu] {
-                                     if (refresh_menu)
-                                         refresh_menu(QStringLiteral("Configuración"));
-                                 }),
-                  QStringLiteral("Módulos"));
+    auto* modules = new ModulesTab(tabs_, db_, icon_factory_, config);
+    connect(modules, &ModulesTab::saved, this, &ConfigModule::modules_saved);
+    tabs_->addTab(modules, QStringLiteral("Módulos"));
     tabs_->addTab(new AdvancedTab(tabs_, db_, config, shell_.change_tasa_preference),
                   QStringLiteral("Ajustes Avanzados"));
     tabs_->addTab(new MaintenanceTab(tabs_, db_, icon_factory_, shell_),

@@ -25,6 +25,10 @@ class ConfigModule final : public QFrame {
 
     QTabWidget* tabs() const { return tabs_; }
 
+  signals:
+    // The business modules were stored: the shell rebuilds its menu.
+    void modules_saved();
+
   private:
     void build_ui();
 

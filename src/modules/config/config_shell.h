@@ -11,10 +11,9 @@ namespace pos {
 struct VersionInfo;
 
 // What the settings screen asks of the shell; the shell's factory line fills
-// it in. An empty entry does nothing.
+// it in. An empty entry does nothing. (The menu's reload after a module
+// switch is ConfigModule's modules_saved() signal.)
 struct ConfigShell {
-    // Rebuilds the sidebar's menu with the entry of that text active.
-    std::function<void(const QString& active)> refresh_menu;
     // Stores preferencia_tasa and confirms it (the terminal reads it at its
     // next computation).
     std::function<void(const QString& value)> change_tasa_preference;

@@ -9,6 +9,7 @@
 
 #include "core/database_manager.h"
 #include "ui/icon_renderer.h"
+#include "ui/screen_kit.h"
 #include "ui/ui_components.h"
 
 namespace pos {
@@ -24,7 +25,7 @@ QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name) {
 QPushButton* make_icon_button(QWidget* parent, IconRenderer& icons, const ButtonOptions& options,
                               const QString& icon, const char* icon_colour) {
     QPushButton* button = Theme::make_button(parent, options);
-    const QPixmap pixmap = icons.get_icon(icon, 18, QColor(QLatin1String(icon_colour)));
+    const QPixmap pixmap = icons.get_icon(icon, 18, theme_color(icon_colour));
     if (!pixmap.isNull()) {
         button->setIcon(QIcon(pixmap));
         button->setIconSize(pixmap.size());
@@ -48,14 +49,14 @@ QStringList write_config(DatabaseManager& db, const std::vector<ConfigWrite>& wr
     QStringList failed;
     for (const ConfigWrite& w : writes) {
         const Result r = db.update_config(w.key, w.value);
-        if (!r.ok) failed << w.label + QStringLiteral(": ") + QString::fromStdString(r.message);
+        if (!r.ok) failed << w.label + QStringLiteral(": ") + qs(r.message);
     }
     return failed;
 }
 
 QString config_text(const RowRecord& config, const std::string& key) {
     const Value* v = config.find(key);
-    return v == nullptr ? QString() : QString::fromStdString(v->to_string());
+    return v == nullptr ? QString() : qs(v->to_string());
 }
 
 }  // namespace pos

@@ -6,9 +6,8 @@
 #include <QString>
 #include <QStringList>
 
-#include "components/form_fields.h"
 #include "core/db/db_value.h"
-#include "ui/form_widgets.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 class QFrame;
@@ -23,7 +22,8 @@ namespace pos {
 class DatabaseManager;
 class IconRenderer;
 
-// Pieces the settings tabs share (texts come from form_fields).
+// Pieces the settings tabs share (labels and entries come from the screen
+// kit).
 
 // A frame painted by `role` (card, danger_card, form_card).
 QFrame* make_card(QWidget* parent, StyleRole role, const char* object_name);

@@ -6,7 +6,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPointer>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,9 +15,10 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "core/net/updater.h"
-#include "modules/config/background_job.h"
+#include "modules/config/busy_button.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 
@@ -28,8 +28,7 @@ const QString BUSCAR = QStringLiteral(" BUSCAR ACTUALIZACIÓN");
 
 QString backup_dir_of(const nlohmann::json& settings) {
     const auto it = settings.find(settings_key::BACKUP_DIR);
-    return it != settings.end() && it->is_string() ? QString::fromStdString(it->get<std::string>())
-                                                   : QString();
+    return it != settings.end() && it->is_string() ? qs(it->get<std::string>()) : QString();
 }
 
 }  // namespace
@@ -63,9 +62,9 @@ void MaintenanceTab::add_section(QVBoxLayout* column, const QString& title,
                                  const QString& explanation, StyleRole title_role, QWidget* card) {
     QWidget* inner = column->parentWidget();
     column->addSpacing(10);
-    column->addWidget(make_text(inner, title, title_role, 18, true));
+    column->addWidget(make_label(inner, title, title_role, 18, true));
     if (!explanation.isEmpty()) {
-        QLabel* text = make_text(inner, explanation, StyleRole::muted_label, 12, false);
+        QLabel* text = make_label(inner, explanation, StyleRole::muted_label, 12, false);
         text->setWordWrap(true);
         column->addWidget(text);
     }
@@ -77,9 +76,9 @@ QWidget* MaintenanceTab::build_data_card(QWidget* parent, IconRenderer& icons) {
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(20, 15, 20, 15);
     cl->addWidget(
-        make_text(card, QStringLiteral("Ruta de Datos Actual:"), StyleRole::text_label, 12, true));
-    QLabel* path = make_text(card, QString::fromStdString(db_.db_path()),
-                             StyleRole::secondary_label, 11, false, "lbl_ruta_datos");
+        make_label(card, QStringLiteral("Ruta de Datos Actual:"), StyleRole::text_label, 12, true));
+    QLabel* path = make_label(card, qs(db_.db_path()), StyleRole::secondary_label, 11, false,
+                              "lbl_ruta_datos");
     path->setTextInteractionFlags(Qt::TextSelectableByMouse);
     cl->addWidget(path);
     cl->addSpacing(6);
@@ -100,14 +99,13 @@ QWidget* MaintenanceTab::build_backup_card(QWidget* parent, IconRenderer& icons)
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(20, 15, 20, 15);
     cl->addWidget(
-        make_text(card, QStringLiteral("Carpeta de Respaldo:"), StyleRole::text_label, 12, true));
+        make_label(card, QStringLiteral("Carpeta de Respaldo:"), StyleRole::text_label, 12, true));
     auto* row = new QHBoxLayout();
     row->setSpacing(10);
     QString folder;
     if (shell_.load_settings) folder = backup_dir_of(shell_.load_settings());
     entry_backup_ =
-        make_entry(card, "entry_backup_dir", QStringLiteral("Carpeta de Respaldo"), folder);
-    entry_backup_->setFixedWidth(500);
+        make_entry(card, "entry_backup_dir", QStringLiteral("Carpeta de Respaldo"), folder, 500);
     row->addWidget(entry_backup_);
     QPushButton* elegir = make_icon_button(card, icons,
                                            {.text = QStringLiteral(" Seleccionar Carpeta"),
@@ -127,10 +125,8 @@ QWidget* MaintenanceTab::build_version_card(QWidget* parent, IconRenderer& icons
     QFrame* card = make_card(parent, StyleRole::card, "card_version");
     auto* cl = new QHBoxLayout(card);
     cl->setContentsMargins(20, 15, 20, 15);
-    cl->addWidget(make_text(card,
-                            QStringLiteral("Versión Actual: v") +
-                                QString::fromUtf8(VERSION.data(), static_cast<int>(VERSION.size())),
-                            StyleRole::text_label, 13, true, "lbl_version"));
+    cl->addWidget(make_label(card, QStringLiteral("Versión Actual: v") + qs(VERSION),
+                             StyleRole::text_label, 13, true, "lbl_version"));
     cl->addStretch(1);
     btn_actualizar_ = make_icon_button(card, icons,
                                        {.text = BUSCAR,
@@ -148,14 +144,14 @@ QWidget* MaintenanceTab::build_danger_card(QWidget* parent, IconRenderer& icons)
     auto* cl = new QVBoxLayout(card);
     cl->setContentsMargins(20, 15, 20, 15);
     cl->setSpacing(8);
-    cl->addWidget(make_text(card, QStringLiteral("Restablecimiento de Fábrica"),
-                            StyleRole::danger_label, 13, true));
+    cl->addWidget(make_label(card, QStringLiteral("Restablecimiento de Fábrica"),
+                             StyleRole::danger_label, 13, true));
     QLabel* text =
-        make_text(card,
-                  QStringLiteral("Esta acción eliminará PERMANENTEMENTE todos los productos, "
-                                 "clientes, ventas y configuraciones operativas.\n"
-                                 "Solo se mantendrán los usuarios."),
-                  StyleRole::secondary_label, 12, false, "lbl_advertencia_reset");
+        make_label(card,
+                   QStringLiteral("Esta acción eliminará PERMANENTEMENTE todos los productos, "
+                                  "clientes, ventas y configuraciones operativas.\n"
+                                  "Solo se mantendrán los usuarios."),
+                   StyleRole::secondary_label, 12, false, "lbl_advertencia_reset");
     text->setWordWrap(true);
     cl->addWidget(text);
     QPushButton* borrar = make_icon_button(card, icons,
@@ -177,9 +173,9 @@ bool MaintenanceTab::store_setting(const char* key, const QString& folder) {
         return true;
     } catch (const std::exception& e) {
         db_.logger()->error("No se pudo guardar settings.json: {}", e.what());
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QStringLiteral("No se pudo guardar settings.json:\n") +
-                                      QString::fromStdString(e.what()));
+        Dialogs::instance().error(
+            this, QStringLiteral("Error"),
+            QStringLiteral("No se pudo guardar settings.json:\n") + qs(e.what()));
         return false;
     }
 }
@@ -208,23 +204,22 @@ void MaintenanceTab::buscar_actualizacion() {
     using Found = std::optional<VersionInfo>;
     const std::string url = shell_.update_url;
     auto prompt = shell_.show_update_prompt;
-    QPointer<MaintenanceTab> self(this);
-    run_in_background<Found>(
-        btn_actualizar_, QStringLiteral(" BUSCANDO..."), BUSCAR,
+    run_with_busy_button<Found>(
+        this, btn_actualizar_, QStringLiteral(" BUSCANDO..."),
         [url] {
             Found found;
             Updater(url).check_for_updates(std::string(VERSION),
                                            [&found](const VersionInfo& info) { found = info; });
             return found;
         },
-        [self, prompt](const JobOutcome<Found>& outcome) {
+        [this, prompt](const Outcome<Found>& outcome) {
             if (outcome.value && *outcome.value) {
                 if (prompt) prompt(**outcome.value);
                 return;
             }
             // A failed check says the same: nothing newer was found.
             Dialogs::instance().info(
-                self, QStringLiteral("Sistema al Día"),
+                this, QStringLiteral("Sistema al Día"),
                 QStringLiteral("Usted ya cuenta con la última versión instalada."));
         });
 }
@@ -245,13 +240,13 @@ void MaintenanceTab::restablecer_fabrica() {
     if (shell_.close_module_windows) shell_.close_module_windows();
     const Result r = db_.factory_reset();
     if (!r.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
         return;
     }
-    Dialogs::instance().info(this, QStringLiteral("Sistema Reiniciado"),
-                             QString::fromStdString(r.message) +
-                                 QStringLiteral("\nLa aplicación se cerrará ahora para prevenir "
-                                                "corrupción de memoria."));
+    Dialogs::instance().info(
+        this, QStringLiteral("Sistema Reiniciado"),
+        qs(r.message) + QStringLiteral("\nLa aplicación se cerrará ahora para prevenir "
+                                       "corrupción de memoria."));
     if (shell_.end_process) shell_.end_process(0);
 }
 

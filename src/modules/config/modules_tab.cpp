@@ -12,6 +12,7 @@
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/toggle_switch.h"
 #include "ui/ui_components.h"
 
@@ -45,8 +46,8 @@ bool is_on(const RowRecord& config, const std::string& key) {
 }  // namespace
 
 ModulesTab::ModulesTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons,
-                       const RowRecord& config, std::function<void()> on_saved)
-    : QWidget(parent), db_(db), on_saved_(std::move(on_saved)) {
+                       const RowRecord& config)
+    : QWidget(parent), db_(db) {
     setObjectName("tab_modulos");
     build_ui(icons, config);
 }
@@ -55,19 +56,19 @@ void ModulesTab::build_ui(IconRenderer& icons, const RowRecord& config) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(20, 20, 20, 20);
     layout->setSpacing(12);
-    layout->addWidget(make_text(this, QStringLiteral("Activación de Módulos Especializados"),
-                                StyleRole::muted_label, 16, true, "lbl_modulos"));
+    layout->addWidget(make_label(this, QStringLiteral("Activación de Módulos Especializados"),
+                                 StyleRole::muted_label, 16, true, "lbl_modulos"));
     layout->addSpacing(6);
     for (const ModuleDef& def : MODULES) {
-        const QString label = QString::fromUtf8(def.label);
+        const QString label = qs(def.label);
         const std::string name = std::string("card_") + def.key;
         QFrame* row = make_card(this, StyleRole::card, name.c_str());
         auto* rl = new QHBoxLayout(row);
         rl->setContentsMargins(18, 12, 18, 12);
         rl->setSpacing(12);
-        rl->addWidget(make_icon_label(row, icons, QLatin1String(def.icon), 18,
-                                      QColor(QLatin1String(Theme::PRIMARY))));
-        rl->addWidget(make_text(row, label, StyleRole::text_label, 13, false));
+        rl->addWidget(
+            make_icon_label(row, icons, QLatin1String(def.icon), 18, theme_color(Theme::PRIMARY)));
+        rl->addWidget(make_label(row, label, StyleRole::text_label, 13, false));
         rl->addStretch(1);
         auto* toggle = new ToggleSwitch(QString(), row);
         toggle->setObjectName(QStringLiteral("switch_") + QLatin1String(def.key));
@@ -99,7 +100,7 @@ void ModulesTab::guardar_modulos() {
         show_stored();
     }
     // The menu follows what is stored, whatever was refused.
-    if (on_saved_) on_saved_();
+    emit saved();
 }
 
 void ModulesTab::show_stored() {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -15,17 +14,20 @@ class IconRenderer;
 class ToggleSwitch;
 
 // "Módulos": the switches of the three optional business modules. Flipping
-// one stores all three and rebuilds the sidebar's menu.
+// one stores all three and says saved(): the sidebar's menu follows.
 //
 // Object names: "switch_<key>" (switch_mod_licoreria, switch_mod_panaderia,
 // switch_mod_restaurante).
 class ModulesTab final : public QWidget {
     Q_OBJECT
   public:
-    ModulesTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons, const RowRecord& config,
-               std::function<void()> on_saved);
+    ModulesTab(QWidget* parent, DatabaseManager& db, IconRenderer& icons, const RowRecord& config);
 
     void guardar_modulos();
+
+  signals:
+    // The switches were stored (those refused as they were): the menu reloads.
+    void saved();
 
   private:
     struct Switch {
@@ -39,7 +41,6 @@ class ModulesTab final : public QWidget {
     void show_stored();
 
     DatabaseManager& db_;
-    std::function<void()> on_saved_;
     std::vector<Switch> switches_;
 };
 

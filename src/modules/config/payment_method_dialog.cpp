@@ -10,6 +10,7 @@
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 
@@ -17,21 +18,20 @@ namespace {
 
 constexpr int FIELD_WIDTH = 320;
 constexpr int COLUMN_WIDTH = 370;
+constexpr int WIDTH = 420;
+constexpr int HEIGHT = 500;
 
 }  // namespace
 
 PaymentMethodDialog::PaymentMethodDialog(QWidget* parent, DatabaseManager& db, IconRenderer& icons,
                                          std::optional<MetodoPagoRow> metodo)
-    : QDialog(parent), db_(db), metodo_(std::move(metodo)) {
-    setObjectName("payment_method_dialog");
-    setWindowTitle(metodo_ ? QStringLiteral("Editar: ") +
-                                 QString::fromStdString(metodo_->metodo_pago_nombre)
-                           : QStringLiteral("Configurar Pago"));
-    setModal(true);
-    setAttribute(Qt::WA_StyledBackground, true);
-    Theme::set_role(this, StyleRole::surface);
+    : ModalDialog(parent, "payment_method_dialog",
+                  metodo ? QStringLiteral("Editar: ") + qs(metodo->metodo_pago_nombre)
+                         : QStringLiteral("Configurar Pago"),
+                  WIDTH, HEIGHT),
+      db_(db),
+      metodo_(std::move(metodo)) {
     build_ui(icons);
-    Theme::center_window(this, 420, 500);
 }
 
 void PaymentMethodDialog::build_ui(IconRenderer& icons) {
@@ -45,18 +45,16 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
 
-    layout->addWidget(make_text(column, QStringLiteral("Detalles del Canal"),
-                                StyleRole::primary_label, 20, true, "lbl_detalles_canal"),
+    layout->addWidget(make_label(column, QStringLiteral("Detalles del Canal"),
+                                 StyleRole::primary_label, 20, true, "lbl_detalles_canal"),
                       0, Qt::AlignHCenter);
     layout->addSpacing(14);
 
-    layout->addWidget(make_text(column, QStringLiteral("Nombre del Método:"),
-                                StyleRole::secondary_label, 12, true),
+    layout->addWidget(make_label(column, QStringLiteral("Nombre del Método:"),
+                                 StyleRole::secondary_label, 12, true),
                       0, Qt::AlignLeft);
-    entry_nombre_ =
-        make_entry(column, "entry_nombre_metodo", QStringLiteral("Nombre del Método"),
-                   metodo_ ? QString::fromStdString(metodo_->metodo_pago_nombre) : QString());
-    entry_nombre_->setFixedWidth(FIELD_WIDTH);
+    entry_nombre_ = make_entry(column, "entry_nombre_metodo", QStringLiteral("Nombre del Método"),
+                               metodo_ ? qs(metodo_->metodo_pago_nombre) : QString(), FIELD_WIDTH);
     layout->addWidget(entry_nombre_);
     layout->addSpacing(8);
 
@@ -69,8 +67,8 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
     layout->addWidget(chk_referencia_);
     layout->addSpacing(8);
 
-    layout->addWidget(make_text(column, QStringLiteral("Estado de Disponibilidad:"),
-                                StyleRole::secondary_label, 12, true),
+    layout->addWidget(make_label(column, QStringLiteral("Estado de Disponibilidad:"),
+                                 StyleRole::secondary_label, 12, true),
                       0, Qt::AlignLeft);
     combo_estado_ = new QComboBox(column);
     combo_estado_->setObjectName("combo_estado");
@@ -78,7 +76,7 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
     combo_estado_->addItems({QStringLiteral("Activo"), QStringLiteral("Inactivo")});
     Theme::apply_combo_style(combo_estado_);
     combo_estado_->setFixedWidth(FIELD_WIDTH);
-    if (metodo_) combo_estado_->setCurrentText(QString::fromStdString(metodo_->estado));
+    if (metodo_) combo_estado_->setCurrentText(qs(metodo_->estado));
     layout->addWidget(combo_estado_);
     layout->addStretch(1);
 
@@ -119,17 +117,17 @@ void PaymentMethodDialog::guardar() {
         metodo_ ? db_.update_metodo_pago(metodo_->metodo_pago_id, nombre, referencia, estado)
                 : db_.add_metodo_pago(nombre, referencia, estado);
     if (!r.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
         return;
     }
-    Dialogs::instance().info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));
-    emit changed();
+    Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(r.message));
+    emit saved();
     accept();
 }
 
 void PaymentMethodDialog::eliminar() {
     if (!metodo_) return;
-    const QString nombre = QString::fromStdString(metodo_->metodo_pago_nombre);
+    const QString nombre = qs(metodo_->metodo_pago_nombre);
     if (!Dialogs::instance().ask_yes_no(
             this, QStringLiteral("⚠️ Seguridad"),
             QStringLiteral("¿Eliminar definitivamente '%1'?").arg(nombre))) {
@@ -137,10 +135,10 @@ void PaymentMethodDialog::eliminar() {
     }
     const Result r = db_.delete_metodo_pago(metodo_->metodo_pago_id);
     if (!r.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
         return;
     }
-    emit changed();
+    emit deleted();
     accept();
 }
 

@@ -3,8 +3,8 @@
 #include <optional>
 
 #include <QDialog>
-
 #include "core/records/config_rows.h"
+#include "ui/modal_dialog.h"
 
 class QCheckBox;
 class QComboBox;
@@ -17,11 +17,11 @@ class IconRenderer;
 
 // "Configurar Pago" / "Editar: {name}": one payment method's name, whether a
 // reference must be typed, and its state; saving creates or changes it, and
-// an existing one can be deleted here.
+// an existing one can be deleted here: saved() or deleted(), then it closes.
 //
 // Object names: "entry_nombre_metodo", "chk_referencia", "combo_estado",
 // "btn_guardar_metodo", "btn_eliminar_metodo" (existing methods only).
-class PaymentMethodDialog final : public QDialog {
+class PaymentMethodDialog final : public ModalDialog {
     Q_OBJECT
   public:
     PaymentMethodDialog(QWidget* parent, DatabaseManager& db, IconRenderer& icons,
@@ -29,10 +29,6 @@ class PaymentMethodDialog final : public QDialog {
 
     void guardar();
     void eliminar();
-
-  signals:
-    // A method was saved or deleted: the list reloads.
-    void changed();
 
   private:
     void build_ui(IconRenderer& icons);

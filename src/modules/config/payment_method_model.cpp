@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "ui/screen_kit.h"
+
 namespace pos {
 
 namespace {
@@ -26,12 +28,12 @@ QString PaymentMethodModel::text(const MetodoPagoRow& row, int column) const {
         case PaymentMethodModel::ID:
             return QString::number(row.metodo_pago_id);
         case PaymentMethodModel::METODO:
-            return QString::fromStdString(row.metodo_pago_nombre);
+            return qs(row.metodo_pago_nombre);
         case PaymentMethodModel::REFERENCIA:
             return row.metodo_pago_referencia != 0 ? QStringLiteral("OBLIGATORIO")
                                                    : QStringLiteral("OPCIONAL");
         case PaymentMethodModel::ESTADO:
-            return QString::fromStdString(row.estado);
+            return qs(row.estado);
         default:
             return {};
     }

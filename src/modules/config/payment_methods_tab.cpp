@@ -21,6 +21,7 @@
 #include "modules/config/payment_method_dialog.h"
 #include "modules/config/payment_method_model.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 
 namespace pos {
 namespace {
@@ -42,8 +43,8 @@ void PaymentMethodsTab::build_ui() {
     layout->setSpacing(15);
 
     auto* header = new QHBoxLayout();
-    header->addWidget(make_text(this, QStringLiteral("Canales de Pago Habilitados"),
-                                StyleRole::secondary_label, 16, true, "lbl_canales_pago"));
+    header->addWidget(make_label(this, QStringLiteral("Canales de Pago Habilitados"),
+                                 StyleRole::secondary_label, 16, true, "lbl_canales_pago"));
     header->addStretch(1);
     btn_eliminar_ = make_icon_button(this, icons_,
                                      {.text = QStringLiteral(" ELIMINAR SELECCIONADOS"),
@@ -106,7 +107,7 @@ void PaymentMethodsTab::load_metodos() {
     } catch (const std::exception& e) {
         model_->set_rows({});
         db_.logger()->error("Error cargando métodos de pago: {}", e.what());
-        Dialogs::instance().error(this, QStringLiteral("Error"), QString::fromStdString(e.what()));
+        Dialogs::instance().error(this, QStringLiteral("Error"), qs(e.what()));
     }
     update_delete_button();
 }
@@ -123,8 +124,8 @@ PaymentMethodDialog* PaymentMethodsTab::abrir_metodo(bool edit) {
         metodo = model_->row_at(rows.front());
     }
     auto* dialog = new PaymentMethodDialog(this, db_, icons_, std::move(metodo));
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    connect(dialog, &PaymentMethodDialog::changed, this, &PaymentMethodsTab::load_metodos);
+    connect(dialog, &PaymentMethodDialog::saved, this, &PaymentMethodsTab::load_metodos);
+    connect(dialog, &PaymentMethodDialog::deleted, this, &PaymentMethodsTab::load_metodos);
     dialog->open();
     return dialog;
 }
@@ -142,7 +143,7 @@ void PaymentMethodsTab::eliminar_seleccionados() {
     QStringList errores;
     for (const MetodoPagoRow& m : metodos) {
         const Result r = db_.delete_metodo_pago(m.metodo_pago_id);
-        if (!r.ok) errores << QString::fromStdString(m.metodo_pago_nombre + ": " + r.message);
+        if (!r.ok) errores << qs(m.metodo_pago_nombre + ": " + r.message);
     }
     if (errores.isEmpty())
         Dialogs::instance().info(this, QStringLiteral("Éxito"),

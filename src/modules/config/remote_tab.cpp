@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 
+#include <QCoreApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -15,9 +16,10 @@
 
 #include "core/base/config_keys.h"
 #include "core/database_manager.h"
-#include "modules/config/background_job.h"
+#include "modules/config/busy_button.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/toggle_switch.h"
 
 namespace pos {
@@ -91,12 +93,12 @@ void RemoteTab::build_ui(IconRenderer& icons, const RowRecord& config) {
     QWidget* inner = column->parentWidget();
     column->setSpacing(12);
     column->addWidget(
-        make_text(inner, QStringLiteral("Configuración de Base de Datos Híbrida (MariaDB/MySQL)"),
-                  StyleRole::primary_label, 18, true, "lbl_titulo_hibrida"));
-    QLabel* intro = make_text(inner,
-                              QStringLiteral("Conecte su sistema a un servidor remoto para "
-                                             "sincronización y respaldo en la nube."),
-                              StyleRole::secondary_label, 13, false);
+        make_label(inner, QStringLiteral("Configuración de Base de Datos Híbrida (MariaDB/MySQL)"),
+                   StyleRole::primary_label, 18, true, "lbl_titulo_hibrida"));
+    QLabel* intro = make_label(inner,
+                               QStringLiteral("Conecte su sistema a un servidor remoto para "
+                                              "sincronización y respaldo en la nube."),
+                               StyleRole::secondary_label, 13, false);
     intro->setWordWrap(true);
     column->addWidget(intro);
     column->addSpacing(6);
@@ -115,12 +117,12 @@ QWidget* RemoteTab::build_form(const RowRecord& config) {
     grid->setColumnStretch(1, 1);
     int index = 0;
     for (const FieldDef& def : FIELDS) {
-        const QString label = QString::fromUtf8(def.label);
+        const QString label = qs(def.label);
         const QString stored = config_text(config, def.key);
         const bool masked = def.key == std::string_view(PASSWORD_KEY);
         auto* cell = new QVBoxLayout();
         cell->setSpacing(5);
-        cell->addWidget(make_text(card, label, StyleRole::secondary_label, 12, true));
+        cell->addWidget(make_label(card, label, StyleRole::secondary_label, 12, true));
         const std::string name = std::string("entry_") + def.key;
         QLineEdit* entry = make_entry(card, name.c_str(), label,
                                       stored.isEmpty() ? QLatin1String(def.fallback) : stored);
@@ -138,7 +140,7 @@ QWidget* RemoteTab::build_sync_row(const RowRecord& config) {
     auto* rl = new QHBoxLayout(row);
     rl->setContentsMargins(4, 4, 4, 4);
     const QString label = QStringLiteral("Habilitar sincronización automática");
-    rl->addWidget(make_text(row, label, StyleRole::text_label, 14, true));
+    rl->addWidget(make_label(row, label, StyleRole::text_label, 14, true));
     rl->addStretch(1);
     switch_sync_ = new ToggleSwitch(QString(), row);
     switch_sync_->setObjectName("switch_db_sync");
@@ -223,18 +225,15 @@ void RemoteTab::probar_conexion() {
     for (const QString& line : write_config(db_, field_writes()))
         db_.logger()->warn("No se guardó el formulario remoto: {}", line.toStdString());
     DatabaseManager* db = &db_;
-    QPointer<RemoteTab> self(this);
-    run_in_background<Result>(
-        btn_probar_, QStringLiteral("CONECTANDO..."), PROBAR,
+    run_with_busy_button<Result>(
+        this, btn_probar_, QStringLiteral("CONECTANDO..."),
         [db, settings = *settings] { return db->test_mysql_connection(settings); },
-        [self](const JobOutcome<Result>& o) {
+        [this](const Outcome<Result>& o) {
             const Result r = o.value ? *o.value : Result{false, o.error};
             if (r.ok)
-                Dialogs::instance().info(self, QStringLiteral("Prueba de Conexión"),
-                                         QString::fromStdString(r.message));
+                Dialogs::instance().info(this, QStringLiteral("Prueba de Conexión"), qs(r.message));
             else
-                Dialogs::instance().error(self, QStringLiteral("Error"),
-                                          QString::fromStdString(r.message));
+                Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
         });
 }
 
@@ -273,19 +272,19 @@ void RemoteTab::migrar_a_remoto() {
     DatabaseManager* db = &db_;
     QPointer<RemoteTab> self(this);
     // settings.json is written whatever became of the screen meanwhile: the
-    // copy is done and the next start must use it.
+    // copy is done and the next start must use it. Hence the application as
+    // the answer's context, not this tab.
     auto save_mysql_config = shell_.save_mysql_config;
-    run_in_background<Result>(
-        btn_migrar_, QStringLiteral("MIGRANDO..."), MIGRAR,
+    run_with_busy_button<Result>(
+        QCoreApplication::instance(), btn_migrar_, QStringLiteral("MIGRANDO..."),
         [db, settings = *settings] { return db->migrate_to_remote(settings); },
-        [self, save_mysql_config, settings = *settings](const JobOutcome<Result>& o) {
+        [self, save_mysql_config, settings = *settings](const Outcome<Result>& o) {
             if (!o.value) {
-                Dialogs::instance().error(
-                    self, QStringLiteral("Error"),
-                    QStringLiteral("Error crítico: ") + QString::fromStdString(o.error));
+                Dialogs::instance().error(self, QStringLiteral("Error"),
+                                          QStringLiteral("Error crítico: ") + qs(o.error));
                 return;
             }
-            const QString message = QString::fromStdString(o.value->message);
+            const QString message = qs(o.value->message);
             if (!o.value->ok) {
                 Dialogs::instance().error(self, QStringLiteral("Error"), message);
                 return;
@@ -311,19 +310,18 @@ void RemoteTab::extraer_datos_csv() {
         this, QStringLiteral("Seleccione carpeta para exportar datos"));
     if (!folder || folder->isEmpty()) return;
     DatabaseManager* db = &db_;
-    QPointer<RemoteTab> self(this);
     const QString where = *folder;
-    run_in_background<QStringList>(
-        btn_extraer_, QStringLiteral("EXPORTANDO..."), EXTRAER,
+    run_with_busy_button<QStringList>(
+        this, btn_extraer_, QStringLiteral("EXPORTANDO..."),
         [db, path = std::filesystem::path(where.toStdString())] { return export_tables(db, path); },
-        [self, where](const JobOutcome<QStringList>& o) {
+        [this, where](const Outcome<QStringList>& o) {
             if (!o.value || o.value->isEmpty()) {
                 Dialogs::instance().error(
-                    self, QStringLiteral("Error"),
+                    this, QStringLiteral("Error"),
                     QStringLiteral("No se pudieron exportar los datos. Verifique la conexión."));
                 return;
             }
-            Dialogs::instance().info(self, QStringLiteral("Éxito"),
+            Dialogs::instance().info(this, QStringLiteral("Éxito"),
                                      QStringLiteral("Se han exportado las siguientes tablas:\n") +
                                          o.value->join(QStringLiteral(", ")) +
                                          QStringLiteral("\n\nUbicación: ") + where);

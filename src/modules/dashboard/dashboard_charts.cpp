@@ -12,6 +12,7 @@
 #include <QPieSlice>
 #include <QValueAxis>
 
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -21,11 +22,9 @@ constexpr int FIGURE_HEIGHT = 300;
 constexpr int TICK_SIZE = 8;
 constexpr double FILL_OPACITY = 0.15;
 
-QColor colour(const char* name) { return QColor(QLatin1String(name)); }
-
 QChart* new_chart() {
     auto* chart = new QChart();
-    chart->setBackgroundBrush(colour(Theme::BG_PRIMARY));
+    chart->setBackgroundBrush(theme_color(Theme::BG_PRIMARY));
     chart->setBackgroundRoundness(0);
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->legend()->hide();
@@ -38,14 +37,14 @@ QChartView* new_view(QWidget* parent, QChart* chart, const char* name) {
     view->setRenderHint(QPainter::Antialiasing);
     view->setMinimumHeight(FIGURE_HEIGHT);
     view->setFrameShape(QFrame::NoFrame);
-    view->setBackgroundBrush(colour(Theme::BG_PRIMARY));
+    view->setBackgroundBrush(theme_color(Theme::BG_PRIMARY));
     return view;
 }
 
 void style_axis(QAbstractAxis* axis) {
-    axis->setLabelsColor(colour(Theme::TEXT_SECONDARY));
+    axis->setLabelsColor(theme_color(Theme::TEXT_SECONDARY));
     axis->setLabelsFont(Theme::font(TICK_SIZE));
-    axis->setLinePenColor(colour(Theme::BORDER));
+    axis->setLinePenColor(theme_color(Theme::BORDER));
     axis->setGridLineVisible(false);
 }
 
@@ -70,19 +69,19 @@ QChartView* make_trend_chart(QWidget* parent, const std::vector<DaySalesRow>& da
         const double total = days[i].total.to_double();
         edge->append(static_cast<double>(i), total);
         line->append(static_cast<double>(i), total);
-        labels << QString::fromStdString(days[i].dia);
+        labels << qs(days[i].dia);
         highest = std::max(highest, total);
     }
     auto* area = new QAreaSeries(edge);
     chart->addSeries(area);
     chart->addSeries(line);
     // After addSeries: adding a series paints it in the chart theme's colours.
-    QColor fill = colour(Theme::SUCCESS);
+    QColor fill = theme_color(Theme::SUCCESS);
     fill.setAlphaF(FILL_OPACITY);
     area->setBrush(fill);
     area->setPen(Qt::NoPen);
-    line->setPen(QPen(colour(Theme::SUCCESS), 2));
-    line->setColor(colour(Theme::SUCCESS));
+    line->setPen(QPen(theme_color(Theme::SUCCESS), 2));
+    line->setColor(theme_color(Theme::SUCCESS));
     line->setPointsVisible(true);
     line->setMarkerSize(6);
 
@@ -115,7 +114,7 @@ QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountR
     auto* shares = new QPieSeries();
     for (const SaleTypeCountRow& t : types) {
         const auto value = static_cast<qreal>(t.cantidad);
-        names->append(QString::fromStdString(t.venta_tipo), value);
+        names->append(qs(t.venta_tipo), value);
         shares->append(share_text(t.cantidad, whole), value);
     }
     for (QPieSeries* pie : {names, shares}) {
@@ -125,7 +124,7 @@ QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountR
         pie->setPieSize(0.7);
         for (QPieSlice* slice : pie->slices()) {
             slice->setLabelVisible(true);
-            slice->setLabelColor(colour(Theme::TEXT_PRIMARY));
+            slice->setLabelColor(theme_color(Theme::TEXT_PRIMARY));
             slice->setLabelFont(Theme::font(TICK_SIZE));
         }
     }
@@ -133,8 +132,8 @@ QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountR
     const QList<QPieSlice*> named = names->slices();
     for (qsizetype i = 0; i < named.size(); ++i) {
         named[i]->setBrush(
-            colour(SLICE_COLOURS[static_cast<std::size_t>(i) % SLICE_COLOURS.size()]));
-        named[i]->setPen(QPen(colour(Theme::BG_PRIMARY), 1));
+            theme_color(SLICE_COLOURS[static_cast<std::size_t>(i) % SLICE_COLOURS.size()]));
+        named[i]->setPen(QPen(theme_color(Theme::BG_PRIMARY), 1));
         named[i]->setLabelPosition(QPieSlice::LabelOutside);
     }
     for (QPieSlice* share : shares->slices()) {

@@ -1,5 +1,7 @@
 #include "modules/dashboard/dashboard_module.h"
 
+#include <memory>
+
 #include <spdlog/logger.h>
 
 #include <QChartView>
@@ -13,14 +15,15 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/dashboard/dashboard_charts.h"
-#include "modules/dashboard/sales_report_window.h"
+#include "modules/dashboard/dashboard_figures.h"
+#include "modules/dashboard/sales_report_dialog.h"
+#include "ui/background_wait.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
 namespace pos {
 namespace {
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // Whole card texts, or the unavailable mark when the store gave nothing.
 template <class T, class Format>
@@ -35,18 +38,13 @@ DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db)
     setObjectName("dashboard_module");
     set_icon_factory(this, &icon_factory_);
     build_ui();
-    if (!build_figures()) show_failure();
+    load_figures(false);
 }
 
 QString DashboardModule::part_of_day(int hour) {
     if (hour < 12) return QStringLiteral("Buenos días");
     if (hour < 18) return QStringLiteral("Buenas tardes");
     return QStringLiteral("Buenas noches");
-}
-
-void DashboardModule::note_failure(const std::string& error) {
-    db_.logger()->error("Error cargando el dashboard: {}", error);
-    if (!failure_) failure_ = error;
 }
 
 void DashboardModule::build_ui() {
@@ -72,12 +70,11 @@ QWidget* DashboardModule::build_header(QWidget* parent) {
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     const int hour = db_.clock().local_now().tm_hour;
-    texts->addWidget(Theme::make_label(header,
-                                       QStringLiteral("¡%1, Administrador!").arg(part_of_day(hour)),
-                                       StyleRole::text_label, 28, true, "lbl_saludo"));
-    texts->addWidget(Theme::make_label(header,
-                                       QStringLiteral("Aquí tienes el resumen de tu negocio hoy."),
-                                       StyleRole::secondary_label, 14, false, "lbl_resumen"));
+    texts->addWidget(make_label(header,
+                                QStringLiteral("¡%1, Administrador!").arg(part_of_day(hour)),
+                                StyleRole::text_label, 28, true, "lbl_saludo"));
+    texts->addWidget(make_label(header, QStringLiteral("Aquí tienes el resumen de tu negocio hoy."),
+                                StyleRole::secondary_label, 14, false, "lbl_resumen"));
     row->addLayout(texts);
     row->addStretch(1);
 
@@ -90,41 +87,65 @@ QWidget* DashboardModule::build_header(QWidget* parent) {
     connect(report, &QPushButton::clicked, this, [this] { open_report(); });
     row->addWidget(report, 0, Qt::AlignVCenter);
 
-    QPushButton* reload = Theme::make_button(header, {.text = QString(),
-                                                      .role = StyleRole::sunken_button,
-                                                      .object_name = "btn_refrescar",
-                                                      .width = 40,
-                                                      .height = 40,
-                                                      .compact = true});
+    btn_refrescar_ = Theme::make_button(header, {.text = QString(),
+                                                 .role = StyleRole::sunken_button,
+                                                 .object_name = "btn_refrescar",
+                                                 .width = 40,
+                                                 .height = 40,
+                                                 .compact = true});
     const QString hint = QStringLiteral("Actualizar dashboard");
-    reload->setToolTip(hint);
-    reload->setAccessibleName(hint);
-    reload->setIcon(icon_factory_.get_icon(QStringLiteral("rotate-cw"), 18,
-                                           QColor(QLatin1String(Theme::TEXT_SECONDARY))));
-    reload->setIconSize(QSize(18, 18));
-    connect(reload, &QPushButton::clicked, this, &DashboardModule::refresh);
-    row->addWidget(reload, 0, Qt::AlignVCenter);
+    btn_refrescar_->setToolTip(hint);
+    btn_refrescar_->setAccessibleName(hint);
+    btn_refrescar_->setIcon(icon_factory_.get_icon(QStringLiteral("rotate-cw"), 18,
+                                                   theme_color(Theme::TEXT_SECONDARY)));
+    btn_refrescar_->setIconSize(QSize(18, 18));
+    connect(btn_refrescar_, &QPushButton::clicked, this, &DashboardModule::refresh);
+    row->addWidget(btn_refrescar_, 0, Qt::AlignVCenter);
     return header;
 }
 
-bool DashboardModule::build_figures() {
-    failure_.reset();
-    // Gone at once: nothing of them is on the call stack (the refresh
-    // button lives in the header).
+void DashboardModule::load_figures(bool announce) {
+    loading_ = true;
+    btn_refrescar_->setEnabled(false);
+    DatabaseManager* db = &db_;
+    run_then<DashboardFigures>(
+        this, [db] { return read_dashboard_figures(*db); },
+        [this, announce](const Outcome<DashboardFigures>& outcome) {
+            if (outcome.value) {
+                show_figures(*outcome.value, announce);
+                return;
+            }
+            DashboardFigures none;  // every place says it is unavailable
+            none.errors.push_back(outcome.error);
+            show_figures(none, announce);
+        });
+}
+
+void DashboardModule::show_figures(const DashboardFigures& figures, bool announce) {
+    loading_ = false;
+    btn_refrescar_->setEnabled(true);
     delete cards_;
     delete charts_;
-    cards_ = build_cards(page_->inner);
-    charts_ = build_charts(page_->inner);
+    cards_ = build_cards(page_->inner, figures);
+    charts_ = build_charts(page_->inner, figures);
     // After the header, before the closing stretch.
     page_layout_->insertWidget(1, cards_);
     page_layout_->insertWidget(2, charts_);
-    return !failure_;
+    for (const std::string& error : figures.errors)
+        db_.logger()->error("Error cargando el dashboard: {}", error);
+    if (!figures.errors.empty()) {
+        show_toast(this,
+                   QStringLiteral("No se pudieron cargar todas las cifras: %1")
+                       .arg(qs(figures.errors.front())),
+                   QStringLiteral("danger"));
+    } else if (announce) {
+        show_toast(this, QStringLiteral("Dashboard actualizado correctamente"),
+                   QStringLiteral("success"));
+    }
 }
 
-QWidget* DashboardModule::build_cards(QWidget* parent) {
-    const auto stats = ask([this] { return db_.get_daily_stats(); });
-    const auto tasa = ask([this] { return db_.get_tasa_dolar(); });
-    const auto deudas = ask([this] { return db_.count_vencimientos_hoy(); });
+QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& figures) {
+    const auto& stats = figures.stats;
     auto count = [](std::int64_t n) { return QString::number(n); };
 
     struct Card {
@@ -147,10 +168,11 @@ QWidget* DashboardModule::build_cards(QWidget* parent) {
          shown(stats, [&](const DailyStats& s) { return count(s.stock_alerta); })},
         {{QStringLiteral("DEUDAS HOY"), QStringLiteral("calendar"), Theme::INDIGO, Theme::INDIGO_BG,
           "card_deudas"},
-         shown(deudas, count)},
+         shown(figures.deudas, count)},
         {{QStringLiteral("TASA REFERENCIAL"), QStringLiteral("refresh-cw"), Theme::TEXT_MUTED,
           Theme::BG_ACCENT, "card_tasa"},
-         shown(tasa, [](double t) { return qs(Money::from_double(t).to_string()) + " Bs/$"; })},
+         shown(figures.tasa,
+               [](double t) { return qs(Money::from_double(t).to_string()) + " Bs/$"; })},
     };
 
     auto* grid_host = new QWidget(parent);
@@ -176,11 +198,11 @@ QWidget* DashboardModule::chart_frame(QWidget* parent, const char* name, const Q
     auto* layout = new QVBoxLayout(frame);
     layout->setContentsMargins(15, 15, 15, 15);
     layout->setSpacing(10);
-    layout->addWidget(Theme::make_label(frame, title, StyleRole::text_label, 14, true));
+    layout->addWidget(make_label(frame, title, StyleRole::text_label, 14, true));
     return frame;
 }
 
-QWidget* DashboardModule::build_charts(QWidget* parent) {
+QWidget* DashboardModule::build_charts(QWidget* parent, const DashboardFigures& figures) {
     auto* host = new QWidget(parent);
     host->setObjectName("dashboard_charts");
     auto* row = new QHBoxLayout(host);
@@ -188,14 +210,14 @@ QWidget* DashboardModule::build_charts(QWidget* parent) {
     row->setSpacing(20);
 
     // A chart of the points, the no-data text, or the unavailable mark.
-    auto fill = [this](QWidget* frame, const auto& points, auto make, const QString& no_data) {
+    auto fill = [](QWidget* frame, const auto& points, auto make, const QString& no_data) {
         QWidget* body = nullptr;
         if (points && !points->empty()) {
             body = make(frame, *points);
         } else {
-            auto* label = Theme::make_label(
-                frame, points ? no_data : QString::fromLatin1(FigureCard::UNAVAILABLE),
-                StyleRole::muted_label, 12, false, "lbl_sin_datos");
+            auto* label =
+                make_label(frame, points ? no_data : QString::fromLatin1(FigureCard::UNAVAILABLE),
+                           StyleRole::muted_label, 12, false, "lbl_sin_datos");
             label->setAlignment(Qt::AlignCenter);
             label->setMinimumHeight(300);
             body = label;
@@ -205,38 +227,24 @@ QWidget* DashboardModule::build_charts(QWidget* parent) {
 
     QWidget* trend = chart_frame(host, "frame_tendencia",
                                  QStringLiteral("Tendencia de Ventas (Últimos 7 días)"));
-    fill(trend, ask([this] { return db_.get_sales_last_7_days(); }), &make_trend_chart,
-         QStringLiteral("Sin datos históricos"));
+    fill(trend, figures.trend, &make_trend_chart, QStringLiteral("Sin datos históricos"));
     row->addWidget(trend, 1);
 
     QWidget* types =
         chart_frame(host, "frame_metodos", QStringLiteral("Distribución por Método de Pago"));
-    fill(types, ask([this] { return db_.get_payment_methods_dist(); }), &make_payment_chart,
-         QStringLiteral("Sin datos de transacciones"));
+    fill(types, figures.types, &make_payment_chart, QStringLiteral("Sin datos de transacciones"));
     row->addWidget(types, 1);
     return host;
 }
 
 void DashboardModule::refresh() {
-    if (!build_figures()) {
-        show_failure();
-        return;
-    }
-    show_toast(this, QStringLiteral("Dashboard actualizado correctamente"),
-               QStringLiteral("success"));
+    if (!loading_) load_figures(true);
 }
 
-void DashboardModule::show_failure() {
-    show_toast(this,
-               QStringLiteral("No se pudieron cargar todas las cifras: %1").arg(qs(*failure_)),
-               QStringLiteral("danger"));
-}
-
-SalesReportWindow* DashboardModule::open_report() {
-    auto* window = new SalesReportWindow(this, db_);
-    window->show();
-    window->activateWindow();
-    return window;
+SalesReportDialog* DashboardModule::open_report() {
+    auto* dialog = new SalesReportDialog(this, db_);
+    dialog->open();
+    return dialog;
 }
 
 }  // namespace pos

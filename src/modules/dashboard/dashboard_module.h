@@ -1,25 +1,24 @@
 #pragma once
 
-#include <exception>
-#include <optional>
-#include <string>
-
 #include <QString>
 #include <QWidget>
 
 #include "ui/icon_renderer.h"
 
+class QPushButton;
 class QVBoxLayout;
 
 namespace pos {
 
 class DatabaseManager;
 class NativeScrollableFrame;
-class SalesReportWindow;
+class SalesReportDialog;
+struct DashboardFigures;
 
 // "Inicio": the greeting, six figure cards of the day, the sales trend and
-// the sale types, and the sales report window. Its figures are those of the
-// moment it was built or last refreshed; nothing refreshes by itself.
+// the sale types, and the sales report window. The figures are read off the
+// GUI thread when the screen is built or refreshed and shown once they
+// arrive; nothing refreshes by itself.
 //
 // Object names: "lbl_saludo", "btn_reporte", "btn_refrescar"; the cards
 // "card_ventas_usd", "card_ventas_bs", "card_operaciones", "card_stock_bajo",
@@ -30,12 +29,16 @@ class DashboardModule final : public QWidget {
     Q_OBJECT
   public:
     DashboardModule(QWidget* parent, DatabaseManager& db);
+    // Waits for a read still running: its thread uses the store.
 
-    // Rebuilds the cards and the charts from fresh queries (the greeting
-    // stays) and says how that went in a toast.
+    // Reads the figures afresh (the greeting stays); once they arrive they
+    // replace the cards and the charts and a toast says how that went.
+    // Nothing while a read is running.
     void refresh();
+    // True from the start of a read until its figures are shown.
+    bool loading() const { return loading_; }
     // The sales report window, modal; returns at once.
-    SalesReportWindow* open_report();
+    SalesReportDialog* open_report();
 
     // "Buenos días" before 12, "Buenas tardes" before 18, then "Buenas noches".
     static QString part_of_day(int hour);
@@ -43,34 +46,23 @@ class DashboardModule final : public QWidget {
   private:
     void build_ui();
     QWidget* build_header(QWidget* parent);
-    QWidget* build_cards(QWidget* parent);
-    QWidget* build_charts(QWidget* parent);
+    QWidget* build_cards(QWidget* parent, const DashboardFigures& figures);
+    QWidget* build_charts(QWidget* parent, const DashboardFigures& figures);
     QWidget* chart_frame(QWidget* parent, const char* name, const QString& title);
-    // Builds cards and charts, replacing the ones shown; false when a query
-    // failed (its place says so, the log has the error).
-    bool build_figures();
-
-    // Runs one store query; a failure is logged, remembered and answered
-    // with nothing.
-    template <class Query>
-    auto ask(Query&& query) -> std::optional<decltype(query())> {
-        try {
-            return query();
-        } catch (const std::exception& e) {
-            note_failure(e.what());
-            return std::nullopt;
-        }
-    }
-    void note_failure(const std::string& error);
-    void show_failure();
+    // Starts a read; `announce`: a toast also when every query answered.
+    void load_figures(bool announce);
+    // Replaces the cards and charts shown; a failed query's place says so,
+    // the log has its error and a toast the first one.
+    void show_figures(const DashboardFigures& figures, bool announce);
 
     DatabaseManager& db_;
     IconRenderer icon_factory_;
     NativeScrollableFrame* page_ = nullptr;
     QVBoxLayout* page_layout_ = nullptr;
+    QPushButton* btn_refrescar_ = nullptr;
     QWidget* cards_ = nullptr;
     QWidget* charts_ = nullptr;
-    std::optional<std::string> failure_;
+    bool loading_ = false;
 };
 
 }  // namespace pos

@@ -19,8 +19,9 @@
 #include "components/sales_documents.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
-#include "modules/reports/sale_detail_window.h"
+#include "modules/reports/sale_detail_dialog.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -30,11 +31,7 @@ namespace {
 constexpr int SUMMARY_HEIGHT = 100;
 constexpr int MIN_COLUMN_WIDTH = 120;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
-QString error_text(const QString& lead, const std::exception& e) {
-    return lead + QString::fromUtf8(e.what());
-}
+QString error_text(const QString& lead, const std::exception& e) { return lead + qs(e.what()); }
 
 }  // namespace
 
@@ -171,7 +168,7 @@ void ReportsModule::load_data() {
     model_->set_rows(std::move(rows));
 }
 
-SaleDetailWindow* ReportsModule::ver_detalles() {
+SaleDetailDialog* ReportsModule::ver_detalles() {
     const QModelIndexList selected = table_->selectionModel()->selectedRows();
     if (selected.isEmpty()) {
         Dialogs::instance().warning(this, QStringLiteral("Atención"),
@@ -199,10 +196,10 @@ SaleDetailWindow* ReportsModule::ver_detalles() {
         load_data();
         return nullptr;
     }
-    auto* window = new SaleDetailWindow(this, db_, *venta, items, [this] { load_data(); });
-    window->show();
-    window->activateWindow();
-    return window;
+    auto* dialog = new SaleDetailDialog(this, db_, *venta, items);
+    connect(dialog, &SaleDetailDialog::deleted, this, &ReportsModule::load_data);
+    dialog->open();
+    return dialog;
 }
 
 void ReportsModule::export_pdf() {

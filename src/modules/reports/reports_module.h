@@ -15,7 +15,7 @@ namespace pos {
 class DatabaseManager;
 class EmptyState;
 class FigureCard;
-class SaleDetailWindow;
+class SaleDetailDialog;
 class SaleListModel;
 struct SaleTotals;
 
@@ -33,7 +33,7 @@ class ReportsModule final : public QWidget {
 
     void load_data();
     // The detail of the selected sale (modal); nothing without one.
-    SaleDetailWindow* ver_detalles();
+    SaleDetailDialog* ver_detalles();
     void export_pdf();
 
     SaleListModel* model() const { return model_; }

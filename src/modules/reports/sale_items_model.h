@@ -5,7 +5,7 @@
 
 #include <QString>
 
-#include "components/typed_table_model.h"
+#include "components/column_table_model.h"
 #include "core/base/money.h"
 #include "core/db/db_value.h"
 
@@ -24,7 +24,8 @@ struct SaleDetailLine {
 };
 
 // The lines of the sale detail: product, quantity, unit price, subtotal.
-class SaleItemsModel final : public TypedTableModel<SaleDetailLine> {
+class SaleItemsModel final : public RowTableModel<SaleDetailLine> {
+    Q_OBJECT
   public:
     enum Column { PRODUCTO, CANT, PRECIO, SUBTOTAL, COLUMN_COUNT };
 
@@ -32,10 +33,7 @@ class SaleItemsModel final : public TypedTableModel<SaleDetailLine> {
 
     static int column_width(int column);
 
-  protected:
-    int column_count() const override { return COLUMN_COUNT; }
-    QString title(int column) const override;
-    Qt::Alignment alignment(int column) const override;
+  private:
     QString text(const SaleDetailLine& row, int column) const override;
 };
 

@@ -1,15 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <vector>
-
-#include <QDialog>
 
 #include "core/base/money.h"
 #include "core/db/db_value.h"
 #include "ui/icon_renderer.h"
+#include "ui/modal_dialog.h"
 
 namespace pos {
 
@@ -18,18 +16,17 @@ class SaleItemsModel;
 
 // "Detalle de Venta: {code}": one registered sale with its lines, from which
 // its ticket is written again (at the sale's own rate) and the sale is
-// voided. Modal; deletes itself when closed.
+// voided; deleted() once the sale is gone (voided here or elsewhere).
 //
 // Object names: "lbl_venta_codigo", "lbl_fecha", "lbl_cajero", "lbl_cliente",
 // "lbl_metodo", "tabla_detalle", "lbl_total_usd", "lbl_total_bs",
 // "btn_reimprimir", "btn_anular".
-class SaleDetailWindow final : public QDialog {
+class SaleDetailDialog final : public ModalDialog {
     Q_OBJECT
   public:
     // `venta`: the sale header (get_sale_by_code); `items` its lines.
-    // `on_voided` runs once the sale is gone (voided here or elsewhere).
-    SaleDetailWindow(QWidget* parent, DatabaseManager& db, const RowRecord& venta,
-                     const std::vector<RowRecord>& items, std::function<void()> on_voided);
+    SaleDetailDialog(QWidget* parent, DatabaseManager& db, const RowRecord& venta,
+                     const std::vector<RowRecord>& items);
 
     void reimprimir_ticket();
     void anular_venta();
@@ -48,9 +45,9 @@ class SaleDetailWindow final : public QDialog {
     // After a refused void: when the sale no longer exists, the window has
     // nothing left to show.
     void close_if_gone();
+    void close_as_gone();
 
     DatabaseManager& db_;
-    std::function<void()> on_voided_;
     IconRenderer icon_factory_;
     std::int64_t venta_id_ = 0;
     std::string codigo_;

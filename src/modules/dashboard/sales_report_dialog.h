@@ -5,10 +5,9 @@
 #include <utility>
 #include <vector>
 
-#include <QDialog>
-
 #include "core/db/db_value.h"
 #include "ui/icon_renderer.h"
+#include "ui/modal_dialog.h"
 
 class QDate;
 class QLabel;
@@ -24,14 +23,14 @@ enum class StyleRole;
 
 // "Reporte Consolidado de Ventas - Vista Previa": the sales of a date range
 // on a letter-size sheet, and the same sales as a PDF report or a
-// spreadsheet. Modal; deletes itself when closed.
+// spreadsheet.
 //
 // Object names: "entry_desde", "entry_hasta", "btn_filtrar", "btn_pdf",
 // "btn_excel", "tabla_reporte", "lbl_total_reporte".
-class SalesReportWindow final : public QDialog {
+class SalesReportDialog final : public ModalDialog {
     Q_OBJECT
   public:
-    SalesReportWindow(QWidget* parent, DatabaseManager& db);
+    SalesReportDialog(QWidget* parent, DatabaseManager& db);
 
     // Lists the sales of the two entries' range (all sales when either is
     // empty) and their dollar sum.

@@ -1,4 +1,4 @@
-#include "modules/reports/sale_detail_window.h"
+#include "modules/reports/sale_detail_dialog.h"
 
 #include <exception>
 
@@ -17,6 +17,7 @@
 #include "core/database_manager.h"
 #include "modules/reports/sale_items_model.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -25,8 +26,6 @@ namespace {
 constexpr int LINE_ROW_HEIGHT = 30;
 constexpr int VISIBLE_LINES = 8;
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 std::string text_of(const RowRecord& record, std::string_view key) {
     const Value* v = record.find(key);
     return v == nullptr ? std::string() : v->to_string();
@@ -34,10 +33,14 @@ std::string text_of(const RowRecord& record, std::string_view key) {
 
 }  // namespace
 
-SaleDetailWindow::SaleDetailWindow(QWidget* parent, DatabaseManager& db, const RowRecord& venta,
-                                   const std::vector<RowRecord>& items,
-                                   std::function<void()> on_voided)
-    : QDialog(parent), db_(db), on_voided_(std::move(on_voided)), icon_factory_(16) {
+SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, const RowRecord& venta,
+                                   const std::vector<RowRecord>& items)
+    : ModalDialog(
+          parent, "sale_detail_window",
+          QStringLiteral("Detalle de Venta: %1").arg(qs(venta.at("venta_codigo").to_string())),
+          WIDTH, HEIGHT),
+      db_(db),
+      icon_factory_(16) {
     venta_id_ = venta.at("venta_id").to_int();
     codigo_ = venta.at("venta_codigo").to_string();
     fecha_ = text_of(venta, "venta_fecha");
@@ -50,23 +53,17 @@ SaleDetailWindow::SaleDetailWindow(QWidget* parent, DatabaseManager& db, const R
     std::vector<SaleDetailLine> lines;
     for (const RowRecord& item : items) lines.push_back(SaleDetailLine::from_record(item));
     model_->set_rows(std::move(lines));
-
-    setObjectName("sale_detail_window");
-    setWindowTitle(QStringLiteral("Detalle de Venta: %1").arg(qs(codigo_)));
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
     build_ui();
-    Theme::center_window(this, WIDTH, HEIGHT);
 }
 
-void SaleDetailWindow::build_ui() {
-    setAttribute(Qt::WA_StyledBackground, true);
+void SaleDetailDialog::build_ui() {
+    // The page's white, not the dialogs' grey: the window reads like a ticket.
     Theme::set_role(this, StyleRole::page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 20, 25, 20);
     layout->setSpacing(10);
-    layout->addWidget(Theme::make_label(this, QStringLiteral("VENTA: %1").arg(qs(codigo_)),
-                                        StyleRole::primary_label, 20, true, "lbl_venta_codigo"));
+    layout->addWidget(make_label(this, QStringLiteral("VENTA: %1").arg(qs(codigo_)),
+                                 StyleRole::primary_label, 20, true, "lbl_venta_codigo"));
     layout->addWidget(build_facts(this));
     layout->addWidget(build_lines(this));
     layout->addWidget(build_totals(this));
@@ -74,7 +71,7 @@ void SaleDetailWindow::build_ui() {
     layout->addWidget(build_buttons(this));
 }
 
-QWidget* SaleDetailWindow::build_facts(QWidget* parent) {
+QWidget* SaleDetailDialog::build_facts(QWidget* parent) {
     auto* facts = new QWidget(parent);
     auto* column = new QVBoxLayout(facts);
     column->setContentsMargins(0, 0, 0, 0);
@@ -99,16 +96,16 @@ QWidget* SaleDetailWindow::build_facts(QWidget* parent) {
         auto* icon = new QLabel(facts);
         Theme::set_role(icon, StyleRole::icon_label);
         icon->setPixmap(icon_factory_.get_icon(QLatin1String(fact.icon), 16,
-                                               QColor(QLatin1String(Theme::TEXT_SECONDARY))));
+                                               theme_color(Theme::TEXT_SECONDARY)));
         row->addWidget(icon);
-        row->addWidget(
-            Theme::make_label(facts, fact.text, StyleRole::text_label, 12, false, fact.name), 1);
+        row->addWidget(make_label(facts, fact.text, StyleRole::text_label, 12, false, fact.name),
+                       1);
         column->addLayout(row);
     }
     return facts;
 }
 
-QWidget* SaleDetailWindow::build_lines(QWidget* parent) {
+QWidget* SaleDetailDialog::build_lines(QWidget* parent) {
     QTableView* table =
         make_compact_table(parent, model_, "tabla_detalle", QStringLiteral("Productos de la venta"),
                            LINE_ROW_HEIGHT, &SaleItemsModel::column_width);
@@ -121,7 +118,7 @@ QWidget* SaleDetailWindow::build_lines(QWidget* parent) {
     return table;
 }
 
-QWidget* SaleDetailWindow::build_totals(QWidget* parent) {
+QWidget* SaleDetailDialog::build_totals(QWidget* parent) {
     auto* box = new QFrame(parent);
     box->setObjectName("box_totales");
     Theme::set_role(box, StyleRole::inset);
@@ -129,19 +126,18 @@ QWidget* SaleDetailWindow::build_totals(QWidget* parent) {
     column->setContentsMargins(15, 10, 15, 10);
     column->setSpacing(4);
     column->addWidget(
-        Theme::make_label(box, QStringLiteral("TOTAL USD: %1").arg(qs(format_currency(total_))),
-                          StyleRole::success_label, 16, true, "lbl_total_usd"),
+        make_label(box, QStringLiteral("TOTAL USD: %1").arg(qs(format_currency(total_))),
+                   StyleRole::success_label, 16, true, "lbl_total_usd"),
         0, Qt::AlignRight);
     const Money bs = StatsRepository::times_rate(total_, tasa_);
     column->addWidget(
-        Theme::make_label(box,
-                          QStringLiteral("TOTAL BS: %1 Bs").arg(qs(format_currency(bs, false))),
-                          StyleRole::warning_label, 14, false, "lbl_total_bs"),
+        make_label(box, QStringLiteral("TOTAL BS: %1 Bs").arg(qs(format_currency(bs, false))),
+                   StyleRole::warning_label, 14, false, "lbl_total_bs"),
         0, Qt::AlignRight);
     return box;
 }
 
-QWidget* SaleDetailWindow::build_buttons(QWidget* parent) {
+QWidget* SaleDetailDialog::build_buttons(QWidget* parent) {
     auto* buttons = new QWidget(parent);
     auto* column = new QVBoxLayout(buttons);
     column->setContentsMargins(0, 0, 0, 0);
@@ -153,22 +149,22 @@ QWidget* SaleDetailWindow::build_buttons(QWidget* parent) {
                                      .height = 45});
     reprint->setIcon(icon_factory_.get_icon(QStringLiteral("printer"), 18, QColor(Qt::white)));
     reprint->setIconSize(QSize(18, 18));
-    connect(reprint, &QPushButton::clicked, this, &SaleDetailWindow::reimprimir_ticket);
+    connect(reprint, &QPushButton::clicked, this, &SaleDetailDialog::reimprimir_ticket);
     column->addWidget(reprint);
 
     QPushButton* void_sale = Theme::make_button(buttons, {.text = QStringLiteral(" ANULAR VENTA"),
                                                           .role = StyleRole::danger_outline_button,
                                                           .object_name = "btn_anular",
                                                           .height = 40});
-    void_sale->setIcon(icon_factory_.get_icon(QStringLiteral("trash-2"), 18,
-                                              QColor(QLatin1String(Theme::DANGER))));
+    void_sale->setIcon(
+        icon_factory_.get_icon(QStringLiteral("trash-2"), 18, theme_color(Theme::DANGER)));
     void_sale->setIconSize(QSize(18, 18));
-    connect(void_sale, &QPushButton::clicked, this, &SaleDetailWindow::anular_venta);
+    connect(void_sale, &QPushButton::clicked, this, &SaleDetailDialog::anular_venta);
     column->addWidget(void_sale);
     return buttons;
 }
 
-void SaleDetailWindow::reimprimir_ticket() {
+void SaleDetailDialog::reimprimir_ticket() {
     std::vector<RowRecord> lines;
     for (const SaleDetailLine& item : model_->rows()) {
         lines.push_back(RowRecord({{"nombre", Value(item.descripcion)},
@@ -192,7 +188,7 @@ void SaleDetailWindow::reimprimir_ticket() {
         QStringLiteral("No se pudo generar el ticket: "));
 }
 
-void SaleDetailWindow::anular_venta() {
+void SaleDetailDialog::anular_venta() {
     const QString question =
         QStringLiteral(
             "¿Desea ANULAR la venta %1?\nEsta acción devolverá los productos al "
@@ -208,18 +204,21 @@ void SaleDetailWindow::anular_venta() {
         return;
     }
     Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(r.message));
-    close();
-    if (on_voided_) on_voided_();
+    close_as_gone();
 }
 
-void SaleDetailWindow::close_if_gone() {
+void SaleDetailDialog::close_if_gone() {
     try {
         if (db_.get_sale_by_code(codigo_)) return;
     } catch (const std::exception&) {
         return;  // cannot tell: the window stays
     }
+    close_as_gone();
+}
+
+void SaleDetailDialog::close_as_gone() {
+    emit deleted();
     close();
-    if (on_voided_) on_voided_();
 }
 
 }  // namespace pos

@@ -12,7 +12,7 @@
 #include "components/sale_list_model.h"
 #include "core/document_readers.h"
 #include "modules/dashboard/dashboard_module.h"
-#include "modules/dashboard/sales_report_window.h"
+#include "modules/dashboard/sales_report_dialog.h"
 #include "qt_support/model_checks.h"
 #include "reports/sales_fixture.h"
 
@@ -29,13 +29,13 @@ class SalesReportTest : public SalesScreenTest {
     }
 
     // The window as the dashboard's " Reporte" opens it.
-    SalesReportWindow* open() {
+    SalesReportDialog* open() {
         checked_.reset();
         if (window_) window_->close();
         dashboard_ = std::make_unique<DashboardModule>(nullptr, db());
         dashboard_->show();
         click(dashboard_.get(), "btn_reporte");
-        window_ = qobject_cast<SalesReportWindow*>(
+        window_ = qobject_cast<SalesReportDialog*>(
             window_titled("Reporte Consolidado de Ventas - Vista Previa"));
         EXPECT_NE(window_, nullptr);
         if (window_) checked_ = std::make_unique<CheckedModel>(window_->model());
@@ -58,7 +58,7 @@ class SalesReportTest : public SalesScreenTest {
     QString total() { return text_of(window_, "lbl_total_reporte"); }
 
     std::unique_ptr<DashboardModule> dashboard_;
-    QPointer<SalesReportWindow> window_;
+    QPointer<SalesReportDialog> window_;
     std::unique_ptr<CheckedModel> checked_;
 };
 
@@ -70,7 +70,7 @@ TEST_F(SalesReportTest, OpensOnTheLastSevenDaysNewestFirstWithEachSalesOwnRate) 
     open();
     ASSERT_NE(window_, nullptr);
     EXPECT_TRUE(window_->isModal());
-    EXPECT_EQ(window_->size(), QSize(SalesReportWindow::WIDTH, SalesReportWindow::HEIGHT));
+    EXPECT_EQ(window_->size(), QSize(SalesReportDialog::WIDTH, SalesReportDialog::HEIGHT));
     EXPECT_EQ(window_->findChild<QLineEdit*>("entry_desde")->text(), "2025-02-24");
     EXPECT_EQ(window_->findChild<QLineEdit*>("entry_hasta")->text(), "2025-03-03");
     EXPECT_EQ(listed(), (QStringList{QString::fromStdString(b), QString::fromStdString(a)}));

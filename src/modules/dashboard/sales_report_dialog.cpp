@@ -1,4 +1,4 @@
-#include "modules/dashboard/sales_report_window.h"
+#include "modules/dashboard/sales_report_dialog.h"
 
 #include <exception>
 
@@ -16,6 +16,7 @@
 #include "components/sales_documents.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -29,12 +30,9 @@ constexpr const char* DATE_FORMAT = "yyyy-MM-dd";
 
 QLineEdit* make_date_entry(QWidget* parent, const char* name, const QString& label,
                            const QDate& date) {
-    auto* entry = new QLineEdit(date.toString(QLatin1String(DATE_FORMAT)), parent);
-    entry->setObjectName(QLatin1String(name));
+    QLineEdit* entry =
+        make_entry(parent, name, label, date.toString(QLatin1String(DATE_FORMAT)), 120);
     entry->setPlaceholderText(QStringLiteral("YYYY-MM-DD"));
-    entry->setAccessibleName(label);
-    Theme::apply_input_style(entry);
-    entry->setFixedWidth(120);
     return entry;
 }
 
@@ -47,20 +45,18 @@ bool acceptable_date(const QString& text) {
 
 }  // namespace
 
-SalesReportWindow::SalesReportWindow(QWidget* parent, DatabaseManager& db)
-    : QDialog(parent), db_(db), icon_factory_(18, QColor(Qt::white)) {
-    setObjectName("sales_report_window");
-    setWindowTitle(QStringLiteral("Reporte Consolidado de Ventas - Vista Previa"));
-    setWindowModality(Qt::ApplicationModal);
-    setAttribute(Qt::WA_DeleteOnClose);
+SalesReportDialog::SalesReportDialog(QWidget* parent, DatabaseManager& db)
+    : ModalDialog(parent, "sales_report_window",
+                  QStringLiteral("Reporte Consolidado de Ventas - Vista Previa"), WIDTH, HEIGHT),
+      db_(db),
+      icon_factory_(18, QColor(Qt::white)) {
     set_icon_factory(this, &icon_factory_);
     build_ui();
-    Theme::center_window(this, WIDTH, HEIGHT);
     filtrar();
 }
 
-void SalesReportWindow::build_ui() {
-    setAttribute(Qt::WA_StyledBackground, true);
+void SalesReportDialog::build_ui() {
+    // The page's white around the sheet's grey desk, as the other screens.
     Theme::set_role(this, StyleRole::page);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -70,20 +66,20 @@ void SalesReportWindow::build_ui() {
     layout->addWidget(build_preview(), 1);
 }
 
-QWidget* SalesReportWindow::build_header() {
+QWidget* SalesReportDialog::build_header() {
     auto* strip = new QFrame(this);
     strip->setObjectName("report_header");
     Theme::set_role(strip, StyleRole::primary_strip);
     strip->setFixedHeight(70);
     auto* row = new QHBoxLayout(strip);
     row->setContentsMargins(20, 0, 20, 0);
-    row->addWidget(Theme::make_label(strip, QStringLiteral("REPORTE DE VENTAS (TAMAÑO CARTA)"),
-                                     StyleRole::inverse_label, 20, true));
+    row->addWidget(make_label(strip, QStringLiteral("REPORTE DE VENTAS (TAMAÑO CARTA)"),
+                              StyleRole::inverse_label, 20, true));
     row->addStretch(1);
     return strip;
 }
 
-QPushButton* SalesReportWindow::export_button(QWidget* parent, const char* name,
+QPushButton* SalesReportDialog::export_button(QWidget* parent, const char* name,
                                               const QString& text, const QString& icon,
                                               StyleRole role) {
     QPushButton* button = Theme::make_button(parent, {.text = text,
@@ -97,7 +93,7 @@ QPushButton* SalesReportWindow::export_button(QWidget* parent, const char* name,
     return button;
 }
 
-QWidget* SalesReportWindow::build_filter_bar() {
+QWidget* SalesReportDialog::build_filter_bar() {
     auto* bar = new QFrame(this);
     bar->setObjectName("report_filters");
     Theme::set_role(bar, StyleRole::sunken);
@@ -107,13 +103,11 @@ QWidget* SalesReportWindow::build_filter_bar() {
     row->setSpacing(8);
 
     const QDate today = this->today();
-    row->addWidget(
-        Theme::make_label(bar, QStringLiteral("Desde:"), StyleRole::text_label, 12, true));
+    row->addWidget(make_label(bar, QStringLiteral("Desde:"), StyleRole::text_label, 12, true));
     entry_desde_ = make_date_entry(bar, "entry_desde", QStringLiteral("Desde"), today.addDays(-7));
     row->addWidget(entry_desde_);
     row->addSpacing(8);
-    row->addWidget(
-        Theme::make_label(bar, QStringLiteral("Hasta:"), StyleRole::text_label, 12, true));
+    row->addWidget(make_label(bar, QStringLiteral("Hasta:"), StyleRole::text_label, 12, true));
     entry_hasta_ = make_date_entry(bar, "entry_hasta", QStringLiteral("Hasta"), today);
     row->addWidget(entry_hasta_);
     row->addSpacing(8);
@@ -122,22 +116,22 @@ QWidget* SalesReportWindow::build_filter_bar() {
                                                         .object_name = "btn_filtrar",
                                                         .width = 100,
                                                         .height = 36});
-    connect(filtrar_btn, &QPushButton::clicked, this, &SalesReportWindow::filtrar);
+    connect(filtrar_btn, &QPushButton::clicked, this, &SalesReportDialog::filtrar);
     row->addWidget(filtrar_btn);
     row->addStretch(1);
 
     btn_pdf_ = export_button(bar, "btn_pdf", QStringLiteral("PDF"), QStringLiteral("file-text"),
                              StyleRole::pdf_button);
-    connect(btn_pdf_, &QPushButton::clicked, this, &SalesReportWindow::export_pdf);
+    connect(btn_pdf_, &QPushButton::clicked, this, &SalesReportDialog::export_pdf);
     row->addWidget(btn_pdf_);
     btn_excel_ = export_button(bar, "btn_excel", QStringLiteral("Excel"),
                                QStringLiteral("file-spreadsheet"), StyleRole::excel_button);
-    connect(btn_excel_, &QPushButton::clicked, this, &SalesReportWindow::export_excel);
+    connect(btn_excel_, &QPushButton::clicked, this, &SalesReportDialog::export_excel);
     row->addWidget(btn_excel_);
     return bar;
 }
 
-QWidget* SalesReportWindow::build_preview() {
+QWidget* SalesReportDialog::build_preview() {
     auto* desk = new NativeScrollableFrame(this, QLatin1String(Theme::PAPER_BACKDROP));
     desk->setObjectName("report_preview");
     auto* desk_layout = new QVBoxLayout(desk->inner);
@@ -152,11 +146,11 @@ QWidget* SalesReportWindow::build_preview() {
     auto* page = new QVBoxLayout(sheet);
     page->setContentsMargins(40, 40, 40, 40);
     page->setSpacing(6);
-    page->addWidget(Theme::make_label(sheet, QStringLiteral("REPORTE DE VENTAS"),
-                                      StyleRole::ink_label, 24, true),
-                    0, Qt::AlignHCenter);
-    page->addWidget(Theme::make_label(sheet, QStringLiteral("CONSOLIDADO GENERAL"),
-                                      StyleRole::secondary_label, 14, false),
+    page->addWidget(
+        make_label(sheet, QStringLiteral("REPORTE DE VENTAS"), StyleRole::ink_label, 24, true), 0,
+        Qt::AlignHCenter);
+    page->addWidget(make_label(sheet, QStringLiteral("CONSOLIDADO GENERAL"),
+                               StyleRole::secondary_label, 14, false),
                     0, Qt::AlignHCenter);
     page->addSpacing(20);
 
@@ -166,18 +160,18 @@ QWidget* SalesReportWindow::build_preview() {
                            PREVIEW_ROW_HEIGHT, [this](int c) { return model_->column_width(c); });
     page->addWidget(table_, 1);
 
-    total_ = Theme::make_label(sheet, QStringLiteral("Total USD: $0.00"), StyleRole::ink_label, 16,
-                               true, "lbl_total_reporte");
+    total_ = make_label(sheet, QStringLiteral("Total USD: $0.00"), StyleRole::ink_label, 16, true,
+                        "lbl_total_reporte");
     page->addWidget(total_, 0, Qt::AlignRight);
     return desk;
 }
 
-QDate SalesReportWindow::today() const {
+QDate SalesReportDialog::today() const {
     const std::tm now = db_.clock().local_now();
     return QDate(now.tm_year + 1900, now.tm_mon + 1, now.tm_mday);
 }
 
-std::optional<std::pair<std::string, std::string>> SalesReportWindow::checked_range() {
+std::optional<std::pair<std::string, std::string>> SalesReportDialog::checked_range() {
     const QString desde = entry_desde_->text().trimmed();
     const QString hasta = entry_hasta_->text().trimmed();
     const std::pair<const char*, const QString*> fields[] = {{"Desde:", &desde},
@@ -203,7 +197,7 @@ std::optional<std::pair<std::string, std::string>> SalesReportWindow::checked_ra
     return std::pair{desde.toStdString(), hasta.toStdString()};
 }
 
-std::optional<std::vector<RowRecord>> SalesReportWindow::read_sales() {
+std::optional<std::vector<RowRecord>> SalesReportDialog::read_sales() {
     const auto range = checked_range();
     if (!range) return std::nullopt;
     try {
@@ -211,21 +205,21 @@ std::optional<std::vector<RowRecord>> SalesReportWindow::read_sales() {
     } catch (const std::exception& e) {
         Dialogs::instance().error(
             this, QStringLiteral("Error"),
-            QStringLiteral("No se pudieron leer las ventas: %1").arg(QString::fromUtf8(e.what())));
+            QStringLiteral("No se pudieron leer las ventas: %1").arg(qs(e.what())));
         return std::nullopt;
     }
 }
 
-void SalesReportWindow::filtrar() {
+void SalesReportDialog::filtrar() {
     // A range that could not be read leaves the last list in place.
     const auto ventas = read_sales();
     if (!ventas) return;
     model_->set_rows(sale_summaries(*ventas));
     total_->setText(QStringLiteral("Total USD: $") +
-                    QString::fromStdString(running_totals(model_->rows()).usd.to_string()));
+                    qs(running_totals(model_->rows()).usd.to_string()));
 }
 
-std::optional<std::vector<RowRecord>> SalesReportWindow::sales_to_export() {
+std::optional<std::vector<RowRecord>> SalesReportDialog::sales_to_export() {
     auto ventas = read_sales();
     if (ventas && ventas->empty()) {
         Dialogs::instance().warning(this, QStringLiteral("Sin Datos"),
@@ -235,19 +229,19 @@ std::optional<std::vector<RowRecord>> SalesReportWindow::sales_to_export() {
     return ventas;
 }
 
-void SalesReportWindow::set_exporting(bool exporting) {
+void SalesReportDialog::set_exporting(bool exporting) {
     btn_pdf_->setEnabled(!exporting);
     btn_excel_->setEnabled(!exporting);
 }
 
-void SalesReportWindow::export_pdf() {
+void SalesReportDialog::export_pdf() {
     const auto ventas = sales_to_export();
     if (!ventas) return;
     set_exporting(true);
     write_sales_report(this, db_, *ventas, [this] { set_exporting(false); });
 }
 
-void SalesReportWindow::export_excel() {
+void SalesReportDialog::export_excel() {
     auto ventas = sales_to_export();
     if (!ventas) return;
     set_exporting(true);
