@@ -21,6 +21,7 @@
 #include "modules/accounts_receivable/payment_dialog.h"
 #include "modules/accounts_receivable/receivable_table_model.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 
@@ -28,11 +29,7 @@ namespace pos::test {
 
 class CxcTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    CxcTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         // Widgets hold the manager: they go first.
         checked_.reset();
@@ -87,14 +84,6 @@ class CxcTest : public ScreenTest {
         return *module_;
     }
 
-    template <class W>
-    W* find(const char* name) {
-        W* w = module_->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString text_of(const char* label) { return find<QLabel>(label)->text(); }
-
     // The names on the debtor cards, top to bottom.
     QStringList debtor_names() {
         QStringList out;
@@ -103,7 +92,7 @@ class CxcTest : public ScreenTest {
         return out;
     }
     void click_debtor(const QString& nombre) {
-        auto* list = find<QTableView>("lista_deudores");
+        auto* list = find<QTableView>(module_.get(), "lista_deudores");
         const auto* m = module_->debtor_model();
         for (int r = 0; r < m->rowCount(); ++r) {
             const QModelIndex index = m->index(r, 0);
@@ -116,24 +105,19 @@ class CxcTest : public ScreenTest {
         ADD_FAILURE() << "no card for " << nombre.toStdString();
     }
     void click_receivable_row(int row) {
-        auto* table = find<QTableView>("tabla_cuentas");
+        auto* table = find<QTableView>(module_.get(), "tabla_cuentas");
         const QModelIndex index = module_->receivable_model()->index(row, 1);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
     }
     // "Registrar Abono" pressed; the payment window it opened, or nullptr.
     PaymentDialog* press_registrar_abono() {
-        QTest::mouseClick(find<QPushButton>("btn_registrar_abono"), Qt::LeftButton);
-        QTest::qWait(0);
+        click(module_.get(), "btn_registrar_abono");
         return module_->findChild<PaymentDialog*>();
     }
     // Types `amount` into the payment window's focused entry and presses PROCESAR.
     void pay(PaymentDialog* dialog, const QString& amount) {
-        auto* entry = dialog->findChild<QLineEdit*>("entry_monto_abono");
-        entry->selectAll();
-        entry->del();
-        QTest::keyClicks(entry, amount);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("btn_procesar"), Qt::LeftButton);
-        QTest::qWait(0);
+        retype(dialog, "entry_monto_abono", amount);
+        click(dialog, "btn_procesar");
     }
 
     std::unique_ptr<AccountsReceivableModule> module_;

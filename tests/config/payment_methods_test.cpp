@@ -133,7 +133,7 @@ TEST_F(PaymentMethodsTest, DeletingTheSelectionListsEachRefusalAndReloads) {
                           {Value(c.deleted_meanwhile)});
         dialogs_->clear_calls();
         dialogs_->answer_yes_no(c.yes);
-        click("btn_eliminar_seleccionados");
+        click(screen, "btn_eliminar_seleccionados");
 
         const auto& calls = dialogs_->calls();
         ASSERT_GE(calls.size(), 1u);
@@ -177,7 +177,7 @@ TEST_F(PaymentMethodsTest, DoubleClickEditsTheFirstSelectedRow) {
 TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
     reseed();
     // New: an empty name is refused before the store is asked.
-    click("btn_nuevo_metodo");
+    click(screen, "btn_nuevo_metodo");
     QPointer<PaymentMethodDialog> d = open_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Configurar Pago");

@@ -23,6 +23,7 @@
 #include "modules/liquor_store/liquor_store_module.h"
 #include "modules/liquor_store/recent_purchase_model.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/choice_list_model.h"
 #include "ui/theme.h"
@@ -31,11 +32,7 @@ namespace pos::test {
 
 class LiquorTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    LiquorTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         checked_.clear();
         screen_.reset();
@@ -103,27 +100,6 @@ class LiquorTest : public ScreenTest {
     }
     void check(QAbstractItemModel* m) { checked_.push_back(std::make_unique<CheckedModel>(m)); }
 
-    template <class T>
-    static T* child(QWidget* parent, const char* name) {
-        T* w = parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    static void click(QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-    void click(const char* button) { click(child<QPushButton>(screen_.get(), button)); }
-    static void retype(QLineEdit* entry, const QString& text) {
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
-        QTest::qWait(0);
-    }
-
     // The list as shown: one row of eight texts per deposit.
     std::vector<std::vector<std::string>> shown() const {
         std::vector<std::vector<std::string>> out;
@@ -145,16 +121,16 @@ class LiquorTest : public ScreenTest {
     // Selects `row` and presses "DESPACHAR"; the window that opened, if any.
     DispatchDialog* open_dispatch(int row) {
         select_row(row);
-        click("btn_despachar");
+        click(screen_.get(), "btn_despachar");
         return screen_->dispatch_dialog();
     }
     void hand_out(DispatchDialog* d, const QString& cantidad) {
-        retype(d->entry(), cantidad);
-        click(child<QPushButton>(d, "btn_confirmar_entrega"));
+        retype(d, "entry_cantidad_despacho", cantidad);
+        click(d, "btn_confirmar_entrega");
     }
 
     DepositDialog* open_deposit() {
-        click("btn_nuevo_consumo");
+        click(screen_.get(), "btn_nuevo_consumo");
         DepositDialog* d = screen_->deposit_dialog();
         EXPECT_NE(d, nullptr);
         if (d) {
