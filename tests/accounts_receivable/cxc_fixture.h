@@ -23,6 +23,7 @@
 #include "qt_support/model_checks.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/theme.h"
 
 namespace pos::test {
@@ -39,30 +40,29 @@ class CxcTest : public ScreenTest {
     }
 
     std::int64_t client(const std::string& nombre, const std::string& documento) {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento) "
-                      "VALUES (?, ?)",
-                      {nombre, documento})
-                .lastrowid);
+        return seed_row(server(), "cliente",
+                        {{"cliente_nombre", nombre}, {"cliente_numero_documento", documento}});
     }
     // A credit sale of `monto` on 2025-02-01 owing `saldo`, due `vence`.
     std::int64_t receivable(std::int64_t cliente_id, const char* monto, const char* saldo,
                             const std::string& vence) {
         const std::string code = "V-2025020100000" + std::to_string(++sales_);
-        server().exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-            "venta_pagado, venta_tipo, usuario_id, cliente_id, caja_id) "
-            "VALUES (?, '2025-02-01', '10:00:00', ?, 0, 'Crédito', 1, ?, 1)",
-            {code, Value::decimal(monto), static_cast<long long>(cliente_id)});
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, "
-                      "cuenta_monto_total, cuenta_saldo, cuenta_fecha_vencimiento) "
-                      "VALUES (?, ?, ?, ?, ?)",
-                      {code, static_cast<long long>(cliente_id), Value::decimal(monto),
-                       Value::decimal(saldo), vence})
-                .lastrowid);
+        seed_row(server(), "venta",
+                 {{"venta_codigo", code},
+                  {"venta_fecha", "2025-02-01"},
+                  {"venta_hora", "10:00:00"},
+                  {"venta_total", Value::decimal(monto)},
+                  {"venta_pagado", 0},
+                  {"venta_tipo", "Crédito"},
+                  {"usuario_id", 1},
+                  {"cliente_id", cliente_id},
+                  {"caja_id", 1}});
+        return seed_row(server(), "cuenta_por_cobrar",
+                        {{"venta_codigo", code},
+                         {"cliente_id", cliente_id},
+                         {"cuenta_monto_total", Value::decimal(monto)},
+                         {"cuenta_saldo", Value::decimal(saldo)},
+                         {"cuenta_fecha_vencimiento", vence}});
     }
     std::string cuenta(std::int64_t id, const char* column) {
         return server()

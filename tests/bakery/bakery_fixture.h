@@ -28,6 +28,7 @@
 #include "qt_support/model_checks.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/choice_list_model.h"
 #include "ui/theme.h"
 
@@ -46,14 +47,13 @@ class BakeryTest : public ScreenTest {
     std::int64_t product(const std::string& nombre, const std::string& compra,
                          const std::string& stock, const std::string& unidad = "Kilogramo",
                          const std::string& venta = "0.00") {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                      "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
-                      "producto_tipo_unidad) VALUES (?, ?, ?, ?, ?, ?)",
-                      {"C-" + nombre, nombre, Value::decimal(compra), Value::decimal(venta),
-                       Value::decimal(stock), unidad})
-                .lastrowid);
+        return seed_row(server(), "producto",
+                        {{"producto_codigo", "C-" + nombre},
+                         {"producto_nombre", nombre},
+                         {"producto_precio_compra", Value::decimal(compra)},
+                         {"producto_precio_venta_1", Value::decimal(venta)},
+                         {"producto_stock_total", Value::decimal(stock)},
+                         {"producto_tipo_unidad", unidad}});
     }
     std::string stock(std::int64_t id) { return server().product_stock(id); }
     std::string sale_price(std::int64_t id) {

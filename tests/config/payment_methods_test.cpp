@@ -9,6 +9,7 @@
 
 #include "config_fixture.h"
 #include "modules/config/payment_method_dialog.h"
+#include "support/seed_rows.h"
 
 namespace pos::test {
 namespace {
@@ -68,10 +69,19 @@ class PaymentMethodsTest : public ConfigScreenTest {
     // The seeded methods again, whatever a case did to them.
     void reseed() {
         server().exec("DELETE FROM metodo_pago");
-        server().exec(
-            "INSERT INTO metodo_pago (metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia,"
-            " metodo_pago_activo) VALUES (1, 'Efectivo', 0, 1), (2, 'Pago Móvil', 1, 1),"
-            " (3, 'Transferencia', 1, 1), (4, 'Punto de Venta', 1, 0)");
+        struct Seeded {
+            int id;
+            const char* nombre;
+            bool referencia, activo;
+        };
+        for (const Seeded& m :
+             {Seeded{1, "Efectivo", false, true}, Seeded{2, "Pago Móvil", true, true},
+              Seeded{3, "Transferencia", true, true}, Seeded{4, "Punto de Venta", true, false}})
+            seed_row(server(), "metodo_pago",
+                     {{"metodo_pago_id", m.id},
+                      {"metodo_pago_nombre", m.nombre},
+                      {"metodo_pago_referencia", m.referencia},
+                      {"metodo_pago_activo", m.activo}});
         tab()->load_metodos();
     }
 };

@@ -25,6 +25,7 @@
 #include "qt_support/model_checks.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/choice_list_model.h"
 #include "ui/theme.h"
 
@@ -40,34 +41,33 @@ class LiquorTest : public ScreenTest {
     }
 
     std::int64_t client(const std::string& nombre, const std::string& documento) {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO cliente (cliente_nombre, cliente_apellido, "
-                      "cliente_numero_documento) VALUES (?, '', ?)",
-                      {nombre, documento})
-                .lastrowid);
+        return seed_row(server(), "cliente",
+                        {{"cliente_nombre", nombre},
+                         {"cliente_apellido", ""},
+                         {"cliente_numero_documento", documento}});
     }
     std::int64_t product(const std::string& nombre, const std::string& unidad = "Botella") {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                      "producto_tipo_unidad) VALUES (?, ?, ?)",
-                      {"C-" + nombre, nombre, unidad})
-                .lastrowid);
+        return seed_row(server(), "producto",
+                        {{"producto_codigo", "C-" + nombre},
+                         {"producto_nombre", nombre},
+                         {"producto_tipo_unidad", unidad}});
     }
     // A past sale of the client: (product, quantity) lines.
     void sale(const std::string& codigo, std::int64_t cliente,
               const std::vector<std::pair<std::int64_t, std::string>>& lines) {
-        server().exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, cliente_id) "
-            "VALUES (?, '2025-03-01', '10:00:00', ?)",
-            {codigo, cliente});
+        seed_row(server(), "venta",
+                 {{"venta_codigo", codigo},
+                  {"venta_fecha", "2025-03-01"},
+                  {"venta_hora", "10:00:00"},
+                  {"cliente_id", cliente}});
         for (const auto& [producto, cantidad] : lines)
-            server().exec(
-                "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_venta, "
-                "venta_detalle_total, venta_detalle_descripcion, venta_codigo, producto_id) "
-                "VALUES (?, 1, 1, 'x', ?, ?)",
-                {Value::decimal(cantidad), codigo, producto});
+            seed_row(server(), "venta_detalle",
+                     {{"venta_detalle_cantidad", Value::decimal(cantidad)},
+                      {"venta_detalle_precio_venta", 1},
+                      {"venta_detalle_total", 1},
+                      {"venta_detalle_descripcion", "x"},
+                      {"venta_codigo", codigo},
+                      {"producto_id", producto}});
     }
     std::int64_t deposit(std::int64_t cliente, std::int64_t producto, const char* cantidad,
                          const char* entregado = "0") {

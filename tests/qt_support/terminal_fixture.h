@@ -28,6 +28,7 @@
 #include "modules/pos/weighing_dialog.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/ui_components.h"
 
 namespace pos::test {
@@ -109,9 +110,8 @@ class TerminalTest : public ScreenTest {
     // Parks a tab record for the logged-in user as another till (or an
     // older version of this one) wrote it.
     void park(std::int64_t tab_id, const nlohmann::json& record) {
-        server().exec(
-            "INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (?, ?, ?)",
-            {user_id(), Value(static_cast<long long>(tab_id)), record.dump()});
+        seed_row(server(), "carrito_temporal",
+                 {{"usuario_id", user_id()}, {"tab_id", tab_id}, {"carrito_data", record.dump()}});
     }
 
     void scan(const QString& code) {

@@ -1,6 +1,7 @@
 #include <QScreen>
 
 #include "core/repositories/user_repository.h"
+#include "support/seed_rows.h"
 #include "users_fixture.h"
 
 namespace pos::test {
@@ -169,7 +170,7 @@ TEST_F(UserFormTest, SavingAnAccountAnotherTillDeletedIsAnError) {
 }
 
 TEST_F(UserFormTest, ARoleOutsideTheOfferedTwoIsKept) {
-    server().exec("INSERT INTO rol (rol_id, rol_nombre) VALUES (3, 'Super Admin')");
+    seed_row(server(), "rol", {{"rol_id", 3}, {"rol_nombre", "Super Admin"}});
     const std::int64_t jefa = add_user("jefa", "Jefa", "jefa@tienda.ve", "Super Admin");
     module_->load_users();
     double_click_row("jefa");
