@@ -1,7 +1,6 @@
 #include "qt_support/screen_driver.h"
 
 #include <algorithm>
-#include <string>
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -13,26 +12,27 @@ namespace pos::test {
 
 namespace {
 
-// Why a person could not use `w` now; empty when they could.
-std::string unusable(const QWidget* w) {
-    if (!w->isVisible()) return "it is not on show";
-    if (!w->isEnabled()) return "it is disabled";
-    return {};
+// The control once the screen has handled its pending events (children shown
+// by their layouts, replaced ones deleted: what a person sees), if a person
+// could `act` on it now; a failure saying why and nullptr otherwise.
+template <class T>
+T* usable(const QObject* root, const QString& name, const char* act) {
+    QTest::qWait(0);
+    T* w = find<T>(root, name);
+    if (w == nullptr) return nullptr;
+    const char* why = !w->isVisible()   ? "it is not on show"
+                      : !w->isEnabled() ? "it is disabled"
+                                        : "";
+    if (*why == '\0') return w;
+    ADD_FAILURE() << "cannot " << act << " " << name.toStdString() << ": " << why;
+    return nullptr;
 }
 
 }  // namespace
 
 void click(const QObject* root, const QString& name) {
-    // What a person sees is the screen after its pending events: children
-    // shown by their layouts, replaced ones deleted.
-    QTest::qWait(0);
-    auto* w = find<QWidget>(root, name);
+    auto* w = usable<QWidget>(root, name, "click");
     if (w == nullptr) return;
-    const std::string why = unusable(w);
-    if (!why.empty()) {
-        ADD_FAILURE() << "cannot click " << name.toStdString() << ": " << why;
-        return;
-    }
     QTest::mouseClick(w, Qt::LeftButton);
     QTest::qWait(0);
 }
@@ -48,14 +48,8 @@ QString text_of(const QObject* root, const QString& name) {
 }
 
 void retype(const QObject* root, const QString& name, const QString& text) {
-    QTest::qWait(0);  // as for a click
-    auto* entry = find<QLineEdit>(root, name);
+    auto* entry = usable<QLineEdit>(root, name, "type into");
     if (entry == nullptr) return;
-    const std::string why = unusable(entry);
-    if (!why.empty()) {
-        ADD_FAILURE() << "cannot type into " << name.toStdString() << ": " << why;
-        return;
-    }
     entry->setFocus();
     entry->selectAll();
     QTest::keyClick(entry, Qt::Key_Backspace);
