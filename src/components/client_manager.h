@@ -24,7 +24,7 @@ class DatabaseManager;
 //
 // Object names: "entry_buscar_cliente", "btn_nuevo_cliente", "btn_eliminar"
 // (management only), "tabla_clientes", "btn_confirmar" (select only). The
-// client form (ClientForm) names its controls "entry_nombre",
+// client form (ClientFormDialog) names its controls "entry_nombre",
 // "combo_tipo_documento", "entry_documento", "entry_telefono",
 // "entry_limite", "combo_estado" and "btn_guardar".
 class ClientManager final : public QWidget {

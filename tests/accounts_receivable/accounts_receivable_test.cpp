@@ -11,10 +11,10 @@ TEST_F(CxcTest, WithoutOpenReceivablesBothTotalsAreZeroAndTheListIsEmpty) {
     server().exec("UPDATE cuenta_por_cobrar SET cuenta_estado = 'pagada' WHERE cuenta_id = ?",
                   {static_cast<long long>(cxc)});
     open_screen();
-    EXPECT_EQ(text_of("lbl_total_cartera"), "$ 0.00");
-    EXPECT_EQ(text_of("lbl_vencido"), "$ 0.00");
+    EXPECT_EQ(text_of(module_.get(), "lbl_total_cartera"), "$ 0.00");
+    EXPECT_EQ(text_of(module_.get(), "lbl_vencido"), "$ 0.00");
     EXPECT_TRUE(debtor_names().isEmpty());
-    EXPECT_EQ(find<QStackedWidget>("panel_detalle")->currentWidget()->objectName(),
+    EXPECT_EQ(find<QStackedWidget>(module_.get(), "panel_detalle")->currentWidget()->objectName(),
               "lbl_sin_seleccion");
 }
 
@@ -30,8 +30,8 @@ TEST_F(CxcTest, DebtorsLargestFirstAndTheSearchMatchesNameOrDocument) {
     EXPECT_EQ(debtor_names(), (QStringList{"Bruno Díaz", "Ana Pérez", "Carla Ruiz"}));
     EXPECT_EQ(module_->debtor_model()->index(1, 0).data(DebtorListModel::DeudaTextRole),
               "Deuda: $ 35.25");
-    EXPECT_EQ(text_of("lbl_total_cartera"), "$ 125.24");
-    EXPECT_EQ(text_of("lbl_vencido"), "$ 15.24");
+    EXPECT_EQ(text_of(module_.get(), "lbl_total_cartera"), "$ 125.24");
+    EXPECT_EQ(text_of(module_.get(), "lbl_vencido"), "$ 15.24");
 
     struct Case {
         const char* typed;
@@ -45,7 +45,7 @@ TEST_F(CxcTest, DebtorsLargestFirstAndTheSearchMatchesNameOrDocument) {
         {"zzz", {}},
         {"", {"Bruno Díaz", "Ana Pérez", "Carla Ruiz"}},
     };
-    auto* entry = find<QLineEdit>("entry_buscar_deudor");
+    auto* entry = find<QLineEdit>(module_.get(), "entry_buscar_deudor");
     for (const Case& c : cases) {
         entry->setFocus();
         entry->selectAll();
@@ -54,7 +54,7 @@ TEST_F(CxcTest, DebtorsLargestFirstAndTheSearchMatchesNameOrDocument) {
         EXPECT_EQ(debtor_names(), c.shown) << c.typed;
     }
     // Filtering changes neither total.
-    EXPECT_EQ(text_of("lbl_total_cartera"), "$ 125.24");
+    EXPECT_EQ(text_of(module_.get(), "lbl_total_cartera"), "$ 125.24");
 }
 
 TEST_F(CxcTest, AReceivableDueYesterdayIsRedAndOverdueOneDueTodayIsNeither) {
@@ -62,13 +62,13 @@ TEST_F(CxcTest, AReceivableDueYesterdayIsRedAndOverdueOneDueTodayIsNeither) {
     const auto hoy = receivable(ana, "20.00", "20.00", "2025-03-03");
     const auto ayer = receivable(ana, "15.00", "7.50", "2025-03-02");
     open_screen();
-    EXPECT_EQ(text_of("lbl_vencido"), "$ 7.50");
+    EXPECT_EQ(text_of(module_.get(), "lbl_vencido"), "$ 7.50");
     click_debtor("Ana");
     EXPECT_EQ(module_->selected_client(), ana);
-    EXPECT_EQ(find<QStackedWidget>("panel_detalle")->currentWidget()->objectName(),
+    EXPECT_EQ(find<QStackedWidget>(module_.get(), "panel_detalle")->currentWidget()->objectName(),
               "detalle_cliente");
-    EXPECT_EQ(text_of("lbl_cliente_nombre"), "Ana");
-    EXPECT_EQ(text_of("lbl_cliente_doc"), "Doc: V-1");
+    EXPECT_EQ(text_of(module_.get(), "lbl_cliente_nombre"), "Ana");
+    EXPECT_EQ(text_of(module_.get(), "lbl_cliente_doc"), "Doc: V-1");
 
     const auto* m = module_->receivable_model();
     ASSERT_EQ(m->rowCount(), 2);
@@ -87,7 +87,7 @@ TEST_F(CxcTest, AReceivableDueYesterdayIsRedAndOverdueOneDueTodayIsNeither) {
     clock_.advance(std::chrono::hours(24));
     module_->load_global_data();
     module_->select_client(ana);
-    EXPECT_EQ(text_of("lbl_vencido"), "$ 27.50");
+    EXPECT_EQ(text_of(module_.get(), "lbl_vencido"), "$ 27.50");
     EXPECT_EQ(m->index(1, 0).data(Qt::ForegroundRole).value<QColor>(), red);
 }
 
@@ -95,7 +95,7 @@ TEST_F(CxcTest, HistoryButtonShowsTheNotice) {
     receivable(client("Ana", "V-1"), "5.00", "5.00", "2025-03-10");
     open_screen();
     click_debtor("Ana");
-    QTest::mouseClick(find<QPushButton>("btn_historial"), Qt::LeftButton);
+    click(module_.get(), "btn_historial");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::info, "Proximamente",
                           "Historial detallado de abonos en siguiente actualización."}));
@@ -114,7 +114,7 @@ TEST_F(CxcTest, AFailingServerIsReportedAndTheScreenStaysEmpty) {
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando cartera: "));
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "cuenta_por_cobrar"));
     EXPECT_TRUE(debtor_names().isEmpty());
-    EXPECT_EQ(text_of("lbl_total_cartera"), "$ 0.00");
+    EXPECT_EQ(text_of(module_.get(), "lbl_total_cartera"), "$ 0.00");
     server().exec("RENAME TABLE cxc_oculta TO cuenta_por_cobrar");
 }
 

@@ -21,18 +21,16 @@
 #include "modules/accounts_receivable/payment_dialog.h"
 #include "modules/accounts_receivable/receivable_table_model.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/theme.h"
 
 namespace pos::test {
 
 class CxcTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    CxcTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         // Widgets hold the manager: they go first.
         checked_.reset();
@@ -42,30 +40,29 @@ class CxcTest : public ScreenTest {
     }
 
     std::int64_t client(const std::string& nombre, const std::string& documento) {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento) "
-                      "VALUES (?, ?)",
-                      {nombre, documento})
-                .lastrowid);
+        return seed_row(server(), "cliente",
+                        {{"cliente_nombre", nombre}, {"cliente_numero_documento", documento}});
     }
     // A credit sale of `monto` on 2025-02-01 owing `saldo`, due `vence`.
     std::int64_t receivable(std::int64_t cliente_id, const char* monto, const char* saldo,
                             const std::string& vence) {
         const std::string code = "V-2025020100000" + std::to_string(++sales_);
-        server().exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-            "venta_pagado, venta_tipo, usuario_id, cliente_id, caja_id) "
-            "VALUES (?, '2025-02-01', '10:00:00', ?, 0, 'Crédito', 1, ?, 1)",
-            {code, Value::decimal(monto), static_cast<long long>(cliente_id)});
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, "
-                      "cuenta_monto_total, cuenta_saldo, cuenta_fecha_vencimiento) "
-                      "VALUES (?, ?, ?, ?, ?)",
-                      {code, static_cast<long long>(cliente_id), Value::decimal(monto),
-                       Value::decimal(saldo), vence})
-                .lastrowid);
+        seed_row(server(), "venta",
+                 {{"venta_codigo", code},
+                  {"venta_fecha", "2025-02-01"},
+                  {"venta_hora", "10:00:00"},
+                  {"venta_total", Value::decimal(monto)},
+                  {"venta_pagado", 0},
+                  {"venta_tipo", "Crédito"},
+                  {"usuario_id", 1},
+                  {"cliente_id", cliente_id},
+                  {"caja_id", 1}});
+        return seed_row(server(), "cuenta_por_cobrar",
+                        {{"venta_codigo", code},
+                         {"cliente_id", cliente_id},
+                         {"cuenta_monto_total", Value::decimal(monto)},
+                         {"cuenta_saldo", Value::decimal(saldo)},
+                         {"cuenta_fecha_vencimiento", vence}});
     }
     std::string cuenta(std::int64_t id, const char* column) {
         return server()
@@ -87,14 +84,6 @@ class CxcTest : public ScreenTest {
         return *module_;
     }
 
-    template <class W>
-    W* find(const char* name) {
-        W* w = module_->findChild<W*>(name);
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    QString text_of(const char* label) { return find<QLabel>(label)->text(); }
-
     // The names on the debtor cards, top to bottom.
     QStringList debtor_names() {
         QStringList out;
@@ -103,7 +92,7 @@ class CxcTest : public ScreenTest {
         return out;
     }
     void click_debtor(const QString& nombre) {
-        auto* list = find<QTableView>("lista_deudores");
+        auto* list = find<QTableView>(module_.get(), "lista_deudores");
         const auto* m = module_->debtor_model();
         for (int r = 0; r < m->rowCount(); ++r) {
             const QModelIndex index = m->index(r, 0);
@@ -116,24 +105,19 @@ class CxcTest : public ScreenTest {
         ADD_FAILURE() << "no card for " << nombre.toStdString();
     }
     void click_receivable_row(int row) {
-        auto* table = find<QTableView>("tabla_cuentas");
+        auto* table = find<QTableView>(module_.get(), "tabla_cuentas");
         const QModelIndex index = module_->receivable_model()->index(row, 1);
         QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, table->visualRect(index).center());
     }
     // "Registrar Abono" pressed; the payment window it opened, or nullptr.
     PaymentDialog* press_registrar_abono() {
-        QTest::mouseClick(find<QPushButton>("btn_registrar_abono"), Qt::LeftButton);
-        QTest::qWait(0);
+        click(module_.get(), "btn_registrar_abono");
         return module_->findChild<PaymentDialog*>();
     }
     // Types `amount` into the payment window's focused entry and presses PROCESAR.
     void pay(PaymentDialog* dialog, const QString& amount) {
-        auto* entry = dialog->findChild<QLineEdit*>("entry_monto_abono");
-        entry->selectAll();
-        entry->del();
-        QTest::keyClicks(entry, amount);
-        QTest::mouseClick(dialog->findChild<QPushButton*>("btn_procesar"), Qt::LeftButton);
-        QTest::qWait(0);
+        retype(dialog, "entry_monto_abono", amount);
+        click(dialog, "btn_procesar");
     }
 
     std::unique_ptr<AccountsReceivableModule> module_;

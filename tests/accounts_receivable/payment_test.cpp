@@ -54,8 +54,8 @@ TEST_F(PaymentTest, PayingExactlyTheBalanceSettlesItAndReloadsTheSameClient) {
     EXPECT_EQ(module_->selected_client(), ana_);
     ASSERT_EQ(module_->receivable_model()->rowCount(), 1);
     EXPECT_EQ(module_->receivable_model()->rows()[0].cuenta_id, segunda_);
-    EXPECT_EQ(text_of("lbl_total_cartera"), "$ 25.00");
-    EXPECT_EQ(text_of("lbl_vencido"), "$ 0.00");
+    EXPECT_EQ(text_of(module_.get(), "lbl_total_cartera"), "$ 25.00");
+    EXPECT_EQ(text_of(module_.get(), "lbl_vencido"), "$ 0.00");
     EXPECT_EQ(module_->debtor_model()->index(0, 0).data(DebtorListModel::DeudaTextRole),
               "Deuda: $ 25.00");
 }
@@ -141,10 +141,10 @@ TEST_F(PaymentTest, AClientWithNothingLeftToPayGetsTheNotice) {
     open_on_ana();
     pay(press_registrar_abono(), "10");
     pay(press_registrar_abono(), "25");
-    EXPECT_EQ(text_of("lbl_total_cartera"), "$ 0.00");
+    EXPECT_EQ(text_of(module_.get(), "lbl_total_cartera"), "$ 0.00");
     EXPECT_TRUE(debtor_names().isEmpty());
     // Still shown with the header of the last load, the table empty.
-    EXPECT_EQ(text_of("lbl_cliente_nombre"), "Ana");
+    EXPECT_EQ(text_of(module_.get(), "lbl_cliente_nombre"), "Ana");
     EXPECT_EQ(module_->receivable_model()->rowCount(), 0);
     EXPECT_EQ(press_registrar_abono(), nullptr);
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::warning, "Info",

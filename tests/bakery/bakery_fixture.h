@@ -26,7 +26,9 @@
 #include "modules/bakery/recipe_table_model.h"
 #include "modules/bakery/saved_recipes_dialog.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/choice_list_model.h"
 #include "ui/theme.h"
 
@@ -34,11 +36,7 @@ namespace pos::test {
 
 class BakeryTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    BakeryTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         checked_.clear();
         screen_.reset();
@@ -49,14 +47,13 @@ class BakeryTest : public ScreenTest {
     std::int64_t product(const std::string& nombre, const std::string& compra,
                          const std::string& stock, const std::string& unidad = "Kilogramo",
                          const std::string& venta = "0.00") {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                      "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
-                      "producto_tipo_unidad) VALUES (?, ?, ?, ?, ?, ?)",
-                      {"C-" + nombre, nombre, Value::decimal(compra), Value::decimal(venta),
-                       Value::decimal(stock), unidad})
-                .lastrowid);
+        return seed_row(server(), "producto",
+                        {{"producto_codigo", "C-" + nombre},
+                         {"producto_nombre", nombre},
+                         {"producto_precio_compra", Value::decimal(compra)},
+                         {"producto_precio_venta_1", Value::decimal(venta)},
+                         {"producto_stock_total", Value::decimal(stock)},
+                         {"producto_tipo_unidad", unidad}});
     }
     std::string stock(std::int64_t id) { return server().product_stock(id); }
     std::string sale_price(std::int64_t id) {
@@ -91,33 +88,6 @@ class BakeryTest : public ScreenTest {
         checked_.push_back(std::make_unique<CheckedModel>(model));
     }
 
-    template <class T>
-    T* find(const char* name) const {
-        T* w = screen_->findChild<T*>(QLatin1String(name));
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    void click(QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-    void click(const char* button) { click(find<QPushButton>(button)); }
-    QString text(const char* label) const {
-        const auto* l = find<QLabel>(label);
-        return l ? l->text() : QString();
-    }
-    // Replaces an entry's text the way a person does: select all, type.
-    static void retype(QLineEdit* entry, const QString& text) {
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
-        QTest::qWait(0);
-    }
-    void retype(const char* entry, const QString& text) { retype(find<QLineEdit>(entry), text); }
-
     // Clicks the entry of the open picker whose text starts with `name`
     // after typing `search` into its (focused) search entry.
     void pick(const QString& search, const QString& name) {
@@ -136,7 +106,7 @@ class BakeryTest : public ScreenTest {
         QTest::qWait(0);
     }
     void choose_product(const QString& name) {
-        click("btn_producto");
+        click(screen_.get(), "btn_producto");
         pick(name.left(3).toLower(), name);
     }
     IngredientQuantityDialog* quantity_dialog() const {
@@ -145,12 +115,12 @@ class BakeryTest : public ScreenTest {
     }
     // "+ Agregar Ingrediente", the ingredient picked, `qty` typed and confirmed.
     void add_ingredient(const QString& name, const QString& qty) {
-        click("btn_agregar_ingrediente");
+        click(screen_.get(), "btn_agregar_ingrediente");
         pick(name.left(3), name);
         IngredientQuantityDialog* d = quantity_dialog();
         ASSERT_NE(d, nullptr) << "no quantity window";
         QTest::keyClicks(d->entry(), qty);
-        click(d->findChild<QPushButton*>("btn_confirmar_insumo"));
+        click(d, "btn_confirmar_insumo");
     }
 
     // The recipe table's rows as shown, without the "✕" column.
@@ -173,7 +143,7 @@ class BakeryTest : public ScreenTest {
     }
 
     SavedRecipesDialog* open_saved() {
-        click("btn_recetas_guardadas");
+        click(screen_.get(), "btn_recetas_guardadas");
         SavedRecipesDialog* d = screen_->saved_recipes();
         EXPECT_NE(d, nullptr);
         if (d) check(d->model());

@@ -31,13 +31,14 @@ class BakeryScreenTest : public BakeryTest {
 TEST_F(BakeryScreenTest, CostASavedRecipeSetItsPriceAndProduceIt) {
     const Shop s = shop();
     build();
-    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.00");
-    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 0.00");
-    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.00");
-    EXPECT_EQ(find<QPushButton>("btn_producto")->text(), "Seleccionar Producto Final...");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_costo"), "Costo de Producción: $ 0.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_sugerido"), "Precio Sugerido: $ 0.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_precio_actual"), "Precio de Venta Actual: $ 0.00");
+    EXPECT_EQ(find<QPushButton>(screen_.get(), "btn_producto")->text(),
+              "Seleccionar Producto Final...");
 
     // The picker opens with its search entry focused and lists sale prices.
-    click("btn_producto");
+    click(screen_.get(), "btn_producto");
     ProductPickerDialog* picker = screen_->picker();
     ASSERT_NE(picker, nullptr);
     EXPECT_EQ(picker->windowTitle(), "Seleccionar Producto Final");
@@ -46,29 +47,30 @@ TEST_F(BakeryScreenTest, CostASavedRecipeSetItsPriceAndProduceIt) {
     EXPECT_EQ(picker->model()->rowCount(), 3);
     pick("pan", "Pan Campesino");
     EXPECT_EQ(screen_->picker(), nullptr) << "the picker closes on a choice";
-    EXPECT_EQ(find<QPushButton>("btn_producto")->text(), "Pan Campesino");
-    EXPECT_EQ(find<QPushButton>("btn_producto")->property("role").toString(), "success_button");
-    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.50");
+    EXPECT_EQ(find<QPushButton>(screen_.get(), "btn_producto")->text(), "Pan Campesino");
+    EXPECT_EQ(find<QPushButton>(screen_.get(), "btn_producto")->property("role").toString(),
+              "success_button");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_precio_actual"), "Precio de Venta Actual: $ 0.50");
 
     add_ingredient("Harina", "0.25");
     EXPECT_EQ(screen_->picker(), nullptr) << "both windows close on a confirmed quantity";
     add_ingredient("Levadura", "0.01");
     EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 1.20", "$ 0.30"},
                                   {"Levadura", "0.01 Kilogramo", "$ 5.00", "$ 0.05"}}));
-    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.35");
-    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 0.46");  // 0.455
+    EXPECT_EQ(text_of(screen_.get(), "lbl_costo"), "Costo de Producción: $ 0.35");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_sugerido"), "Precio Sugerido: $ 0.46");  // 0.455
 
-    click("btn_guardar_receta");
+    click(screen_.get(), "btn_guardar_receta");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::info, "Éxito", "Receta guardada correctamente"}));
     EXPECT_EQ(stored(s.pan), (std::vector<std::pair<std::int64_t, std::string>>{
                                  {s.harina, "0.250"}, {s.levadura, "0.010"}}));
 
-    click("btn_actualizar_precio");
+    click(screen_.get(), "btn_actualizar_precio");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
                                             "Precio de venta actualizado correctamente."}));
     EXPECT_EQ(sale_price(s.pan), "0.46");
-    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.46");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_precio_actual"), "Precio de Venta Actual: $ 0.46");
     EXPECT_EQ(
         server()
             .scalar("SELECT producto_precio_compra FROM producto WHERE producto_id = ?", {s.pan})
@@ -76,8 +78,8 @@ TEST_F(BakeryScreenTest, CostASavedRecipeSetItsPriceAndProduceIt) {
         "0.00")
         << "only the sale price changes";
 
-    retype("entry_cantidad_producir", "10");
-    click("btn_ejecutar_produccion");
+    retype(screen_.get(), "entry_cantidad_producir", "10");
+    click(screen_.get(), "btn_ejecutar_produccion");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Producción Exitosa",
                                             "Producción exitosa de 10.0 unidades"}));
     EXPECT_EQ(stock(s.harina), "2.500");
@@ -89,8 +91,8 @@ TEST_F(BakeryScreenTest, ProductionFollowsTheStoredRecipeOrChangesNothing) {
     const Shop s = shop("2.400");
     build();
     choose_product("Pan Campesino");
-    retype("entry_cantidad_producir", "10");
-    click("btn_ejecutar_produccion");
+    retype(screen_.get(), "entry_cantidad_producir", "10");
+    click(screen_.get(), "btn_ejecutar_produccion");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Fallo en Producción",
                                             "No existe receta para este producto"}));
 
@@ -98,7 +100,7 @@ TEST_F(BakeryScreenTest, ProductionFollowsTheStoredRecipeOrChangesNothing) {
     choose_product("Pan Campesino");
     ASSERT_EQ(table_rows().size(), 2u) << "the stored recipe loads with the product";
     // 10 loaves need 2.5 kg of flour; 2.4 kg are in stock.
-    click("btn_ejecutar_produccion");
+    click(screen_.get(), "btn_ejecutar_produccion");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Fallo en Producción",
                                             "Stock insuficiente de: Harina"}));
     EXPECT_EQ(stock(s.harina), "2.400");
@@ -108,9 +110,9 @@ TEST_F(BakeryScreenTest, ProductionFollowsTheStoredRecipeOrChangesNothing) {
     // A line removed on screen and not saved still counts: the stored recipe is used.
     click_remove(1);
     EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 1.20", "$ 0.30"}}));
-    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.30");
-    retype("entry_cantidad_producir", "2");
-    click("btn_ejecutar_produccion");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_costo"), "Costo de Producción: $ 0.30");
+    retype(screen_.get(), "entry_cantidad_producir", "2");
+    click(screen_.get(), "btn_ejecutar_produccion");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Producción Exitosa",
                                             "Producción exitosa de 2.0 unidades"}));
     EXPECT_EQ(stock(s.harina), "1.900");
@@ -126,13 +128,13 @@ TEST_F(BakeryScreenTest, LinesAreRoundedInTheTableAndExactWhileTypingTheMargin) 
     // The same ingredient three times: three lines, each costed.
     for (int i = 0; i < 3; ++i) add_ingredient("Harina de Maíz", "0.333");
     EXPECT_EQ(table_rows(), (Rows(3, {"Harina de Maíz", "0.333 Kilogramo", "$ 1.00", "$ 0.33"})));
-    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.99");
-    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 1.29");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_costo"), "Costo de Producción: $ 0.99");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_sugerido"), "Precio Sugerido: $ 1.29");
 
     // Typing recomputes from the exact sum, 0.999.
-    retype("entry_margen", "30");
-    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 1.00");
-    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 1.30");
+    retype(screen_.get(), "entry_margen", "30");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_costo"), "Costo de Producción: $ 1.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_sugerido"), "Precio Sugerido: $ 1.30");
     // A margin that is no number leaves the last suggestion; each key counts,
     // so "1e309" suggests at 1 % before the "e" and then keeps that.
     const std::pair<const char*, const char*> typed[] = {
@@ -142,11 +144,11 @@ TEST_F(BakeryScreenTest, LinesAreRoundedInTheTableAndExactWhileTypingTheMargin) 
         {"30%", "Precio Sugerido: $ 1.30"},
     };
     for (const auto& [margin, shown] : typed) {
-        retype("entry_margen", margin);
-        EXPECT_EQ(text("lbl_sugerido"), shown) << margin;
+        retype(screen_.get(), "entry_margen", margin);
+        EXPECT_EQ(text_of(screen_.get(), "lbl_sugerido"), shown) << margin;
     }
-    retype("entry_margen", "-50");
-    EXPECT_EQ(text("lbl_sugerido"), "Precio Sugerido: $ 0.50");
+    retype(screen_.get(), "entry_margen", "-50");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_sugerido"), "Precio Sugerido: $ 0.50");
 }
 
 struct PriceCase {
@@ -208,10 +210,10 @@ TEST_F(BakeryScreenTest, PriceUpdateAsksBeforeALossOrAPriceBelowThePurchasePrice
         screen_->set_producto(db().get_products(std::string("Final ") + c.label).at(0));
         screen_->agregar_linea(db().get_products(std::string("Insumo ") + c.label).at(0),
                                *Quantity::parse(c.cantidad));
-        retype("entry_margen", c.margen);
+        retype(screen_.get(), "entry_margen", c.margen);
         for (bool a : c.answers) dialogs_->answer_yes_no(a);
         dialogs_->clear_calls();
-        click("btn_actualizar_precio");
+        click(screen_.get(), "btn_actualizar_precio");
         std::vector<DialogCall> expected = c.questions;
         if (std::string(c.stored_after) != "9.99")
             expected.push_back(
@@ -226,32 +228,32 @@ TEST_F(BakeryScreenTest, PriceUpdateAsksBeforeALossOrAPriceBelowThePurchasePrice
 TEST_F(BakeryScreenTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
     const Shop s = shop();
     build();
-    click("btn_agregar_ingrediente");
+    click(screen_.get(), "btn_agregar_ingrediente");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::warning, "Atención",
                                             "Seleccione primero el producto final."}));
     EXPECT_EQ(screen_->picker(), nullptr);
-    click("btn_actualizar_precio");
+    click(screen_.get(), "btn_actualizar_precio");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Atención", "Seleccione un producto primero."}));
     dialogs_->clear_calls();
-    click("btn_guardar_receta");
-    click("btn_ejecutar_produccion");
+    click(screen_.get(), "btn_guardar_receta");
+    click(screen_.get(), "btn_ejecutar_produccion");
     EXPECT_TRUE(dialogs_->calls().empty()) << "without a product nothing happens";
 
     choose_product("Pan Campesino");
-    click("btn_guardar_receta");
+    click(screen_.get(), "btn_guardar_receta");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Atención",
                           "Agregue al menos un ingrediente antes de guardar la receta."}));
     EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM receta").to_int(), 0);
-    click("btn_actualizar_precio");
+    click(screen_.get(), "btn_actualizar_precio");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Atención",
                           "El costo de producción debe ser mayor a 0. Agregue ingredientes a la "
                           "receta."}));
 
     // The finished product cannot be its own ingredient: the picker stays.
-    click("btn_agregar_ingrediente");
+    click(screen_.get(), "btn_agregar_ingrediente");
     pick("Pan", "Pan Campesino");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Atención",
@@ -262,30 +264,30 @@ TEST_F(BakeryScreenTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
     QTest::qWait(0);
 
     // Ingredient quantities: the window stays open, no line is added.
-    click("btn_agregar_ingrediente");
+    click(screen_.get(), "btn_agregar_ingrediente");
     pick("Har", "Harina");
     IngredientQuantityDialog* d = quantity_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Cantidad de Harina");
     for (const char* bad : {"0", "-1", "abc", "1e309", "", "1000000000", "1,5"}) {
-        retype(d->entry(), bad);
+        retype(d, "entry_cantidad_insumo", bad);
         dialogs_->clear_calls();
-        click(d->findChild<QPushButton*>("btn_confirmar_insumo"));
+        click(d, "btn_confirmar_insumo");
         EXPECT_EQ(dialogs_->calls(),
                   (std::vector<DialogCall>{{DialogKind::error, "Error", "Cantidad inválida"}}))
             << bad;
         EXPECT_EQ(quantity_dialog(), d) << bad;
         EXPECT_TRUE(table_rows().empty()) << bad;
     }
-    retype(d->entry(), "0.25");
+    retype(d, "entry_cantidad_insumo", "0.25");
     QTest::keyClick(d->entry(), Qt::Key_Return);
     QTest::qWait(0);
     ASSERT_EQ(table_rows().size(), 1u);
 
     // Margins that are no number, or give a price no sale price can hold.
     for (const char* bad : {"abc", "", "1e309", "99999999999999"}) {
-        retype("entry_margen", bad);
-        click("btn_actualizar_precio");
+        retype(screen_.get(), "entry_margen", bad);
+        click(screen_.get(), "btn_actualizar_precio");
         EXPECT_EQ(dialogs_->last(),
                   (DialogCall{DialogKind::error, "Error", "Margen de ganancia inválido."}))
             << bad;
@@ -295,15 +297,15 @@ TEST_F(BakeryScreenTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
     // Production quantities.
     bread_recipe(s);
     for (const char* bad : {"0", "-2", "diez", "1e309", "", "1000000000"}) {
-        retype("entry_cantidad_producir", bad);
-        click("btn_ejecutar_produccion");
+        retype(screen_.get(), "entry_cantidad_producir", bad);
+        click(screen_.get(), "btn_ejecutar_produccion");
         EXPECT_EQ(dialogs_->last(),
                   (DialogCall{DialogKind::error, "Error", "Cantidad a producir inválida"}))
             << bad;
     }
     // More than the stock can make.
-    retype("entry_cantidad_producir", "21");
-    click("btn_ejecutar_produccion");
+    retype(screen_.get(), "entry_cantidad_producir", "21");
+    click(screen_.get(), "btn_ejecutar_produccion");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Fallo en Producción",
                                             "Stock insuficiente de: Harina"}));
     EXPECT_EQ(stock(s.harina), "5.000");
@@ -361,7 +363,7 @@ TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
     EXPECT_EQ(deleted.count(), 1);
 
     // A "no" keeps the recipe.
-    retype(d->filter_entry(), "pan");
+    retype(d, "entry_filtrar_recetas", "pan");
     dialogs_->answer_yes_no(false);
     click_card(d, 0, Card::remove);
     EXPECT_EQ(card_names(d), (std::vector<std::string>{"Pan Campesino"}));
@@ -371,8 +373,8 @@ TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
     EXPECT_EQ(screen_->saved_recipes(), nullptr) << "loading closes the window";
     ASSERT_TRUE(screen_->producto().has_value());
     EXPECT_EQ(screen_->producto()->id, s.pan);
-    EXPECT_EQ(find<QPushButton>("btn_producto")->text(), "Pan Campesino");
-    EXPECT_EQ(text("lbl_precio_actual"), "Precio de Venta Actual: $ 0.50");
+    EXPECT_EQ(find<QPushButton>(screen_.get(), "btn_producto")->text(), "Pan Campesino");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_precio_actual"), "Precio de Venta Actual: $ 0.50");
     EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 1.20", "$ 0.30"},
                                   {"Levadura", "0.01 Kilogramo", "$ 5.00", "$ 0.05"}}));
 }
@@ -407,12 +409,12 @@ TEST_F(BakeryScreenTest, AStoredRecipeIsCostedAtTodaysPrices) {
     choose_product("Pan Campesino");
     EXPECT_EQ(table_rows(), (Rows{{"Harina", "0.25 Kilogramo", "$ 2.00", "$ 0.50"},
                                   {"Levadura", "0.01 Kilogramo", "$ 5.00", "$ 0.05"}}));
-    EXPECT_EQ(text("lbl_costo"), "Costo de Producción: $ 0.55");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_costo"), "Costo de Producción: $ 0.55");
 
     // Saving again replaces the whole list.
     click_remove(0);
     add_ingredient("Harina", "0.3");
-    click("btn_guardar_receta");
+    click(screen_.get(), "btn_guardar_receta");
     EXPECT_EQ(stored(s.pan), (std::vector<std::pair<std::int64_t, std::string>>{
                                  {s.levadura, "0.010"}, {s.harina, "0.300"}}));
 }

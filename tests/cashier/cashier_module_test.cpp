@@ -20,6 +20,7 @@
 #include "core/auth.h"
 #include "modules/cashier/cashier_module.h"
 #include "qt_support/colour_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 
@@ -55,11 +56,6 @@ class CashierTest : public ScreenTest {
     T* find(const char* name) const {
         return screen_->findChild<T*>(QLatin1String(name));
     }
-    QString text(const char* label) const {
-        const auto* l = find<QLabel>(label);
-        EXPECT_NE(l, nullptr) << label;
-        return l ? l->text() : QString();
-    }
     // Name of the view on show; "" when there is none.
     std::string view() const {
         const bool closed = find<QWidget>("vista_cerrada") != nullptr;
@@ -71,16 +67,7 @@ class CashierTest : public ScreenTest {
         auto* e = find<QLineEdit>(entry);
         ASSERT_NE(e, nullptr) << entry;
         e->setText(value);
-        auto* b = find<QPushButton>(button);
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-    void click(const char* button) {
-        auto* b = find<QPushButton>(button);
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QTest::qWait(0);
+        click(screen_.get(), button);
     }
 
     RegisterState state() {
@@ -134,10 +121,11 @@ TEST_F(CashierTest, ClosedViewOpensWithTheTypedAmountWhateverTheRegisterHeld) {
             (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Caja abierta correctamente"}}));
         EXPECT_EQ(state(), (RegisterState{"abierta", c.stored}));
         ASSERT_EQ(view(), "vista_abierta");
-        EXPECT_EQ(text("lbl_monto_inicial"), c.shown);
-        EXPECT_EQ(text("lbl_total_efectivo"), c.shown);
-        EXPECT_EQ(text("lbl_fecha_apertura"), "Hoy");
-        EXPECT_EQ(text("lbl_usuario"), QString::fromStdString(auth().current_user()->nombre));
+        EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial"), c.shown);
+        EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), c.shown);
+        EXPECT_EQ(text_of(screen_.get(), "lbl_fecha_apertura"), "Hoy");
+        EXPECT_EQ(text_of(screen_.get(), "lbl_usuario"),
+                  QString::fromStdString(auth().current_user()->nombre));
         EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), c.prefill);
     }
 }
@@ -150,10 +138,11 @@ TEST_F(CashierTest, CashSalesAddUpAndClosingWithAShortfallAsksWithTheDifference)
 
     ASSERT_TRUE(sell("20.00").ok);
     ASSERT_TRUE(sell("5.50").ok);
-    EXPECT_EQ(text("lbl_total_efectivo"), "$ 150.00") << "read once when the view is built";
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 150.00")
+        << "read once when the view is built";
     screen_->refresh();
-    EXPECT_EQ(text("lbl_total_efectivo"), "$ 175.50");
-    EXPECT_EQ(text("lbl_monto_inicial"), "$ 175.50");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 175.50");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial"), "$ 175.50");
     EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), "175.50");
 
     dialogs_->clear_calls();
@@ -207,7 +196,7 @@ TEST_F(CashierTest, ClosingQuestionAndAnswer) {
         dialogs_->clear_calls();
         dialogs_->answer_yes_no(c.yes);
         if (c.typed) find<QLineEdit>("entry_monto_real")->setText(*c.typed);
-        click("btn_cerrar_caja");
+        click(screen_.get(), "btn_cerrar_caja");
         std::vector<DialogCall> expected = {{DialogKind::question, "Confirmar Cierre", c.question}};
         if (c.yes)
             expected.push_back({DialogKind::info, "Caja Cerrada", "Caja cerrada correctamente"});
@@ -302,17 +291,18 @@ TEST_F(CashierTest, AnotherUserSeesTheOpenRegisterUnderTheirOwnName) {
     build();
     type_and_click("entry_monto_inicial", "150", "btn_abrir_caja");
     ASSERT_EQ(view(), "vista_abierta");
-    EXPECT_EQ(text("lbl_usuario"), QString::fromStdString(auth().current_user()->nombre));
+    EXPECT_EQ(text_of(screen_.get(), "lbl_usuario"),
+              QString::fromStdString(auth().current_user()->nombre));
 
     build(&seller);
     ASSERT_EQ(view(), "vista_abierta");
-    EXPECT_EQ(text("lbl_usuario"), "Carla");
-    EXPECT_EQ(text("lbl_total_efectivo"), "$ 150.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_usuario"), "Carla");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 150.00");
 
     // The seller closes what the administrator opened.
     dialogs_->clear_calls();
     dialogs_->answer_yes_no(true);
-    click("btn_cerrar_caja");
+    click(screen_.get(), "btn_cerrar_caja");
     EXPECT_EQ(state(), (RegisterState{"cerrada", "150.00"}));
     EXPECT_EQ(view(), "vista_cerrada");
 }
@@ -329,13 +319,13 @@ TEST_F(CashierTest, ACreditSaleLeavesTheCashAsItWas) {
     const Result credit = sell("30.00", "Crédito", cliente_id);
     ASSERT_TRUE(credit.ok) << credit.message;
     screen_->refresh();
-    EXPECT_EQ(text("lbl_total_efectivo"), "$ 50.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 50.00");
     EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), "50.00");
     EXPECT_EQ(state(), (RegisterState{"abierta", "50.00"}));
 
     ASSERT_TRUE(sell("30.00").ok);  // the same amount paid in cash does count
     screen_->refresh();
-    EXPECT_EQ(text("lbl_total_efectivo"), "$ 80.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 80.00");
 }
 
 TEST_F(CashierTest, AStoreRefusalIsShownAndTheViewStays) {
@@ -386,7 +376,7 @@ TEST_F(CashierTest, AnUnreadableRegisterIsReportedAndNoViewIsShown) {
     EXPECT_EQ(errors[0].title, "Error");
     EXPECT_TRUE(errors[0].text.contains("caja")) << errors[0].text.toStdString();
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "caja"));
-    EXPECT_EQ(text("lbl_titulo_caja"), "Mi Caja Virtual");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_titulo_caja"), "Mi Caja Virtual");
 }
 
 // Sizes, fonts and colours a person sees, and pictures of both views.
@@ -429,7 +419,7 @@ class CashierLookTest : public CashierTest {
             EXPECT_EQ(w->font().bold(), c.bold);
             EXPECT_EQ(w->font().family(), Theme::FONT_FAMILY);
             if (c.text != nullptr) {
-                EXPECT_EQ(text(c.name), QString::fromUtf8(c.text));
+                EXPECT_EQ(text_of(screen_.get(), c.name), QString::fromUtf8(c.text));
             }
         }
     }

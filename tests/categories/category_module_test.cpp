@@ -13,6 +13,7 @@
 #include "modules/categories/category_module.h"
 #include "modules/categories/category_table_model.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "qt_support/table_driver.h"
 #include "ui/theme.h"
@@ -24,11 +25,7 @@ using Names = std::vector<std::string>;
 
 class CategoryTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    CategoryTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         checked_model_.reset();
         screen_.reset();
@@ -53,22 +50,7 @@ class CategoryTest : public ScreenTest {
     int row_of(const QString& nombre) const {
         return row_showing(table(), CategoryTableModel::NOMBRE, nombre);
     }
-    QPushButton* button(QWidget* parent, const char* name) const {
-        return parent->findChild<QPushButton*>(QLatin1String(name));
-    }
-    void click(QWidget* parent, const char* name) {
-        QPushButton* b = button(parent, name);
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isEnabled()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-    void type_search(const QString& text) {
-        auto* entry = screen_->findChild<QLineEdit*>("entry_buscar_categoria");
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
-    }
+    void type_search(const QString& text) { retype(screen_.get(), "entry_buscar_categoria", text); }
     std::int64_t count() { return server().scalar("SELECT COUNT(*) FROM categoria").to_int(); }
 
     std::unique_ptr<CategoryModule> screen_;
@@ -116,7 +98,7 @@ TEST_F(CategoryTest, DeletingSeveralCountsTheConfirmedDeletions) {
         db().add_product("P", "Producto", Value("1"), Value("2"), Value("3"), "Unidad", c);
     ASSERT_TRUE(p.ok) << p.message;
     open();
-    auto* eliminar = button(screen_.get(), "btn_eliminar_seleccionados");
+    auto* eliminar = find<QPushButton>(screen_.get(), "btn_eliminar_seleccionados");
     EXPECT_EQ(eliminar->text(), " Eliminar Seleccionados");
     EXPECT_FALSE(eliminar->isEnabled());
     click_row(table(), row_of("Uno"));

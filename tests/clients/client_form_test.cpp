@@ -52,7 +52,7 @@ TEST_F(ClientFormTest, ANewClientStartsFromDefaultsAndStoresThem) {
     fill(form, "entry_nombre", "  Luis Mora ");
     fill(form, "entry_telefono", " 0416-1234567 ");
     QPointer<ClientFormDialog> guard(form);
-    save(form);
+    click(form, "btn_guardar");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Operación completada"}}));
     EXPECT_FALSE(is_open(guard)) << "the form stayed open after saving";
@@ -94,7 +94,7 @@ TEST_F(ClientFormTest, TheDocumentIsSplitAtTheFirstDashAndSavedBackUnchanged) {
         EXPECT_EQ(entry(form, "entry_telefono")->text(), "0212-0000000");
         EXPECT_EQ(entry(form, "entry_limite")->text(), "75.50");
         dialogs_->clear_calls();
-        save(form);
+        click(form, "btn_guardar");
         EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", "Operación completada"));
         EXPECT_EQ(stored_text(id, "cliente_numero_documento"), c.saved);
         EXPECT_EQ(stored_text(id, "cliente_limite_credito"), "75.50");
@@ -116,7 +116,7 @@ TEST_F(ClientFormTest, EditStoresTheChangedFieldsAndState) {
     fill(form, "entry_telefono", "0424-0000001");
     fill(form, "entry_limite", "250.5");
     combo(form, "combo_estado")->setCurrentText("Bloqueado");
-    save(form);
+    click(form, "btn_guardar");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Operación completada"}}));
     EXPECT_EQ(stored_text(id, "cliente_nombre"), "Ana María Pérez");
@@ -159,7 +159,7 @@ TEST_F(ClientFormTest, ChecksTheLimitFirstThenNameAndNumber) {
         fill(form, "entry_documento", c.number);
         fill(form, "entry_limite", c.limit);
         dialogs_->clear_calls();
-        save(form);
+        click(form, "btn_guardar");
         EXPECT_EQ(dialogs_->calls(),
                   (std::vector<DialogCall>{{DialogKind::error, "Error", c.error}}));
         ASSERT_TRUE(is_open(guard)) << "the form closed after a refused save";
@@ -175,7 +175,7 @@ TEST_F(ClientFormTest, ANumberOfBlanksPassesTheCheckAndStoresTypeAndDash) {
     combo(form, "combo_tipo_documento")->setCurrentText("G");
     fill(form, "entry_documento", "   ");
     fill(form, "entry_limite", " 12.345 ");
-    save(form);
+    click(form, "btn_guardar");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Operación completada"}}));
     const std::int64_t id = server().scalar("SELECT MAX(cliente_id) FROM cliente").to_int();
@@ -201,7 +201,7 @@ TEST_F(ClientFormTest, AnUnreadableRowOpensWithNewValuesAndTheFailedSaveKeepsThe
 
     fill(form, "entry_nombre", "Ana Pérez");
     QPointer<ClientFormDialog> guard(form);
-    save(form);
+    click(form, "btn_guardar");
     const auto errors = dialogs_->calls_of(DialogKind::error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, "Error");

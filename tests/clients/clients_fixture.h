@@ -22,6 +22,7 @@
 #include "components/credit_sale_dialog.h"
 #include "modules/clients/clients_module.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 
@@ -29,12 +30,7 @@ namespace pos::test {
 
 class ClientsTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        // As the program does at start.
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    ClientsTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         // Widgets hold the manager: they go first.
         if (picker_) delete picker_.data();
@@ -135,10 +131,7 @@ class ClientsTest : public ScreenTest {
 
     // Replaces the search text key by key, as a person types it.
     static void type_search(QWidget* w, const QString& text) {
-        auto* entry = w->findChild<QLineEdit*>("entry_buscar_cliente");
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
+        retype(w, "entry_buscar_cliente", text);
     }
 
     static QPushButton* button(QWidget* w, const char* name) {
@@ -154,10 +147,6 @@ class ClientsTest : public ScreenTest {
     }
     static void fill(QWidget* form, const char* name, const QString& text) {
         entry(form, name)->setText(text);
-    }
-    static void save(QWidget* form) {
-        button(form, "btn_guardar")->click();
-        QTest::qWait(0);
     }
 
     std::size_t client_count() {

@@ -32,7 +32,7 @@ class CompanyTabTest : public ConfigScreenTest {
     std::string stored(const std::string& key) { return db().get_config().at(key).to_string(); }
     void save() {
         dialogs_->clear_calls();
-        click("btn_actualizar_perfil");
+        click(screen, "btn_actualizar_perfil");
     }
     static DialogCall saved() {
         return {DialogKind::info, "Éxito", "Perfil de empresa actualizado correctamente"};
@@ -40,12 +40,12 @@ class CompanyTabTest : public ConfigScreenTest {
 };
 
 TEST_F(CompanyTabTest, FieldsShowTheStoredValuesAndThePasswordStartsEmptyAndMasked) {
-    EXPECT_EQ(text_of("entry_empresa_nombre"), "Bodega Ñandú");
-    EXPECT_EQ(text_of("entry_empresa_rif"), "J-12345678-9");
-    EXPECT_EQ(text_of("entry_empresa_email"), "");
-    EXPECT_EQ(text_of("entry_empresa_direccion"), "Av. Bolívar, Local 3");
-    EXPECT_EQ(text_of("entry_empresa_telefono"), "0412-5551234");
-    EXPECT_EQ(text_of("entry_admin_password"), "");
+    EXPECT_EQ(text_of(screen, "entry_empresa_nombre"), "Bodega Ñandú");
+    EXPECT_EQ(text_of(screen, "entry_empresa_rif"), "J-12345678-9");
+    EXPECT_EQ(text_of(screen, "entry_empresa_email"), "");
+    EXPECT_EQ(text_of(screen, "entry_empresa_direccion"), "Av. Bolívar, Local 3");
+    EXPECT_EQ(text_of(screen, "entry_empresa_telefono"), "0412-5551234");
+    EXPECT_EQ(text_of(screen, "entry_admin_password"), "");
     EXPECT_EQ(find<QLineEdit>("entry_admin_password")->echoMode(), QLineEdit::Password);
     EXPECT_EQ(find<QLineEdit>("entry_empresa_nombre")->width(), 550);
 }
@@ -55,16 +55,16 @@ TEST_F(CompanyTabTest, TheNewAdministratorPasswordIsTheOnlyOneThatLogsInAfterwar
     const std::string& old_password = TestDatabase::admin_password();
     ASSERT_TRUE(logs_in(login, old_password));
 
-    type("entry_admin_password", " Clave Nueva 2025 ");
+    retype(screen, "entry_admin_password", " Clave Nueva 2025 ");
     save();
     EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{saved()});
     EXPECT_FALSE(logs_in(login, old_password));
     EXPECT_TRUE(logs_in(login, " Clave Nueva 2025 ")) << "the password is taken as typed";
     EXPECT_FALSE(logs_in(login, "Clave Nueva 2025"));
-    EXPECT_EQ(text_of("entry_admin_password"), "") << "not applied again by a later save";
+    EXPECT_EQ(text_of(screen, "entry_admin_password"), "") << "not applied again by a later save";
 
     // A save with the field empty keeps the password.
-    type("entry_empresa_telefono", "0212-0000000");
+    retype(screen, "entry_empresa_telefono", "0212-0000000");
     save();
     EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{saved()});
     EXPECT_TRUE(logs_in(login, " Clave Nueva 2025 "));
@@ -72,11 +72,11 @@ TEST_F(CompanyTabTest, TheNewAdministratorPasswordIsTheOnlyOneThatLogsInAfterwar
 }
 
 TEST_F(CompanyTabTest, SavesEveryFieldAndTheEmailBecomesTheAdministratorsLogin) {
-    type("entry_empresa_nombre", "  Panadería La Espiga  ");
-    type("entry_empresa_rif", "J-98765432-1");
-    type("entry_empresa_email", " ventas@laespiga.com.ve ");
-    type("entry_empresa_direccion", "Calle 5, Mérida");
-    type("entry_empresa_telefono", "0274-2223344");
+    retype(screen, "entry_empresa_nombre", "  Panadería La Espiga  ");
+    retype(screen, "entry_empresa_rif", "J-98765432-1");
+    retype(screen, "entry_empresa_email", " ventas@laespiga.com.ve ");
+    retype(screen, "entry_empresa_direccion", "Calle 5, Mérida");
+    retype(screen, "entry_empresa_telefono", "0274-2223344");
     save();
     EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{saved()});
     EXPECT_EQ(stored("empresa_nombre"), "Panadería La Espiga");
@@ -90,9 +90,9 @@ TEST_F(CompanyTabTest, SavesEveryFieldAndTheEmailBecomesTheAdministratorsLogin) 
 }
 
 TEST_F(CompanyTabTest, AFieldTheServerRefusesIsNamedInsteadOfASuccessBox) {
-    type("entry_empresa_nombre", QString(300, QLatin1Char('N')));  // the column holds 255
-    type("entry_empresa_rif", "J-11111111-1");
-    type("entry_admin_password", "otra-clave");
+    retype(screen, "entry_empresa_nombre", QString(300, QLatin1Char('N')));  // the column holds 255
+    retype(screen, "entry_empresa_rif", "J-11111111-1");
+    retype(screen, "entry_admin_password", "otra-clave");
     save();
     ASSERT_EQ(dialogs_->calls().size(), 1u);
     const DialogCall box = dialogs_->last();
@@ -104,7 +104,7 @@ TEST_F(CompanyTabTest, AFieldTheServerRefusesIsNamedInsteadOfASuccessBox) {
     EXPECT_EQ(box.text.count(QLatin1Char('\n')), 1) << "only the refused field is listed";
     EXPECT_EQ(stored("empresa_nombre"), "Bodega Ñandú");
     EXPECT_EQ(stored("empresa_rif"), "J-11111111-1") << "the other fields are written";
-    EXPECT_EQ(text_of("entry_admin_password"), "otra-clave") << "kept for another try";
+    EXPECT_EQ(text_of(screen, "entry_admin_password"), "otra-clave") << "kept for another try";
 }
 
 class ModulesTabTest : public ConfigScreenTest {
@@ -138,12 +138,12 @@ TEST_F(ModulesTabTest, EachFlipStoresAllThreeAndRebuildsTheMenu) {
     EXPECT_EQ(find<ToggleSwitch>("switch_mod_licoreria")->accessibleName(),
               "Módulo de Licorería / Depósito");
 
-    click("switch_mod_licoreria");
+    click(screen, "switch_mod_licoreria");
     EXPECT_EQ(stored(), (std::vector<long long>{1, 1, 0}));
     EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{saved()});
     EXPECT_EQ(calls_.menu_reloads, 1);
 
-    click("switch_mod_panaderia");
+    click(screen, "switch_mod_panaderia");
     EXPECT_EQ(stored(), (std::vector<long long>{1, 0, 0}));
     EXPECT_EQ(calls_.menu_reloads, 2);
 
@@ -157,7 +157,7 @@ TEST_F(ModulesTabTest, EachFlipStoresAllThreeAndRebuildsTheMenu) {
 
 TEST_F(ModulesTabTest, ARefusedSwitchIsNamedAndShownAsStored) {
     refuse_config_change(server(), "mod_restaurante", "Módulo no contratado");
-    click("switch_mod_restaurante");
+    click(screen, "switch_mod_restaurante");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::error, "Error",
                                         "No se pudieron guardar estos módulos:\n"
@@ -185,7 +185,7 @@ TEST_F(AdvancedTabTest, TheSegmentShowsTheStoredPreferenceAndHandsAChoiceOn) {
     }
 
     // The shell stores the choice; these hooks do not, so the stored one stays shown.
-    click("seg_tasa_EURO");
+    click(screen, "seg_tasa_EURO");
     EXPECT_EQ(calls_.preferences, std::vector<QString>{"EURO"});
     EXPECT_TRUE(find<QPushButton>("seg_tasa_USDT")->isChecked());
     EXPECT_FALSE(find<QPushButton>("seg_tasa_EURO")->isChecked());

@@ -27,6 +27,7 @@
 #include "modules/config/payment_method_model.h"
 #include "modules/config/payment_methods_tab.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "shell/shell_fixture.h"
 #include "ui/theme.h"
@@ -76,33 +77,6 @@ class ConfigDriver {
         QTest::qWait(0);
         ASSERT_EQ(screen->tabs()->currentIndex(), tab);
     }
-    void click(const char* name) const {
-        auto* b = find<QAbstractButton>(name);
-        ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(b->isVisible()) << name << " is not on show";
-        QTest::mouseClick(b, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-    // Replaces an entry's text by typing into it.
-    void type(const char* name, const QString& text) const {
-        auto* e = find<QLineEdit>(name);
-        ASSERT_NE(e, nullptr);
-        e->setFocus();
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Delete);
-        // QTest's key table is ASCII only: other letters come as key events
-        // that carry their text, as a keyboard layout sends them.
-        for (QChar c : text) {
-            if (c.unicode() < 0x80)
-                QTest::keyClick(e, c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
-    QString text_of(const char* name) const {
-        auto* e = find<QLineEdit>(name);
-        return e ? e->text() : QString();
-    }
     // Waits until a button that runs in the background is enabled again.
     bool wait_idle(const char* button, int timeout_ms = 15000) const {
         auto* b = find<QPushButton>(button);
@@ -123,12 +97,7 @@ struct ShellCalls {
 
 class ConfigScreenTest : public ScreenTest, protected ConfigDriver {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (HasFatalFailure()) return;
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    ConfigScreenTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         close_dialogs();
         checked_.reset();

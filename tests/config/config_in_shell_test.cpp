@@ -42,18 +42,18 @@ class ConfigShellFlowTest : public ConfigInShellTest {
 TEST_F(ConfigShellFlowTest, AModuleSwitchChangesTheSidebarAtOnce) {
     open_tab(MODULOS);
     ASSERT_FALSE(in_menu("Licorería"));
-    click("switch_mod_licoreria");
+    click(screen, "switch_mod_licoreria");
     EXPECT_TRUE(in_menu("Licorería"));
     EXPECT_EQ(app_->sidebar()->active_entry(), "Configuración");
     EXPECT_EQ(app_->current_module(), screen) << "the settings screen stays";
 
-    click("switch_mod_restaurante");
+    click(screen, "switch_mod_restaurante");
     const auto m = menu();
     const auto at = [&m](const char* t) { return std::find(m.begin(), m.end(), t) - m.begin(); };
     EXPECT_EQ(at("Restaurante"), at("Inventario") + 1);
     EXPECT_EQ(at("Clientes"), at("Restaurante") + 1);
 
-    click("switch_mod_licoreria");
+    click(screen, "switch_mod_licoreria");
     EXPECT_FALSE(in_menu("Licorería"));
     EXPECT_TRUE(in_menu("Restaurante"));
     EXPECT_EQ(dialogs_->calls_of(DialogKind::info).size(), 3u);
@@ -76,7 +76,7 @@ TEST_F(ConfigShellFlowTest, TheTerminalConvertsWithTheChosenRate) {
          {Case{"USDT", 41.25, "USDT"}, Case{"EURO", 44.1, "EURO"}, Case{"BCV", 36.5, "BCV"}}) {
         SCOPED_TRACE(c.segment);
         dialogs_->clear_calls();
-        click((std::string("seg_tasa_") + c.segment).c_str());
+        click(screen, (std::string("seg_tasa_") + c.segment).c_str());
         EXPECT_EQ(dialogs_->calls(),
                   (std::vector<DialogCall>{{DialogKind::info, "Configuración",
                                             QStringLiteral("El sistema ahora usará la tasa %1 como "
@@ -119,7 +119,7 @@ TEST_F(ConfigShellFlowTest, TheFactoryResetClosesTheTerminalAndInventoryBeforeIt
     open_tab(RED);
     dialogs_->answer_yes_no(true);
     dialogs_->answer_yes_no(true);
-    click("btn_borrar_datos");
+    click(screen, "btn_borrar_datos");
     QTest::qWait(0);
 
     EXPECT_EQ(closed, (std::vector<std::pair<std::string, long long>>{{"pos", products},
@@ -140,9 +140,9 @@ TEST_F(ConfigShellFlowTest, ANewDataFolderIsSavedBackedUpIntoTheChosenFolderAndU
     const fs::path data = home_ / "datos en red";
     open_tab(RED);
     dialogs_->answer_folder(QString::fromStdString(backups.string()));
-    click("btn_seleccionar_carpeta");
+    click(screen, "btn_seleccionar_carpeta");
     dialogs_->answer_folder(QString::fromStdString(data.string()));
-    click("btn_cambiar_ruta");
+    click(screen, "btn_cambiar_ruta");
 
     EXPECT_EQ(exits_, std::vector<int>{0});
     const fs::path dump = backups / "backup_20250303_140509.sql";
@@ -160,13 +160,13 @@ TEST_F(ConfigShellFlowTest, ANewDataFolderIsSavedBackedUpIntoTheChosenFolderAndU
 
 TEST_F(ConfigShellFlowTest, SavingTheRemoteFormWritesSettingsJsonForTheNextStartOnly) {
     open_tab(HIBRIDA);
-    type("entry_db_host", "192.168.1.20");
-    type("entry_db_port", "");
-    type("entry_db_user", "sucursal");
-    type("entry_db_pass", "clave remota");
-    type("entry_db_name", "tienda_central");
-    click("switch_db_sync");
-    click("btn_guardar_configuracion");
+    retype(screen, "entry_db_host", "192.168.1.20");
+    retype(screen, "entry_db_port", "");
+    retype(screen, "entry_db_user", "sucursal");
+    retype(screen, "entry_db_pass", "clave remota");
+    retype(screen, "entry_db_name", "tienda_central");
+    click(screen, "switch_db_sync");
+    click(screen, "btn_guardar_configuracion");
     EXPECT_EQ(dialogs_->last().title, "Éxito");
 
     const nlohmann::json mysql = load_settings(settings_file())["mysql"];

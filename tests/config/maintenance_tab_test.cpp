@@ -32,22 +32,22 @@ TEST_F(MaintenanceTabTest, ShowsTheServerInUseAndTheVersion) {
 TEST_F(MaintenanceTabTest, AChosenBackupFolderIsWrittenAtOnceAndATypedOneIsNot) {
     write_settings({{"backup_dir", "/respaldos/viejos"}, {"mysql", {{"host", "10.0.0.5"}}}});
     open();
-    EXPECT_EQ(text_of("entry_backup_dir"), "/respaldos/viejos");
+    EXPECT_EQ(text_of(screen, "entry_backup_dir"), "/respaldos/viejos");
 
     // Typed by hand: not saved, also not when the screen is left.
-    type("entry_backup_dir", "/escrito/a/mano");
+    retype(screen, "entry_backup_dir", "/escrito/a/mano");
     build();
     open_tab(RED);
-    EXPECT_EQ(text_of("entry_backup_dir"), "/respaldos/viejos");
+    EXPECT_EQ(text_of(screen, "entry_backup_dir"), "/respaldos/viejos");
 
     // Cancelled: nothing changes.
     dialogs_->answer_folder(std::nullopt);
-    click("btn_seleccionar_carpeta");
+    click(screen, "btn_seleccionar_carpeta");
     EXPECT_EQ(settings()["backup_dir"], "/respaldos/viejos");
 
     dialogs_->answer_folder(QStringLiteral("/nube/Google Drive/Respaldos"));
-    click("btn_seleccionar_carpeta");
-    EXPECT_EQ(text_of("entry_backup_dir"), "/nube/Google Drive/Respaldos");
+    click(screen, "btn_seleccionar_carpeta");
+    EXPECT_EQ(text_of(screen, "entry_backup_dir"), "/nube/Google Drive/Respaldos");
     EXPECT_EQ(settings()["backup_dir"], "/nube/Google Drive/Respaldos");
     EXPECT_EQ(settings()["mysql"]["host"], "10.0.0.5") << "the rest of the file stays";
     EXPECT_EQ(dialogs_->calls_of(DialogKind::folder).back(),
@@ -56,7 +56,7 @@ TEST_F(MaintenanceTabTest, AChosenBackupFolderIsWrittenAtOnceAndATypedOneIsNot) 
     // Leaving the screen keeps it.
     build();
     open_tab(RED);
-    EXPECT_EQ(text_of("entry_backup_dir"), "/nube/Google Drive/Respaldos");
+    EXPECT_EQ(text_of(screen, "entry_backup_dir"), "/nube/Google Drive/Respaldos");
 }
 
 TEST_F(MaintenanceTabTest, ChangingTheDataFolderSavesItThenShutsDownUnlessItCouldNotBeSaved) {
@@ -96,7 +96,7 @@ TEST_F(MaintenanceTabTest, ChangingTheDataFolderSavesItThenShutsDownUnlessItCoul
         open_tab(RED);
         dialogs_->clear_calls();
         dialogs_->answer_folder(c.folder);
-        click("btn_cambiar_ruta");
+        click(screen, "btn_cambiar_ruta");
 
         const auto& calls = dialogs_->calls();
         ASSERT_EQ(calls.size(), 1 + c.boxes.size());
@@ -143,7 +143,7 @@ TEST_F(MaintenanceTabTest, TheUpdateCheckRunsOffTheGuiThreadAndAnswersAsTheDocum
         calls_.prompts.clear();
         dialogs_->clear_calls();
         server.always(c.reply);
-        click("btn_buscar_actualizacion");
+        click(screen, "btn_buscar_actualizacion");
         ASSERT_TRUE(wait_idle("btn_buscar_actualizacion"));
         EXPECT_EQ(button->text(), " BUSCAR ACTUALIZACIÓN");
         if (c.prompt) {
@@ -161,7 +161,7 @@ TEST_F(MaintenanceTabTest, TheUpdateCheckRunsOffTheGuiThreadAndAnswersAsTheDocum
     // A slow server: the button waits disabled while the window keeps working.
     server.always({200, R"({"version": "1.0.1"})", /*hang=*/true});
     dialogs_->clear_calls();
-    click("btn_buscar_actualizacion");
+    click(screen, "btn_buscar_actualizacion");
     EXPECT_FALSE(button->isEnabled());
     EXPECT_EQ(button->text(), " BUSCANDO...");
     bool timer_ran = false;
@@ -194,7 +194,7 @@ TEST_F(FactoryResetTest, TwoNoAnswersEachLeaveEverything) {
          {std::vector<bool>{false}, std::vector<bool>{true, false}}) {
         for (bool a : answers) dialogs_->answer_yes_no(a);
         dialogs_->clear_calls();
-        click("btn_borrar_datos");
+        click(screen, "btn_borrar_datos");
         ASSERT_EQ(dialogs_->calls().size(), answers.size());
         EXPECT_EQ(dialogs_->calls()[0].title, "⚠️ ADVERTENCIA CRÍTICA");
         EXPECT_EQ(dialogs_->calls()[0].text,
@@ -220,7 +220,7 @@ TEST_F(FactoryResetTest, ClosesTheWindowsFirstThenEmptiesTheShopAndEndsWithoutAB
     ASSERT_GT(count("venta"), 0);
     dialogs_->answer_yes_no(true);
     dialogs_->answer_yes_no(true);
-    click("btn_borrar_datos");
+    click(screen, "btn_borrar_datos");
 
     EXPECT_EQ(calls_.closes_with_products, std::vector<long long>{products})
         << "the windows close before anything is deleted";
@@ -250,7 +250,7 @@ TEST_F(FactoryResetTest, ARefusedResetChangesNothingAndTheProgramGoesOn) {
     const long long sales = count("venta");
     dialogs_->answer_yes_no(true);
     dialogs_->answer_yes_no(true);
-    click("btn_borrar_datos");
+    click(screen, "btn_borrar_datos");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Error", "Productos protegidos"}));
     EXPECT_EQ(count("producto"), products);
     EXPECT_EQ(count("venta"), sales) << "rolled back as one";

@@ -49,11 +49,11 @@ class MigrationTest : public ConfigInShellTest {
         open_tab(HIBRIDA);
     }
     void fill(const std::string& password, int port) {
-        type("entry_db_host", "127.0.0.1");
-        type("entry_db_port", QString::number(port));
-        type("entry_db_user", RemoteServer::USER);
-        type("entry_db_pass", QString::fromStdString(password));
-        type("entry_db_name", QString::fromStdString(target_.name()));
+        retype(screen, "entry_db_host", "127.0.0.1");
+        retype(screen, "entry_db_port", QString::number(port));
+        retype(screen, "entry_db_user", RemoteServer::USER);
+        retype(screen, "entry_db_pass", QString::fromStdString(password));
+        retype(screen, "entry_db_name", QString::fromStdString(target_.name()));
     }
     // Confirms and waits for the migration's answer.
     void migrate() {
@@ -139,7 +139,7 @@ TEST_F(MigrationTest, AMigrationThatEndsAfterTheScreenClosedStillNamesTheTargetF
     fill(remote_->password(), remote_->port());
     dialogs_->clear_calls();
     dialogs_->answer_yes_no(true);
-    click("btn_migrar");
+    click(screen, "btn_migrar");
     QPointer<ConfigModule> closed(screen);
     app_->show_dashboard();
     QTest::qWait(0);
@@ -178,7 +178,7 @@ TEST_F(MigrationTest, ARefusedMigrationShowsTheServersErrorAndChangesNoSetting) 
     fill(remote_->password(), remote_->port());
     dialogs_->clear_calls();
     dialogs_->answer_yes_no(false);
-    click("btn_migrar");
+    click(screen, "btn_migrar");
     QTest::qWait(50);
     EXPECT_EQ(dialogs_->calls().size(), 1u);
     EXPECT_TRUE(find<QPushButton>("btn_migrar")->isEnabled());

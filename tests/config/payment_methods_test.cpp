@@ -9,6 +9,7 @@
 
 #include "config_fixture.h"
 #include "modules/config/payment_method_dialog.h"
+#include "support/seed_rows.h"
 
 namespace pos::test {
 namespace {
@@ -68,10 +69,19 @@ class PaymentMethodsTest : public ConfigScreenTest {
     // The seeded methods again, whatever a case did to them.
     void reseed() {
         server().exec("DELETE FROM metodo_pago");
-        server().exec(
-            "INSERT INTO metodo_pago (metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia,"
-            " metodo_pago_activo) VALUES (1, 'Efectivo', 0, 1), (2, 'Pago Móvil', 1, 1),"
-            " (3, 'Transferencia', 1, 1), (4, 'Punto de Venta', 1, 0)");
+        struct Seeded {
+            int id;
+            const char* nombre;
+            bool referencia, activo;
+        };
+        for (const Seeded& m :
+             {Seeded{1, "Efectivo", false, true}, Seeded{2, "Pago Móvil", true, true},
+              Seeded{3, "Transferencia", true, true}, Seeded{4, "Punto de Venta", true, false}})
+            seed_row(server(), "metodo_pago",
+                     {{"metodo_pago_id", m.id},
+                      {"metodo_pago_nombre", m.nombre},
+                      {"metodo_pago_referencia", m.referencia},
+                      {"metodo_pago_activo", m.activo}});
         tab()->load_metodos();
     }
 };
@@ -133,7 +143,7 @@ TEST_F(PaymentMethodsTest, DeletingTheSelectionListsEachRefusalAndReloads) {
                           {Value(c.deleted_meanwhile)});
         dialogs_->clear_calls();
         dialogs_->answer_yes_no(c.yes);
-        click("btn_eliminar_seleccionados");
+        click(screen, "btn_eliminar_seleccionados");
 
         const auto& calls = dialogs_->calls();
         ASSERT_GE(calls.size(), 1u);
@@ -177,7 +187,7 @@ TEST_F(PaymentMethodsTest, DoubleClickEditsTheFirstSelectedRow) {
 TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
     reseed();
     // New: an empty name is refused before the store is asked.
-    click("btn_nuevo_metodo");
+    click(screen, "btn_nuevo_metodo");
     QPointer<PaymentMethodDialog> d = open_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Configurar Pago");

@@ -58,17 +58,17 @@ class RemoteTabTest : public ConfigScreenTest {
     }
     // The form filled for `port` on 127.0.0.1 with the remote account.
     void fill(const QString& port, const std::string& password, const std::string& database) {
-        type("entry_db_host", "127.0.0.1");
-        type("entry_db_port", port);
-        type("entry_db_user", RemoteServer::USER);
-        type("entry_db_pass", QString::fromStdString(password));
-        type("entry_db_name", QString::fromStdString(database));
+        retype(screen, "entry_db_host", "127.0.0.1");
+        retype(screen, "entry_db_port", port);
+        retype(screen, "entry_db_user", RemoteServer::USER);
+        retype(screen, "entry_db_pass", QString::fromStdString(password));
+        retype(screen, "entry_db_name", QString::fromStdString(database));
     }
     std::string stored(const std::string& key) { return db().get_config().at(key).to_string(); }
     // Presses a button that works in the background and waits for its answer.
     void press_and_wait(const char* button, int timeout_ms = 30000) {
         dialogs_->clear_calls();
-        click(button);
+        click(screen, button);
         ASSERT_TRUE(wait_idle(button, timeout_ms)) << button << " did not come back";
     }
 
@@ -77,11 +77,11 @@ class RemoteTabTest : public ConfigScreenTest {
 
 TEST_F(RemoteTabTest, TheFormShowsTheStoredValuesOrItsDefaults) {
     open();
-    EXPECT_EQ(text_of("entry_db_host"), "127.0.0.1");
-    EXPECT_EQ(text_of("entry_db_port"), "3306");
-    EXPECT_EQ(text_of("entry_db_user"), "root");
-    EXPECT_EQ(text_of("entry_db_pass"), "");
-    EXPECT_EQ(text_of("entry_db_name"), "pos_hybrid");
+    EXPECT_EQ(text_of(screen, "entry_db_host"), "127.0.0.1");
+    EXPECT_EQ(text_of(screen, "entry_db_port"), "3306");
+    EXPECT_EQ(text_of(screen, "entry_db_user"), "root");
+    EXPECT_EQ(text_of(screen, "entry_db_pass"), "");
+    EXPECT_EQ(text_of(screen, "entry_db_name"), "pos_hybrid");
     EXPECT_FALSE(find<ToggleSwitch>("switch_db_sync")->isChecked());
     EXPECT_EQ(find<QLineEdit>("entry_db_pass")->echoMode(), QLineEdit::Password);
 
@@ -94,11 +94,11 @@ TEST_F(RemoteTabTest, TheFormShowsTheStoredValuesOrItsDefaults) {
         ASSERT_TRUE(db().update_config(key, Value(value)).ok);
     ASSERT_TRUE(db().update_config("db_sync_enabled", 1).ok);
     open();
-    EXPECT_EQ(text_of("entry_db_host"), "db.tienda.ve");
-    EXPECT_EQ(text_of("entry_db_port"), "3310");
-    EXPECT_EQ(text_of("entry_db_user"), "caja");
-    EXPECT_EQ(text_of("entry_db_pass"), "s3creta");
-    EXPECT_EQ(text_of("entry_db_name"), "tienda");
+    EXPECT_EQ(text_of(screen, "entry_db_host"), "db.tienda.ve");
+    EXPECT_EQ(text_of(screen, "entry_db_port"), "3310");
+    EXPECT_EQ(text_of(screen, "entry_db_user"), "caja");
+    EXPECT_EQ(text_of(screen, "entry_db_pass"), "s3creta");
+    EXPECT_EQ(text_of(screen, "entry_db_name"), "tienda");
     EXPECT_TRUE(find<ToggleSwitch>("switch_db_sync")->isChecked());
     EXPECT_EQ(server().scalar("SELECT db_pass FROM empresa_config").to_string(), "")
         << "the password lives in the credential store";
@@ -132,9 +132,9 @@ TEST_F(RemoteTabTest, SavingTakesAWholePortOrTheDefaultAndRefusesAnyOther) {
         write_settings({{"mysql", {{"host", "antes"}, {"port", 1234}}}});
         ASSERT_TRUE(db().update_config("db_host", Value("antes")).ok);
         fill(QString::fromUtf8(c.typed), "clave", "pos_hybrid");
-        type("entry_db_host", "10.1.2.3");
+        retype(screen, "entry_db_host", "10.1.2.3");
         dialogs_->clear_calls();
-        click("btn_guardar_configuracion");
+        click(screen, "btn_guardar_configuracion");
         const nlohmann::json mysql = settings()["mysql"];
         if (!c.port) {
             EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{refused});
@@ -159,12 +159,12 @@ TEST_F(RemoteTabTest, SavingTakesAWholePortOrTheDefaultAndRefusesAnyOther) {
 
     // The other actions stop at a bad port too, before anything is written.
     const std::string host_before = stored("db_host");
-    type("entry_db_host", "nuevo.host");
-    type("entry_db_port", "puerto");
+    retype(screen, "entry_db_host", "nuevo.host");
+    retype(screen, "entry_db_port", "puerto");
     for (const char* button : {"btn_probar_conexion", "btn_migrar"}) {
         SCOPED_TRACE(button);
         dialogs_->clear_calls();
-        click(button);
+        click(screen, button);
         EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{refused}) << "no question either";
         EXPECT_TRUE(find<QPushButton>(button)->isEnabled());
         EXPECT_EQ(stored("db_host"), host_before);

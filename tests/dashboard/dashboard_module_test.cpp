@@ -18,6 +18,7 @@
 #include "components/figure_card.h"
 #include "modules/dashboard/dashboard_module.h"
 #include "reports/sales_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -215,10 +216,13 @@ TEST_F(DashboardTest, PieHasOneSlicePerTypeInThePaletteOrderWithItsShare) {
         server().exec("DELETE FROM venta");
         for (const auto& [tipo, count] : c.types)
             for (int i = 0; i < count; ++i)
-                server().exec(
-                    "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-                    "venta_tipo, usuario_id) VALUES (?, '2025-03-03', '10:00:00', 1, ?, 1)",
-                    {"V-" + std::to_string(++n), tipo});
+                seed_row(server(), "venta",
+                         {{"venta_codigo", "V-" + std::to_string(++n)},
+                          {"venta_fecha", "2025-03-03"},
+                          {"venta_hora", "10:00:00"},
+                          {"venta_total", 1},
+                          {"venta_tipo", tipo},
+                          {"usuario_id", 1}});
         build();
         QChart* chart_ = chart("chart_metodos");
         ASSERT_NE(chart_, nullptr);

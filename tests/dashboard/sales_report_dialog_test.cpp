@@ -133,8 +133,8 @@ TEST_F(SalesReportTest, DatesThatAreNotRealDatesAreRefusedWithAClearMessage) {
         // The last list stays; nothing was written.
         EXPECT_EQ(listed(), QStringList{QString::fromStdString(today)});
     }
-    EXPECT_TRUE(files_in(PrintService::REPORTS_DIR).empty());
-    EXPECT_TRUE(files_in(PrintService::EXCEL_DIR).empty());
+    EXPECT_TRUE(files_in(documents(PrintService::REPORTS_DIR)).empty());
+    EXPECT_TRUE(files_in(documents(PrintService::EXCEL_DIR)).empty());
 
     // A leap day is a real date; a range backwards is refused too.
     dialogs_->clear_calls();
@@ -164,7 +164,7 @@ TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsThe
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
                                             "Reporte PDF generado en 'Reportes_Exportados'"}));
     EXPECT_TRUE(window_->findChild<QPushButton*>("btn_pdf")->isEnabled());
-    const auto pdfs = files_in(PrintService::REPORTS_DIR);
+    const auto pdfs = files_in(documents(PrintService::REPORTS_DIR));
     ASSERT_EQ(pdfs.size(), 1u);
     const PdfDoc doc = read_pdf(pdfs[0]);
     EXPECT_TRUE(doc.joined().find(feb) != std::string::npos) << doc.joined();
@@ -177,7 +177,7 @@ TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsThe
     ASSERT_TRUE(wait_for_boxes(1));
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
                                             "Reporte Excel generado en 'Reportes_Excel'"}));
-    const auto books = files_in(PrintService::EXCEL_DIR);
+    const auto books = files_in(documents(PrintService::EXCEL_DIR));
     ASSERT_EQ(books.size(), 1u);
     const auto cells = read_xlsx(books[0]);
     EXPECT_EQ(cells.at("A2").value, today);  // newest first, all seven fields
@@ -196,8 +196,8 @@ TEST_F(SalesReportTest, ExportOfAnEmptyRangeWritesNothing) {
                   (DialogCall{DialogKind::warning, "Sin Datos", "No hay datos para exportar"}));
     }
     QTest::qWait(50);
-    EXPECT_TRUE(files_in(PrintService::REPORTS_DIR).empty());
-    EXPECT_TRUE(files_in(PrintService::EXCEL_DIR).empty());
+    EXPECT_TRUE(files_in(documents(PrintService::REPORTS_DIR)).empty());
+    EXPECT_TRUE(files_in(documents(PrintService::EXCEL_DIR)).empty());
 }
 
 TEST_F(SalesReportTest, AFileThatCannotBeWrittenIsReportedAsAnError) {
@@ -226,7 +226,7 @@ TEST_F(SalesReportTest, AWindowClosedWhileWritingHearsNothing) {
     ASSERT_TRUE(PrintService::wait_idle());
     QTest::qWait(50);
     EXPECT_TRUE(dialogs_->calls().empty());
-    EXPECT_EQ(files_in(PrintService::REPORTS_DIR).size(), 1u);
+    EXPECT_EQ(files_in(documents(PrintService::REPORTS_DIR)).size(), 1u);
 }
 
 // The writer finished and its answer waits in the queue when the window closes.
@@ -239,7 +239,7 @@ TEST_F(SalesReportTest, AWindowClosedBeforeItsAnswerArrivesHearsNothing) {
     window_->close();
     QTest::qWait(50);
     EXPECT_TRUE(dialogs_->calls().empty());
-    EXPECT_EQ(files_in(PrintService::REPORTS_DIR).size(), 1u);
+    EXPECT_EQ(files_in(documents(PrintService::REPORTS_DIR)).size(), 1u);
 }
 
 }  // namespace

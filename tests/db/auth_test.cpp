@@ -9,6 +9,7 @@
 #include "core/auth.h"
 #include "core/database_manager.h"
 #include "core/repositories/user_repository.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -22,7 +23,7 @@ using test::TestDatabase;
 class AuthSystemTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        db.exec("INSERT INTO rol (rol_id, rol_nombre) VALUES (3, 'Super Admin')");
+        test::seed_row(db, "rol", {{"rol_id", 3}, {"rol_nombre", "Super Admin"}});
         add("caja1", "Caja 1", 2);
         add("jefe", "Jefe", 3);
         manager = std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), data_dir.path(),
@@ -31,12 +32,14 @@ class AuthSystemTest : public ::testing::Test {
     }
 
     std::int64_t add(const std::string& login, const std::string& nombre, int rol_id) {
-        const auto id = static_cast<std::int64_t>(
-            db.exec("INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, "
-                    "usuario_email, rol_id, caja_id) VALUES (?, ?, ?, ?, ?, 1)",
-                    {login, UserRepository::_hash_password("pw-" + login), nombre,
-                     login + "@tienda.com", rol_id})
-                .lastrowid);
+        const auto id =
+            test::seed_row(db, "usuario",
+                           {{"usuario_usuario", login},
+                            {"usuario_clave", UserRepository::_hash_password("pw-" + login)},
+                            {"usuario_nombre", nombre},
+                            {"usuario_email", login + "@tienda.com"},
+                            {"rol_id", rol_id},
+                            {"caja_id", 1}});
         ids[login] = id;
         return id;
     }
@@ -77,7 +80,7 @@ TEST_F(AuthSystemTest, FailureLeavesTheCurrentUserUnchanged) {
 TEST_F(AuthSystemTest, IsAdminByRole) {
     EXPECT_FALSE(auth->is_admin());  // nobody logged in yet
 
-    db.exec("INSERT INTO rol (rol_id, rol_nombre) VALUES (4, 'administrador auxiliar')");
+    test::seed_row(db, "rol", {{"rol_id", 4}, {"rol_nombre", "administrador auxiliar"}});
     add("aux", "Aux", 4);
     struct Case {
         std::string login;

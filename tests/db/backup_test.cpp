@@ -11,6 +11,7 @@
 
 #include "core/database_manager.h"
 #include "core/db/driver_connection.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -99,9 +100,11 @@ TableFingerprint fingerprint(DriverConnection& conn, const std::string& database
 }
 
 TEST_F(BackupTest, WritesTheDumpNamedByTheClockAndItRestores) {
-    db.exec("INSERT INTO categoria (categoria_nombre) VALUES (?)", {"Bebidas ñandú"});
-    db.exec("INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (1, 1, ?)",
-            {R"({"nombre":"Café €","cantidad":1.5})"});
+    test::seed_row(db, "categoria", {{"categoria_nombre", "Bebidas ñandú"}});
+    test::seed_row(db, "carrito_temporal",
+                   {{"usuario_id", 1},
+                    {"tab_id", 1},
+                    {"carrito_data", R"({"nombre":"Café €","cantidad":1.5})"}});
     auto manager = make_manager();
 
     const fs::path out = tmp.path() / "out";

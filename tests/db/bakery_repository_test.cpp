@@ -12,6 +12,7 @@
 #include "core/database_manager.h"
 #include "core/repositories/bakery_repository.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -41,13 +42,13 @@ class BakeryRepositoryTest : public ::testing::Test {
     std::int64_t product(const std::string& nombre, const std::string& stock,
                          const std::string& costo = "0.00", const std::string& unidad = "Unidad",
                          const std::string& venta = "0.00") {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                    "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
-                    "producto_tipo_unidad) VALUES (?, ?, ?, ?, ?, ?)",
-                    {"C-" + nombre, nombre, Value::decimal(costo), Value::decimal(venta),
-                     Value::decimal(stock), unidad})
-                .lastrowid);
+        return test::seed_row(db, "producto",
+                              {{"producto_codigo", "C-" + nombre},
+                               {"producto_nombre", nombre},
+                               {"producto_precio_compra", Value::decimal(costo)},
+                               {"producto_precio_venta_1", Value::decimal(venta)},
+                               {"producto_stock_total", Value::decimal(stock)},
+                               {"producto_tipo_unidad", unidad}});
     }
     std::int64_t receta_id(std::int64_t producto_id) {
         return db.scalar("SELECT receta_id FROM receta WHERE producto_id = ?", {producto_id})

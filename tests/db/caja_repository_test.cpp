@@ -7,6 +7,7 @@
 
 #include "core/database_manager.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -98,12 +99,10 @@ TEST_F(CajaRepositoryTest, OpenRegisterRecordIsTheSameForEveryUser) {
 }
 
 TEST_F(CajaRepositoryTest, ShiftWithSalesAndVoidsAddsUp) {
-    const auto id = static_cast<std::int64_t>(
-        db.exec("INSERT INTO producto (producto_nombre, producto_stock_total) VALUES ('Pan', 100)")
-            .lastrowid);
-    const auto client = static_cast<std::int64_t>(
-        db.exec("INSERT INTO cliente (cliente_nombre, cliente_limite_credito) VALUES ('Ana', 500)")
-            .lastrowid);
+    const auto id =
+        test::seed_row(db, "producto", {{"producto_nombre", "Pan"}, {"producto_stock_total", 100}});
+    const auto client =
+        test::seed_row(db, "cliente", {{"cliente_nombre", "Ana"}, {"cliente_limite_credito", 500}});
     auto sale = [&](Value total, const char* tipo) {
         SaleRecord r;
         r.usuario_id = 1;

@@ -12,6 +12,7 @@
 #include "core/db/connection_pool.h"
 #include "core/repositories/client_repository.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -29,30 +30,34 @@ class ClientRepositoryTest : public test::DatabaseFixture {
     std::int64_t client(const std::string& nombre, const std::string& documento = "V-1",
                         const std::string& telefono = "0414", const char* limite = "0",
                         const std::string& estado = "Activo") {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento, "
-                    "cliente_telefono, cliente_limite_credito, cliente_estado) "
-                    "VALUES (?, ?, ?, ?, ?)",
-                    {nombre, documento, telefono, Value::decimal(limite), estado})
-                .lastrowid);
+        return test::seed_row(db, "cliente",
+                              {{"cliente_nombre", nombre},
+                               {"cliente_numero_documento", documento},
+                               {"cliente_telefono", telefono},
+                               {"cliente_limite_credito", Value::decimal(limite)},
+                               {"cliente_estado", estado}});
     }
     // A credit sale and its receivable.
     std::int64_t receivable(std::int64_t cliente_id, const char* saldo, const std::string& vence,
                             const std::string& estado = "pendiente") {
         const std::string code = "V-TEST-" + std::to_string(++sales_);
-        db.exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-            "venta_pagado, venta_tipo, usuario_id, cliente_id, caja_id) "
-            "VALUES (?, '2025-02-01', '10:00:00', ?, ?, 'Crédito', 1, ?, 1)",
-            {code, Value::decimal(saldo), Value::decimal(saldo),
-             static_cast<long long>(cliente_id)});
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
-                    "cuenta_saldo, cuenta_fecha_vencimiento, cuenta_estado) "
-                    "VALUES (?, ?, ?, ?, ?, ?)",
-                    {code, static_cast<long long>(cliente_id), Value::decimal(saldo),
-                     Value::decimal(saldo), vence, estado})
-                .lastrowid);
+        test::seed_row(db, "venta",
+                       {{"venta_codigo", code},
+                        {"venta_fecha", "2025-02-01"},
+                        {"venta_hora", "10:00:00"},
+                        {"venta_total", Value::decimal(saldo)},
+                        {"venta_pagado", Value::decimal(saldo)},
+                        {"venta_tipo", "Crédito"},
+                        {"usuario_id", 1},
+                        {"cliente_id", cliente_id},
+                        {"caja_id", 1}});
+        return test::seed_row(db, "cuenta_por_cobrar",
+                              {{"venta_codigo", code},
+                               {"cliente_id", cliente_id},
+                               {"cuenta_monto_total", Value::decimal(saldo)},
+                               {"cuenta_saldo", Value::decimal(saldo)},
+                               {"cuenta_fecha_vencimiento", vence},
+                               {"cuenta_estado", estado}});
     }
     void set_register(const std::string& estado, const char* efectivo) {
         db.exec("UPDATE caja SET caja_estado = ?, caja_efectivo = ? WHERE caja_id = 1",
@@ -406,14 +411,19 @@ TEST_F(ClientFacadeTest, DueTodayUsesTheManagersClock) {
     const auto id = manager.get_clients("Publico").at(0).cliente_id;
     for (const char* vence : {"2025-03-03", "2025-03-04"}) {
         const std::string code = std::string("V-F-") + vence;
-        db.exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-            "venta_tipo, cliente_id) VALUES (?, '2025-02-01', '09:00:00', 4.00, 'Crédito', ?)",
-            {code, static_cast<long long>(id)});
-        db.exec(
-            "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
-            "cuenta_saldo, cuenta_fecha_vencimiento) VALUES (?, ?, 4.00, 4.00, ?)",
-            {code, static_cast<long long>(id), vence});
+        test::seed_row(db, "venta",
+                       {{"venta_codigo", code},
+                        {"venta_fecha", "2025-02-01"},
+                        {"venta_hora", "09:00:00"},
+                        {"venta_total", Value::decimal("4.00")},
+                        {"venta_tipo", "Crédito"},
+                        {"cliente_id", id}});
+        test::seed_row(db, "cuenta_por_cobrar",
+                       {{"venta_codigo", code},
+                        {"cliente_id", id},
+                        {"cuenta_monto_total", Value::decimal("4.00")},
+                        {"cuenta_saldo", Value::decimal("4.00")},
+                        {"cuenta_fecha_vencimiento", vence}});
     }
     const auto due = manager.get_vencimientos_hoy();
     ASSERT_EQ(due.size(), 1u);

@@ -11,6 +11,7 @@
 #include "core/db/connection_pool.h"
 #include "core/repositories/config_repository.h"
 #include "core/repositories/user_repository.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -210,7 +211,7 @@ TEST_F(ConfigRepositoryTest, RateFromAnotherTillIsSeenWhenTheCacheEntryExpires) 
     ASSERT_TRUE(config.update_tasa_dolar(36.5).ok);
     EXPECT_EQ(config.get_tasa_dolar(), 36.5);
 
-    db.exec("INSERT INTO tasa_dia (tasa) VALUES (40.125)");
+    test::seed_row(db, "tasa_dia", {{"tasa", Value::decimal("40.125")}});
     now += 299s;
     EXPECT_EQ(config.get_tasa_dolar(), 36.5);
     now += 1s;
@@ -229,7 +230,7 @@ TEST_F(ConfigRepositoryTest, WithoutACacheEveryReadGoesToTheDatabase) {
     ConfigRepository uncached{pool, log.logger(), nullptr, creds};
     ASSERT_TRUE(uncached.update_tasa_dolar(10.0).ok);
     EXPECT_EQ(uncached.get_tasa_dolar(), 10.0);
-    db.exec("INSERT INTO tasa_dia (tasa) VALUES (11)");
+    test::seed_row(db, "tasa_dia", {{"tasa", 11}});
     EXPECT_EQ(uncached.get_tasa_dolar(), 11.0);
     EXPECT_EQ(uncached.get_config().at("empresa_nombre").to_string(), "POS");
     db.exec("UPDATE empresa_config SET empresa_nombre = 'Directo'");

@@ -7,6 +7,7 @@
 
 #include "core/database_manager.h"
 #include "core/demo_shop.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -185,18 +186,19 @@ TEST_F(DemoShopTest, IsTheSameShopEveryTime) {
 TEST_F(DemoShopTest, RefusesADatabaseWithBusinessData) {
     struct Case {
         const char* name;
-        const char* setup;
+        const char* table;
+        test::SeedColumns row;
     };
     const std::vector<Case> cases = {
-        {"a product", "INSERT INTO producto (producto_nombre) VALUES ('Real')"},
+        {"a product", "producto", {{"producto_nombre", "Real"}}},
         {"a sale",
-         "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora) "
-         "VALUES ('V-REAL', '2025-01-01', '10:00:00')"},
+         "venta",
+         {{"venta_codigo", "V-REAL"}, {"venta_fecha", "2025-01-01"}, {"venta_hora", "10:00:00"}}},
     };
     for (const Case& c : cases) {
         db.exec("DELETE FROM producto");
         db.exec("DELETE FROM venta");
-        db.exec(c.setup);
+        test::seed_row(db, c.table, c.row);
         const Result r = fill_demo_shop(*manager);
         EXPECT_FALSE(r.ok) << c.name;
         EXPECT_FALSE(r.message.empty()) << c.name;

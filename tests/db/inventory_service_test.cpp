@@ -11,6 +11,7 @@
 #include "core/db/driver_connection.h"
 #include "core/services/inventory_service.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -31,12 +32,13 @@ class InventoryServiceTest : public ::testing::Test {
     InventoryService& inventory = manager.inventory_service();
 
     std::int64_t product(const std::string& nombre, const char* compra, const char* stock) {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                    "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
-                    "producto_tipo_unidad) VALUES ('', ?, ?, 1.00, ?, 'Unidad')",
-                    {nombre, Value::decimal(compra), Value::decimal(stock)})
-                .lastrowid);
+        return test::seed_row(db, "producto",
+                              {{"producto_codigo", ""},
+                               {"producto_nombre", nombre},
+                               {"producto_precio_compra", Value::decimal(compra)},
+                               {"producto_precio_venta_1", Value::decimal("1.00")},
+                               {"producto_stock_total", Value::decimal(stock)},
+                               {"producto_tipo_unidad", "Unidad"}});
     }
 };
 

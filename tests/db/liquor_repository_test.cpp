@@ -10,6 +10,7 @@
 #include "core/database_manager.h"
 #include "core/repositories/liquor_repository.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -25,18 +26,16 @@ class LiquorRepositoryTest : public test::ManagerFixture {
 
     std::int64_t client(const std::string& nombre, const std::string& apellido,
                         const std::string& documento) {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO cliente (cliente_nombre, cliente_apellido, "
-                    "cliente_numero_documento) VALUES (?, ?, ?)",
-                    {nombre, apellido, documento})
-                .lastrowid);
+        return test::seed_row(db, "cliente",
+                              {{"cliente_nombre", nombre},
+                               {"cliente_apellido", apellido},
+                               {"cliente_numero_documento", documento}});
     }
     std::int64_t product(const std::string& nombre, const std::string& unidad = "Botella") {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                    "producto_tipo_unidad) VALUES (?, ?, ?)",
-                    {"C-" + nombre, nombre, unidad})
-                .lastrowid);
+        return test::seed_row(db, "producto",
+                              {{"producto_codigo", "C-" + nombre},
+                               {"producto_nombre", nombre},
+                               {"producto_tipo_unidad", unidad}});
     }
     std::int64_t deposit(std::int64_t cliente, std::int64_t producto, Value cantidad) {
         EXPECT_EQ(manager.add_liquor_deposit(cliente, producto, cantidad),
@@ -220,16 +219,19 @@ TEST_F(LiquorRepositoryTest, RecentPurchasesAreTheClientsKeepableLinesNewestFirs
     const auto hielo = product("Hielo", "Bolsa");
     const auto sale = [&](const std::string& codigo, const std::string& fecha, std::int64_t cliente,
                           std::vector<std::pair<std::int64_t, std::string>> lines) {
-        db.exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, cliente_id) "
-            "VALUES (?, ?, '10:00:00', ?)",
-            {codigo, fecha, cliente});
+        test::seed_row(db, "venta",
+                       {{"venta_codigo", codigo},
+                        {"venta_fecha", fecha},
+                        {"venta_hora", "10:00:00"},
+                        {"cliente_id", cliente}});
         for (const auto& [producto, cantidad] : lines) {
-            db.exec(
-                "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_venta, "
-                "venta_detalle_total, venta_detalle_descripcion, venta_codigo, producto_id) "
-                "VALUES (?, 1, 1, 'x', ?, ?)",
-                {Value::decimal(cantidad), codigo, producto});
+            test::seed_row(db, "venta_detalle",
+                           {{"venta_detalle_cantidad", Value::decimal(cantidad)},
+                            {"venta_detalle_precio_venta", 1},
+                            {"venta_detalle_total", 1},
+                            {"venta_detalle_descripcion", "x"},
+                            {"venta_codigo", codigo},
+                            {"producto_id", producto}});
         }
     };
     sale("V-1", "2025-03-01", ana, {{ron, "2"}, {queso, "0.5"}});

@@ -8,6 +8,7 @@
 
 #include "core/database_manager.h"
 #include "support/commit_cutter.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -39,18 +40,16 @@ TEST(LostCommitTest, TheAnswerMatchesWhatTheServerKept) {
         test::MemoryCredentialStore creds;
         test::FixedClock clock;
         DatabaseManager manager(settings, log.logger(), "/tmp", creds, clock);
-        const auto product = db.exec(
-            "INSERT INTO producto (producto_nombre, producto_stock_total) VALUES ('Pan', 100)");
+        const auto product = test::seed_row(
+            db, "producto", {{"producto_nombre", "Pan"}, {"producto_stock_total", 100}});
 
         int reported_ok = 0;
         for (int i = 0; i < SALES; ++i) {
             cutter.arm(c.cut);
             const std::string code = "V-CUT-" + std::to_string(i);
-            const Result r =
-                manager.registrar_venta(1, money("2.50"),
-                                        {{static_cast<std::int64_t>(product.lastrowid), "Pan",
-                                          *Quantity::parse("1"), money("2.50")}},
-                                        1, "Contado", 1.0, 1, 1, std::nullopt, code);
+            const Result r = manager.registrar_venta(
+                1, money("2.50"), {{product, "Pan", *Quantity::parse("1"), money("2.50")}}, 1,
+                "Contado", 1.0, 1, 1, std::nullopt, code);
             if (r.ok) {
                 ++reported_ok;
                 EXPECT_EQ(r.message, code);
@@ -64,8 +63,7 @@ TEST(LostCommitTest, TheAnswerMatchesWhatTheServerKept) {
         EXPECT_EQ(cutter.cuts(), SALES);
         const int stored = c.stored ? SALES : 0;
         EXPECT_EQ(reported_ok, stored);
-        EXPECT_EQ(db.product_stock(static_cast<std::int64_t>(product.lastrowid)),
-                  std::to_string(100 - stored) + ".000");
+        EXPECT_EQ(db.product_stock(product), std::to_string(100 - stored) + ".000");
         EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM venta_detalle").to_int(), stored);
         std::printf("lost COMMIT (%s): %d of %d sales reported as registered, %d stored\n", c.name,
                     reported_ok, SALES, stored);

@@ -16,6 +16,7 @@
 #include "core/db/driver_connection.h"
 #include "core/demo_shop.h"
 #include "core/maintenance.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -255,8 +256,8 @@ TEST_F(MaintenanceTest, ExportQuotesSeparatorsQuotesAndLineBreaks) {
         {"\"", Value(",")},
     };
     for (const Case& c : cases) {
-        db.exec("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
-                {c.nombre, c.ubicacion});
+        test::seed_row(db, "categoria",
+                       {{"categoria_nombre", c.nombre}, {"categoria_ubicacion", c.ubicacion}});
     }
     auto m = make_manager();
     const fs::path file = dir.path() / "export_categorias.csv";
@@ -323,7 +324,8 @@ TEST_F(MaintenanceTest, FactoryResetEmptiesTheBusinessAndKeepsTheRest) {
     ASSERT_TRUE(
         m->add_user("cajera", "clave-segura-1", "Ana", "Pérez", "ana@x.com", "Vendedor").ok);
     db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 120.50");
-    db.exec("INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (1, 1, '{}')");
+    test::seed_row(db, "carrito_temporal",
+                   {{"usuario_id", 1}, {"tab_id", 1}, {"carrito_data", "{}"}});
 
     const std::vector<std::string> kept = {"usuario",     "rol",      "empresa_config",
                                            "metodo_pago", "tasa_dia", "caja"};
@@ -495,19 +497,21 @@ TEST_F(MigrationTest, CopiesEveryTableAndRowAndReplacesTablesThere) {
     auto m = make_manager();
     ASSERT_TRUE(fill_demo_shop(*m).ok);
     // Values that are easy to get wrong on the way.
-    db.exec("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
-            {"100% ñandú, \"caro\" ?", Value()});
+    test::seed_row(
+        db, "categoria",
+        {{"categoria_nombre", "100% ñandú, \"caro\" ?"}, {"categoria_ubicacion", Value()}});
     // More rows than one page of the copy.
     db.exec("INSERT INTO tasa_dia (tasa) SELECT seq / 7 FROM seq_1_to_4501");
     // Parked carts hold long JSON texts; one with a placeholder look-alike.
-    db.exec("INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (1, 2, ?)",
-            {std::string(70000, 'x') + " %s ?"});
+    test::seed_row(
+        db, "carrito_temporal",
+        {{"usuario_id", 1}, {"tab_id", 2}, {"carrito_data", std::string(70000, 'x') + " %s ?"}});
 
     // The remote holds an older, different producto and a table of its own.
     remote.exec("CREATE TABLE producto (id INT PRIMARY KEY, viejo TEXT)");
-    remote.exec("INSERT INTO producto VALUES (1, 'obsoleto')");
+    test::seed_row(remote, "producto", {{"id", 1}, {"viejo", "obsoleto"}});
     remote.exec("CREATE TABLE notas_remotas (id INT PRIMARY KEY)");
-    remote.exec("INSERT INTO notas_remotas VALUES (7)");
+    test::seed_row(remote, "notas_remotas", {{"id", 7}});
 
     const Result r = m->migrate_to_remote(remote_settings());
     ASSERT_TRUE(r.ok) << r.message;

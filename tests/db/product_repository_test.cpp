@@ -9,6 +9,7 @@
 
 #include "core/db/connection_pool.h"
 #include "core/repositories/product_repository.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -34,19 +35,19 @@ class ProductRepositoryTest : public ::testing::Test {
     ProductRepository repo{pool, log.logger()};
 
     std::int64_t category(const std::string& nombre, const std::string& ubicacion = "") {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO categoria (categoria_nombre, categoria_ubicacion) VALUES (?, ?)",
-                    {nombre, ubicacion})
-                .lastrowid);
+        return test::seed_row(db, "categoria",
+                              {{"categoria_nombre", nombre}, {"categoria_ubicacion", ubicacion}});
     }
     std::int64_t product(const std::string& codigo, const std::string& nombre,
                          std::int64_t categoria_id = 1, const char* stock = "10") {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                    "producto_precio_compra, producto_precio_venta_1, producto_stock_total, "
-                    "producto_tipo_unidad, categoria_id) VALUES (?, ?, 1.00, 2.00, ?, 'Unidad', ?)",
-                    {codigo, nombre, Value::decimal(stock), static_cast<long long>(categoria_id)})
-                .lastrowid);
+        return test::seed_row(db, "producto",
+                              {{"producto_codigo", codigo},
+                               {"producto_nombre", nombre},
+                               {"producto_precio_compra", Value::decimal("1.00")},
+                               {"producto_precio_venta_1", Value::decimal("2.00")},
+                               {"producto_stock_total", Value::decimal(stock)},
+                               {"producto_tipo_unidad", "Unidad"},
+                               {"categoria_id", categoria_id}});
     }
     std::int64_t count_products() { return db.scalar("SELECT COUNT(*) FROM producto").to_int(); }
     std::string column(std::int64_t id, const char* col) {

@@ -11,6 +11,7 @@
 #include "core/database_manager.h"
 #include "core/repositories/restaurant_repository.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -28,12 +29,12 @@ class RestaurantRepositoryTest : public test::ManagerFixture {
     RestaurantRepositoryTest() : ManagerFixture("/data") {}
 
     std::int64_t product(const std::string& nombre, const std::string& unidad = "Unidad") {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                    "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad) "
-                    "VALUES (?, ?, 1.00, 50, ?)",
-                    {"C-" + nombre, nombre, unidad})
-                .lastrowid);
+        return test::seed_row(db, "producto",
+                              {{"producto_codigo", "C-" + nombre},
+                               {"producto_nombre", nombre},
+                               {"producto_precio_venta_1", Value::decimal("1.00")},
+                               {"producto_stock_total", 50},
+                               {"producto_tipo_unidad", unidad}});
     }
     std::int64_t mesa(const std::string& numero, const std::string& ubicacion = "Salón") {
         EXPECT_EQ(manager.add_mesa(numero, ubicacion), (Result{true, "Mesa creada con éxito"}));
@@ -332,8 +333,8 @@ TEST_F(RestaurantRepositoryTest, StateChangeRefusals) {
 TEST_F(RestaurantRepositoryTest, BoardRecordsCarryTableAndWaiterOldestFirst) {
     const auto a = mesa("10", "Barra");
     const auto b = mesa("11", "Patio");
-    db.exec("INSERT INTO usuario (usuario_usuario, usuario_nombre) VALUES ('mesero', 'Luis')");
-    const auto luis = db.scalar("SELECT MAX(usuario_id) FROM usuario").to_int();
+    const auto luis =
+        test::seed_row(db, "usuario", {{"usuario_usuario", "mesero"}, {"usuario_nombre", "Luis"}});
     const auto first = open_order(a);
     const auto r = manager.crear_orden_mesa(b, luis);
     ASSERT_TRUE(r.ok);

@@ -17,6 +17,7 @@
 #include "core/database_manager.h"
 #include "core/db/driver_connection.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -38,10 +39,9 @@ class SaleConcurrencyTest : public test::DatabaseFixture {
     }
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock) {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_nombre, producto_stock_total) VALUES (?, ?)",
-                    {nombre, Value::decimal(stock)})
-                .lastrowid);
+        return test::seed_row(
+            db, "producto",
+            {{"producto_nombre", nombre}, {"producto_stock_total", Value::decimal(stock)}});
     }
     static SaleRecord one_unit(std::int64_t id, const std::string& nombre, const char* qty) {
         SaleRecord r;
@@ -174,15 +174,12 @@ TEST_F(SaleConcurrencyTest, ATableOrderIsChargedOnce) {
     const auto pasta = add_product("Pasta", "100");
     for (int round = 0; round < ROUNDS; ++round) {
         SCOPED_TRACE(round);
-        const auto mesa =
-            db.exec("INSERT INTO restaurante_mesa (mesa_numero, mesa_estado) VALUES (?, 'ocupada')",
-                    {std::to_string(round + 1)})
-                .lastrowid;
-        const auto orden = static_cast<std::int64_t>(
-            db.exec("INSERT INTO restaurante_orden (mesa_id, usuario_id, orden_estado) "
-                    "VALUES (?, 1, 'entregado')",
-                    {static_cast<std::int64_t>(mesa)})
-                .lastrowid);
+        const auto mesa = test::seed_row(
+            db, "restaurante_mesa",
+            {{"mesa_numero", std::to_string(round + 1)}, {"mesa_estado", "ocupada"}});
+        const auto orden =
+            test::seed_row(db, "restaurante_orden",
+                           {{"mesa_id", mesa}, {"usuario_id", 1}, {"orden_estado", "entregado"}});
         std::mutex mutex;
         std::vector<Result> answers;
         test::run_together(2, [&](std::size_t t) {
@@ -304,10 +301,10 @@ TEST_F(SaleConcurrencyTest, VoidsAndSalesAtOnceKeepStockAndCashExact) {
 TEST_F(SaleConcurrencyTest, PaymentsAndVoidsOfTheSameCreditSalesLeaveTheRegisterExact) {
     constexpr int PER_TILL = 4;
     const auto pan = add_product("Pan", "100");
-    const auto cliente = static_cast<std::int64_t>(
-        db.exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento, "
-                "cliente_limite_credito) VALUES ('Ana', 'V-1', 1000)")
-            .lastrowid);
+    const auto cliente = test::seed_row(db, "cliente",
+                                        {{"cliente_nombre", "Ana"},
+                                         {"cliente_numero_documento", "V-1"},
+                                         {"cliente_limite_credito", 1000}});
     std::vector<std::int64_t> ventas;
     std::vector<std::int64_t> cuentas;
     for (int i = 0; i < TILLS / 2 * PER_TILL; ++i) {

@@ -8,6 +8,7 @@
 
 #include "core/database_manager.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -23,16 +24,13 @@ class SaleRepositoryTest : public test::ManagerFixture {
     SaleRepositoryTest() : ManagerFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {}
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock) {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_nombre, producto_stock_total) VALUES (?, ?)",
-                    {nombre, Value::decimal(stock)})
-                .lastrowid);
+        return test::seed_row(
+            db, "producto",
+            {{"producto_nombre", nombre}, {"producto_stock_total", Value::decimal(stock)}});
     }
     std::int64_t add_user(const std::string& nombre) {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO usuario (usuario_usuario, usuario_nombre) VALUES (?, ?)",
-                    {"u_" + nombre, nombre})
-                .lastrowid);
+        return test::seed_row(db, "usuario",
+                              {{"usuario_usuario", "u_" + nombre}, {"usuario_nombre", nombre}});
     }
     std::int64_t count(const std::string& sql, const Params& params = {}) {
         return db.scalar(sql, params).to_int();
@@ -251,9 +249,8 @@ TEST_F(SaleRepositoryTest, DeletedUserKeepsTheirSalesWithAnEmptyName) {
 TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
     const auto a = add_product("Uvas", "10.000");
     const auto b = add_product("Peras", "10.000");
-    const auto client = static_cast<std::int64_t>(
-        db.exec("INSERT INTO cliente (cliente_nombre, cliente_telefono) VALUES ('Eva', '0414')")
-            .lastrowid);
+    const auto client =
+        test::seed_row(db, "cliente", {{"cliente_nombre", "Eva"}, {"cliente_telefono", "0414"}});
     const std::string code =
         sell({{a, "Uvas", qty("1.25"), money("2.00")}, {b, "Peras", qty("3"), money("0.50")}},
              "4.00", "Crédito", 1, client, 36.5);
@@ -325,14 +322,12 @@ TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
                 "SELECT cuenta_id, ? FROM cuenta_por_cobrar WHERE venta_codigo = ?",
                 {Value::decimal(p), code});
         }
-        db.exec(
-            "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, "
-            "venta_codigo) VALUES (1, ?, 1, ?)",
-            {a, code});
-        db.exec(
-            "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total, "
-            "venta_codigo) VALUES (1, ?, 1, 'V-OTRA')",
-            {a});
+        for (const std::string& venta : {code, std::string("V-OTRA")})
+            test::seed_row(db, "licoreria_deposito",
+                           {{"cliente_id", 1},
+                            {"producto_id", a},
+                            {"cantidad_total", 1},
+                            {"venta_codigo", venta}});
 
         const Result r = manager.delete_sale(sale_id(code));
         EXPECT_EQ(r,

@@ -11,6 +11,7 @@
 
 #include "core/database_manager.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -25,19 +26,18 @@ class SaleServiceTest : public test::ManagerFixture {
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock,
                              const std::string& precio, const std::string& unidad = "Unidad") {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                    "producto_precio_venta_1, producto_stock_total, producto_tipo_unidad) "
-                    "VALUES (?, ?, ?, ?, ?)",
-                    {"C-" + nombre, nombre, Value::decimal(precio), Value::decimal(stock), unidad})
-                .lastrowid);
+        return test::seed_row(db, "producto",
+                              {{"producto_codigo", "C-" + nombre},
+                               {"producto_nombre", nombre},
+                               {"producto_precio_venta_1", Value::decimal(precio)},
+                               {"producto_stock_total", Value::decimal(stock)},
+                               {"producto_tipo_unidad", unidad}});
     }
     std::int64_t add_client(const std::string& nombre, const std::string& limite) {
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO cliente (cliente_nombre, cliente_numero_documento, "
-                    "cliente_limite_credito) VALUES (?, 'V-1', ?)",
-                    {nombre, Value::decimal(limite)})
-                .lastrowid);
+        return test::seed_row(db, "cliente",
+                              {{"cliente_nombre", nombre},
+                               {"cliente_numero_documento", "V-1"},
+                               {"cliente_limite_credito", Value::decimal(limite)}});
     }
     std::int64_t count(const std::string& table) {
         return db.scalar("SELECT COUNT(*) FROM " + table).to_int();
@@ -157,14 +157,16 @@ TEST_F(SaleServiceTest, CreditLimitIsComparedWithTheOneSale) {
     const auto client = add_client("Luis", "100.00");
     const auto item = add_product("Arroz", "1000.000", "0.01");
     // Earlier debts play no part: only this sale's amount counts.
-    db.exec(
-        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, cliente_id) "
-        "VALUES ('V-OLD', '2025-01-01', '08:00:00', ?)",
-        {client});
-    db.exec(
-        "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
-        "cuenta_saldo) VALUES ('V-OLD', ?, 90, 90)",
-        {client});
+    test::seed_row(db, "venta",
+                   {{"venta_codigo", "V-OLD"},
+                    {"venta_fecha", "2025-01-01"},
+                    {"venta_hora", "08:00:00"},
+                    {"cliente_id", client}});
+    test::seed_row(db, "cuenta_por_cobrar",
+                   {{"venta_codigo", "V-OLD"},
+                    {"cliente_id", client},
+                    {"cuenta_monto_total", 90},
+                    {"cuenta_saldo", 90}});
     struct Case {
         const char* total;
         bool ok;
@@ -430,31 +432,24 @@ TEST_F(SaleServiceTest, ChosenClientIsKeptOnACashSale) {
 }
 
 TEST_F(SaleServiceTest, PayingARestaurantOrderFreesItsTable) {
-    const auto paid_table =
-        db.exec("INSERT INTO restaurante_mesa (mesa_numero, mesa_estado) VALUES ('3', 'ocupada')")
-            .lastrowid;
-    const auto other_table =
-        db.exec("INSERT INTO restaurante_mesa (mesa_numero, mesa_estado) VALUES ('4', 'ocupada')")
-            .lastrowid;
-    const auto order = db.exec(
-                             "INSERT INTO restaurante_orden (mesa_id, usuario_id, orden_estado) "
-                             "VALUES (?, 1, 'entregado')",
-                             {static_cast<std::int64_t>(paid_table)})
-                           .lastrowid;
-    const auto other_order = db.exec(
-                                   "INSERT INTO restaurante_orden (mesa_id, usuario_id) "
-                                   "VALUES (?, 1)",
-                                   {static_cast<std::int64_t>(other_table)})
-                                 .lastrowid;
+    const auto table = [&](const char* numero) {
+        return test::seed_row(db, "restaurante_mesa",
+                              {{"mesa_numero", numero}, {"mesa_estado", "ocupada"}});
+    };
+    const auto paid_table = table("3");
+    const auto other_table = table("4");
+    const auto order =
+        test::seed_row(db, "restaurante_orden",
+                       {{"mesa_id", paid_table}, {"usuario_id", 1}, {"orden_estado", "entregado"}});
+    const auto other_order =
+        test::seed_row(db, "restaurante_orden", {{"mesa_id", other_table}, {"usuario_id", 1}});
     const auto id = add_product("Pasta", "10.000", "8.00");
 
     SaleRecord r = record({{id, "Pasta", 2, 8.0}}, 16.0);
-    r.restaurante_orden_id = static_cast<std::int64_t>(order);
+    r.restaurante_orden_id = order;
     ASSERT_TRUE(manager.process_sale(r).ok);
 
-    auto state = [&](const char* sql, std::uint64_t id) {
-        return db.scalar(sql, {static_cast<std::int64_t>(id)}).to_string();
-    };
+    auto state = [&](const char* sql, std::int64_t id) { return db.scalar(sql, {id}).to_string(); };
     const char* order_sql = "SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?";
     const char* table_sql = "SELECT mesa_estado FROM restaurante_mesa WHERE mesa_id = ?";
     EXPECT_EQ(state(order_sql, order), "pagada");

@@ -17,6 +17,7 @@
 #include "core/db/driver_connection.h"
 #include "core/db/embedded_sql.h"
 #include "core/db/schema.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -327,43 +328,51 @@ class SchemaRules : public ::testing::Test {
     TestDatabase db;
 
     void add_sale(const std::string& code, const std::string& tipo = "Contado") {
-        db.exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-            "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
-            "tasa_cambio) VALUES (?, '2025-03-03', '14:05:09', 10.00, 10.00, 0, ?, 1, 1, 1, "
-            "36.5)",
-            {code, tipo});
+        test::seed_row(db, "venta",
+                       {{"venta_codigo", code},
+                        {"venta_fecha", "2025-03-03"},
+                        {"venta_hora", "14:05:09"},
+                        {"venta_total", Value::decimal("10.00")},
+                        {"venta_pagado", Value::decimal("10.00")},
+                        {"venta_cambio", 0},
+                        {"venta_tipo", tipo},
+                        {"usuario_id", 1},
+                        {"cliente_id", 1},
+                        {"caja_id", 1},
+                        {"tasa_cambio", Value::decimal("36.5")}});
     }
     void add_line(const std::string& code) {
-        db.exec(
-            "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
-            "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, "
-            "venta_codigo, producto_id) VALUES (2, 0, 5.00, 10.00, 'Harina', ?, 1)",
-            {code});
+        test::seed_row(db, "venta_detalle",
+                       {{"venta_detalle_cantidad", 2},
+                        {"venta_detalle_precio_compra", 0},
+                        {"venta_detalle_precio_venta", Value::decimal("5.00")},
+                        {"venta_detalle_total", Value::decimal("10.00")},
+                        {"venta_detalle_descripcion", "Harina"},
+                        {"venta_codigo", code},
+                        {"producto_id", 1}});
     }
-    std::uint64_t add_receivable(const std::string& code) {
-        return db
-            .exec(
-                "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
-                "cuenta_saldo, cuenta_fecha_vencimiento) VALUES (?, 1, 10.00, 10.00, "
-                "'2025-03-18')",
-                {code})
-            .lastrowid;
+    std::int64_t add_receivable(const std::string& code) {
+        return test::seed_row(db, "cuenta_por_cobrar",
+                              {{"venta_codigo", code},
+                               {"cliente_id", 1},
+                               {"cuenta_monto_total", Value::decimal("10.00")},
+                               {"cuenta_saldo", Value::decimal("10.00")},
+                               {"cuenta_fecha_vencimiento", "2025-03-18"}});
     }
-    void add_payment(std::uint64_t cuenta_id, const char* monto) {
-        db.exec("INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto) VALUES (?, ?)",
-                {static_cast<long long>(cuenta_id), Value::decimal(monto)});
+    void add_payment(std::int64_t cuenta_id, const char* monto) {
+        test::seed_row(db, "cuenta_por_cobrar_pago",
+                       {{"cuenta_id", cuenta_id}, {"pago_monto", Value::decimal(monto)}});
     }
-    std::uint64_t add_order(int mesa_id) {
-        return db
-            .exec("INSERT INTO restaurante_orden (mesa_id, usuario_id) VALUES (?, 1)", {mesa_id})
-            .lastrowid;
+    std::int64_t add_order(int mesa_id) {
+        return test::seed_row(db, "restaurante_orden", {{"mesa_id", mesa_id}, {"usuario_id", 1}});
     }
-    void add_order_line(std::uint64_t orden_id) {
-        db.exec(
-            "INSERT INTO restaurante_orden_detalle (orden_id, producto_id, cantidad, "
-            "precio_venta, subtotal) VALUES (?, 1, 2, 3.50, 7.00)",
-            {static_cast<long long>(orden_id)});
+    void add_order_line(std::int64_t orden_id) {
+        test::seed_row(db, "restaurante_orden_detalle",
+                       {{"orden_id", orden_id},
+                        {"producto_id", 1},
+                        {"cantidad", 2},
+                        {"precio_venta", Value::decimal("3.50")},
+                        {"subtotal", Value::decimal("7.00")}});
     }
     static unsigned error_code_of(const std::function<void()>& f) {
         try {
@@ -497,20 +506,24 @@ TEST_F(SchemaRules, OwnedRowsNeedAnExistingOwner) {
 // Only owned rows are tied: every other reference may dangle, so these
 // deletes go through and leave the referring rows in place.
 TEST_F(SchemaRules, OtherReferencesAreNotEnforced) {
-    db.exec("INSERT INTO categoria (categoria_id, categoria_nombre) VALUES (5, 'Bebidas')");
-    db.exec(
-        "INSERT INTO producto (producto_id, producto_nombre, categoria_id) VALUES "
-        "(7, 'Malta', 5)");
-    db.exec("INSERT INTO cliente (cliente_id, cliente_nombre) VALUES (9, 'Luis')");
-    db.exec(
-        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, cliente_id, usuario_id) "
-        "VALUES ('V-9', '2025-03-03', '10:00:00', 9, 1)");
-    db.exec(
-        "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_venta, "
-        "venta_detalle_total, venta_codigo, producto_id) VALUES (1, 1, 1, 'V-9', 7)");
-    db.exec(
-        "INSERT INTO licoreria_deposito (cliente_id, producto_id, cantidad_total) VALUES "
-        "(9, 7, 1)");
+    test::seed_row(db, "categoria", {{"categoria_id", 5}, {"categoria_nombre", "Bebidas"}});
+    test::seed_row(db, "producto",
+                   {{"producto_id", 7}, {"producto_nombre", "Malta"}, {"categoria_id", 5}});
+    test::seed_row(db, "cliente", {{"cliente_id", 9}, {"cliente_nombre", "Luis"}});
+    test::seed_row(db, "venta",
+                   {{"venta_codigo", "V-9"},
+                    {"venta_fecha", "2025-03-03"},
+                    {"venta_hora", "10:00:00"},
+                    {"cliente_id", 9},
+                    {"usuario_id", 1}});
+    test::seed_row(db, "venta_detalle",
+                   {{"venta_detalle_cantidad", 1},
+                    {"venta_detalle_precio_venta", 1},
+                    {"venta_detalle_total", 1},
+                    {"venta_codigo", "V-9"},
+                    {"producto_id", 7}});
+    test::seed_row(db, "licoreria_deposito",
+                   {{"cliente_id", 9}, {"producto_id", 7}, {"cantidad_total", 1}});
 
     struct Case {
         const char* delete_sql;
@@ -575,14 +588,15 @@ TEST_F(SchemaRules, UniqueKeysRefuseTheSecondRow) {
 }
 
 TEST_F(SchemaRules, FixedPointValuesReadBackWithTheirDecimals) {
-    db.exec(
-        "INSERT INTO producto (producto_nombre, producto_precio_compra, "
-        "producto_precio_venta_1, producto_stock_total) VALUES (?, ?, ?, ?)",
-        {"Queso", Value::decimal("1.005"), Money::from_cents(1230),
-         Quantity::from_thousandths(2500)});
-    db.exec("INSERT INTO producto (producto_nombre, producto_stock_total) VALUES (?, ?)",
-            {"Azúcar", Value::decimal("2.0004")});
-    db.exec("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal("36.456")});
+    test::seed_row(db, "producto",
+                   {{"producto_nombre", "Queso"},
+                    {"producto_precio_compra", Value::decimal("1.005")},
+                    {"producto_precio_venta_1", Money::from_cents(1230)},
+                    {"producto_stock_total", Quantity::from_thousandths(2500)}});
+    test::seed_row(
+        db, "producto",
+        {{"producto_nombre", "Azúcar"}, {"producto_stock_total", Value::decimal("2.0004")}});
+    test::seed_row(db, "tasa_dia", {{"tasa", Value::decimal("36.456")}});
 
     const auto queso = db.query(
         "SELECT producto_precio_compra, producto_precio_venta_1, producto_stock_total FROM "
@@ -599,14 +613,15 @@ TEST_F(SchemaRules, FixedPointValuesReadBackWithTheirDecimals) {
     EXPECT_EQ(text(db.scalar("SELECT tasa FROM tasa_dia")), "36.45600000");
     // Sums stay exact: ten times 0.10 is 1.00, not 0.9999.
     for (int i = 0; i < 10; ++i) {
-        db.exec("INSERT INTO caja (caja_id, caja_efectivo) VALUES (?, 0.10)", {100 + i});
+        test::seed_row(db, "caja",
+                       {{"caja_id", 100 + i}, {"caja_efectivo", Value::decimal("0.10")}});
     }
     EXPECT_EQ(text(db.scalar("SELECT SUM(caja_efectivo) FROM caja WHERE caja_id >= 100")), "1.00");
 }
 
 TEST_F(SchemaRules, TextComparisonsIgnoreCaseAndAccents) {
     for (const char* name : {"Café Molido", "PUBLICO", "Jamón Serrano", "Piña Colada"}) {
-        db.exec("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('X', ?)", {name});
+        test::seed_row(db, "producto", {{"producto_codigo", "X"}, {"producto_nombre", name}});
     }
     struct Case {
         const char* pattern;
@@ -634,7 +649,8 @@ TEST_F(SchemaRules, TextComparisonsIgnoreCaseAndAccents) {
     // Equality too: the login name matches in any case.
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM usuario WHERE usuario_usuario = ?", {"ADMIN"}), 1);
     // And grouping: names that differ only in case and accents form one group.
-    db.exec("INSERT INTO cliente (cliente_nombre) VALUES ('publico'), ('PÚBLICO')");
+    for (const char* name : {"publico", "PÚBLICO"})
+        test::seed_row(db, "cliente", {{"cliente_nombre", name}});
     EXPECT_EQ(count(db,
                     "SELECT COUNT(*) FROM (SELECT cliente_nombre FROM cliente GROUP BY "
                     "cliente_nombre) g"),
@@ -663,7 +679,7 @@ TEST(SchemaInitializerTest, CreatingAgainKeepsExistingRowsAndValues) {
     db.exec("UPDATE empresa_config SET setup_completado = 1, empresa_nombre = 'Bodega'");
     db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 50");
     db.exec("UPDATE metodo_pago SET metodo_pago_activo = 0 WHERE metodo_pago_id = 2");
-    db.exec("INSERT INTO producto (producto_nombre) VALUES ('Arroz')");
+    test::seed_row(db, "producto", {{"producto_nombre", "Arroz"}});
 
     std::map<std::string, std::int64_t> before;
     for (const auto& t : TABLES) before[t] = count(db, "SELECT COUNT(*) FROM " + t);
@@ -698,7 +714,7 @@ TEST(SchemaInitializerTest, AddingMissingTablesCreatesOnlyTheTables) {
 // server stamps every later change itself.
 TEST(SchemaInitializerTest, AddingMissingTablesAddsTheProductChangeStamp) {
     TestDatabase db;
-    db.exec("INSERT INTO producto (producto_codigo, producto_nombre) VALUES ('A1', 'Arroz')");
+    test::seed_row(db, "producto", {{"producto_codigo", "A1"}, {"producto_nombre", "Arroz"}});
     db.exec("ALTER TABLE producto DROP KEY idx_producto_modificado");
     db.exec("ALTER TABLE producto DROP COLUMN producto_modificado");
     const auto stamp_parts = [&] {

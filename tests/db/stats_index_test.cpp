@@ -16,6 +16,7 @@
 #include "core/repositories/stats_repository.h"
 #include "core/services/inventory_service.h"
 #include "support/manager_fixture.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -60,17 +61,19 @@ void expect_figures_match_rows(TestDatabase& db, DatabaseManager& manager,
 }
 
 void add_sale(TestDatabase& db, const std::string& code, const std::string& tipo) {
-    db.exec(
-        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_tipo) "
-        "VALUES (?, '2025-03-03', '10:00:00', 3.50, ?)",
-        {code, tipo});
+    test::seed_row(db, "venta",
+                   {{"venta_codigo", code},
+                    {"venta_fecha", "2025-03-03"},
+                    {"venta_hora", "10:00:00"},
+                    {"venta_total", Value::decimal("3.50")},
+                    {"venta_tipo", tipo}});
 }
 
 void add_product(TestDatabase& db, const std::string& cost, const std::string& stock) {
-    db.exec(
-        "INSERT INTO producto (producto_nombre, producto_precio_compra, producto_stock_total) "
-        "VALUES ('Producto', ?, ?)",
-        {Value::decimal(cost), Value::decimal(stock)});
+    test::seed_row(db, "producto",
+                   {{"producto_nombre", "Producto"},
+                    {"producto_precio_compra", Value::decimal(cost)},
+                    {"producto_stock_total", Value::decimal(stock)}});
 }
 
 // (table, index, position, column) of every key but the primary ones.
@@ -250,11 +253,10 @@ class StatsFiguresConcurrency : public test::DatabaseFixture {
     void SetUp() override {
         db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 0 WHERE caja_id = 1");
         for (int i = 0; i < 8; ++i) {
-            products_.push_back(static_cast<std::int64_t>(
-                db.exec("INSERT INTO producto (producto_nombre, producto_precio_compra, "
-                        "producto_stock_total) VALUES (?, ?, 1000)",
-                        {"Harina " + std::to_string(i), Value::decimal("2.37")})
-                    .lastrowid));
+            products_.push_back(test::seed_row(db, "producto",
+                                               {{"producto_nombre", "Harina " + std::to_string(i)},
+                                                {"producto_precio_compra", Value::decimal("2.37")},
+                                                {"producto_stock_total", 1000}}));
         }
     }
     std::vector<std::int64_t> products_;

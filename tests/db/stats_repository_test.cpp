@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/database_manager.h"
 #include "core/db/connection_pool.h"
 #include "core/repositories/stats_repository.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -40,18 +42,22 @@ class StatsRepositoryTest : public SharedDatabaseTest<StatsRepositoryTest> {
     void add_sales(const std::vector<SaleSeed>& sales) {
         for (const SaleSeed& s : sales) {
             const std::string code = "V-" + std::to_string(++serial_);
-            db().exec(
-                "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
-                "venta_tipo, usuario_id, cliente_id) VALUES (?, ?, '10:00:00', ?, ?, ?, 1)",
-                {code, s.fecha, Value::decimal(s.total), s.tipo, s.usuario_id});
+            test::seed_row(db(), "venta",
+                           {{"venta_codigo", code},
+                            {"venta_fecha", s.fecha},
+                            {"venta_hora", "10:00:00"},
+                            {"venta_total", Value::decimal(s.total)},
+                            {"venta_tipo", s.tipo},
+                            {"usuario_id", s.usuario_id},
+                            {"cliente_id", 1}});
         }
     }
     void add_products(const std::vector<std::string>& stocks) {
         for (const auto& stock : stocks) {
-            db().exec(
-                "INSERT INTO producto (producto_codigo, producto_nombre, producto_stock_total) "
-                "VALUES (?, ?, ?)",
-                {"P" + std::to_string(++serial_), "Producto", Value::decimal(stock)});
+            test::seed_row(db(), "producto",
+                           {{"producto_codigo", "P" + std::to_string(++serial_)},
+                            {"producto_nombre", "Producto"},
+                            {"producto_stock_total", Value::decimal(stock)}});
         }
     }
 
@@ -314,10 +320,14 @@ TEST(StatsFacade, DailyStatsUseTheCurrentStoredRate) {
     FixedClock clock;
     LogCapture log;
     DatabaseManager manager(db.mysql_json(), log.logger(), dir.path(), creds, clock);
-    db.exec(
-        "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, tasa_cambio) "
-        "VALUES ('V-1', '2025-03-03', '09:00:00', 10.00, 20), "
-        "('V-2', '2025-03-03', '09:30:00', 5.50, 30)");
+    for (const auto& [code, hora, total, tasa] :
+         {std::tuple("V-1", "09:00:00", "10.00", 20), std::tuple("V-2", "09:30:00", "5.50", 30)})
+        test::seed_row(db, "venta",
+                       {{"venta_codigo", code},
+                        {"venta_fecha", "2025-03-03"},
+                        {"venta_hora", hora},
+                        {"venta_total", Value::decimal(total)},
+                        {"tasa_cambio", tasa}});
     ASSERT_TRUE(manager.update_tasa_dolar(36.5).ok);
     const DailyStats got = manager.get_daily_stats();
     EXPECT_EQ(got.total_usd, usd("15.50"));

@@ -7,6 +7,7 @@
 
 #include "core/db/connection_pool.h"
 #include "core/repositories/user_repository.h"
+#include "support/seed_rows.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -31,12 +32,14 @@ class UserRepositoryTest : public ::testing::Test {
     std::int64_t insert_user(const std::string& login, const std::optional<std::string>& clave,
                              const std::string& nombre, const std::string& email, int rol_id = 2) {
         const Value stored = clave ? Value(*clave) : Value();
-        return static_cast<std::int64_t>(
-            db.exec("INSERT INTO usuario (usuario_usuario, usuario_clave, usuario_nombre, "
-                    "usuario_apellido, usuario_email, rol_id, caja_id) "
-                    "VALUES (?, ?, ?, '', ?, ?, 1)",
-                    {login, stored, nombre, email, rol_id})
-                .lastrowid);
+        return test::seed_row(db, "usuario",
+                              {{"usuario_usuario", login},
+                               {"usuario_clave", stored},
+                               {"usuario_nombre", nombre},
+                               {"usuario_apellido", ""},
+                               {"usuario_email", email},
+                               {"rol_id", rol_id},
+                               {"caja_id", 1}});
     }
 
     std::string stored_hash(std::int64_t id) {

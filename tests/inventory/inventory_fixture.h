@@ -21,6 +21,7 @@
 #include "modules/inventory/product_dialog.h"
 #include "modules/inventory/product_table_model.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "qt_support/table_driver.h"
 #include "ui/theme.h"
@@ -29,11 +30,7 @@ namespace pos::test {
 
 class InventoryTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    InventoryTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         checked_model_.reset();
         screen_.reset();  // it holds the manager: it goes first
@@ -75,11 +72,6 @@ class InventoryTest : public ScreenTest {
     T* find(const char* name) const {
         return screen_->findChild<T*>(QLatin1String(name));
     }
-    QString label(const char* name) const {
-        const auto* l = find<QLabel>(name);
-        EXPECT_NE(l, nullptr) << name;
-        return l ? l->text() : QString();
-    }
     QTableView* table() const { return screen_->table(); }
     std::vector<std::string> names() const {
         return column_texts(table(), ProductTableModel::NOMBRE);
@@ -89,20 +81,7 @@ class InventoryTest : public ScreenTest {
     }
 
     // Replaces the search text key by key, as a person types it.
-    void type_search(const QString& text) {
-        auto* entry = find<QLineEdit>("entry_buscar");
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
-    }
-    void click(QWidget* parent, const char* name) {
-        auto* b = parent->findChild<QPushButton*>(QLatin1String(name));
-        ASSERT_NE(b, nullptr) << name;
-        ASSERT_TRUE(b->isVisible() && b->isEnabled()) << name;
-        QTest::mouseClick(b, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-    void click(const char* name) { click(screen_.get(), name); }
+    void type_search(const QString& text) { retype(screen_.get(), "entry_buscar", text); }
 
     // The product window's fields, in the order a person fills them.
     struct ProductFields {

@@ -23,10 +23,10 @@ TEST_F(InventoryTest, FiguresAndTableCoverTheWholeCatalogue) {
     product("P-1", "Pan", "0.10", "0.20", "120.125");
     open();
 
-    EXPECT_EQ(label("lbl_total_productos"), "4");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_productos"), "4");
     // 4.5 + 11.25 + 3.9992 + 12.0125 = 31.7617, rounded once.
-    EXPECT_EQ(label("lbl_valor_inventario"), "$ 31.76");
-    EXPECT_EQ(label("lbl_bajo_stock"), "2");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_valor_inventario"), "$ 31.76");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_bajo_stock"), "2");
 
     EXPECT_EQ(names(), (Names{"Arroz", "Leche", "Pan", "Queso"}));
     auto* model = screen_->model();
@@ -41,14 +41,14 @@ TEST_F(InventoryTest, FiguresAndTableCoverTheWholeCatalogue) {
     type_search("queso");
     ASSERT_EQ(names(), (Names{"Queso"}));
     screen_->set_category_filter("Lácteos");
-    EXPECT_EQ(label("lbl_total_productos"), "4");
-    EXPECT_EQ(label("lbl_bajo_stock"), "2");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_productos"), "4");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_bajo_stock"), "2");
 }
 
 TEST_F(InventoryTest, StockFiveIsNotLowAndThreeIsOnceSaved) {
     const auto id = product("H-1", "Harina", "1.00", "1.50", "5");
     open();
-    ASSERT_EQ(label("lbl_bajo_stock"), "0");
+    ASSERT_EQ(text_of(screen_.get(), "lbl_bajo_stock"), "0");
 
     double_click_row(table(), row_of("Harina"));
     auto* window = shown_window<ProductDialog>("product_window");
@@ -58,7 +58,7 @@ TEST_F(InventoryTest, StockFiveIsNotLowAndThreeIsOnceSaved) {
     wait_loaded();
 
     EXPECT_EQ(stored(id, "producto_stock_total"), "3.000");
-    EXPECT_EQ(label("lbl_bajo_stock"), "1");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_bajo_stock"), "1");
     EXPECT_EQ(screen_->model()->shown_values(row_of("Harina")).at(ProductTableModel::STOCK),
               "3.00");
 }
@@ -100,7 +100,7 @@ TEST_F(InventoryTest, SearchIsLoweredButNeverTrimmed) {
     EXPECT_EQ(find("empty_icon"), nullptr) << "the main panel has no icon renderer";
 
     // A category and a search together.
-    click(QString("cat_%1").arg(lacteos).toLatin1().constData());
+    click(screen_.get(), QString("cat_%1").arg(lacteos).toLatin1().constData());
     type_search("lec");
     EXPECT_EQ(names(), (Names{"Leche Entera", "Queso Blanco"}));
     type_search("pan");
@@ -135,13 +135,13 @@ TEST_F(InventoryTest, AFailedLoadIsLoggedSaysWhatToDoAndTheNextLoadShowsTheList)
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, ".producto' doesn't exist"));
     EXPECT_EQ(names(), Names{});
     EXPECT_EQ(find("empty_state"), nullptr) << "nothing was searched: no list arrived";
-    EXPECT_EQ(label("lbl_total_productos"), "0");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_productos"), "0");
 
     server().exec("RENAME TABLE producto_aparte TO producto");
     screen_->load_products();
     wait_loaded();
     EXPECT_EQ(names(), (Names{"Arroz"}));
-    EXPECT_EQ(label("lbl_total_productos"), "1");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_productos"), "1");
     EXPECT_EQ(dialogs_->calls_of(DialogKind::error).size(), 1u);
 }
 
@@ -164,7 +164,7 @@ TEST_F(InventoryTest, CategoryPanelFiltersByNameAndFollowsTheChoice) {
     ASSERT_TRUE(find<QPushButton>("cat_todas")->font().bold());
     for (auto id : {bebidas, otra, limpieza}) ASSERT_NE(pencil(id), nullptr);
 
-    click(QString("cat_%1").arg(bebidas).toLatin1().constData());
+    click(screen_.get(), QString("cat_%1").arg(bebidas).toLatin1().constData());
     QTest::qWait(0);
     // The filter is a name: both "Bebidas" are shown.
     EXPECT_EQ(names(), (Names{"Agua", "Jugo"}));
@@ -175,9 +175,9 @@ TEST_F(InventoryTest, CategoryPanelFiltersByNameAndFollowsTheChoice) {
     EXPECT_EQ(pencil(bebidas), nullptr) << "the active entry has no pencil";
     EXPECT_NE(pencil(limpieza), nullptr);
 
-    click(QString("cat_%1").arg(limpieza).toLatin1().constData());
+    click(screen_.get(), QString("cat_%1").arg(limpieza).toLatin1().constData());
     EXPECT_EQ(names(), (Names{"Cloro"}));
-    click("cat_todas");
+    click(screen_.get(), "cat_todas");
     EXPECT_EQ(names(), (Names{"Agua", "Cloro", "Jugo", "Sin Nada"}));
     EXPECT_EQ(screen_->category_filter(), std::nullopt);
     EXPECT_TRUE(find<QPushButton>("cat_todas")->font().bold());
@@ -191,7 +191,7 @@ TEST_F(InventoryTest, CategoryPanelFiltersByNameAndFollowsTheChoice) {
 
 TEST_F(InventoryTest, NewProductWithNoCategoryInTheStoreGetsGeneralAndIdOne) {
     open();
-    click("btn_nuevo_producto");
+    click(screen_.get(), "btn_nuevo_producto");
     auto* window = shown_window<ProductDialog>("product_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Nuevo Producto");
@@ -216,7 +216,7 @@ TEST_F(InventoryTest, NewProductWithNoCategoryInTheStoreGetsGeneralAndIdOne) {
     EXPECT_EQ(stored(id, "producto_tipo_unidad"), "Paquete");
     wait_loaded();
     EXPECT_EQ(names(), (Names{"Galletas María"}));
-    EXPECT_EQ(label("lbl_total_productos"), "1");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_productos"), "1");
 }
 
 TEST_F(InventoryTest, TheCategoryTextDecidesTheCategoryId) {
@@ -294,7 +294,7 @@ TEST_F(InventoryTest, NumberFieldsRefuseWhatIsNotANumberAndWriteNothing) {
     for (const char* name : fields) {
         for (const QString& value : bad) {
             SCOPED_TRACE(std::string(name) + " = '" + value.toStdString() + "'");
-            click("btn_nuevo_producto");
+            click(screen_.get(), "btn_nuevo_producto");
             auto* window = shown_window<ProductDialog>("product_window");
             ASSERT_NE(window, nullptr);
             fill(window, {"C", "General", "Nombre", "1", "2", "3", "Unidad"});
@@ -317,7 +317,7 @@ TEST_F(InventoryTest, NumberFieldsRefuseWhatIsNotANumberAndWriteNothing) {
     };
     for (const auto& [name, value] : too_big) {
         SCOPED_TRACE(std::string(name) + " = " + value.toStdString());
-        click("btn_nuevo_producto");
+        click(screen_.get(), "btn_nuevo_producto");
         auto* window = shown_window<ProductDialog>("product_window");
         ASSERT_NE(window, nullptr);
         fill(window, {"C", "General", "Nombre", "1", "2", "3", "Unidad"});
@@ -362,7 +362,7 @@ TEST_F(InventoryTest, NumberFieldsTakeEmptyAsZeroAndPassNegativesOn) {
 
 TEST_F(InventoryTest, AStoreRefusalKeepsTheWindowOpenWithItsText) {
     open();
-    click("btn_nuevo_producto");
+    click(screen_.get(), "btn_nuevo_producto");
     auto* window = shown_window<ProductDialog>("product_window");
     ASSERT_NE(window, nullptr);
     fill(window, {"C", "General", QString(300, 'n'), "1", "2", "3", "Unidad"});
@@ -387,17 +387,17 @@ TEST_F(InventoryTest, DeletingSelectedProductsAsksWithTheCount) {
     EXPECT_TRUE(eliminar->isEnabled());
 
     dialogs_->answer_yes_no(false);
-    click("btn_eliminar_productos");
+    click(screen_.get(), "btn_eliminar_productos");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::question, "Confirmar", "Eliminar 3 productos?"}));
     EXPECT_EQ(product_count(), 5);
 
     dialogs_->answer_yes_no(true);
-    click("btn_eliminar_productos");
+    click(screen_.get(), "btn_eliminar_productos");
     wait_loaded();
     EXPECT_EQ(product_count(), 2);
     EXPECT_EQ(names(), (Names{"Berro", "Espinaca"}));
-    EXPECT_EQ(label("lbl_total_productos"), "2");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_productos"), "2");
     EXPECT_FALSE(eliminar->isEnabled());
     EXPECT_EQ(dialogs_->calls().size(), 2u) << "no message follows a deletion";
 
@@ -419,7 +419,7 @@ TEST_F(InventoryTest, AProductTheServerKeepsIsReportedAndTheOthersStillGo) {
     open();
     for (int row = 0; row < 3; ++row) click_row(table(), row, Qt::ControlModifier);
     dialogs_->answer_yes_no(true);
-    click("btn_eliminar_productos");
+    click(screen_.get(), "btn_eliminar_productos");
     wait_loaded();
 
     const DialogCall call = dialogs_->last();
@@ -436,7 +436,7 @@ TEST_F(InventoryTest, AProductTheServerKeepsIsReportedAndTheOthersStillGo) {
 TEST_F(InventoryTest, CategoryWindowCreatesRenamesAndDeletes) {
     const auto otros = category("Otros");
     open();
-    click("btn_nueva_categoria");
+    click(screen_.get(), "btn_nueva_categoria");
     auto* window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Nueva Categoría");
@@ -471,7 +471,7 @@ TEST_F(InventoryTest, CategoryWindowCreatesRenamesAndDeletes) {
     screen_->load_products();
     wait_loaded();
     // Renamed from its pencil: the table shows the new name at once.
-    click(("cat_edit_" + std::to_string(bebidas)).c_str());
+    click(screen_.get(), ("cat_edit_" + std::to_string(bebidas)).c_str());
     window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->windowTitle(), "Gestión de Categoría");
@@ -484,8 +484,8 @@ TEST_F(InventoryTest, CategoryWindowCreatesRenamesAndDeletes) {
               "Refrescos");
 
     // Deleted while another filter is set: the filter goes, the product stays.
-    click(("cat_" + std::to_string(otros)).c_str());
-    click(("cat_edit_" + std::to_string(bebidas)).c_str());
+    click(screen_.get(), ("cat_" + std::to_string(otros)).c_str());
+    click(screen_.get(), ("cat_edit_" + std::to_string(bebidas)).c_str());
     window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     dialogs_->answer_yes_no(true);
@@ -510,7 +510,7 @@ TEST_F(InventoryTest, ARefusedCategoryDeletionKeepsTheWindowOpen) {
         "CREATE TRIGGER no_borrar_fija BEFORE DELETE ON categoria FOR EACH ROW "
         "SIGNAL SQLSTATE '45000' SET MESSAGE_TEXT = 'Categoría fija'");
     open();
-    click(("cat_edit_" + std::to_string(fija)).c_str());
+    click(screen_.get(), ("cat_edit_" + std::to_string(fija)).c_str());
     auto* window = shown_window<InventoryCategoryDialog>("inventory_category_window");
     ASSERT_NE(window, nullptr);
     dialogs_->answer_yes_no(true);

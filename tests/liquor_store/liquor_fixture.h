@@ -23,7 +23,9 @@
 #include "modules/liquor_store/liquor_store_module.h"
 #include "modules/liquor_store/recent_purchase_model.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/choice_list_model.h"
 #include "ui/theme.h"
 
@@ -31,11 +33,7 @@ namespace pos::test {
 
 class LiquorTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    LiquorTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         checked_.clear();
         screen_.reset();
@@ -43,34 +41,33 @@ class LiquorTest : public ScreenTest {
     }
 
     std::int64_t client(const std::string& nombre, const std::string& documento) {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO cliente (cliente_nombre, cliente_apellido, "
-                      "cliente_numero_documento) VALUES (?, '', ?)",
-                      {nombre, documento})
-                .lastrowid);
+        return seed_row(server(), "cliente",
+                        {{"cliente_nombre", nombre},
+                         {"cliente_apellido", ""},
+                         {"cliente_numero_documento", documento}});
     }
     std::int64_t product(const std::string& nombre, const std::string& unidad = "Botella") {
-        return static_cast<std::int64_t>(
-            server()
-                .exec("INSERT INTO producto (producto_codigo, producto_nombre, "
-                      "producto_tipo_unidad) VALUES (?, ?, ?)",
-                      {"C-" + nombre, nombre, unidad})
-                .lastrowid);
+        return seed_row(server(), "producto",
+                        {{"producto_codigo", "C-" + nombre},
+                         {"producto_nombre", nombre},
+                         {"producto_tipo_unidad", unidad}});
     }
     // A past sale of the client: (product, quantity) lines.
     void sale(const std::string& codigo, std::int64_t cliente,
               const std::vector<std::pair<std::int64_t, std::string>>& lines) {
-        server().exec(
-            "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, cliente_id) "
-            "VALUES (?, '2025-03-01', '10:00:00', ?)",
-            {codigo, cliente});
+        seed_row(server(), "venta",
+                 {{"venta_codigo", codigo},
+                  {"venta_fecha", "2025-03-01"},
+                  {"venta_hora", "10:00:00"},
+                  {"cliente_id", cliente}});
         for (const auto& [producto, cantidad] : lines)
-            server().exec(
-                "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_venta, "
-                "venta_detalle_total, venta_detalle_descripcion, venta_codigo, producto_id) "
-                "VALUES (?, 1, 1, 'x', ?, ?)",
-                {Value::decimal(cantidad), codigo, producto});
+            seed_row(server(), "venta_detalle",
+                     {{"venta_detalle_cantidad", Value::decimal(cantidad)},
+                      {"venta_detalle_precio_venta", 1},
+                      {"venta_detalle_total", 1},
+                      {"venta_detalle_descripcion", "x"},
+                      {"venta_codigo", codigo},
+                      {"producto_id", producto}});
     }
     std::int64_t deposit(std::int64_t cliente, std::int64_t producto, const char* cantidad,
                          const char* entregado = "0") {
@@ -103,27 +100,6 @@ class LiquorTest : public ScreenTest {
     }
     void check(QAbstractItemModel* m) { checked_.push_back(std::make_unique<CheckedModel>(m)); }
 
-    template <class T>
-    static T* child(QWidget* parent, const char* name) {
-        T* w = parent ? parent->findChild<T*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(w, nullptr) << name;
-        return w;
-    }
-    static void click(QWidget* w) {
-        ASSERT_NE(w, nullptr);
-        QTest::mouseClick(w, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-    void click(const char* button) { click(child<QPushButton>(screen_.get(), button)); }
-    static void retype(QLineEdit* entry, const QString& text) {
-        ASSERT_NE(entry, nullptr);
-        entry->setFocus();
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
-        QTest::qWait(0);
-    }
-
     // The list as shown: one row of eight texts per deposit.
     std::vector<std::vector<std::string>> shown() const {
         std::vector<std::vector<std::string>> out;
@@ -145,16 +121,16 @@ class LiquorTest : public ScreenTest {
     // Selects `row` and presses "DESPACHAR"; the window that opened, if any.
     DispatchDialog* open_dispatch(int row) {
         select_row(row);
-        click("btn_despachar");
+        click(screen_.get(), "btn_despachar");
         return screen_->dispatch_dialog();
     }
     void hand_out(DispatchDialog* d, const QString& cantidad) {
-        retype(d->entry(), cantidad);
-        click(child<QPushButton>(d, "btn_confirmar_entrega"));
+        retype(d, "entry_cantidad_despacho", cantidad);
+        click(d, "btn_confirmar_entrega");
     }
 
     DepositDialog* open_deposit() {
-        click("btn_nuevo_consumo");
+        click(screen_.get(), "btn_nuevo_consumo");
         DepositDialog* d = screen_->deposit_dialog();
         EXPECT_NE(d, nullptr);
         if (d) {

@@ -44,10 +44,10 @@ TEST_F(LiquorScreenTest, RecordADepositFromAPurchaseAndHandPartOfItOut) {
 
     double_click_purchase(d, 0);
     EXPECT_EQ(d->product_combo()->currentText(), QString::number(ron) + " - Ron Añejo (Botella)");
-    EXPECT_EQ(child<QLineEdit>(d, "entry_cantidad")->text(), "2");
-    EXPECT_EQ(child<QLineEdit>(d, "entry_notas")->text(), "Cargado de Venta V-20250301100000");
+    EXPECT_EQ(find<QLineEdit>(d, "entry_cantidad")->text(), "2");
+    EXPECT_EQ(find<QLineEdit>(d, "entry_notas")->text(), "Cargado de Venta V-20250301100000");
 
-    click(child<QPushButton>(d, "btn_confirmar_deposito"));
+    click(d, "btn_confirmar_deposito");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Depósito registrado"}));
     EXPECT_EQ(screen_->deposit_dialog(), nullptr) << "the window closes";
     const auto id = server().scalar("SELECT MAX(deposito_id) FROM licoreria_deposito").to_int();
@@ -65,11 +65,11 @@ TEST_F(LiquorScreenTest, RecordADepositFromAPurchaseAndHandPartOfItOut) {
     ASSERT_NE(dispatch, nullptr);
     EXPECT_EQ(dispatch->windowTitle(), "Procesar Despacho");
     EXPECT_EQ(dispatch->size(), QSize(400, 300));
-    EXPECT_EQ(child<QLabel>(dispatch, "lbl_cliente")->text(), "Cliente: Ana ");
-    EXPECT_EQ(child<QLabel>(dispatch, "lbl_licor")->text(), "Licor: Ron Añejo");
-    EXPECT_EQ(child<QLabel>(dispatch, "lbl_disponible")->text(), "Disponible: 2");
+    EXPECT_EQ(find<QLabel>(dispatch, "lbl_cliente")->text(), "Cliente: Ana ");
+    EXPECT_EQ(find<QLabel>(dispatch, "lbl_licor")->text(), "Licor: Ron Añejo");
+    EXPECT_EQ(find<QLabel>(dispatch, "lbl_disponible")->text(), "Disponible: 2");
     EXPECT_EQ(dispatch->entry()->text(), "1");
-    click(child<QPushButton>(dispatch, "btn_confirmar_entrega"));
+    click(dispatch, "btn_confirmar_entrega");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Despacho procesado"}));
     EXPECT_EQ(screen_->dispatch_dialog(), nullptr);
     EXPECT_EQ(shown(), (Rows{{sid, "Ana ", "Ron Añejo", "2", "1", "1", NOW, "Activo"}}));
@@ -83,7 +83,7 @@ TEST_F(LiquorScreenTest, AFullyHandedOutDepositOnlyInforms) {
     const std::string sid = std::to_string(id);
     EXPECT_EQ(shown(), (Rows{{sid, "Ana ", "Ron", "3", "1", "2", NOW, "Activo"}}));
 
-    click("btn_despachar");
+    click(screen_.get(), "btn_despachar");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Aviso", "Seleccione una cuenta de consumo"}));
     EXPECT_EQ(screen_->dispatch_dialog(), nullptr);
@@ -155,8 +155,7 @@ TEST_F(LiquorScreenTest, ANewDepositNeedsClientProductAndAQuantityAboveZero) {
     build();
     DepositDialog* d = open_deposit();
     ASSERT_NE(d, nullptr);
-    QPushButton* confirm = child<QPushButton>(d, "btn_confirmar_deposito");
-    QLineEdit* cantidad = child<QLineEdit>(d, "entry_cantidad");
+    QLineEdit* cantidad = find<QLineEdit>(d, "entry_cantidad");
     const QString refusal = "Asegúrese de seleccionar cliente/producto y cantidad válida";
 
     struct Case {
@@ -171,12 +170,12 @@ TEST_F(LiquorScreenTest, ANewDepositNeedsClientProductAndAQuantityAboveZero) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cantidad) + (c.with_client ? " client" : "") +
                      (c.with_product ? " product" : ""));
-        click(child<QPushButton>(d, "btn_limpiar"));
+        click(d, "btn_limpiar");
         if (c.with_client) pick(d->client_combo(), QString::number(ana) + " - ");
         if (c.with_product) pick(d->product_combo(), QString::number(ron) + " - ");
-        retype(cantidad, c.cantidad);
+        retype(d, "entry_cantidad", c.cantidad);
         dialogs_->clear_calls();
-        click(confirm);
+        click(d, "btn_confirmar_deposito");
         EXPECT_EQ(dialogs_->calls(),
                   (std::vector<DialogCall>{{DialogKind::error, "Error", refusal}}));
         EXPECT_EQ(screen_->deposit_dialog(), d);
@@ -186,20 +185,20 @@ TEST_F(LiquorScreenTest, ANewDepositNeedsClientProductAndAQuantityAboveZero) {
     // "LIMPIAR" puts every field back.
     pick(d->client_combo(), QString::number(ana) + " - ");
     pick(d->product_combo(), QString::number(ron) + " - ");
-    retype(child<QLineEdit>(d, "entry_notas"), "solo hielo");
-    click(child<QPushButton>(d, "btn_limpiar"));
+    retype(d, "entry_notas", "solo hielo");
+    click(d, "btn_limpiar");
     EXPECT_EQ(d->client_combo()->currentIndex(), -1);
     EXPECT_EQ(d->product_combo()->currentIndex(), -1);
     EXPECT_EQ(cantidad->text(), "1");
-    EXPECT_TRUE(child<QLineEdit>(d, "entry_notas")->text().isEmpty());
+    EXPECT_TRUE(find<QLineEdit>(d, "entry_notas")->text().isEmpty());
     EXPECT_EQ(d->purchases()->rowCount(), 0);
 
     // A fraction typed by hand, with notes.
     pick(d->client_combo(), QString::number(ana) + " - ");
     pick(d->product_combo(), QString::number(ron) + " - ");
-    retype(cantidad, "1.5");
-    retype(child<QLineEdit>(d, "entry_notas"), "Botella en barra");
-    click(confirm);
+    retype(d, "entry_cantidad", "1.5");
+    retype(d, "entry_notas", "Botella en barra");
+    click(d, "btn_confirmar_deposito");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Depósito registrado"}));
     EXPECT_EQ(shown().size(), 1u);
     EXPECT_EQ(server().scalar("SELECT cantidad_total FROM licoreria_deposito").to_string(),
@@ -220,7 +219,7 @@ TEST_F(LiquorScreenTest, ADoubleClickedPurchaseChoosesItsOwnProduct) {
     pick(d->client_combo(), QString::number(ana) + " - ");
     double_click_purchase(d, 0);
     EXPECT_EQ(d->product_combo()->currentText(), QString::number(ron) + " - Ron Añejo (Botella)");
-    EXPECT_EQ(child<QLineEdit>(d, "entry_cantidad")->text(), "6");
+    EXPECT_EQ(find<QLineEdit>(d, "entry_cantidad")->text(), "6");
 
     // A client without purchases leaves the list empty.
     pick(d->client_combo(), "1 - ");
@@ -247,7 +246,7 @@ TEST_F(LiquorScreenTest, SearchMatchesFirstNameProductAndDocumentAndClears) {
     const auto a2 = deposit(ana, vodka, "2");
     const auto j1 = deposit(jose, ron, "3");
     build();
-    QLineEdit* search = child<QLineEdit>(screen_.get(), "entry_buscar_deposito");
+    QLineEdit* search = find<QLineEdit>(screen_.get(), "entry_buscar_deposito");
     EXPECT_EQ(search->placeholderText(), "Buscar cliente o botella...");
     const auto ids = [this] {
         std::vector<std::int64_t> out;
@@ -260,10 +259,10 @@ TEST_F(LiquorScreenTest, SearchMatchesFirstNameProductAndDocumentAndClears) {
         {"12345", {a1, a2}}, {"777", {j1}}, {"jos", {j1}}, {"vod", {a2}}, {"nadie", {}},
     };
     for (const auto& [typed, expected] : cases) {
-        retype(search, typed);
+        retype(screen_.get(), "entry_buscar_deposito", typed);
         EXPECT_EQ(ids(), expected) << typed;
     }
-    click("btn_limpiar_busqueda");
+    click(screen_.get(), "btn_limpiar_busqueda");
     EXPECT_TRUE(search->text().isEmpty());
     EXPECT_EQ(ids(), (std::vector<std::int64_t>{a1, a2, j1}));
 }

@@ -67,7 +67,7 @@ TEST_F(TerminalTest, AnUnknownCodeGoesToTheSearch) {
 
     scan("770");  // the start of two codes, the code of none
     EXPECT_TRUE(term().carrito().empty());
-    EXPECT_EQ(text("entry_search"), "770");
+    EXPECT_EQ(text_of(terminal_.get(), "entry_search"), "770");
     EXPECT_EQ(term().scanner_entry()->text(), "");
     const auto shown = toasts();
     EXPECT_NE(std::find(shown.begin(), shown.end(), "Código '770' no encontrado. Buscando..."),
@@ -76,7 +76,7 @@ TEST_F(TerminalTest, AnUnknownCodeGoesToTheSearch) {
     EXPECT_TRUE(parked_copies(user_id()).empty());
 
     scan("   ");  // blanks only: nothing at all
-    EXPECT_EQ(text("entry_search"), "770");
+    EXPECT_EQ(text_of(terminal_.get(), "entry_search"), "770");
 }
 
 TEST_F(TerminalTest, SearchAndCategoryFilterTheCards) {
@@ -129,7 +129,7 @@ TEST_F(TerminalTest, ClickingACardAddsIt) {
     emit grid->product_activated(grid->shown(0));
     ASSERT_EQ(term().carrito().size(), 1u);
     EXPECT_EQ(term().carrito()[0].cantidad, Quantity::from_thousandths(2000));
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 4.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 4.00");
 }
 
 // --- weighing -----------------------------------------------------------------------
@@ -216,7 +216,7 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
             EXPECT_DOUBLE_EQ(term().carrito()[0].cantidad.to_double(), c.line_after);
         }
     }
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 20.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 20.00");
     EXPECT_EQ(child<QFrame>("cart_line_0")->findChild<QLabel*>("lbl_line_cantidad")->text(),
               "5 Kilogramo");
 
@@ -236,7 +236,7 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
     EXPECT_EQ(pesaje(), nullptr);
     ASSERT_EQ(term().carrito().size(), 2u);
     EXPECT_EQ(term().carrito()[1].unidad, "Libra");
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 24.50");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 24.50");
 }
 
 TEST_F(TerminalTest, TheWeighingRateIsChosenWhenItOpens) {
@@ -282,7 +282,7 @@ TEST_F(TerminalTest, TheBolivarTotalFollowsThePreferenceAndTheLiveRates) {
         open_terminal(live);
         term().carrito().clear();
         scan("A1");
-        EXPECT_EQ(text("lbl_total_bs"), c.expected);
+        EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), c.expected);
         const SaleRate rate = term().current_rate();
         EXPECT_EQ("TOTAL Bs (" + rate.name + ")",
                   c.expected.left(c.expected.indexOf(')') + 1).toStdString());
@@ -362,7 +362,7 @@ TEST_F(TerminalTest, AClosedRegisterWarnsAndDisablesFinalizar) {
         EXPECT_EQ(warning->isVisibleTo(&term()), !c.open);
         EXPECT_EQ(warning->text(), "⚠ CAJA CERRADA. Abra caja antes de vender.");
         EXPECT_EQ(child<QPushButton>("btn_finalizar")->isEnabled(), c.open);
-        EXPECT_EQ(text("btn_finalizar"), " FINALIZAR (F5)");
+        EXPECT_EQ(text_of(terminal_.get(), "btn_finalizar"), " FINALIZAR (F5)");
         EXPECT_EQ(term().sesion_caja().has_value(), c.open);
     }
 }
@@ -439,11 +439,11 @@ TEST_F(TerminalTest, RendersTheTerminalAndTheWeighingWindow) {
     scan("750300");
     scan("750400");
     term().set_client_from_modal({"2", "Distribuidora El Sol"});
-    auto* mesa = control<QComboBox>("combo_mesa");
+    auto* mesa = find<QComboBox>(terminal_.get(), "combo_mesa");
     ASSERT_NE(mesa, nullptr);
     mesa->setCurrentIndex(1);
     emit mesa->activated(1);
-    ASSERT_EQ(text("combo_mesa"), "Mesa 4");
+    ASSERT_EQ(text_of(terminal_.get(), "combo_mesa"), "Mesa 4");
     term().nueva_venta();
     term().cambiar_venta(0);
     for (auto* t : term().window()->findChildren<ToastNotification*>()) t->close();
@@ -469,9 +469,10 @@ TEST_F(TerminalTest, RendersTheTerminalAndTheWeighingWindow) {
          {Tab{0, Theme::PRIMARY, Theme::BG_SECONDARY, Theme::BG_SECONDARY, true},
           Tab{1, Theme::BG_ACCENT, Theme::TEXT_SECONDARY, Theme::TEXT_MUTED, false}}) {
         SCOPED_TRACE(t.index);
-        QWidget* box = control(QStringLiteral("tab_box_%1").arg(t.index));
-        auto* name = control<QPushButton>(QStringLiteral("tab_%1").arg(t.index));
-        auto* close = control<QPushButton>(QStringLiteral("tab_close_%1").arg(t.index));
+        QWidget* box = find(terminal_.get(), QStringLiteral("tab_box_%1").arg(t.index));
+        auto* name = find<QPushButton>(terminal_.get(), QStringLiteral("tab_%1").arg(t.index));
+        auto* close =
+            find<QPushButton>(terminal_.get(), QStringLiteral("tab_close_%1").arg(t.index));
         ASSERT_TRUE(box && name && close);
         const QImage face = box->grab().toImage();
         EXPECT_TRUE(colour_is(face.pixelColor(face.width() / 2, 3), t.fill));

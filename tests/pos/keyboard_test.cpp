@@ -126,7 +126,7 @@ TEST_F(KeyboardTest, AClickInTheCartColumnLeavesTheNextScanToTheScanner) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.control);
-        auto* w = control<QWidget>(c.control);
+        auto* w = find<QWidget>(terminal_.get(), c.control);
         ASSERT_NE(w, nullptr);
         if (c.key == Qt::Key_unknown) {
             if (w == child("btn_finalizar")) dialogs_->answer_yes_no(false);
@@ -178,7 +178,7 @@ TEST_F(KeyboardTest, ThePickerWorksFromTheKeyboardAlone) {
     add_client("Bruno Díaz", 100);
     open_terminal();
     activate();
-    QTest::mouseClick(control<QPushButton>("btn_credito"), Qt::LeftButton);
+    click(terminal_.get(), "btn_credito");
     CreditSaleDialog* picker = open_modal();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
@@ -196,13 +196,14 @@ TEST_F(KeyboardTest, ThePickerWorksFromTheKeyboardAlone) {
     QTest::keyClick(focused(), Qt::Key_Return);
     EXPECT_TRUE(QTest::qWaitFor([&] { return open_modal() == nullptr; }, 1000));
     QTest::qWait(10);  // the closed picker is gone
-    EXPECT_TRUE(text("btn_cliente").endsWith(" - " + chosen)) << text("btn_cliente").toStdString();
+    EXPECT_TRUE(text_of(terminal_.get(), "btn_cliente").endsWith(" - " + chosen))
+        << text_of(terminal_.get(), "btn_cliente").toStdString();
     EXPECT_EQ(rows.front().row(), 1)
         << "Down from the search selects the first row, Down again the second";
 
     // Escape closes the picker and changes nothing.
     const std::string before = term().current_tab().cliente;
-    QTest::mouseClick(control<QPushButton>("btn_buscar_cliente"), Qt::LeftButton);
+    click(terminal_.get(), "btn_buscar_cliente");
     picker = open_modal();
     ASSERT_NE(picker, nullptr);
     ASSERT_TRUE(QTest::qWaitForWindowActive(picker));
@@ -234,8 +235,8 @@ TEST_F(KeyboardTest, AScanIntoThePickersListShowsInItsSearch) {
 TEST_F(KeyboardTest, ARegisterOpenedElsewhereEnablesTheCheckout) {
     open_terminal();
     activate();
-    auto* finalizar = control<QPushButton>("btn_finalizar");
-    auto* warning = control<QLabel>("lbl_caja_cerrada");
+    auto* finalizar = find<QPushButton>(terminal_.get(), "btn_finalizar");
+    auto* warning = find<QLabel>(terminal_.get(), "lbl_caja_cerrada");
     ASSERT_FALSE(finalizar->isEnabled());
     ASSERT_TRUE(warning->isVisibleTo(terminal_.get()));
 

@@ -23,7 +23,7 @@ class StoreTrafficTest : public TerminalTest {
         TerminalTest::TearDown();
     }
 
-    QLineEdit* search() { return control<QLineEdit>("entry_search"); }
+    QLineEdit* search() { return find<QLineEdit>(terminal_.get(), "entry_search"); }
 
     // Another till on the same server, with a manager and pool of its own.
     DatabaseManager& other_till() {
@@ -243,7 +243,7 @@ TEST_F(StoreTrafficTest, AProductMovedIntoTheChosenCategoryOnAnotherTillIsShown)
     type_search("a");
 
     rename_on_other_till("M1", "M1", "Malta", bebidas);
-    auto* combo = control<QComboBox>("combo_categoria");
+    auto* combo = find<QComboBox>(terminal_.get(), "combo_categoria");
     combo->setFocus();
     for (int i = 0; i < combo->count() && combo->currentText() != "Bebidas"; ++i)
         QTest::keyClick(combo, Qt::Key_Down);

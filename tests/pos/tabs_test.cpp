@@ -14,11 +14,11 @@ TEST_F(TerminalTest, OpensWithOneEmptyTabWithoutCloseButton) {
     open_terminal();
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(term().current_index(), 0);
-    EXPECT_EQ(text("tab_0"), "Venta #1");
+    EXPECT_EQ(text_of(terminal_.get(), "tab_0"), "Venta #1");
     EXPECT_EQ(child<QPushButton>("tab_close_0"), nullptr);
-    EXPECT_EQ(text("lbl_cart_title"), "Carrito de Compras #1");
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 0.00");
-    EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs: 0,00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_cart_title"), "Carrito de Compras #1");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 0.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), "TOTAL Bs: 0,00");
     EXPECT_NE(child("empty_state"), nullptr);
     // The placeholder's sentence breaks inside the cart column.
     auto* subtitle = child<QLabel>("empty_subtitle");
@@ -44,7 +44,7 @@ TEST_F(TerminalTest, EightTabsAtMostAndNewIdsAreLargestPlusOne) {
     for (int i = 0; i < 7; ++i) child<QPushButton>("btn_nueva_venta")->click();
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1, 2, 3, 4, 5, 6, 7, 8}));
     EXPECT_EQ(term().current_index(), 7);
-    EXPECT_EQ(text("lbl_cart_title"), "Carrito de Compras #8");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_cart_title"), "Carrito de Compras #8");
 
     dialogs_->clear_calls();
     term().nueva_venta();
@@ -68,7 +68,8 @@ TEST_F(TerminalTest, EightTabsAtMostAndNewIdsAreLargestPlusOne) {
         EXPECT_EQ(term().ventas_activas().size(), 7u);
         term().nueva_venta();
         EXPECT_EQ(tab_ids(), c.after_new);
-        EXPECT_EQ(text("tab_7"), QStringLiteral("Venta #%1").arg(c.after_new.back()));
+        EXPECT_EQ(text_of(terminal_.get(), "tab_7"),
+                  QStringLiteral("Venta #%1").arg(c.after_new.back()));
     }
 }
 
@@ -97,7 +98,7 @@ TEST_F(TerminalTest, ClosingTabsPicksTheCurrentTabByIndex) {
         QTest::qWait(0);
         EXPECT_EQ(term().ventas_activas().size(), static_cast<std::size_t>(c.tabs - 1));
         EXPECT_EQ(term().current_tab().id, c.current_id_after);
-        EXPECT_EQ(text("lbl_cart_title"),
+        EXPECT_EQ(text_of(terminal_.get(), "lbl_cart_title"),
                   QStringLiteral("Carrito de Compras #%1").arg(c.current_id_after));
     }
 }
@@ -143,13 +144,13 @@ TEST_F(TerminalTest, TabNamesShowTheClientCutAtTwelve) {
         } else {
             term().set_client_from_modal(c.row);
         }
-        EXPECT_EQ(text("tab_0"), c.expected);
+        EXPECT_EQ(text_of(terminal_.get(), "tab_0"), c.expected);
     }
     // "Sin Clientes" counts as no client.
     term().set_client_from_modal({"x", "y"});
     term().current_tab().cliente = "Sin Clientes";
     term().render_tabs();
-    EXPECT_EQ(text("tab_0"), "Venta #1");
+    EXPECT_EQ(text_of(terminal_.get(), "tab_0"), "Venta #1");
 }
 
 // --- cart ---------------------------------------------------------------------
@@ -204,11 +205,11 @@ TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
         EXPECT_EQ(child<QFrame>(QStringLiteral("cart_line_%1").arg(c.subtotals.size())), nullptr);
         EXPECT_EQ(child<QFrame>("cart_line_0")->findChild<QLabel*>("lbl_line_cantidad")->text(),
                   c.cantidad_0);
-        EXPECT_EQ(text("lbl_total_usd"), c.total);
+        EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), c.total);
         EXPECT_EQ(child("empty_state"), nullptr);
     }
     // The bolivar total is the rounded dollar total times the rate.
-    EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs (BCV): 125,000.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), "TOTAL Bs (BCV): 125,000.00");
 }
 
 // Parked copies written by other tills or older versions: numbers as JSON
@@ -255,7 +256,7 @@ TEST_F(TerminalTest, ParkedLinesAreReadAsWrittenAndSavedBackAsNumbers) {
         ASSERT_NE(line, nullptr);
         EXPECT_EQ(line->findChild<QLabel*>("lbl_line_subtotal")->text(), c.subtotal);
         EXPECT_EQ(line->findChild<QLabel*>("lbl_line_cantidad")->text(), c.cantidad_shown);
-        EXPECT_EQ(text("lbl_total_usd"), "TOTAL: " + c.subtotal);
+        EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: " + c.subtotal);
 
         // Opening redrew the cart and so saved the tab again.
         const json saved = json::parse(parked_text(1));
@@ -278,7 +279,7 @@ TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
     scan("B1");
     scan("A1");
     ASSERT_EQ(term().carrito().size(), 2u);
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 7.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 7.00");
     ASSERT_EQ(parked_copies(user_id()).size(), 1u);
     EXPECT_EQ(parked_copies(user_id())[0].second.at("carrito").size(), 2u);
 
@@ -286,13 +287,13 @@ TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
     QTest::qWait(0);
     ASSERT_EQ(term().carrito().size(), 1u);
     EXPECT_EQ(term().carrito()[0].nombre, "Azúcar");
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 3.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 3.00");
     EXPECT_EQ(parked_copies(user_id())[0].second.at("carrito").size(), 1u);
 
     child<QPushButton>("btn_vaciar")->click();
     EXPECT_TRUE(term().carrito().empty());
     EXPECT_TRUE(term().current_tab().carrito.empty());  // the tab's own list
-    EXPECT_EQ(text("lbl_total_bs"), "TOTAL Bs: 0,00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), "TOTAL Bs: 0,00");
     EXPECT_TRUE(parked_copies(user_id()).empty());
 }
 
@@ -306,7 +307,7 @@ TEST_F(TerminalTest, AUnitLineStopsAtTheStockItWasReadWith) {
     EXPECT_TRUE(json::parse(parked_text(1)).at("carrito").at(0).at("cantidad").is_number_integer());
     EXPECT_TRUE(dialogs_->saw(DialogKind::warning, "Sin Stock", "No hay más existencias de Café."));
     EXPECT_EQ(dialogs_->calls_of(DialogKind::warning).size(), 1u);
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 10.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 10.00");
 }
 
 // --- parked sales ---------------------------------------------------------------
@@ -353,12 +354,12 @@ TEST_F(TerminalTest, ParkedTabsComeBackForTheSameUserOnly) {
     EXPECT_EQ(term().ventas_activas()[1], before[1]);
     EXPECT_EQ(term().ventas_activas()[2], before[3]);
     EXPECT_EQ(term().ventas_activas()[0].carrito[0].extra.at("nota"), "sin bolsa");
-    EXPECT_EQ(text("combo_metodo"), "Pago Móvil");
-    EXPECT_EQ(text("tab_1"), "Distribuidor..");
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 7.50");
+    EXPECT_EQ(text_of(terminal_.get(), "combo_metodo"), "Pago Móvil");
+    EXPECT_EQ(text_of(terminal_.get(), "tab_1"), "Distribuidor..");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 7.50");
     term().cambiar_venta(1);
-    EXPECT_EQ(text("btn_cliente"), "5 - Distribuidora Sol");
-    EXPECT_EQ(text("combo_metodo"), "Efectivo");
+    EXPECT_EQ(text_of(terminal_.get(), "btn_cliente"), "5 - Distribuidora Sol");
+    EXPECT_EQ(text_of(terminal_.get(), "combo_metodo"), "Efectivo");
 
     // Another user sees none of them.
     ASSERT_TRUE(db().add_user("cajero2", "clave-2", "Luis", "Mora", "l@x.com", "Vendedor").ok);
@@ -395,7 +396,7 @@ TEST_F(TerminalTest, ARestoredMethodNoLongerOfferedShowsTheFirst) {
         const Case& c = cases[index];
         SCOPED_TRACE(c.parked);
         term().cambiar_venta(index);
-        EXPECT_EQ(text("combo_metodo"), c.shown);
+        EXPECT_EQ(text_of(terminal_.get(), "combo_metodo"), c.shown);
         EXPECT_EQ(term().current_tab().metodo_pago, c.shown);
     }
 }
@@ -406,7 +407,7 @@ TEST_F(TerminalTest, UnreadableParkedCopiesRestoreNothingAndAreLogged) {
     ASSERT_TRUE(db().save_temp_cart(user_id(), 2, "{no es json").ok);
     open_terminal();
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
-    EXPECT_EQ(text("tab_0"), "Venta #1");
+    EXPECT_EQ(text_of(terminal_.get(), "tab_0"), "Venta #1");
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "Error cargando ventas recuperadas: "));
 }
 
@@ -436,7 +437,7 @@ TEST_F(TerminalTest, StoreFailuresAreLoggedAndTheCashierGoesOn) {
         const char* logged;
     };
     const std::vector<Case> cases = {
-        {"metodo_pago", [this] { control<QPushButton>("btn_refresh_metodos")->click(); },
+        {"metodo_pago", [this] { click(terminal_.get(), "btn_refresh_metodos"); },
          "Error al refrescar métodos: "},
         {"carrito_temporal",
          [this] {
@@ -457,8 +458,8 @@ TEST_F(TerminalTest, StoreFailuresAreLoggedAndTheCashierGoesOn) {
     // The line is in the cart and the methods read at opening are still offered.
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(term().carrito().size(), 1u);
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 2.00");
-    EXPECT_EQ(control<QComboBox>("combo_metodo")->count(), 4);
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 2.00");
+    EXPECT_EQ(find<QComboBox>(terminal_.get(), "combo_metodo")->count(), 4);
 }
 
 TEST_F(TerminalTest, F12ThenSwitchingTabsKeepsTheCartEmpty) {
@@ -476,7 +477,7 @@ TEST_F(TerminalTest, F12ThenSwitchingTabsKeepsTheCartEmpty) {
     EXPECT_EQ(term().carrito().size(), 1u);
     term().cambiar_venta(0);
     EXPECT_TRUE(term().carrito().empty());
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 0.00");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 0.00");
     const auto copies = parked_copies(user_id());
     ASSERT_EQ(copies.size(), 1u);
     EXPECT_EQ(copies[0].first, 2);

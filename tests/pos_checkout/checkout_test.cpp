@@ -124,7 +124,7 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
     if (cliente)
         term().set_client_from_modal({QString::number(*cliente), QStringLiteral("Ana Pérez")});
     if (c.credito) {
-        control<QPushButton>("btn_credito")->click();
+        click(terminal_.get(), "btn_credito");
         if (CreditSaleDialog* m = open_modal()) m->close();  // the picker came up
         QTest::qWait(0);
     }
@@ -236,7 +236,7 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     }
     if (c.client == Client::chosen)
         term().set_client_from_modal({QString::number(ana), QStringLiteral("Ana María Rodríguez")});
-    if (c.credito) control<QPushButton>("btn_credito")->click();
+    if (c.credito) click(terminal_.get(), "btn_credito");
     EXPECT_EQ(open_modal(), nullptr) << "a chosen client needs no picker";
     add_to_cart("750100", 2);
     add_to_cart("750200");
@@ -311,8 +311,8 @@ TEST_F(CheckoutTest, RegistrationWaitingOnTheServerLeavesTheWindowPainting) {
     QString text_while_held;
     bool enabled_while_held = true;
     QTimer::singleShot(HELD_MS, [&] {
-        text_while_held = text("btn_finalizar");
-        enabled_while_held = control<QPushButton>("btn_finalizar")->isEnabled();
+        text_while_held = text_of(terminal_.get(), "btn_finalizar");
+        enabled_while_held = find<QPushButton>(terminal_.get(), "btn_finalizar")->isEnabled();
         mysql_query(handle, "ROLLBACK");
     });
     clock.start();
@@ -324,8 +324,8 @@ TEST_F(CheckoutTest, RegistrationWaitingOnTheServerLeavesTheWindowPainting) {
     EXPECT_LT(longest_gap, 250) << "the GUI thread was held";
     EXPECT_EQ(text_while_held, " REGISTRANDO VENTA...");
     EXPECT_FALSE(enabled_while_held);
-    EXPECT_EQ(text("btn_finalizar"), " FINALIZAR (F5)");
-    EXPECT_TRUE(control<QPushButton>("btn_finalizar")->isEnabled());
+    EXPECT_EQ(text_of(terminal_.get(), "btn_finalizar"), " FINALIZAR (F5)");
+    EXPECT_TRUE(find<QPushButton>(terminal_.get(), "btn_finalizar")->isEnabled());
     EXPECT_EQ(dialogs_->last().title, "Éxito");
     EXPECT_EQ(count("venta"), 1);
     EXPECT_EQ(server().product_stock(harina_), "9.000");
@@ -385,7 +385,7 @@ TEST_F(CheckoutTest, TheSaleIsChargedTheExactSumRoundedOnce) {
     term().carrito().push_back(cart_line(harina_, "Harina", "3.00", "0.335", "Kilogramo"));
     term().carrito().push_back(cart_line(queso_, "Queso", "3.00", "0.335", "Kilogramo"));
     term().update_cart_ui();
-    EXPECT_EQ(text("lbl_total_usd"), "TOTAL: $ 2.02");
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 2.02");
     dialogs_->answer_yes_no(true);
 
     finalizar();
@@ -414,10 +414,11 @@ TEST_F(CheckoutTest, PickerAssignsTheSelectedClientToTheTab) {
     const std::int64_t ana = add_client("Ana María Rodríguez", 50.0);
     open_register();
     open_terminal();
-    ASSERT_TRUE(control<QWidget>("btn_cliente")->isVisible()) << "the client row shows at opening";
+    ASSERT_TRUE(find<QWidget>(terminal_.get(), "btn_cliente")->isVisible())
+        << "the client row shows at opening";
     add_to_cart("750100");
 
-    control<QPushButton>("btn_buscar_cliente")->click();
+    click(terminal_.get(), "btn_buscar_cliente");
     CreditSaleDialog* modal = open_modal();
     ASSERT_NE(modal, nullptr);
     auto* table = modal->findChild<QTableView*>("tabla_clientes");
@@ -433,13 +434,13 @@ TEST_F(CheckoutTest, PickerAssignsTheSelectedClientToTheTab) {
     const QString text = QString::number(ana) + QStringLiteral(" - Ana María Rodríguez");
     EXPECT_EQ(open_modal(), nullptr);
     EXPECT_EQ(term().current_tab().cliente, text.toStdString());
-    EXPECT_EQ(control<QPushButton>("btn_cliente")->text(), text);
-    EXPECT_EQ(control<QPushButton>("tab_0")->text(), "Ana María Ro..");
+    EXPECT_EQ(find<QPushButton>(terminal_.get(), "btn_cliente")->text(), text);
+    EXPECT_EQ(find<QPushButton>(terminal_.get(), "tab_0")->text(), "Ana María Ro..");
     EXPECT_EQ(nlohmann::json::parse(parked_text(1))["cliente"], text.toStdString());
 
-    control<QPushButton>("btn_limpiar_cliente")->click();
+    click(terminal_.get(), "btn_limpiar_cliente");
     EXPECT_EQ(term().current_tab().cliente, "Seleccionar Cliente...");
-    EXPECT_EQ(control<QPushButton>("tab_0")->text(), "Venta #1");
+    EXPECT_EQ(find<QPushButton>(terminal_.get(), "tab_0")->text(), "Venta #1");
     EXPECT_EQ(nlohmann::json::parse(parked_text(1))["cliente"], "Seleccionar Cliente...");
 }
 
@@ -457,7 +458,7 @@ TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
                                            {"cash, no client", false, "btn_contado", false},
                                            {"credit, client chosen", true, "btn_credito", false}}) {
         SCOPED_TRACE(c.name);
-        control<QPushButton>("btn_contado")->click();
+        click(terminal_.get(), "btn_contado");
         if (c.client)
             term().set_client_from_modal({QString::number(ana), QStringLiteral("Ana")});
         else
@@ -465,9 +466,9 @@ TEST_F(CheckoutTest, CreditWithoutClientOpensThePicker) {
         if (CreditSaleDialog* m = open_modal()) m->close();
         QTest::qWait(0);
 
-        control<QPushButton>(c.segment)->click();
+        click(terminal_.get(), c.segment);
         EXPECT_EQ(open_modal() != nullptr, c.picker);
-        EXPECT_TRUE(control<QPushButton>(c.segment)->isChecked());
+        EXPECT_TRUE(find<QPushButton>(terminal_.get(), c.segment)->isChecked());
         EXPECT_EQ(term().current_tab().tipo_pago,
                   std::string(c.segment) == "btn_credito" ? "Crédito" : "Contado");
         if (CreditSaleDialog* m = open_modal()) m->close();

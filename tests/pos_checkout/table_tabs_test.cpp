@@ -22,14 +22,14 @@ class TableTabTest : public TerminalTest {
 
     // The cashier picks an entry of the table selector.
     void choose_table(const QString& text) {
-        QComboBox* combo = control<QComboBox>("combo_mesa");
+        QComboBox* combo = find<QComboBox>(terminal_.get(), "combo_mesa");
         ASSERT_NE(combo, nullptr);
         const int index = combo->findText(text);
         ASSERT_GE(index, 0) << text.toStdString();
         combo->setCurrentIndex(index);
         emit combo->activated(index);
     }
-    QString selector() { return control<QComboBox>("combo_mesa")->currentText(); }
+    QString selector() { return find<QComboBox>(terminal_.get(), "combo_mesa")->currentText(); }
 
     // An order for a table with (product, quantity, price) lines, as the floor makes it.
     std::int64_t order_with(std::int64_t mesa,
@@ -64,7 +64,7 @@ class TableTabTest : public TerminalTest {
 
 TEST_F(TableTabTest, SelectorListsTheTablesOnlyWhenThereAreAny) {
     open_terminal();
-    QComboBox* combo = control<QComboBox>("combo_mesa");
+    QComboBox* combo = find<QComboBox>(terminal_.get(), "combo_mesa");
     ASSERT_NE(combo, nullptr);
     QStringList items;
     for (int i = 0; i < combo->count(); ++i) items << combo->itemText(i);
@@ -134,7 +134,7 @@ TEST_F(TableTabTest, OccupiedTableAsksBeforeLoadingItsOrder) {
     EXPECT_EQ(cart[0].max_stock, Quantity::from_thousandths(9999000));
     EXPECT_EQ(cart[1].precio, Money::from_cents(175))
         << "the order line's price, not the product's";
-    EXPECT_EQ(control<QLabel>("lbl_total_usd")->text(), "TOTAL: $ 8.75");
+    EXPECT_EQ(find<QLabel>(terminal_.get(), "lbl_total_usd")->text(), "TOTAL: $ 8.75");
     const auto saved = nlohmann::json::parse(parked_text(1));
     EXPECT_EQ(saved["orden_id"], orden);
     EXPECT_EQ(saved["carrito"].size(), 2u);
@@ -154,7 +154,7 @@ TEST_F(TableTabTest, CartChangesAreWrittenBackButAnEmptiedCartIsNot) {
     choose_table("Mesa 1");
     ASSERT_EQ(term().carrito().size(), 2u);
 
-    control<QPushButton>("btn_quitar_0")->click();
+    click(terminal_.get(), "btn_quitar_0");
     using Lines = std::vector<std::pair<std::int64_t, std::string>>;
     EXPECT_EQ(order_lines(orden), (Lines{{jugo_, "1.000"}}));
     EXPECT_EQ(server()
@@ -165,7 +165,7 @@ TEST_F(TableTabTest, CartChangesAreWrittenBackButAnEmptiedCartIsNot) {
     add_to_cart("880200");
     EXPECT_EQ(order_lines(orden), (Lines{{jugo_, "2.000"}}));
 
-    control<QPushButton>("btn_vaciar")->click();
+    click(terminal_.get(), "btn_vaciar");
     EXPECT_TRUE(term().carrito().empty());
     EXPECT_EQ(order_lines(orden), (Lines{{jugo_, "2.000"}})) << "the order keeps its last lines";
 }

@@ -32,10 +32,12 @@ inline bool image_has_colour(const QImage& image, const QColor& colour, int tole
     return false;
 }
 
+// An invalid `actual` (a probe that found nothing drawn) never matches.
 inline ::testing::AssertionResult colour_is(const QColor& actual, const char* expected) {
-    if (near(actual, hex(expected))) return ::testing::AssertionSuccess();
+    if (actual.isValid() && near(actual, hex(expected))) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure()
-           << "colour " << actual.name().toStdString() << ", wanted " << expected;
+           << (actual.isValid() ? "colour " + actual.name().toStdString() : "nothing drawn")
+           << ", wanted " << expected;
 }
 
 }  // namespace pos::test

@@ -2,7 +2,8 @@
 
 // A screen on a fresh test database: one DatabaseManager as the program holds
 // it, the administrator logged in, scripted boxes, and temporary folders for
-// the data folder and the desktop (tickets land there).
+// the data folder and the desktop (tickets land there). A fixture asks for
+// more of the program's start through ScreenOptions.
 
 #include <cstdint>
 #include <cstdlib>
@@ -11,7 +12,7 @@
 #include <string>
 
 #include <gtest/gtest.h>
-#include <QCoreApplication>
+#include <QApplication>
 #include <QTest>
 
 #include "core/auth.h"
@@ -21,11 +22,22 @@
 #include "qt_support/scripted_dialogs.h"
 #include "support/test_database.h"
 #include "ui/background_wait.h"
+#include "ui/theme.h"
 
 namespace pos::test {
 
+struct ScreenOptions {
+    // The program's fonts and its base and table style sheets, as it sets
+    // them at start: screens drawn and measured as a shop sees them.
+    bool shop_look = false;
+    // The printing service logs into log_ (a ticket's outcome line).
+    bool print_log = false;
+};
+
 class ScreenTest : public ::testing::Test {
   protected:
+    explicit ScreenTest(ScreenOptions options = {}) : options_(options) {}
+
     void SetUp() override {
         home_ = std::filesystem::temp_directory_path() /
                 ("velmora-screen-" + unique_suffix() + "-" +
@@ -41,12 +53,18 @@ class ScreenTest : public ::testing::Test {
         const Result r =
             auth_->authenticate(TestDatabase::admin_login(), TestDatabase::admin_password());
         ASSERT_TRUE(r.ok) << r.message;
+        if (options_.shop_look) {
+            Theme::register_fonts();
+            Theme::apply_table_style(*qApp);
+        }
+        if (options_.print_log) PrintService::set_logger(log_.logger());
     }
 
     void TearDown() override {
         QTest::qWait(0);  // deferred deletions of closed windows
         PrintService::wait_idle();
         wait_for_running_work();
+        if (options_.print_log) PrintService::set_logger(nullptr);
         manager_.reset();
         db_.reset();
         std::error_code ec;
@@ -105,6 +123,7 @@ class ScreenTest : public ::testing::Test {
         ASSERT_TRUE(r.ok) << r.message;
     }
 
+    ScreenOptions options_;
     std::filesystem::path home_;
     std::unique_ptr<TestDatabase> db_;
     LogCapture log_;

@@ -26,23 +26,21 @@
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/ui_components.h"
 
 namespace pos::test {
 
 class TerminalTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        PrintService::set_logger(log_.logger());  // the ticket's outcome line
-    }
+    TerminalTest() : ScreenTest({.print_log = true}) {}
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
             if (qobject_cast<CreditSaleDialog*>(w)) w->close();
         terminal_.reset();
         ScreenTest::TearDown();
-        PrintService::set_logger(nullptr);
     }
 
     // Builds and shows the terminal (a terminal already open is closed
@@ -70,21 +68,6 @@ class TerminalTest : public ScreenTest {
     template <class T = QWidget>
     T* child(const QString& name) const {
         return terminal_->findChild<T*>(name);
-    }
-    // A control the test needs: its absence is a failure.
-    template <class T = QWidget>
-    T* control(const QString& name) const {
-        T* w = child<T>(name);
-        EXPECT_NE(w, nullptr) << "no control named " << name.toStdString();
-        return w;
-    }
-    QString text(const QString& name) const {
-        if (auto* l = child<QLabel>(name)) return l->text();
-        if (auto* b = child<QPushButton>(name)) return b->text();
-        if (auto* e = child<QLineEdit>(name)) return e->text();
-        if (auto* c = child<QComboBox>(name)) return c->currentText();
-        ADD_FAILURE() << "no control " << name.toStdString();
-        return {};
     }
 
     void settle_grid() {
@@ -127,9 +110,8 @@ class TerminalTest : public ScreenTest {
     // Parks a tab record for the logged-in user as another till (or an
     // older version of this one) wrote it.
     void park(std::int64_t tab_id, const nlohmann::json& record) {
-        server().exec(
-            "INSERT INTO carrito_temporal (usuario_id, tab_id, carrito_data) VALUES (?, ?, ?)",
-            {user_id(), Value(static_cast<long long>(tab_id)), record.dump()});
+        seed_row(server(), "carrito_temporal",
+                 {{"usuario_id", user_id()}, {"tab_id", tab_id}, {"carrito_data", record.dump()}});
     }
 
     void scan(const QString& code) {
@@ -200,13 +182,7 @@ class TerminalTest : public ScreenTest {
         return server().scalar("SELECT COUNT(*) FROM " + table).to_int();
     }
 
-    // "FINALIZAR (F5)" clicked; it must be enabled.
-    void finalizar() {
-        QPushButton* b = control<QPushButton>("btn_finalizar");
-        ASSERT_NE(b, nullptr);
-        ASSERT_TRUE(b->isEnabled());
-        b->click();
-    }
+    void finalizar() { click(terminal_.get(), "btn_finalizar"); }
 
     std::int64_t add_client(const std::string& nombre, double limite) {
         const Result r = db().add_client(nombre, "V-" + std::to_string(count("cliente") + 100),

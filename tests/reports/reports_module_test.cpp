@@ -309,7 +309,7 @@ TEST_F(ReportsTest, ExportPdfWritesEverySaleOrSaysThereAreNone) {
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Sin Datos", "No hay ventas para exportar."}));
     QTest::qWait(50);
-    EXPECT_TRUE(files_in(PrintService::REPORTS_DIR).empty());
+    EXPECT_TRUE(files_in(documents(PrintService::REPORTS_DIR)).empty());
 
     const std::string a = sell(on(1, 5, 9), "3.00", "10");
     const std::string b = sell(on(3, 3, 9), "1.50", "20", "Crédito");
@@ -318,7 +318,7 @@ TEST_F(ReportsTest, ExportPdfWritesEverySaleOrSaysThereAreNone) {
     ASSERT_TRUE(wait_for_boxes(1));
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
                                             "Reporte PDF generado en 'Reportes_Exportados'"}));
-    const auto pdfs = files_in(PrintService::REPORTS_DIR);
+    const auto pdfs = files_in(documents(PrintService::REPORTS_DIR));
     ASSERT_EQ(pdfs.size(), 1u);
     const std::string text = read_pdf(pdfs[0]).joined();
     EXPECT_NE(text.find(a), std::string::npos);

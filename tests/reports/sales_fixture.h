@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include "core/documents/printer.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 
 // Failure messages show texts, not their bytes.
@@ -66,25 +67,6 @@ class SalesScreenTest : public ScreenTest {
 
     std::filesystem::path documents(const char* folder) const {
         return home_ / "Desktop" / "Sistema_POS_Data" / folder;
-    }
-    // The files written into a document folder.
-    std::vector<std::filesystem::path> files_in(const char* folder) const {
-        std::vector<std::filesystem::path> out;
-        if (!std::filesystem::exists(documents(folder))) return out;
-        for (const auto& e : std::filesystem::directory_iterator(documents(folder)))
-            out.push_back(e.path());
-        return out;
-    }
-
-    static void click(QWidget* root, const char* button) {
-        auto* b = root->findChild<QPushButton*>(QLatin1String(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-    static QString text_of(QWidget* root, const QString& label) {
-        auto* l = root->findChild<QLabel*>(label);
-        EXPECT_NE(l, nullptr) << label.toStdString();
-        return l ? l->text() : QString();
     }
     // The shown top-level window of this title.
     static QWidget* window_titled(const QString& title) {

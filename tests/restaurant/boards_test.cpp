@@ -51,18 +51,18 @@ TEST_F(BoardsTest, TheKitchenShowsUnfinishedOrdersOldestFirstThreeToARow) {
     show_tab("Cocina (Pedidos en curso)");
 
     OrderBoard* board = screen().kitchen();
-    EXPECT_EQ(label(board, "lbl_titulo_board"), "Monitor de Cocina");
+    EXPECT_EQ(text_of(board, "lbl_titulo_board"), "Monitor de Cocina");
     ASSERT_EQ(board->shown_count(), 4);
     for (auto id : {listo, entregado}) EXPECT_EQ(order_card(id), nullptr);
     QWidget* first = order_card(kitchen[0]);
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(label(first, "lbl_orden_header"), QStringLiteral("ORDEN #%1").arg(kitchen[0]));
-    EXPECT_EQ(label(first, "lbl_orden_mesa"), "MESA 1");
-    EXPECT_EQ(label(first, "lbl_orden_ubicacion"), "Salón");
-    EXPECT_EQ(label(first, "lbl_orden_mesero"),
+    EXPECT_EQ(text_of(first, "lbl_orden_header"), QStringLiteral("ORDEN #%1").arg(kitchen[0]));
+    EXPECT_EQ(text_of(first, "lbl_orden_mesa"), "MESA 1");
+    EXPECT_EQ(text_of(first, "lbl_orden_ubicacion"), "Salón");
+    EXPECT_EQ(text_of(first, "lbl_orden_mesero"),
               QStringLiteral("Mesero: ") + QString::fromStdString(auth().current_user()->nombre));
-    EXPECT_EQ(label(first, "lbl_orden_lineas"), "• 2x Pollo Asado\n• 0.75x Queso Blanco");
-    EXPECT_EQ(label(first, "lbl_orden_espera"), "Espera: 0 min");
+    EXPECT_EQ(text_of(first, "lbl_orden_lineas"), "• 2x Pollo Asado\n• 0.75x Queso Blanco");
+    EXPECT_EQ(text_of(first, "lbl_orden_espera"), "Espera: 0 min");
     EXPECT_EQ(button(QStringLiteral("btn_listo_%1").arg(kitchen[0]))->text(), "LISTO PARA SERVIR");
     EXPECT_FALSE(order_card(kitchen[1])->findChild<QLabel*>("lbl_orden_lineas")->isVisible());
 
@@ -74,7 +74,7 @@ TEST_F(BoardsTest, TheKitchenShowsUnfinishedOrdersOldestFirstThreeToARow) {
     EXPECT_GT(pos_in(board, kitchen[3]).y(), pos_in(board, kitchen[0]).y());
 
     show_tab("Entregas (Listos)");
-    EXPECT_EQ(label(screen().deliveries(), "lbl_titulo_board"), "Pedidos Listos para Servir");
+    EXPECT_EQ(text_of(screen().deliveries(), "lbl_titulo_board"), "Pedidos Listos para Servir");
     EXPECT_EQ(screen().deliveries()->shown_count(), 1);
     EXPECT_EQ(button(QStringLiteral("btn_entregado_%1").arg(listo))->text(),
               "MARCAR COMO ENTREGADO");
@@ -111,7 +111,7 @@ TEST_F(BoardsTest, ReadyThenServedMovesTheOrderAcrossTheBoards) {
     const auto other = order_with(mesa("8"));
     build();
     show_tab("Cocina (Pedidos en curso)");
-    click(button(QStringLiteral("btn_listo_%1").arg(orden)));
+    click(screen_.get(), QStringLiteral("btn_listo_%1").arg(orden));
     EXPECT_EQ(orden_estado(orden), "listo");
     EXPECT_EQ(screen().kitchen()->shown_count(), 1) << "the ready order is still in the kitchen";
     EXPECT_EQ(order_card(orden), nullptr);
@@ -120,7 +120,7 @@ TEST_F(BoardsTest, ReadyThenServedMovesTheOrderAcrossTheBoards) {
 
     show_tab("Entregas (Listos)");
     ASSERT_EQ(screen().deliveries()->shown_count(), 1);
-    click(button(QStringLiteral("btn_entregado_%1").arg(orden)));
+    click(screen_.get(), QStringLiteral("btn_entregado_%1").arg(orden));
     EXPECT_EQ(orden_estado(orden), "entregado");
     EXPECT_EQ(screen().deliveries()->shown_count(), 0);
     EXPECT_TRUE(screen().deliveries()->findChild<QWidget*>("estado_sin_pedidos")->isVisible());
@@ -152,12 +152,12 @@ TEST_F(BoardsTest, ReadyAfterServedFromAnotherTillIsToldAndMovesNothingBack) {
             if (tabs->tabText(i) == QLatin1String(tab)) tabs->setCurrentIndex(i);
         const QString name = tab[0] == 'C' ? QStringLiteral("btn_listo_%1").arg(orden)
                                            : QStringLiteral("btn_entregado_%1").arg(orden);
-        click(other.findChild<QPushButton*>(name));
+        click(&other, name);
     }
     ASSERT_EQ(orden_estado(orden), "entregado");
     EXPECT_TRUE(dialogs_->calls().empty());
 
-    click(button(QStringLiteral("btn_listo_%1").arg(orden)));
+    click(screen_.get(), QStringLiteral("btn_listo_%1").arg(orden));
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{
                   {DialogKind::error, "Error",

@@ -63,7 +63,7 @@ TEST_F(FloorTest, CardsShowEachStateFiveToARow) {
         auto* badge = w->findChild<QLabel*>("lbl_estado_mesa");
         EXPECT_EQ(badge->text(), c.badge);
         EXPECT_EQ(role_of(badge), Theme::role_name(c.badge_role));
-        EXPECT_EQ(label(w, "lbl_numero_mesa"), QString::number(i + 1));
+        EXPECT_EQ(text_of(w, "lbl_numero_mesa"), QString::number(i + 1));
         auto* b = button(QStringLiteral("btn_mesa_%1").arg(ids[i]));
         EXPECT_EQ(b->text(), c.button);
         EXPECT_EQ(role_of(b), Theme::role_name(c.button_role));
@@ -114,14 +114,14 @@ TEST_F(FloorTest, TakingAnOrderAsksOpensItsWindowAndOccupiesTheTable) {
     ASSERT_NE(w, nullptr);
     const std::int64_t orden = w->orden_id();
     EXPECT_EQ(w->windowTitle(), QStringLiteral("Detalle de Orden #%1").arg(orden));
-    EXPECT_EQ(label(w, "lbl_orden_titulo"), QStringLiteral("ORDEN #%1").arg(orden));
-    EXPECT_EQ(label(w, "lbl_orden_estado"), "ESTADO: ABIERTA");
-    EXPECT_EQ(label(w, "lbl_total_pedido"), "TOTAL PEDIDO: $0.00");
+    EXPECT_EQ(text_of(w, "lbl_orden_titulo"), QStringLiteral("ORDEN #%1").arg(orden));
+    EXPECT_EQ(text_of(w, "lbl_orden_estado"), "ESTADO: ABIERTA");
+    EXPECT_EQ(text_of(w, "lbl_total_pedido"), "TOTAL PEDIDO: $0.00");
     EXPECT_EQ(mesa_estado(m), "ocupada");
     EXPECT_EQ(orden_estado(orden), "abierta");
     EXPECT_EQ(orders_of(m), 1);
     // The card behind the window shows the table taken.
-    EXPECT_EQ(label(card(m), "lbl_estado_mesa"), "OCUPADA");
+    EXPECT_EQ(text_of(card(m), "lbl_estado_mesa"), "OCUPADA");
     EXPECT_EQ(button(QStringLiteral("btn_mesa_%1").arg(m))->text(), "VER PEDIDO");
 
     // "VER PEDIDO" opens the same order again, no question asked.
@@ -184,7 +184,7 @@ TEST_F(FloorTest, AnOccupiedTableWithoutAnOrderIsFreedByHand) {
                                   "No se encontró orden activa. ¿Liberar mesa manualmente?"}}));
     EXPECT_EQ(order_window(), nullptr);
     EXPECT_EQ(mesa_estado(m), "disponible");
-    EXPECT_EQ(label(card(m), "lbl_estado_mesa"), "DISPONIBLE");
+    EXPECT_EQ(text_of(card(m), "lbl_estado_mesa"), "DISPONIBLE");
 }
 
 // The tables are shared: the cards of two tills were drawn with the table
@@ -204,7 +204,7 @@ TEST_F(FloorTest, TwoTillsTakingOneTableMakeOneOrderAndTheSecondIsTold) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other));
 
     dialogs_->answer_yes_no(true);
-    click(other.findChild<QPushButton*>(QStringLiteral("btn_mesa_%1").arg(m)));
+    click(&other, QStringLiteral("btn_mesa_%1").arg(m));
     auto* first = other.findChild<OrderDialog*>("order_window");
     ASSERT_NE(first, nullptr);
     const std::int64_t opened = first->orden_id();
@@ -250,7 +250,7 @@ TEST_F(FloorTest, TheTimerReadsOnlyTheShownTabAndASwitchReadsAtOnce) {
     ASSERT_TRUE(db().crear_orden_mesa(m, user_id()).ok);
     screen().refresh_timer()->setInterval(20);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return label(card(m), "lbl_estado_mesa") == QLatin1String("OCUPADA"); }, 2000));
+        [&] { return text_of(card(m), "lbl_estado_mesa") == QLatin1String("OCUPADA"); }, 2000));
     QTest::qWait(100);
     EXPECT_EQ(screen().kitchen()->shown_count(), 0);
 

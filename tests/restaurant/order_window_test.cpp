@@ -66,12 +66,12 @@ TEST_F(OrderWindowTest, ShowsTheStoredLinesTotalAndState) {
         OrderDialog* w = open_order();
         ASSERT_NE(w, nullptr);
         EXPECT_EQ(w->orden_id(), orden);
-        EXPECT_EQ(label(w, "lbl_orden_estado"), c.shown);
+        EXPECT_EQ(text_of(w, "lbl_orden_estado"), c.shown);
         EXPECT_EQ(w->findChild<QLabel*>("lbl_orden_estado")->property("role").toString(),
                   Theme::role_name(c.role));
         EXPECT_EQ(shown_lines(w), (std::vector<QStringList>{{"2x Pollo Asado", "$7.00"},
                                                             {"0.75x Queso Blanco", "$6.00"}}));
-        EXPECT_EQ(label(w, "lbl_total_pedido"), "TOTAL PEDIDO: $13.00");
+        EXPECT_EQ(text_of(w, "lbl_total_pedido"), "TOTAL PEDIDO: $13.00");
         w->close();
     }
 }
@@ -108,7 +108,7 @@ TEST_F(OrderWindowTest, TheSelectorListsInStockNamesAndAddsToOneLineStayingOpen)
               (std::vector<std::tuple<std::int64_t, std::string, std::string>>{
                   {pollo_, "3.000", "3.50"}}));
     EXPECT_EQ(shown_lines(w), (std::vector<QStringList>{{"3x Pollo Asado", "$10.50"}}));
-    EXPECT_EQ(label(w, "lbl_total_pedido"), "TOTAL PEDIDO: $10.50");
+    EXPECT_EQ(text_of(w, "lbl_total_pedido"), "TOTAL PEDIDO: $10.50");
     EXPECT_TRUE(dialogs_->calls().empty());
 }
 
@@ -187,7 +187,7 @@ TEST_F(OrderWindowTest, WeighedAndBadQuantitiesAreToldAndWriteNothing) {
     click_add(s, "Queso Blanco");
     EXPECT_EQ(stored_lines(orden), (std::vector<std::tuple<std::int64_t, std::string, std::string>>{
                                        {pollo_, "1.000", "3.50"}, {queso_, "0.250", "8.00"}}));
-    EXPECT_EQ(label(w, "lbl_total_pedido"), "TOTAL PEDIDO: $5.50");
+    EXPECT_EQ(text_of(w, "lbl_total_pedido"), "TOTAL PEDIDO: $5.50");
     (void)torta;
 }
 
@@ -218,11 +218,11 @@ TEST_F(OrderWindowTest, KitchenTicketPrintsEveryLineAndPutsTheOrderBackInTheKitc
     build();
     OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
-    click(w->findChild<QPushButton*>("btn_comanda"));
+    click(w, "btn_comanda");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Vacío", "No hay productos para enviar a cocina."}));
     EXPECT_EQ(orden_estado(orden), "abierta");
-    EXPECT_TRUE(files_in(PrintService::COMANDAS_DIR).empty());
+    EXPECT_TRUE(files_in(documents(PrintService::COMANDAS_DIR)).empty());
 
     ASSERT_TRUE(
         db().save_orden_detalle(orden, {RowRecord({{"id", Value(static_cast<long long>(pollo_))},
@@ -233,7 +233,7 @@ TEST_F(OrderWindowTest, KitchenTicketPrintsEveryLineAndPutsTheOrderBackInTheKitc
     server().exec("UPDATE restaurante_orden SET orden_estado = 'entregado' WHERE orden_id = ?",
                   {orden});
     dialogs_->clear_calls();
-    click(w->findChild<QPushButton*>("btn_comanda"));
+    click(w, "btn_comanda");
     EXPECT_EQ(orden_estado(orden), "en_preparacion");
     EXPECT_EQ(order_window(), nullptr) << "the window stayed open";
     ASSERT_TRUE(QTest::qWaitFor(
@@ -241,7 +241,7 @@ TEST_F(OrderWindowTest, KitchenTicketPrintsEveryLineAndPutsTheOrderBackInTheKitc
             return dialogs_->saw(DialogKind::info, "Cocina", "Comanda generada y enviada a cocina");
         },
         10000));
-    const auto files = files_in(PrintService::COMANDAS_DIR);
+    const auto files = files_in(documents(PrintService::COMANDAS_DIR));
     ASSERT_EQ(files.size(), 1u);
     EXPECT_EQ(files[0].filename().string().rfind("Comanda_Mesa_3_", 0), 0u) << files[0];
     const PdfDoc pdf = read_pdf(files[0]);
@@ -253,16 +253,16 @@ TEST_F(OrderWindowTest, KitchenTicketPrintsEveryLineAndPutsTheOrderBackInTheKitc
     // The card still opens the order, now in preparation.
     OrderDialog* again = open_order();
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(label(again, "lbl_orden_estado"), "ESTADO: EN PREPARACION");
+    EXPECT_EQ(text_of(again, "lbl_orden_estado"), "ESTADO: EN PREPARACION");
 
     // Charged at a till meanwhile: no ticket, and the user is told.
     server().exec("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = ?",
                   {orden});
     dialogs_->clear_calls();
-    click(again->findChild<QPushButton*>("btn_comanda"));
+    click(again, "btn_comanda");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Error", "La orden ya fue pagada"}));
     PrintService::wait_idle();
-    EXPECT_EQ(files_in(PrintService::COMANDAS_DIR).size(), 1u);
+    EXPECT_EQ(files_in(documents(PrintService::COMANDAS_DIR)).size(), 1u);
 }
 
 TEST_F(OrderWindowTest, PreBillIsWrittenAndTheOrderLeftAsItWas) {
@@ -270,18 +270,18 @@ TEST_F(OrderWindowTest, PreBillIsWrittenAndTheOrderLeftAsItWas) {
     build();
     OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
-    click(w->findChild<QPushButton*>("btn_precuenta"));
+    click(w, "btn_precuenta");
     PrintService::wait_idle();
     QTest::qWait(0);
     EXPECT_TRUE(dialogs_->calls().empty()) << "an empty order printed or told something";
-    EXPECT_TRUE(files_in(PrintService::PRECUENTAS_DIR).empty());
+    EXPECT_TRUE(files_in(documents(PrintService::PRECUENTAS_DIR)).empty());
 
     ASSERT_TRUE(
         db().save_orden_detalle(orden, {RowRecord({{"id", Value(static_cast<long long>(pollo_))},
                                                    {"cantidad", Value(3)},
                                                    {"precio", Value("1.25")}})})
             .ok);
-    click(w->findChild<QPushButton*>("btn_precuenta"));
+    click(w, "btn_precuenta");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return dialogs_->saw(DialogKind::info, "Impresión",
@@ -290,7 +290,7 @@ TEST_F(OrderWindowTest, PreBillIsWrittenAndTheOrderLeftAsItWas) {
         10000));
     EXPECT_TRUE(w->isVisible());
     EXPECT_EQ(orden_estado(orden), "abierta");
-    const auto files = files_in(PrintService::PRECUENTAS_DIR);
+    const auto files = files_in(documents(PrintService::PRECUENTAS_DIR));
     ASSERT_EQ(files.size(), 1u);
     const PdfDoc pdf = read_pdf(files[0]);
     EXPECT_TRUE(pdf.has_line("QUENARO POS")) << pdf.joined();
@@ -305,7 +305,7 @@ TEST_F(OrderWindowTest, ATableNoLongerListedLabelsTheTicketByItsId) {
     ASSERT_NE(w, nullptr);
     // Gone from the table list behind the store's back.
     server().exec("DELETE FROM restaurante_mesa WHERE mesa_id = ?", {mesa_});
-    click(w->findChild<QPushButton*>("btn_precuenta"));
+    click(w, "btn_precuenta");
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             return dialogs_->saw(
@@ -322,12 +322,12 @@ TEST_F(OrderWindowTest, ChargingHandsTheOrderToTheTerminalAndChangesNothing) {
     OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
     dialogs_->answer_yes_no(false);
-    click(w->findChild<QPushButton*>("btn_cobrar"));
+    click(w, "btn_cobrar");
     EXPECT_TRUE(handed_.empty());
     EXPECT_TRUE(w->isVisible());
 
     dialogs_->answer_yes_no(true);
-    click(w->findChild<QPushButton*>("btn_cobrar"));
+    click(w, "btn_cobrar");
     EXPECT_EQ(dialogs_->calls_of(DialogKind::question).back(),
               (DialogCall{DialogKind::question, "Finalizar",
                           "¿Abrir terminal de ventas para cobrar la Mesa 3?"}));
@@ -343,7 +343,7 @@ TEST_F(OrderWindowTest, WithoutATerminalChargingIsRefused) {
     OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
     dialogs_->answer_yes_no(true);
-    click(w->findChild<QPushButton*>("btn_cobrar"));
+    click(w, "btn_cobrar");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::error, "Error",
                                             "No se pudo conectar con el terminal de ventas."}));
     EXPECT_NE(order_window(), nullptr);

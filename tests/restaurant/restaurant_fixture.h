@@ -31,6 +31,7 @@
 #include "modules/restaurant/table_dialog.h"
 #include "modules/restaurant/table_setup_view.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 
@@ -38,17 +39,11 @@ namespace pos::test {
 
 class RestaurantTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        if (QApplication* app = qobject_cast<QApplication*>(QCoreApplication::instance()))
-            Theme::apply_table_style(*app);
-        PrintService::set_logger(log_.logger());
-    }
+    RestaurantTest() : ScreenTest({.shop_look = true, .print_log = true}) {}
     void TearDown() override {
         screen_.reset();
         checked_.clear();
         ScreenTest::TearDown();
-        PrintService::set_logger(nullptr);
     }
 
     // The screen, shown; `with_terminal` false: no terminal to hand orders to.
@@ -130,15 +125,6 @@ class RestaurantTest : public ScreenTest {
         EXPECT_NE(b, nullptr) << "no button " << name.toStdString();
         return b;
     }
-    QString label(const QWidget* in, const char* name) const {
-        const auto* l = in ? in->findChild<QLabel*>(QLatin1String(name)) : nullptr;
-        EXPECT_NE(l, nullptr) << name;
-        return l ? l->text() : QString();
-    }
-    static void click(QAbstractButton* b) {
-        ASSERT_NE(b, nullptr);
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
     void show_tab(const QString& title) {
         QTabWidget* tabs = screen_->tabs();
         for (int i = 0; i < tabs->count(); ++i)
@@ -149,7 +135,7 @@ class RestaurantTest : public ScreenTest {
         return find<QWidget>(QStringLiteral("card_mesa_%1").arg(mesa_id));
     }
     void click_card(std::int64_t mesa_id) {
-        click(button(QStringLiteral("btn_mesa_%1").arg(mesa_id)));
+        click(screen_.get(), QStringLiteral("btn_mesa_%1").arg(mesa_id));
     }
 
     OrderDialog* order_window() {
@@ -171,7 +157,7 @@ class RestaurantTest : public ScreenTest {
             ADD_FAILURE() << "no order window";
             return nullptr;
         }
-        click(w->findChild<QPushButton*>("btn_anadir_productos"));
+        click(w, "btn_anadir_productos");
         auto* s = w->findChild<ProductSelectorDialog*>("product_selector");
         EXPECT_NE(s, nullptr);
         if (!s) return nullptr;
@@ -202,14 +188,6 @@ class RestaurantTest : public ScreenTest {
 
     std::filesystem::path documents(const char* folder) const {
         return home_ / "Desktop" / "Sistema_POS_Data" / folder;
-    }
-    std::vector<std::filesystem::path> files_in(const char* folder) const {
-        std::vector<std::filesystem::path> out;
-        if (!std::filesystem::exists(documents(folder))) return out;
-        for (const auto& e : std::filesystem::directory_iterator(documents(folder)))
-            out.push_back(e.path());
-        std::sort(out.begin(), out.end());
-        return out;
     }
 
     std::unique_ptr<RestaurantModule> screen_;

@@ -64,7 +64,7 @@ class SetupTest : public RestaurantTest {
         }
         if (!estado.isEmpty()) d->findChild<QComboBox*>("combo_estado")->setCurrentText(estado);
     }
-    void save() { click(dialog()->findChild<QPushButton*>("btn_guardar_mesa")); }
+    void save() { click(dialog(), "btn_guardar_mesa"); }
     std::vector<MesaRow> tables() { return db().get_mesas(); }
 };
 
@@ -100,7 +100,7 @@ TEST_F(SetupTest, TheListShowsEveryTableAndDeletingWaitsForASelection) {
 TEST_F(SetupTest, ANewTableIsCheckedStoredAvailableAndListed) {
     mesa("1", "Salón");
     open_setup();
-    click(button("btn_agregar_mesa"));
+    click(screen_.get(), "btn_agregar_mesa");
     ASSERT_NE(dialog(), nullptr);
     EXPECT_EQ(dialog()->windowTitle(), "Nueva Mesa");
     EXPECT_EQ(dialog()->findChild<QComboBox*>("combo_estado")->currentText(), "disponible");
@@ -176,7 +176,7 @@ TEST_F(SetupTest, DeletingOneTable) {
 
     // Listed as occupied: refused before anything is asked.
     screen().setup()->open_table_window(tables()[1]);
-    click(dialog()->findChild<QPushButton*>("btn_eliminar_mesa"));
+    click(dialog(), "btn_eliminar_mesa");
     EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{{DialogKind::warning, "Atención",
                                                            "No se puede eliminar una mesa con "
                                                            "pedido activo."}}));
@@ -190,7 +190,7 @@ TEST_F(SetupTest, DeletingOneTable) {
     ASSERT_TRUE(r.ok);
     dialogs_->clear_calls();
     dialogs_->answer_yes_no(true);
-    click(dialog()->findChild<QPushButton*>("btn_eliminar_mesa"));
+    click(dialog(), "btn_eliminar_mesa");
     EXPECT_EQ(
         dialogs_->calls(),
         (std::vector<DialogCall>{{DialogKind::question, "Confirmar Eliminación Total", DELETE_ONE},
@@ -203,7 +203,7 @@ TEST_F(SetupTest, DeletingOneTable) {
                   {r.orden_id});
     dialogs_->clear_calls();
     dialogs_->answer_yes_no(true);
-    click(dialog()->findChild<QPushButton*>("btn_eliminar_mesa"));
+    click(dialog(), "btn_eliminar_mesa");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::info, "Éxito", "Mesa y registros asociados eliminados."}));
     EXPECT_EQ(dialog(), nullptr);
@@ -221,7 +221,7 @@ TEST_F(SetupTest, DeletingASelection) {
 
     // The second of three is occupied: none goes, nothing is asked.
     select_rows({0, 1, 2});
-    click(button("btn_eliminar_seleccionados"));
+    click(screen_.get(), "btn_eliminar_seleccionados");
     EXPECT_EQ(
         dialogs_->calls(),
         (std::vector<DialogCall>{{DialogKind::warning, "Acción Denegada",
@@ -234,7 +234,7 @@ TEST_F(SetupTest, DeletingASelection) {
     select_rows({0, 2});
     ASSERT_TRUE(db().crear_orden_mesa(c, user_id()).ok);
     dialogs_->answer_yes_no(true);
-    click(button("btn_eliminar_seleccionados"));
+    click(screen_.get(), "btn_eliminar_seleccionados");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{
                   {DialogKind::question, "Confirmar Eliminación Masiva", delete_many(2)},
@@ -252,10 +252,10 @@ TEST_F(SetupTest, DeletingASelection) {
     dialogs_->clear_calls();
     select_rows({0, 1});
     dialogs_->answer_yes_no(false);
-    click(button("btn_eliminar_seleccionados"));
+    click(screen_.get(), "btn_eliminar_seleccionados");
     EXPECT_EQ(tables().size(), 2u);
     dialogs_->answer_yes_no(true);
-    click(button("btn_eliminar_seleccionados"));
+    click(screen_.get(), "btn_eliminar_seleccionados");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
                                             "2 mesa(s) y sus registros eliminados correctamente"}));
     EXPECT_TRUE(tables().empty());

@@ -19,6 +19,7 @@
 #include "qt_support/colour_checks.h"
 #include "shell/module_window.h"
 #include "shell_fixture.h"
+#include "support/seed_rows.h"
 #include "ui/theme.h"
 
 namespace pos::test {
@@ -114,7 +115,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ShellTest, StartsOnTheConfiguredServerAndDataFolderWithTheStoredRate) {
     write_settings({{"mysql", db_->mysql_json()}, {"data_dir", (home_ / "otra").string()}});
-    db_->exec("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal("36.504")});
+    seed_row(*db_, "tasa_dia", {{"tasa", Value::decimal("36.504")}});
     AppPOS& app = start();
     EXPECT_EQ(app.data_dir(), home_ / "otra");
     EXPECT_TRUE(fs::is_directory(home_ / "otra" / "Tickets"));

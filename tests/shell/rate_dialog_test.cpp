@@ -18,14 +18,12 @@ class RateDialogTest : public ShellTest {
         login_admin();
     }
     RateDialog* open() {
-        app_->sidebar()->findChild<QPushButton*>("btn_actualizar_tasa")->click();
-        QTest::qWait(0);
+        click(app_->sidebar(), "btn_actualizar_tasa");
         return app_->findChild<RateDialog*>("rate_dialog");
     }
     void save(RateDialog* d, const QString& text) {
         d->findChild<QLineEdit*>("entry_tasa")->setText(text);
-        d->findChild<QPushButton*>("btn_guardar_tasa")->click();
-        QTest::qWait(0);
+        click(d, "btn_guardar_tasa");
     }
     QString bcv() const { return app_->sidebar()->findChild<QLabel*>("lbl_tasa_bcv")->text(); }
     std::size_t rate_rows() const { return db_->query("SELECT id FROM tasa_dia").size(); }

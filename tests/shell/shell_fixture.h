@@ -23,6 +23,7 @@
 
 #include "core/auth.h"
 #include "core/database_manager.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/scripted_dialogs.h"
 #include "shell/app_pos.h"
 #include "shell/login_screen.h"
@@ -91,10 +92,9 @@ class ShellTest : public ::testing::Test {
         ASSERT_NE(screen, nullptr);
         screen->findChild<QLineEdit*>("entry_usuario")->setText(user);
         screen->findChild<QLineEdit*>("entry_password")->setText(password);
-        auto* box = screen->findChild<QAbstractButton*>("chk_recordar");
-        if (box->isChecked() != remember) box->click();
-        screen->findChild<QAbstractButton*>("btn_ingresar")->click();
-        QTest::qWait(0);
+        if (find<QAbstractButton>(screen, "chk_recordar")->isChecked() != remember)
+            click(screen, "chk_recordar");
+        click(screen, "btn_ingresar");
     }
     void login_admin() {
         app_->show_login();

@@ -5,6 +5,7 @@
 #include "core/rates/rate_sync.h"
 #include "shell/sidebar.h"
 #include "shell_fixture.h"
+#include "support/seed_rows.h"
 
 namespace pos::test {
 namespace {
@@ -205,7 +206,7 @@ class FixedRates final : public RateSource {
 };
 
 TEST_F(ShellTest, TheSynchronisationReachesTheShellAndTheSidebar) {
-    db_->exec("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal("36.50")});
+    seed_row(*db_, "tasa_dia", {{"tasa", Value::decimal("36.50")}});
     AppOptions o = options();
     o.rate_source = [] {
         return std::make_unique<FixedRates>(RateCollection{40.0, 43.0, 41.25, std::nullopt});

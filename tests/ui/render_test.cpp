@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -13,12 +15,16 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStandardItemModel>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "qt_support/colour_checks.h"
+#include "qt_support/pixel_probe.h"
 #include "ui/app_icon.h"
 #include "ui/icon_renderer.h"
 #include "ui/theme.h"
@@ -26,6 +32,8 @@
 
 namespace pos {
 namespace {
+
+using namespace test;  // the probe and colour checks
 
 class RenderTest : public ::testing::Test {
   protected:
@@ -40,13 +48,17 @@ class RenderTest : public ::testing::Test {
         QDir().mkpath(out_);
     }
 
-    void save(QWidget* widget, const QString& name) {
+    // Shows the widget and writes its picture; the picture, for the checks
+    // of what is drawn where.
+    QImage save(QWidget* widget, const QString& name) {
         widget->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(widget));
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(widget));
         QCoreApplication::processEvents();
+        const QImage image = widget->grab().toImage();
         const QString path = out_ + QLatin1Char('/') + name + QStringLiteral(".png");
-        ASSERT_TRUE(widget->grab().save(path)) << path.toStdString();
+        EXPECT_TRUE(image.save(path)) << path.toStdString();
         EXPECT_GT(QFileInfo(path).size(), 500) << path.toStdString();
+        return image;
     }
 
     QTemporaryDir temp_;
@@ -59,12 +71,26 @@ TEST_F(RenderTest, ButtonsEntriesAndCards) {
     page.setStyleSheet(QStringLiteral("QWidget#page { background: %1; }").arg(Theme::BG_PRIMARY));
     auto* layout = new QVBoxLayout(&page);
     auto* buttons = new QHBoxLayout;
-    for (const char* kind :
-         {"primary", "accent", "success", "danger", "warning", "secondary", "outline"}) {
-        auto* b = new QPushButton(QString::fromLatin1(kind));
-        b->setStyleSheet(Theme::get_button_style(QString::fromLatin1(kind)));
-        b->setFont(Theme::font(Theme::FONT_SIZE_NORMAL, true));
-        buttons->addWidget(b);
+    struct Kind {
+        const char* kind;
+        const char* fill;  // the outline has none: the page shows
+        const char* text;
+        QPushButton* button = nullptr;
+    };
+    Kind kinds[] = {
+        {"primary", Theme::PRIMARY, "#ffffff"},
+        {"accent", Theme::ACCENT, "#ffffff"},
+        {"success", Theme::SUCCESS, "#ffffff"},
+        {"danger", Theme::DANGER, "#ffffff"},
+        {"warning", Theme::WARNING, "#ffffff"},
+        {"secondary", "#e2e8f0", Theme::TEXT_PRIMARY},
+        {"outline", Theme::BG_PRIMARY, Theme::ACCENT},
+    };
+    for (Kind& k : kinds) {
+        k.button = new QPushButton(QString::fromLatin1(k.kind));
+        k.button->setStyleSheet(Theme::get_button_style(QString::fromLatin1(k.kind)));
+        k.button->setFont(Theme::font(Theme::FONT_SIZE_NORMAL, true));
+        buttons->addWidget(k.button);
     }
     layout->addLayout(buttons);
     auto* entry = new QLineEdit;
@@ -79,21 +105,62 @@ TEST_F(RenderTest, ButtonsEntriesAndCards) {
     auto* card = new QFrame;
     Theme::apply_card_style(card);
     auto* card_layout = new QVBoxLayout(card);
-    card_layout->addWidget(new QLabel(QStringLiteral("Ventas de hoy")));
+    auto* card_text = new QLabel(QStringLiteral("Ventas de hoy"));
+    card_layout->addWidget(card_text);
     auto* shadow = new QFrame;
     Theme::apply_shadow_card(shadow);
     auto* shadow_layout = new QVBoxLayout(shadow);
-    shadow_layout->addWidget(new QLabel(QStringLiteral("Destacado")));
+    auto* shadow_text = new QLabel(QStringLiteral("Destacado"));
+    shadow_layout->addWidget(shadow_text);
     cards->addWidget(card);
     cards->addWidget(shadow);
     layout->addLayout(cards);
     auto* header = new QWidget;
     auto* header_layout = new QHBoxLayout(header);
-    header_layout->addWidget(new QLabel(QStringLiteral("Inventario"), header));
+    auto* title = new QLabel(QStringLiteral("Inventario"), header);
+    header_layout->addWidget(title);
     Theme::apply_header_style(header);
     layout->addWidget(header);
     page.resize(820, 330);
-    save(&page, QStringLiteral("styles"));
+    const QImage image = save(&page, QStringLiteral("styles"));
+
+    for (const Kind& k : kinds) {
+        SCOPED_TRACE(k.kind);
+        const PixelProbe drawn(image, &page, k.button);
+        EXPECT_TRUE(colour_is(drawn.fill(), k.fill));
+        EXPECT_TRUE(ink_is(drawn, k.text));
+    }
+    const PixelProbe outline(image, &page, kinds[6].button);
+    EXPECT_TRUE(colour_is(image.pixelColor(outline.area().left(), outline.area().center().y()),
+                          Theme::ACCENT))
+        << "the outline's frame";
+    // The entry shows its hint on white; the drop-down its choice, with the
+    // ACCENT arrow box at its right end.
+    const PixelProbe input(image, &page, entry);
+    EXPECT_TRUE(colour_is(input.fill(), Theme::INPUT_FG_COLOR));
+    EXPECT_GT(input.ink_pixels(), 100) << "no hint drawn";
+    const QRect box(combo->mapTo(&page, QPoint(0, 0)), combo->size());
+    const PixelProbe choice(image, box.adjusted(0, 0, -30, 0));
+    EXPECT_TRUE(colour_is(choice.fill(), Theme::INPUT_FG_COLOR));
+    EXPECT_TRUE(ink_is(choice, Theme::TEXT_PRIMARY));
+    EXPECT_TRUE(colour_is(PixelProbe(image, box.adjusted(box.width() - 30, 0, 0, 0)).fill(),
+                          Theme::ACCENT));
+    // Both cards are white with their words on them; the plain card has the
+    // faint frame, the highlighted one the ACCENT one.
+    for (QFrame* c : {card, shadow}) {
+        const PixelProbe surface(image, &page, c);
+        EXPECT_TRUE(colour_is(surface.fill(), Theme::BG_SECONDARY));
+    }
+    for (QLabel* words : {card_text, shadow_text})
+        EXPECT_GT(PixelProbe(image, &page, words).ink_pixels(), 100) << "no text drawn";
+    const QRect plain(card->mapTo(&page, QPoint(0, 0)), card->size());
+    EXPECT_TRUE(colour_is(image.pixelColor(plain.left(), plain.center().y()), Theme::BORDER));
+    const QRect marked(shadow->mapTo(&page, QPoint(0, 0)), shadow->size());
+    EXPECT_TRUE(colour_is(image.pixelColor(marked.left(), marked.center().y()), Theme::ACCENT));
+    // The header leaves the page's colour and writes its title in PRIMARY.
+    const PixelProbe heading(image, &page, title);
+    EXPECT_TRUE(colour_is(heading.fill(), Theme::BG_PRIMARY));
+    EXPECT_TRUE(ink_is(heading, Theme::PRIMARY));
 }
 
 TEST_F(RenderTest, TableWithScrollBar) {
@@ -115,7 +182,26 @@ TEST_F(RenderTest, TableWithScrollBar) {
     layout->addWidget(table);
     page.resize(500, 320);
     table->selectRow(2);
-    save(&page, QStringLiteral("table"));
+    const QImage image = save(&page, QStringLiteral("table"));
+
+    // PRIMARY headings in white; white rows in TEXT_PRIMARY, the selected
+    // one ACCENT in white; the scroll bar's BG_ACCENT track with its handle.
+    const PixelProbe heading(image, &page, table->horizontalHeader());
+    EXPECT_TRUE(colour_is(heading.fill(), Theme::PRIMARY));
+    EXPECT_TRUE(ink_is(heading, "#ffffff"));
+    const auto row = [&](int r) {
+        const QRect cell = table->visualRect(model->index(r, 1));
+        return PixelProbe(image,
+                          QRect(table->viewport()->mapTo(&page, cell.topLeft()), cell.size()));
+    };
+    EXPECT_TRUE(colour_is(row(1).fill(), Theme::BG_SECONDARY));
+    EXPECT_TRUE(ink_is(row(1), Theme::TEXT_PRIMARY));
+    EXPECT_TRUE(colour_is(row(2).fill(), Theme::ACCENT));
+    EXPECT_TRUE(ink_is(row(2), "#ffffff"));
+    const PixelProbe bar(image, &page, table->verticalScrollBar());
+    EXPECT_TRUE(table->verticalScrollBar()->isVisible());
+    EXPECT_TRUE(colour_is(bar.fill(), Theme::BG_ACCENT));
+    EXPECT_TRUE(bar.shows(hex(Theme::BORDER_STRONG), 2)) << "no handle drawn";
 }
 
 TEST_F(RenderTest, ToastsEmptyStateAndScrollFrame) {
@@ -127,22 +213,25 @@ TEST_F(RenderTest, ToastsEmptyStateAndScrollFrame) {
     auto* left = new QFrame;
     set_icon_factory(left, &renderer);
     auto* left_layout = new QVBoxLayout(left);
-    left_layout->addWidget(new EmptyState(left));
+    auto* empty = new EmptyState(left);
+    left_layout->addWidget(empty);
     layout->addWidget(left, 1);
     auto* scroll = new NativeScrollableFrame(&window);
     auto* rows = new QVBoxLayout(scroll->inner);
+    std::vector<QFrame*> cards;
     for (int i = 0; i < 20; ++i) {
         auto* row = new QFrame;
         Theme::apply_card_style(row);
         auto* row_layout = new QHBoxLayout(row);
         row_layout->addWidget(new QLabel(QStringLiteral("Mesa %1").arg(i + 1)));
         rows->addWidget(row);
+        cards.push_back(row);
     }
     layout->addWidget(scroll, 1);
     window.resize(900, 500);
     window.show();
-    show_toast(&window, QStringLiteral("Producto guardado correctamente"),
-               QStringLiteral("success"));
+    auto* success = show_toast(&window, QStringLiteral("Producto guardado correctamente"),
+                               QStringLiteral("success"));
     auto* danger = new ToastNotification(&window, QStringLiteral("Stock insuficiente"),
                                          QStringLiteral("danger"));
     danger->move(danger->x(), danger->y() - 80);
@@ -151,7 +240,51 @@ TEST_F(RenderTest, ToastsEmptyStateAndScrollFrame) {
     warning->move(warning->x(), warning->y() - 160);
     auto* info = show_toast(&window, QStringLiteral("Tasa actualizada"));
     info->move(info->x(), info->y() - 240);
-    save(&window, QStringLiteral("widgets"));
+    const QImage image = save(&window, QStringLiteral("widgets"));
+
+    // Each toast: its pale fill, its frame and its message in its own ink.
+    const struct {
+        ToastNotification* toast;
+        const char* fill;
+        const char* frame;
+        const char* text;
+    } toasts[] = {
+        {success, Theme::TOAST_SUCCESS_BG, Theme::SUCCESS, Theme::TOAST_SUCCESS_TEXT},
+        {danger, Theme::TOAST_DANGER_BG, Theme::DANGER, Theme::TOAST_DANGER_TEXT},
+        {warning, Theme::TOAST_WARNING_BG, Theme::WARNING, Theme::TOAST_WARNING_TEXT},
+        {info, Theme::TOAST_INFO_BG, Theme::INFO, Theme::TOAST_INFO_TEXT},
+    };
+    for (const auto& t : toasts) {
+        SCOPED_TRACE(t.text);
+        const PixelProbe toast(image, &window, t.toast);
+        EXPECT_TRUE(colour_is(toast.fill(), t.fill));
+        EXPECT_TRUE(
+            colour_is(image.pixelColor(toast.area().left(), toast.area().center().y()), t.frame));
+        const PixelProbe message(image, &window, t.toast->findChild<QLabel*>("toast_message"));
+        EXPECT_TRUE(colour_is(message.fill(), t.fill));
+        EXPECT_TRUE(ink_is(message, t.text));
+    }
+    // The empty state on the page's colour: the muted icon, the title and
+    // the secondary subtitle.
+    const struct {
+        const char* name;
+        const char* ink;
+    } parts[] = {{"empty_icon", Theme::TEXT_MUTED},
+                 {"empty_title", Theme::TEXT_PRIMARY},
+                 {"empty_subtitle", Theme::TEXT_SECONDARY}};
+    for (const auto& p : parts) {
+        SCOPED_TRACE(p.name);
+        const PixelProbe part(image, &window, empty->findChild<QLabel*>(p.name));
+        EXPECT_TRUE(colour_is(part.fill(), Theme::BG_PRIMARY));
+        EXPECT_TRUE(ink_is(part, p.ink));
+    }
+    // The scrolled rows are white cards with their text; the bar is on show.
+    const PixelProbe first(image, &window, cards.front());
+    EXPECT_TRUE(colour_is(first.fill(), Theme::BG_SECONDARY));
+    EXPECT_GT(first.ink_pixels(), 50) << "no text drawn";
+    const PixelProbe bar(image, &window, scroll->canvas()->verticalScrollBar());
+    EXPECT_TRUE(colour_is(bar.fill(), Theme::BG_ACCENT));
+    EXPECT_TRUE(bar.shows(hex(Theme::BORDER_STRONG), 2)) << "no handle drawn";
 }
 
 TEST_F(RenderTest, ApplicationIcon) {

@@ -11,6 +11,7 @@
 #include <QTest>
 
 #include "qt_support/colour_checks.h"
+#include "qt_support/pixel_probe.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -61,6 +62,7 @@ TEST_F(ReportingRoles, SurfacesPaintTheirFillAndFrame) {
         EXPECT_TRUE(colour_is(image.pixelColor(120, 50), c.fill));
         EXPECT_TRUE(colour_is(image.pixelColor(20, 50), c.frame ? c.frame : c.fill));
         EXPECT_TRUE(colour_is(image.pixelColor(10, 50), BACKDROP));
+        EXPECT_TRUE(colour_is(PixelProbe(image, &host_, box).fill(), c.fill)) << "over all of it";
         delete box;
     }
 }
@@ -79,7 +81,11 @@ TEST_F(ReportingRoles, InkIsBlack) {
     label->setFont(Theme::font(20, true));
     label->setGeometry(0, 0, 240, 60);
     Theme::set_role(label, StyleRole::ink_label);
-    EXPECT_TRUE(image_has_colour(shown(), hex(Theme::INK), 12));
+    const QImage image = shown();
+    EXPECT_TRUE(image_has_colour(image, hex(Theme::INK), 12));
+    const PixelProbe text(image, &host_, label);
+    EXPECT_TRUE(colour_is(text.fill(), BACKDROP));
+    EXPECT_TRUE(ink_is(text, Theme::INK));
 }
 
 TEST_F(ReportingRoles, ButtonsFillAndHover) {
@@ -103,10 +109,12 @@ TEST_F(ReportingRoles, ButtonsFillAndHover) {
         QImage image = shown();
         EXPECT_TRUE(colour_is(image.pixelColor(120, 50), c.fill ? c.fill : BACKDROP));
         EXPECT_TRUE(colour_is(image.pixelColor(120, 30), c.frame ? c.frame : c.fill));
+        EXPECT_TRUE(colour_is(PixelProbe(image, &host_, b).fill(), c.fill ? c.fill : BACKDROP));
         QTest::mouseMove(b, QPoint(80, 20));
         QCoreApplication::processEvents();
         image = host_.grab().toImage();
         EXPECT_TRUE(colour_is(image.pixelColor(120, 50), c.hover));
+        EXPECT_TRUE(colour_is(PixelProbe(image, &host_, b).fill(), c.hover));
         QTest::mouseMove(&host_, QPoint(5, 5));
         delete b;
     }

@@ -12,13 +12,14 @@
 #include <QTest>
 
 #include "qt_support/colour_checks.h"
+#include "qt_support/pixel_probe.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
 namespace pos {
 namespace {
 
-using namespace test;  // colour checks
+using namespace test;  // colour checks and the pixel probe
 
 // Away from every window, so a widget shown next is not under the pointer.
 void park_pointer() {
@@ -87,6 +88,7 @@ TEST_F(RoleTest, SurfaceRolesPaintTheirFillAndFrame) {
         EXPECT_TRUE(colour_is(image.pixelColor(100, 40), c.fill));
         EXPECT_TRUE(colour_is(image.pixelColor(20, 40), c.frame ? c.frame : c.fill));
         EXPECT_TRUE(colour_is(image.pixelColor(10, 40), BACKDROP)) << "nothing outside";
+        EXPECT_TRUE(colour_is(PixelProbe(image, &host, box).fill(), c.fill)) << "over all of it";
     }
 }
 
@@ -125,6 +127,9 @@ TEST_F(RoleTest, TextRolesColourTheTextAndLeaveTheBackdrop) {
         const QImage image = shown(host);
         EXPECT_TRUE(image_has_colour(image, hex(colour), 12));
         EXPECT_TRUE(colour_is(image.pixelColor(218, 2), BACKDROP)) << "no fill of its own";
+        const PixelProbe text(image, &host, label);
+        EXPECT_TRUE(colour_is(text.fill(), BACKDROP));
+        EXPECT_TRUE(ink_is(text, colour)) << "the letters are the role's colour";
         // The role gives the colour only: the screen's font holds.
         EXPECT_EQ(label->font().pointSize(), 20);
         EXPECT_TRUE(label->font().bold());
@@ -144,6 +149,7 @@ TEST_F(RoleTest, ChangingTheRoleOfAShownWidgetRestylesIt) {
     image = host_.grab().toImage();
     EXPECT_TRUE(image_has_colour(image, hex(Theme::DANGER), 12));
     EXPECT_FALSE(image_has_colour(image, hex(Theme::SUCCESS), 12));
+    EXPECT_TRUE(ink_is(PixelProbe(image, &host_, label), Theme::DANGER));
     EXPECT_EQ(label->property("role").toString(), QStringLiteral("danger_label"));
 }
 
@@ -182,6 +188,9 @@ TEST_F(RoleTest, SegmentButtonsShowTheCheckedOne) {
     const QImage image = shown(host_);
     EXPECT_TRUE(colour_is(image.pixelColor(5, 20), Theme::ACCENT));
     EXPECT_TRUE(colour_is(image.pixelColor(115, 20), BACKDROP)) << "unchecked: no fill";
+    EXPECT_TRUE(colour_is(PixelProbe(image, &host_, on).fill(), Theme::ACCENT));
+    EXPECT_TRUE(colour_is(PixelProbe(image, &host_, off).fill(), BACKDROP));
+    EXPECT_GT(PixelProbe(image, &host_, off).ink_pixels(), 50) << "its text is drawn";
 }
 
 TEST_F(RoleTest, BareEntryAndFlatButtonDrawNoFrame) {
@@ -197,6 +206,11 @@ TEST_F(RoleTest, BareEntryAndFlatButtonDrawNoFrame) {
     EXPECT_TRUE(image_has_colour(image.copy(0, 0, 100, 40), hex(Theme::TEXT_PRIMARY), 12));
     EXPECT_TRUE(colour_is(image.pixelColor(0, 70), BACKDROP));
     EXPECT_TRUE(colour_is(image.pixelColor(20, 70), BACKDROP));
+    entry->clearFocus();  // the caret is drawn inverted: green on this backdrop
+    const PixelProbe typed(host_.grab().toImage(), &host_, entry);
+    EXPECT_TRUE(colour_is(typed.fill(), BACKDROP));
+    EXPECT_TRUE(ink_is(typed, Theme::TEXT_PRIMARY));
+    EXPECT_TRUE(colour_is(PixelProbe(image, &host_, flat).fill(), BACKDROP));
 }
 
 struct HoverCase {
@@ -225,10 +239,12 @@ TEST_F(RoleTest, SmallAndMenuButtonsChangeTheirFillUnderThePointer) {
         QImage image = shown(host);
         const QPoint inside(10 + 150, 10 + 20);  // clear of the text and the corners
         EXPECT_TRUE(colour_is(image.pixelColor(inside), c.fill ? c.fill : BACKDROP));
+        EXPECT_TRUE(colour_is(PixelProbe(image, &host, b).fill(), c.fill ? c.fill : BACKDROP));
         QTest::mouseMove(b, QPoint(150, 20));
         QCoreApplication::processEvents();
         image = host.grab().toImage();
         EXPECT_TRUE(colour_is(image.pixelColor(inside), c.hover));
+        EXPECT_TRUE(colour_is(PixelProbe(image, &host, b).fill(), c.hover));
     }
 }
 
@@ -240,6 +256,9 @@ TEST_F(RoleTest, MutedFlatButtonDrawsMutedTextWithoutFill) {
     const QImage image = shown(host_);
     EXPECT_TRUE(image_has_colour(image.copy(0, 0, 100, 40), hex(Theme::TEXT_MUTED), 12));
     EXPECT_TRUE(colour_is(image.pixelColor(95, 38), BACKDROP)) << "no fill";
+    const PixelProbe drawn(image, &host_, pencil);
+    EXPECT_TRUE(colour_is(drawn.fill(), BACKDROP));
+    EXPECT_TRUE(ink_is(drawn, Theme::TEXT_MUTED));
 }
 
 TEST_F(RoleTest, MutedDangerButtonTurnsItsTextDangerUnderThePointer) {
@@ -250,11 +269,15 @@ TEST_F(RoleTest, MutedDangerButtonTurnsItsTextDangerUnderThePointer) {
     QImage image = shown(host_);
     EXPECT_TRUE(image_has_colour(image, hex(Theme::TEXT_MUTED), 12));
     EXPECT_FALSE(image_has_colour(image, hex(Theme::DANGER), 12));
+    EXPECT_TRUE(ink_is(PixelProbe(image, &host_, b), Theme::TEXT_MUTED));
     QTest::mouseMove(b, QPoint(110, 30));
     QCoreApplication::processEvents();
     image = host_.grab().toImage();
     EXPECT_TRUE(image_has_colour(image, hex(Theme::DANGER), 12));
     EXPECT_TRUE(colour_is(image.pixelColor(2, 2), BACKDROP)) << "still no fill";
+    const PixelProbe hovered(image, &host_, b);
+    EXPECT_TRUE(colour_is(hovered.fill(), BACKDROP));
+    EXPECT_TRUE(ink_is(hovered, Theme::DANGER));
 }
 
 TEST_F(RoleTest, CheckBoxFillsItsBoxWhenCheckedAndPasswordsShowStars) {
@@ -284,6 +307,9 @@ TEST_F(RoleTest, GhostButtonIsAFrameWithoutFill) {
     EXPECT_TRUE(colour_is(image.pixelColor(1, 22), Theme::BORDER)) << "the frame is 2 px";
     EXPECT_TRUE(colour_is(image.pixelColor(6, 22), BACKDROP));
     EXPECT_TRUE(image_has_colour(image.copy(0, 0, 160, 45), hex(Theme::TEXT_SECONDARY), 12));
+    const PixelProbe ghost(image, &host_, back, 4);
+    EXPECT_TRUE(colour_is(ghost.fill(), BACKDROP));
+    EXPECT_TRUE(ink_is(ghost, Theme::TEXT_SECONDARY));
 }
 
 TEST_F(RoleTest, TabViewShowsTheSelectedTabInPrimary) {
@@ -307,6 +333,9 @@ TEST_F(RoleTest, TabViewShowsTheSelectedTabInPrimary) {
     const QRect selected(bar->mapTo(&host, bar->tabRect(1).topLeft()), bar->tabRect(1).size());
     EXPECT_TRUE(image_has_colour(image.copy(selected), QColor(Qt::white), 12))
         << "the selected tab's text is not white";
+    const PixelProbe current(image, selected.adjusted(6, 6, -6, -6));
+    EXPECT_TRUE(colour_is(current.fill(), Theme::PRIMARY));
+    EXPECT_TRUE(ink_is(current, "#ffffff"));
     EXPECT_TRUE(colour_is(image.pixelColor(200, 150), BACKDROP)) << "the pane has a fill";
 }
 
@@ -334,6 +363,9 @@ TEST_F(RoleTest, MakeButtonBuildsTheButtonItPromises) {
     QImage image = shown(host_);
     EXPECT_TRUE(colour_is(image.pixelColor(10 + 100, 10 + 4), Theme::SUCCESS));
     EXPECT_TRUE(image_has_colour(image.copy(30, 15, 160, 35), QColor(Qt::white), 24));
+    const PixelProbe drawn(image, &host_, b);
+    EXPECT_TRUE(colour_is(drawn.fill(), Theme::SUCCESS));
+    EXPECT_TRUE(ink_is(drawn, "#ffffff"));
     QTest::mouseMove(b, QPoint(100, 20));
     QCoreApplication::processEvents();
     image = host_.grab().toImage();
@@ -345,13 +377,22 @@ TEST_F(RoleTest, MakeButtonBuildsTheButtonItPromises) {
 
 // The kind roles draw what get_button_style draws for the same kind.
 TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
-    const std::pair<StyleRole, const char*> cases[] = {
-        {StyleRole::primary_button, "primary"}, {StyleRole::accent_button, "accent"},
-        {StyleRole::success_button, "success"}, {StyleRole::danger_button, "danger"},
-        {StyleRole::warning_button, "warning"}, {StyleRole::secondary_button, "secondary"},
-        {StyleRole::outline_button, "outline"}, {StyleRole::light_success_button, "light_success"},
+    const struct {
+        StyleRole role;
+        const char* kind;
+        const char* fill;  // nullptr: none (the host shows)
+        const char* text;
+    } cases[] = {
+        {StyleRole::primary_button, "primary", Theme::PRIMARY, "#ffffff"},
+        {StyleRole::accent_button, "accent", Theme::ACCENT, "#ffffff"},
+        {StyleRole::success_button, "success", Theme::SUCCESS, "#ffffff"},
+        {StyleRole::danger_button, "danger", Theme::DANGER, "#ffffff"},
+        {StyleRole::warning_button, "warning", Theme::WARNING, "#ffffff"},
+        {StyleRole::secondary_button, "secondary", "#e2e8f0", Theme::TEXT_PRIMARY},
+        {StyleRole::outline_button, "outline", nullptr, Theme::ACCENT},
+        {StyleRole::light_success_button, "light_success", Theme::SUCCESS_LIGHT, "#ffffff"},
     };
-    for (const auto& [role, kind] : cases) {
+    for (const auto& [role, kind, fill, text] : cases) {
         SCOPED_TRACE(kind);
         QWidget host;
         host.resize(420, 60);
@@ -362,8 +403,11 @@ TEST_F(RoleTest, ButtonRolesMatchTheButtonStyles) {
         by_sheet->setStyleSheet(Theme::get_button_style(QLatin1String(kind)));
         by_role->setGeometry(10, 10, 180, 40);
         by_sheet->setGeometry(210, 10, 180, 40);
-        shown(host);
+        const QImage image = shown(host);
         EXPECT_EQ(by_role->grab().toImage(), by_sheet->grab().toImage());
+        const PixelProbe drawn(image, &host, by_role, 3);
+        if (fill) EXPECT_TRUE(colour_is(drawn.fill(), fill));
+        EXPECT_TRUE(ink_is(drawn, text));
         EXPECT_EQ(by_role->sizeHint(), by_sheet->sizeHint());
         QTest::mouseMove(by_role, QPoint(90, 20));
         QCoreApplication::processEvents();
@@ -384,6 +428,7 @@ TEST_F(RoleTest, MakeLabelGivesFontAndRole) {
     label->adjustSize();
     shown(host_);
     EXPECT_TRUE(image_has_colour(label->grab().toImage(), hex(Theme::WARNING), 12));
+    EXPECT_TRUE(ink_is(PixelProbe(host_.grab().toImage(), &host_, label), Theme::WARNING));
     EXPECT_FALSE(make_label(&host_, QStringLiteral("x"), StyleRole::text_label)->font().bold());
 }
 
@@ -420,6 +465,7 @@ TEST_F(RoleTest, MarksStripsAndFurtherButtonsPaintTheirColour) {
         const QImage image = shown(host);
         EXPECT_TRUE(colour_is(image.pixelColor(100, 40), c.fill));
         EXPECT_TRUE(colour_is(image.pixelColor(20, 40), c.frame ? c.frame : c.fill));
+        EXPECT_TRUE(colour_is(PixelProbe(image, &host, w).fill(), c.fill)) << "over all of it";
     }
 }
 
@@ -453,6 +499,9 @@ TEST_F(RoleTest, InfoDangerOutlineAndMutedDangerButtons) {
         EXPECT_TRUE(colour_is(image.pixelColor(10 + 90, 10 + 3), c.fill));
         EXPECT_TRUE(colour_is(image.pixelColor(10, 10 + 20), c.edge));
         EXPECT_TRUE(image_has_colour(image.copy(40, 15, 140, 30), hex(c.text), 24));
+        const PixelProbe drawn(image, &host, b);
+        EXPECT_TRUE(colour_is(drawn.fill(), c.fill));
+        EXPECT_TRUE(ink_is(drawn, c.text));
         QTest::mouseMove(b, QPoint(90, 20));
         QCoreApplication::processEvents();
         image = host.grab().toImage();

@@ -1,6 +1,7 @@
 #include <QScreen>
 
 #include "core/repositories/user_repository.h"
+#include "support/seed_rows.h"
 #include "users_fixture.h"
 
 namespace pos::test {
@@ -36,10 +37,10 @@ TEST_F(UserFormTest, ANewAccountNeedsAPasswordAndStartsAsSeller) {
     EXPECT_EQ(roles, (QStringList{"Administrador", "Vendedor"}));
     EXPECT_EQ(rol->currentText(), "Vendedor");
     EXPECT_EQ(f->findChild<QPushButton*>("btn_eliminar"), nullptr);
-    EXPECT_EQ(entry(f, "entry_password")->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(find<QLineEdit>(f, "entry_password")->echoMode(), QLineEdit::Password);
 
-    type_into(f, "entry_usuario", "nuevo");
-    type_into(f, "entry_nombre", "Nuevo");
+    retype(f, "entry_usuario", "nuevo");
+    retype(f, "entry_nombre", "Nuevo");
     click(f, "btn_guardar");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::error, "Error",
@@ -48,8 +49,8 @@ TEST_F(UserFormTest, ANewAccountNeedsAPasswordAndStartsAsSeller) {
     EXPECT_EQ(server().scalar("SELECT COUNT(*) FROM usuario").to_int(), 2);
 
     dialogs_->clear_calls();
-    type_into(f, "entry_password", "clave-nueva");
-    type_into(f, "entry_email", " con blanco ");  // stored as typed
+    retype(f, "entry_password", "clave-nueva");
+    retype(f, "entry_email", " con blanco ");  // stored as typed
     click(f, "btn_guardar");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Usuario creado con éxito"}}));
@@ -68,7 +69,7 @@ TEST_F(UserFormTest, AnEmptyPasswordKeepsTheOldOneATypedOneReplacesIt) {
     double_click_row("caja1");
     UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
-    type_into(f, "entry_nombre", "Caja Uno");
+    retype(f, "entry_nombre", "Caja Uno");
     f->findChild<QComboBox*>("combo_rol")->setCurrentText("Administrador");
     click(f, "btn_guardar");
     EXPECT_EQ(dialogs_->last(),
@@ -85,7 +86,7 @@ TEST_F(UserFormTest, AnEmptyPasswordKeepsTheOldOneATypedOneReplacesIt) {
     f = form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->findChild<QComboBox*>("combo_rol")->currentText(), "Administrador");
-    type_into(f, "entry_password", "clave-otra");
+    retype(f, "entry_password", "clave-otra");
     click(f, "btn_guardar");
     EXPECT_NE(stored(caja_, "usuario_clave"), hash);
     EXPECT_TRUE(can_log_in("caja1", "clave-otra"));
@@ -145,14 +146,14 @@ TEST_F(UserFormTest, ARefusedSaveKeepsTheFormAndItsText) {
     double_click_row("caja1");
     UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
-    type_into(f, "entry_nombre", "Otro Nombre");
+    retype(f, "entry_nombre", "Otro Nombre");
     click(f, "btn_guardar");
     ASSERT_EQ(dialogs_->calls().size(), 1u);
     EXPECT_EQ(dialogs_->last().kind, DialogKind::error);
     EXPECT_EQ(dialogs_->last().title, "Error");
     EXPECT_TRUE(dialogs_->last().text.contains("actualizacion bloqueada"));
     EXPECT_EQ(form(), f);
-    EXPECT_EQ(entry(f, "entry_nombre")->text(), "Otro Nombre");
+    EXPECT_EQ(text_of(f, "entry_nombre"), "Otro Nombre");
     EXPECT_EQ(stored(caja_, "usuario_nombre"), "Caja 1");
 }
 
@@ -169,7 +170,7 @@ TEST_F(UserFormTest, SavingAnAccountAnotherTillDeletedIsAnError) {
 }
 
 TEST_F(UserFormTest, ARoleOutsideTheOfferedTwoIsKept) {
-    server().exec("INSERT INTO rol (rol_id, rol_nombre) VALUES (3, 'Super Admin')");
+    seed_row(server(), "rol", {{"rol_id", 3}, {"rol_nombre", "Super Admin"}});
     const std::int64_t jefa = add_user("jefa", "Jefa", "jefa@tienda.ve", "Super Admin");
     module_->load_users();
     double_click_row("jefa");

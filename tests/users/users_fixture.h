@@ -19,6 +19,7 @@
 #include "modules/users/user_table_model.h"
 #include "modules/users/users_module.h"
 #include "qt_support/model_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 
@@ -26,11 +27,7 @@ namespace pos::test {
 
 class UsersTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    UsersTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         // Widgets hold the manager: they go first.
         if (UserFormDialog* f = form()) delete f;
@@ -102,12 +99,7 @@ class UsersTest : public ScreenTest {
     }
 
     // Replaces the search text key by key.
-    void type_search(const QString& text) {
-        auto* entry = module_->findChild<QLineEdit*>("entry_buscar_usuario");
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
-    }
+    void type_search(const QString& text) { retype(module_.get(), "entry_buscar_usuario", text); }
 
     // The open form, if any (it is a window of its own, owned by the screen).
     UserFormDialog* form() const {
@@ -116,23 +108,6 @@ class UsersTest : public ScreenTest {
             if (f->isVisible()) return f;
         return nullptr;
     }
-    static QLineEdit* entry(QWidget* form, const char* name) {
-        return form->findChild<QLineEdit*>(name);
-    }
-    // Replaces an entry's text by typing it.
-    static void type_into(QWidget* form, const char* name, const QString& text) {
-        QLineEdit* e = entry(form, name);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        QTest::keyClicks(e, text);
-    }
-    static void click(QWidget* w, const char* name) {
-        auto* button = w->findChild<QPushButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(0);
-    }
-
     bool exists(std::int64_t id) {
         return server()
                    .scalar("SELECT COUNT(*) FROM usuario WHERE usuario_id = ?",

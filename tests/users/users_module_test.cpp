@@ -179,11 +179,11 @@ TEST_F(UserListTest, DoubleClickOpensTheFormOfThatRow) {
     UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Editar: carla");
-    EXPECT_EQ(entry(f, "entry_usuario")->text(), "carla");
-    EXPECT_EQ(entry(f, "entry_nombre")->text(), "Carla");
-    EXPECT_EQ(entry(f, "entry_apellido")->text(), "Apellido Carla");
-    EXPECT_EQ(entry(f, "entry_email")->text(), "carla@otra.com");
-    EXPECT_EQ(entry(f, "entry_password")->text(), "");
+    EXPECT_EQ(text_of(f, "entry_usuario"), "carla");
+    EXPECT_EQ(text_of(f, "entry_nombre"), "Carla");
+    EXPECT_EQ(text_of(f, "entry_apellido"), "Apellido Carla");
+    EXPECT_EQ(text_of(f, "entry_email"), "carla@otra.com");
+    EXPECT_EQ(text_of(f, "entry_password"), "");
     EXPECT_EQ(f->findChild<QComboBox*>("combo_rol")->currentText(), "Vendedor");
     EXPECT_TRUE(dialogs_->calls().empty());
 }

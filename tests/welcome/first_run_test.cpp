@@ -7,6 +7,7 @@
 #include <QTabWidget>
 
 #include "modules/welcome/welcome_module.h"
+#include "qt_support/screen_driver.h"
 #include "shell/shell_fixture.h"
 #include "shell/sidebar.h"
 #include "ui/toggle_switch.h"
@@ -30,19 +31,6 @@ class FirstRunTest : public ShellTest {
     }
 
     WelcomeModule* wizard() const { return qobject_cast<WelcomeModule*>(app_->current_module()); }
-    void type_into(const char* name, const QString& text) {
-        auto* entry = wizard()->findChild<QLineEdit*>(name);
-        ASSERT_NE(entry, nullptr) << name;
-        entry->selectAll();
-        QTest::keyClick(entry, Qt::Key_Backspace);
-        QTest::keyClicks(entry, text);
-    }
-    void click(const char* name) {
-        auto* button = wizard()->findChild<QAbstractButton*>(name);
-        ASSERT_NE(button, nullptr) << name;
-        QTest::mouseClick(button, Qt::LeftButton);
-        QTest::qWait(0);
-    }
     // Row and column of `w` in the main shell's grid; (-1, -1) when not in it.
     std::pair<int, int> grid_cell(QWidget* w) const {
         auto* grid = qobject_cast<QGridLayout*>(app_->centralWidget()->layout());
@@ -76,7 +64,7 @@ TEST_F(FirstRunTest, TheWizardComesAfterEveryLoginUntilItIsFinished) {
     EXPECT_EQ(holder->layout()->contentsMargins(), QMargins(40, 40, 40, 40));
 
     // Left unfinished: the next login shows it again.
-    type_into("entry_empresa_nombre", "Bodega a medias");
+    retype(wizard(), "entry_empresa_nombre", "Bodega a medias");
     app_->show_login();
     login_admin();
     ASSERT_NE(wizard(), nullptr);
@@ -86,14 +74,14 @@ TEST_F(FirstRunTest, TheWizardComesAfterEveryLoginUntilItIsFinished) {
 TEST_F(FirstRunTest, FinishingHandsOverToTheDashboardWithTheChosenModules) {
     login_admin();
     ASSERT_NE(wizard(), nullptr);
-    type_into("entry_empresa_nombre", "Bodega Sol");
-    type_into("entry_empresa_email", "dueno@sol.com");
-    type_into("entry_admin_password", "Nueva-Clave-1");
-    click("btn_siguiente");
-    click("switch_mod_restaurante");
-    click("switch_mod_panaderia");
-    click("btn_siguiente");
-    click("btn_siguiente");
+    retype(wizard(), "entry_empresa_nombre", "Bodega Sol");
+    retype(wizard(), "entry_empresa_email", "dueno@sol.com");
+    retype(wizard(), "entry_admin_password", "Nueva-Clave-1");
+    click(wizard(), "btn_siguiente");
+    click(wizard(), "switch_mod_restaurante");
+    click(wizard(), "switch_mod_panaderia");
+    click(wizard(), "btn_siguiente");
+    click(wizard(), "btn_siguiente");
 
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "¡Configuración completada!"}}));

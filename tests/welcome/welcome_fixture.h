@@ -16,6 +16,7 @@
 
 #include "modules/welcome/welcome_module.h"
 #include "qt_support/colour_checks.h"
+#include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "ui/theme.h"
 #include "ui/toggle_switch.h"
@@ -24,11 +25,7 @@ namespace pos::test {
 
 class WelcomeTest : public ScreenTest {
   protected:
-    void SetUp() override {
-        ScreenTest::SetUp();
-        Theme::register_fonts();
-        Theme::apply_table_style(*qApp);
-    }
+    WelcomeTest() : ScreenTest({.shop_look = true}) {}
     void TearDown() override {
         module_.reset();
         ScreenTest::TearDown();
@@ -46,31 +43,15 @@ class WelcomeTest : public ScreenTest {
     QLineEdit* entry(const std::string& key) const {
         return module_->findChild<QLineEdit*>(QString::fromStdString("entry_" + key));
     }
-    void type_into(const std::string& key, const QString& text) {
-        QLineEdit* e = entry(key);
-        e->selectAll();
-        QTest::keyClick(e, Qt::Key_Backspace);
-        // keyClicks knows ASCII only; other letters go as text of an unnamed key.
-        for (const QChar c : text) {
-            if (c.unicode() < 128)
-                QTest::keyClick(e, c.toLatin1());
-            else
-                QTest::sendKeyEvent(QTest::Click, e, Qt::Key_unknown, QString(c), Qt::NoModifier);
-        }
-    }
     void fill_company(const QString& name, const QString& email, const QString& password) {
-        type_into("empresa_nombre", name);
-        type_into("empresa_email", email);
-        type_into("admin_password", password);
+        retype(module_.get(), "entry_empresa_nombre", name);
+        retype(module_.get(), "entry_empresa_email", email);
+        retype(module_.get(), "entry_admin_password", password);
     }
     ToggleSwitch* toggle(const std::string& key) const {
         return module_->findChild<ToggleSwitch*>(QString::fromStdString("switch_" + key));
     }
     QPushButton* button(const char* name) const { return module_->findChild<QPushButton*>(name); }
-    void click(const char* name) {
-        QTest::mouseClick(button(name), Qt::LeftButton);
-        QTest::qWait(0);
-    }
     int shown_tab() const { return module_->tabview()->currentIndex(); }
     void click_tab_header(int index) {
         QTabBar* bar = module_->tabview()->tabBar();

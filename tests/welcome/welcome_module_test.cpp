@@ -59,11 +59,11 @@ TEST_F(WelcomeTest, TheCompanyTabIsCheckedInOrderBeforeMovingOn) {
         SCOPED_TRACE((c.name + "|" + c.email + "|" + c.password).toStdString());
         dialogs_->clear_calls();
         fill_company(c.name, c.email, c.password);
-        click("btn_siguiente");
+        click(module_.get(), "btn_siguiente");
         if (c.warning.isEmpty()) {
             EXPECT_TRUE(dialogs_->calls().empty());
             EXPECT_EQ(shown_tab(), 1);
-            click("btn_anterior");
+            click(module_.get(), "btn_anterior");
         } else {
             EXPECT_EQ(dialogs_->calls(),
                       (std::vector<DialogCall>{{DialogKind::warning, "Atención", c.warning}}));
@@ -76,19 +76,19 @@ TEST_F(WelcomeTest, TheCompanyTabIsCheckedInOrderBeforeMovingOn) {
 TEST_F(WelcomeTest, TheNextButtonTurnsGreenOnTheLastTabAndBackAgain) {
     open();
     fill_company("Bodega", "a@b", "1234");
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
     EXPECT_TRUE(button("btn_anterior")->isEnabled());
     EXPECT_EQ(button("btn_siguiente")->text(), "Siguiente Paso");
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
     EXPECT_EQ(shown_tab(), 2);
     EXPECT_EQ(button("btn_siguiente")->text(), "Finalizar Setup");
     EXPECT_TRUE(colour_is(fill_of(button("btn_siguiente")), Theme::SUCCESS));
-    click("btn_anterior");
+    click(module_.get(), "btn_anterior");
     EXPECT_EQ(shown_tab(), 1);
     EXPECT_EQ(button("btn_siguiente")->text(), "Siguiente Paso");
     EXPECT_TRUE(colour_is(fill_of(button("btn_siguiente")), Theme::PRIMARY));
     EXPECT_TRUE(button("btn_anterior")->isEnabled());
-    click("btn_anterior");
+    click(module_.get(), "btn_anterior");
     EXPECT_EQ(shown_tab(), 0);
     EXPECT_FALSE(button("btn_anterior")->isEnabled());
     EXPECT_EQ(completed_, 0);
@@ -97,9 +97,9 @@ TEST_F(WelcomeTest, TheNextButtonTurnsGreenOnTheLastTabAndBackAgain) {
 TEST_F(WelcomeTest, ATwoCharacterNameIsRefusedAtTheFinish) {
     open();
     fill_company("ab", "a@", "1234");
-    click("btn_siguiente");
-    click("btn_siguiente");
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
+    click(module_.get(), "btn_siguiente");
+    click(module_.get(), "btn_siguiente");
     EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{{DialogKind::warning, "Atención",
                                                            "Verifique el nombre de la empresa."}}));
     EXPECT_EQ(shown_tab(), 2);
@@ -112,14 +112,14 @@ TEST_F(WelcomeTest, ATwoCharacterNameIsRefusedAtTheFinish) {
 TEST_F(WelcomeTest, ClickingTheThirdTabDirectlyLeavesTheButtonsAndOnlyTheNameIsChecked) {
     const std::string hash = user1("usuario_clave");
     open();
-    type_into("empresa_email", "dueno");  // no at sign: not checked on this way
+    retype(module_.get(), "entry_empresa_email", "dueno");  // no at sign: not checked on this way
     click_tab_header(2);
     EXPECT_EQ(shown_tab(), 2);
     EXPECT_EQ(button("btn_siguiente")->text(), "Siguiente Paso");
     EXPECT_FALSE(button("btn_anterior")->isEnabled());
     EXPECT_TRUE(dialogs_->calls().empty());
 
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "¡Configuración completada!"}}));
     EXPECT_EQ(completed_, 1);
@@ -134,17 +134,17 @@ TEST_F(WelcomeTest, FinishingStoresEveryFieldAndSwitchAndHandsOver) {
     ASSERT_TRUE(db().update_config("mod_licoreria", 1).ok);
     open();
     fill_company("Bodega Sol", "dueno@sol.com", "Nueva-Clave-1");
-    type_into("empresa_rif", "J-40123456-7");
-    type_into("empresa_telefono", "0212-5550000");
-    type_into("empresa_direccion", " Av. Principal ");
-    click("btn_siguiente");
+    retype(module_.get(), "entry_empresa_rif", "J-40123456-7");
+    retype(module_.get(), "entry_empresa_telefono", "0212-5550000");
+    retype(module_.get(), "entry_empresa_direccion", " Av. Principal ");
+    click(module_.get(), "btn_siguiente");
     QTest::mouseClick(toggle("mod_panaderia"), Qt::LeftButton);
     toggle("mod_restaurante")->setFocus();
     QTest::keyClick(toggle("mod_restaurante"), Qt::Key_Space);
     EXPECT_TRUE(toggle("mod_panaderia")->isChecked());
     EXPECT_TRUE(toggle("mod_restaurante")->isChecked());
-    click("btn_siguiente");
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
+    click(module_.get(), "btn_siguiente");
 
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "¡Configuración completada!"}}));
@@ -174,10 +174,10 @@ TEST_F(WelcomeTest, ARefusedWriteIsReportedAndTheSetUpStaysUncompleted) {
     const std::string hash = user1("usuario_clave");
     open();
     fill_company("Bodega Sol", "dueno@sol.com", "Nueva-Clave-1");
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
     QTest::mouseClick(toggle("mod_panaderia"), Qt::LeftButton);
-    click("btn_siguiente");
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
+    click(module_.get(), "btn_siguiente");
 
     ASSERT_EQ(dialogs_->calls().size(), 1u);
     const DialogCall error = dialogs_->last();
@@ -195,7 +195,7 @@ TEST_F(WelcomeTest, ARefusedWriteIsReportedAndTheSetUpStaysUncompleted) {
     // Once the server accepts, the same finish stores everything.
     server().exec("DROP TRIGGER usuario_bloqueado");
     dialogs_->clear_calls();
-    click("btn_siguiente");
+    click(module_.get(), "btn_siguiente");
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::info, "Éxito", "¡Configuración completada!"}));
     EXPECT_EQ(completed_, 1);
