@@ -1,7 +1,5 @@
 #include "shell/rate_dialog.h"
 
-#include <charconv>
-
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -29,15 +27,8 @@ QFont dialog_font(int size, bool bold = false) {
 
 }  // namespace
 
-QString RateDialog::plain_number(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc()) return QString::number(value);
-    QString text = QString::fromLatin1(buf, static_cast<int>(end - buf));
-    if (!text.contains('.') && !text.contains('e') && !text.contains("inf") &&
-        !text.contains("nan"))
-        text += QStringLiteral(".0");
-    return text;
+QString RateDialog::plain_number(Rate value) {
+    return QString::fromStdString(value.to_short_string());
 }
 
 RateDialog::RateDialog(AppPOS& app) : QDialog(&app), app_(app) {

@@ -21,6 +21,7 @@
 #include "modules/cashier/cashier_module.h"
 #include "qt_support/colour_checks.h"
 #include "qt_support/screen_fixture.h"
+#include "support/exact_numbers.h"
 #include "ui/theme.h"
 
 namespace pos::test {
@@ -98,7 +99,7 @@ class CashierTest : public ScreenTest {
         SaleRecord r;
         r.usuario_id = user_id();
         r.total = Value::decimal(price);
-        r.items = {SaleItem{id, "Producto", Value(1), Value::decimal(price)}};
+        r.items = {SaleItem{id, "Producto", test::qty("1"), test::usd(price)}};
         r.tipo_pago = tipo;
         r.cliente_id = cliente;
         return db().process_sale(r);

@@ -50,7 +50,7 @@ TEST(LostCommitTest, TheAnswerMatchesWhatTheServerKept) {
                 manager.registrar_venta(1, money("2.50"),
                                         {{static_cast<std::int64_t>(product.lastrowid), "Pan",
                                           *Quantity::parse("1"), money("2.50")}},
-                                        1, "Contado", 1.0, 1, 1, std::nullopt, code);
+                                        1, "Contado", ONE_TO_ONE_RATE, 1, 1, std::nullopt, code);
             if (r.ok) {
                 ++reported_ok;
                 EXPECT_EQ(r.message, code);

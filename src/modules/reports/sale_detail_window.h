@@ -59,7 +59,7 @@ class SaleDetailWindow final : public QDialog {
     std::string cliente_;
     std::string tipo_;
     Money total_;
-    double tasa_ = 1.0;
+    Rate tasa_ = ONE_TO_ONE_RATE;
     SaleItemsModel* model_ = nullptr;
 };
 
