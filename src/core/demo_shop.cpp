@@ -293,7 +293,8 @@ Quantity line_quantity(Dice& dice, const std::string& unidad) {
 }
 
 Money percent_of(Money amount, int percent) {
-    return Money::from_cents((amount.cents() * percent + 50) / 100);
+    return Money::from_cents(
+        static_cast<std::int64_t>(divide_half_away(amount.cents() * percent, 100)));
 }
 
 // Bs per $ today, and how much less it was each day before.
