@@ -5,7 +5,6 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "core/services/inventory_service.h"
 #include "ui/theme.h"
 
 namespace pos {
@@ -16,9 +15,7 @@ std::optional<Quantity> read_positive_quantity(const QString& text) {
     return q;
 }
 
-QString written_quantity(Quantity q) {
-    return QString::fromStdString(InventoryService::quantity_text(q));
-}
+QString written_quantity(Quantity q) { return QString::fromStdString(q.to_plain_string()); }
 
 QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
                       const QString& text, int width, bool centred) {
