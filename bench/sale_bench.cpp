@@ -285,8 +285,9 @@ struct VelmoraTill {
         venta.usuario_id = 1;
         long long total = 0;
         for (const Line& l : lines) {
-            venta.items.push_back(
-                pos::SaleItem{l.id, l.nombre, pos::Value(1), pos::Value::decimal(l.precio)});
+            venta.items.push_back(pos::SaleItem{l.id, l.nombre,
+                                                pos::Quantity::from_thousandths(1000),
+                                                *pos::Money::parse(l.precio)});
             total += cents(l.precio);
         }
         venta.total = pos::Value::decimal(money_text(total));

@@ -132,8 +132,8 @@ void sale_cost(Shop& shop) {
     sale.total = pos::Value::decimal("12.50");
     // Products of 205 units each: enough for both rounds.
     for (int i = 0; i < 5; ++i) {
-        sale.items.push_back(
-            {199 + 200 * i, "Producto", pos::Value::decimal("1"), pos::Value::decimal("2.50")});
+        sale.items.push_back({199 + 200 * i, "Producto", pos::Quantity::from_thousandths(1000),
+                              pos::Money::from_cents(250)});
     }
     auto timed_sales = [&] {
         std::vector<double> out;

@@ -291,8 +291,8 @@ Phases run_replay(pos::DatabaseManager& manager, pos::AuthSystem& auth,
         pos::SaleRecord venta;
         venta.usuario_id = auth.current_user()->id;
         venta.total = pos::Value::decimal(found[0].precio_venta.to_string());
-        venta.items.push_back({found[0].id, found[0].nombre, pos::Value(1.0),
-                               pos::Value::decimal(found[0].precio_venta.to_string())});
+        venta.items.push_back({found[0].id, found[0].nombre, pos::Quantity::from_thousandths(1000),
+                               found[0].precio_venta});
         const pos::Result r = manager.process_sale(venta);
         if (!r.ok) throw std::runtime_error("replay sale: " + r.message);
         (void)manager.get_config();  // the ticket

@@ -45,8 +45,8 @@ SaleSummary SaleSummary::from_record(const RowRecord& record) {
     s.usuario_nombre = record.at("usuario_nombre").to_string();
     s.venta_total = record.at("venta_total").to_money();
     s.venta_tipo = record.at("venta_tipo").to_string();
-    s.tasa_cambio = record.at("tasa_cambio").to_double();
-    s.total_bs = StatsRepository::times_rate(s.venta_total, s.tasa_cambio);
+    s.tasa_cambio = record.at("tasa_cambio").to_rate();
+    s.total_bs = s.venta_total * s.tasa_cambio;
     return s;
 }
 
@@ -61,7 +61,7 @@ SaleTotals running_totals(const std::vector<SaleSummary>& rows) {
     SaleTotals t;
     for (const SaleSummary& s : rows) {
         t.usd += s.venta_total;  // already whole cents
-        t.bs = StatsRepository::plus_times_rate(t.bs, s.venta_total, s.tasa_cambio);
+        t.bs = plus_times_rate(t.bs, s.venta_total, s.tasa_cambio);
         ++t.count;
     }
     return t;

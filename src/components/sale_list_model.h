@@ -18,7 +18,7 @@ struct SaleSummary {
     Money venta_total;
     Money total_bs;  // venta_total × the sale's own rate, rounded to cents
     std::string venta_tipo;
-    double tasa_cambio = 1.0;
+    Rate tasa_cambio = ONE_TO_ONE_RATE;
 
     // Throws std::out_of_range or std::invalid_argument for a record that
     // is not a sale list row.

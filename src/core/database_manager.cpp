@@ -131,9 +131,9 @@ Result DatabaseManager::update_config_many(const std::vector<ConfigValue>& value
     return config_->update_config_many(values);
 }
 
-double DatabaseManager::get_tasa_dolar() { return config_->get_tasa_dolar(); }
+Rate DatabaseManager::get_tasa_dolar() { return config_->get_tasa_dolar(); }
 
-Result DatabaseManager::update_tasa_dolar(double tasa) { return config_->update_tasa_dolar(tasa); }
+Result DatabaseManager::update_tasa_dolar(Rate tasa) { return config_->update_tasa_dolar(tasa); }
 
 std::vector<MetodoPagoRow> DatabaseManager::get_metodos_pago(bool solo_activos) {
     return config_->get_metodos_pago(solo_activos);
@@ -373,7 +373,7 @@ Result DatabaseManager::process_sale(const SaleRecord& venta) {
 }
 Result DatabaseManager::registrar_venta(std::int64_t usuario_id, Money total,
                                         const std::vector<SaleLine>& items, std::int64_t cliente_id,
-                                        const std::string& tipo, double tasa,
+                                        const std::string& tipo, Rate tasa,
                                         std::optional<std::int64_t> caja_id,
                                         std::optional<std::int64_t> metodo_pago_id,
                                         std::optional<std::int64_t> restaurante_orden_id,

@@ -71,8 +71,8 @@ class DatabaseManager {
     Result update_config(const std::string& key, const Value& value);
     // All the keys or none (ConfigRepository::update_config_many).
     Result update_config_many(const std::vector<ConfigValue>& values);
-    double get_tasa_dolar();
-    Result update_tasa_dolar(double tasa);
+    Rate get_tasa_dolar();
+    Result update_tasa_dolar(Rate tasa);
     std::vector<MetodoPagoRow> get_metodos_pago(bool solo_activos = false);
     Result add_metodo_pago(const std::string& nombre, int referencia, const std::string& estado);
     Result update_metodo_pago(std::int64_t id, const std::string& nombre, int referencia,
@@ -135,7 +135,8 @@ class DatabaseManager {
     Result process_sale(const SaleRecord& venta);
     Result registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
                            std::int64_t cliente_id, const std::string& tipo = "Contado",
-                           double tasa = 1.0, std::optional<std::int64_t> caja_id = std::nullopt,
+                           Rate tasa = ONE_TO_ONE_RATE,
+                           std::optional<std::int64_t> caja_id = std::nullopt,
                            std::optional<std::int64_t> metodo_pago_id = std::nullopt,
                            std::optional<std::int64_t> restaurante_orden_id = std::nullopt,
                            std::optional<std::string> codigo = std::nullopt);

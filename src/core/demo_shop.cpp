@@ -293,10 +293,13 @@ Quantity line_quantity(Dice& dice, const std::string& unidad) {
 }
 
 Money percent_of(Money amount, int percent) {
-    return Money::from_cents((amount.cents() * percent + 50) / 100);
+    return Money::from_cents(
+        static_cast<std::int64_t>(divide_half_away(amount.cents() * percent, 100)));
 }
 
-constexpr std::int64_t TASA_HOY_CENTS = 10125;  // Bs per $ today
+// Bs per $ today, and how much less it was each day before.
+constexpr Rate TASA_HOY = Rate::from_units(10125 * Rate::SCALE / 100);
+constexpr std::int64_t TASA_PASO_DIARIO = 45 * Rate::SCALE / 100;
 
 struct Line {
     const Product* p;
@@ -349,14 +352,14 @@ class DemoShop {
     void add_clients();
     void add_week_of_sales();
     void add_day_of_sales(int back, int now_minutes);
-    void add_sale(const std::tm& day, int back, int minute, Money tasa);
+    void add_sale(const std::tm& day, int back, int minute, Rate tasa);
     std::vector<Line> random_lines();
     ClientState* pick_debtor(Money total);
     std::int64_t pick_cash_client();
     // The sale under `base`, or its first suffixed form not given before;
     // answers the code it took.
     std::string insert_sale(const std::string& base, const std::tm& day, const std::string& hora,
-                            Money total, bool credito, std::int64_t cliente_id, Money tasa);
+                            Money total, bool credito, std::int64_t cliente_id, Rate tasa);
     void insert_sale_lines(const std::string& codigo, const std::vector<Line>& lines);
     void add_credit(ClientState& debtor, const std::string& codigo, const std::tm& day, int back,
                     Money total);
@@ -496,7 +499,7 @@ void DemoShop::add_week_of_sales() {
 
 void DemoShop::add_day_of_sales(int back, int now_minutes) {
     const std::tm day = day_before(clock_, back);
-    const Money tasa = Money::from_cents(TASA_HOY_CENTS - back * 45);
+    const Rate tasa = Rate::from_units(TASA_HOY.units() - back * TASA_PASO_DIARIO);
     int minute = 7 * 60 + 30 + static_cast<int>(dice_.range(0, 20));
     const int count = static_cast<int>(dice_.range(7, 12));
     for (int s = 0; s < count; ++s) {
@@ -507,7 +510,7 @@ void DemoShop::add_day_of_sales(int back, int now_minutes) {
     }
 }
 
-void DemoShop::add_sale(const std::tm& day, int back, int minute, Money tasa) {
+void DemoShop::add_sale(const std::tm& day, int back, int minute, Rate tasa) {
     const int second = static_cast<int>(dice_.range(0, 59));
     char hora[9];
     std::snprintf(hora, sizeof hora, "%02d:%02d:%02d", minute / 60, minute % 60, second);
@@ -573,7 +576,7 @@ std::int64_t DemoShop::pick_cash_client() {
 
 std::string DemoShop::insert_sale(const std::string& base, const std::tm& day,
                                   const std::string& hora, Money total, bool credito,
-                                  std::int64_t cliente_id, Money tasa) {
+                                  std::int64_t cliente_id, Rate tasa) {
     // Codes stay given after a reset: a demo filled again takes suffixes.
     for (int n = 1;; ++n) {
         const std::string codigo = n == 1 ? base : base + "-" + std::to_string(n);
@@ -707,9 +710,7 @@ void DemoShop::add_recipe() {
     BakeryRepository::write_receta(conn_, product("Pan Campesino").id, "Pan Campesino", lineas);
 }
 
-void DemoShop::add_rate() {
-    ConfigRepository::insert_tasa(conn_, Money::from_cents(TASA_HOY_CENTS).to_double());
-}
+void DemoShop::add_rate() { ConfigRepository::insert_tasa(conn_, TASA_HOY); }
 
 }  // namespace
 

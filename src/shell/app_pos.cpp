@@ -175,13 +175,13 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
     if (options_.login_delay_ms >= 0)
         QTimer::singleShot(options_.login_delay_ms, this, &AppPOS::show_login);
     try {
-        const double stored = db_->get_tasa_dolar();
-        tasa_val_ = stored > 0 ? stored : 1.0;
+        const Rate stored = db_->get_tasa_dolar();
+        tasa_val_ = stored.known() ? stored : ONE_TO_ONE_RATE;
     } catch (const std::exception&) {
-        tasa_val_ = 1.0;
+        tasa_val_ = ONE_TO_ONE_RATE;
     }
-    usdt_val_ = 0.0;
-    euro_val_ = 0.0;
+    usdt_val_ = Rate{};
+    euro_val_ = Rate{};
     login_time_.reset();
     if (options_.background_delay_ms >= 0)
         QTimer::singleShot(options_.background_delay_ms, this, &AppPOS::start_background_tasks);
@@ -750,7 +750,7 @@ void AppPOS::show_pos_with_order(const TableOrderHandover& order) {
 
 // --- rates and updates ----------------------------------------------------
 
-void AppPOS::apply_rates(double tasa, std::optional<double> usdt, std::optional<double> euro) {
+void AppPOS::apply_rates(Rate tasa, std::optional<Rate> usdt, std::optional<Rate> euro) {
     tasa_val_ = tasa;
     if (usdt) usdt_val_ = *usdt;
     if (euro) euro_val_ = *euro;

@@ -168,12 +168,12 @@ class AppPOS final : public QMainWindow {
     AuthSystem& auth() { return *auth_; }
     IconRenderer& icon_factory() { return *icon_factory_; }
     const Clock& clock() const { return *clock_; }
-    double tasa_val() const { return tasa_val_; }
-    double usdt_val() const { return usdt_val_; }
-    double euro_val() const { return euro_val_; }
-    void set_tasa_val(double v) { tasa_val_ = v; }
+    Rate tasa_val() const { return tasa_val_; }
+    Rate usdt_val() const { return usdt_val_; }
+    Rate euro_val() const { return euro_val_; }
+    void set_tasa_val(Rate v) { tasa_val_ = v; }
     // Sets the live rates and shows them in the sidebar when it exists.
-    void apply_rates(double tasa, std::optional<double> usdt, std::optional<double> euro);
+    void apply_rates(Rate tasa, std::optional<Rate> usdt, std::optional<Rate> euro);
     std::optional<std::chrono::system_clock::time_point> login_time() const { return login_time_; }
 
     QSystemTrayIcon* tray_icon() const { return tray_icon_; }
@@ -229,9 +229,9 @@ class AppPOS final : public QMainWindow {
     std::unique_ptr<IconRenderer> icon_factory_;
     std::map<ScreenKind, ScreenFactory> screens_;
 
-    double tasa_val_ = 1.0;
-    double usdt_val_ = 0.0;
-    double euro_val_ = 0.0;
+    Rate tasa_val_ = ONE_TO_ONE_RATE;
+    Rate usdt_val_;
+    Rate euro_val_;
     std::optional<std::chrono::system_clock::time_point> login_time_;
     bool first_screen_done_ = false;
 

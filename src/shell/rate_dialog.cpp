@@ -1,11 +1,11 @@
 #include "shell/rate_dialog.h"
 
-#include <charconv>
-
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <charconv>
 
 #include "core/database_manager.h"
 #include "core/rates/rate_sync.h"
@@ -39,15 +39,8 @@ QLabel* dialog_label(QWidget* parent, const QString& text, StyleRole role, int s
 
 }  // namespace
 
-QString RateDialog::plain_number(double value) {
-    char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    if (ec != std::errc()) return QString::number(value);
-    QString text = QString::fromLatin1(buf, static_cast<int>(end - buf));
-    if (!text.contains('.') && !text.contains('e') && !text.contains("inf") &&
-        !text.contains("nan"))
-        text += QStringLiteral(".0");
-    return text;
+QString RateDialog::plain_number(Rate value) {
+    return QString::fromStdString(value.to_short_string());
 }
 
 RateDialog::RateDialog(AppPOS& app)

@@ -2,6 +2,8 @@
 
 #include "ui/modal_dialog.h"
 
+#include "core/base/money.h"
+
 class QLineEdit;
 class QPushButton;
 
@@ -17,7 +19,7 @@ class RateDialog final : public ModalDialog {
 
     // The entry's initial text: the rate as a plain decimal number
     // (36.5 -> "36.5", 1 -> "1.0").
-    static QString plain_number(double value);
+    static QString plain_number(Rate value);
 
     QLineEdit* entry() const { return entry_; }
     // The button: checks, stores, updates the shell and the sidebar.

@@ -45,6 +45,9 @@ const TableRow MENU_TABLE[] = {
     {"Configuración", "settings", ScreenKind::Config, When::Admin, "menu_configuracion"},
 };
 
+// Half away from zero, as the stored rate reads back and the sync box shows it.
+QString two_decimals(Rate rate) { return QString::fromStdString(rate.to_string(2)); }
+
 }  // namespace
 
 bool config_flag(const RowRecord& config, const std::string& key) {
@@ -92,7 +95,7 @@ Sidebar::Sidebar(QWidget* parent, AppPOS& app, AuthSystem& auth, DatabaseManager
     try {
         tasa_val_ = db_.get_tasa_dolar();
     } catch (const std::exception&) {
-        tasa_val_ = 1.0;
+        tasa_val_ = ONE_TO_ONE_RATE;
     }
     build_ui();
     refresh_menu();
@@ -169,7 +172,7 @@ void Sidebar::build_ui() {
         return l;
     };
     lbl_bcv_ = make_rate("lbl_tasa_bcv", StyleRole::warning_label,
-                         QStringLiteral("BCV: ") + QString::number(tasa_val_, 'f', 2));
+                         QStringLiteral("BCV: ") + two_decimals(tasa_val_));
     lbl_euro_ = make_rate("lbl_tasa_euro", StyleRole::info_label, QStringLiteral("EURO: ---"));
     lbl_usdt_ = make_rate("lbl_tasa_usdt", StyleRole::success_label, QStringLiteral("USDT: ---"));
     fl->addWidget(rate_block_);
@@ -301,17 +304,17 @@ void Sidebar::toggle_sidebar() {
     update_tasa(tasa_val_, usdt_val_, euro_val_);
 }
 
-void Sidebar::update_tasa(double tasa, std::optional<double> usdt, std::optional<double> euro) {
+void Sidebar::update_tasa(Rate tasa, std::optional<Rate> usdt, std::optional<Rate> euro) {
     tasa_val_ = tasa;
     if (usdt) usdt_val_ = *usdt;
     if (euro) euro_val_ = *euro;
     if (!sidebar_is_open_) return;
-    lbl_bcv_->setText(QStringLiteral("BCV: %1 Bs/$").arg(QString::number(tasa_val_, 'f', 2)));
-    lbl_euro_->setText(euro_val_ > 0
-                           ? QStringLiteral("EURO: %1 Bs/€").arg(QString::number(euro_val_, 'f', 2))
+    lbl_bcv_->setText(QStringLiteral("BCV: %1 Bs/$").arg(two_decimals(tasa_val_)));
+    lbl_euro_->setText(euro_val_.known()
+                           ? QStringLiteral("EURO: %1 Bs/€").arg(two_decimals(euro_val_))
                            : QStringLiteral("EURO: ---"));
-    lbl_usdt_->setText(usdt_val_ > 0
-                           ? QStringLiteral("USDT: %1 Bs/$").arg(QString::number(usdt_val_, 'f', 2))
+    lbl_usdt_->setText(usdt_val_.known()
+                           ? QStringLiteral("USDT: %1 Bs/$").arg(two_decimals(usdt_val_))
                            : QStringLiteral("USDT: ---"));
 }
 

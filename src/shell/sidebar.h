@@ -54,14 +54,14 @@ class Sidebar final : public QFrame {
     void refresh_menu(const QString& active = QStringLiteral("Inicio"));
     void toggle_sidebar();
     // A missing USDT or euro rate keeps the previous one.
-    void update_tasa(double tasa, std::optional<double> usdt = std::nullopt,
-                     std::optional<double> euro = std::nullopt);
+    void update_tasa(Rate tasa, std::optional<Rate> usdt = std::nullopt,
+                     std::optional<Rate> euro = std::nullopt);
     QPixmap get_icon(const QString& name, int size = 20, const QString& color = "white");
 
     bool sidebar_is_open() const { return sidebar_is_open_; }
-    double tasa_val() const { return tasa_val_; }
-    double usdt_val() const { return usdt_val_; }
-    double euro_val() const { return euro_val_; }
+    Rate tasa_val() const { return tasa_val_; }
+    Rate usdt_val() const { return usdt_val_; }
+    Rate euro_val() const { return euro_val_; }
     const QList<QPushButton*>& menu_buttons() const { return menu_buttons_; }
     QString active_entry() const { return active_; }
 
@@ -74,9 +74,9 @@ class Sidebar final : public QFrame {
     DatabaseManager& db_;
     IconRenderer& icon_factory_;
     bool sidebar_is_open_ = true;
-    double tasa_val_ = 1.0;
-    double usdt_val_ = 0.0;
-    double euro_val_ = 0.0;
+    Rate tasa_val_ = ONE_TO_ONE_RATE;
+    Rate usdt_val_;
+    Rate euro_val_;
     QString active_ = QStringLiteral("Inicio");
 
     QList<QPushButton*> menu_buttons_;

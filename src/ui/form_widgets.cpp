@@ -17,7 +17,7 @@ std::optional<Quantity> read_positive_quantity(const QString& text) {
     return q;
 }
 
-QString written_quantity(Quantity q) { return qs(InventoryService::quantity_text(q)); }
+QString written_quantity(Quantity q) { return qs(q.to_plain_string()); }
 
 void prepare_modal(QWidget* window, const char* object_name, const QString& title, int width,
                    int height) {

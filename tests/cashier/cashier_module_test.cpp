@@ -22,6 +22,7 @@
 #include "qt_support/colour_checks.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/exact_numbers.h"
 #include "ui/theme.h"
 
 namespace pos::test {
@@ -85,7 +86,7 @@ class CashierTest : public ScreenTest {
         SaleRecord r;
         r.usuario_id = user_id();
         r.total = Value::decimal(price);
-        r.items = {SaleItem{id, "Producto", Value(1), Value::decimal(price)}};
+        r.items = {SaleItem{id, "Producto", test::qty("1"), test::usd(price)}};
         r.tipo_pago = tipo;
         r.cliente_id = cliente;
         return db().process_sale(r);

@@ -9,6 +9,7 @@
 #include "modules/pos/pos_module.h"
 #include "shell/module_window.h"
 #include "shell/sidebar.h"
+#include "support/exact_numbers.h"
 #include "support/test_files.h"
 
 namespace pos::test {
@@ -60,8 +61,8 @@ TEST_F(ConfigShellFlowTest, AModuleSwitchChangesTheSidebarAtOnce) {
 }
 
 TEST_F(ConfigShellFlowTest, TheTerminalConvertsWithTheChosenRate) {
-    ASSERT_TRUE(app_->db().update_tasa_dolar(36.5).ok);
-    app_->apply_rates(36.5, 41.25, 44.1);
+    ASSERT_TRUE(app_->db().update_tasa_dolar(test::rate("36.5")).ok);
+    app_->apply_rates(test::rate("36.5"), test::rate("41.25"), test::rate("44.1"));
     app_->show_pos();
     auto* terminal = qobject_cast<POSModule*>(app_->pos_instance());
     ASSERT_NE(terminal, nullptr);
@@ -69,11 +70,11 @@ TEST_F(ConfigShellFlowTest, TheTerminalConvertsWithTheChosenRate) {
     open_tab(AVANZADOS);
     struct Case {
         const char* segment;
-        double rate;
+        const char* rate;
         const char* name;
     };
-    for (const Case& c :
-         {Case{"USDT", 41.25, "USDT"}, Case{"EURO", 44.1, "EURO"}, Case{"BCV", 36.5, "BCV"}}) {
+    for (const Case& c : {Case{"USDT", "41.25", "USDT"}, Case{"EURO", "44.1", "EURO"},
+                          Case{"BCV", "36.5", "BCV"}}) {
         SCOPED_TRACE(c.segment);
         dialogs_->clear_calls();
         click(screen, (std::string("seg_tasa_") + c.segment).c_str());
@@ -84,7 +85,7 @@ TEST_F(ConfigShellFlowTest, TheTerminalConvertsWithTheChosenRate) {
                                                 .arg(c.segment)}}));
         EXPECT_EQ(app_->db().get_config().at("preferencia_tasa").to_string(), c.segment);
         const SaleRate rate = terminal->current_rate();
-        EXPECT_DOUBLE_EQ(rate.rate, c.rate);
+        EXPECT_EQ(rate.rate, test::rate(c.rate));
         EXPECT_EQ(rate.name, c.name);
     }
 }

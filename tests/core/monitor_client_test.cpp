@@ -13,11 +13,13 @@
 #include "core/rates/scraper.h"
 #include "core/rates/usdt_api.h"
 #include "local_http_server.h"
+#include "support/exact_numbers.h"
 
 namespace pos {
 namespace {
 
 using test::LocalHttpServer;
+using test::rate;
 using test::Reply;
 using test::SeenRequest;
 
@@ -163,26 +165,33 @@ TEST(MonitorClientThreads, RequestsFromSeveralThreadsAllAnswer) {
 TEST(PriceValue, ReadsNumbersAndNumericText) {
     struct Case {
         const char* text;
-        std::optional<double> want;
+        std::optional<Rate> want;
     };
     const std::vector<Case> cases = {
-        {"36.5", 36.5},
-        {" 45.10 ", 45.1},
-        {"0", 0.0},
-        {"-2", -2.0},
-        {"40", 40.0},
+        {"36.5", rate("36.5")},
+        {" 45.10 ", rate("45.1")},
+        {"0", Rate{}},
+        {"-2", rate("-2")},
+        {"40", rate("40")},
         {"", std::nullopt},
         {"36,50", std::nullopt},
         {"abc", std::nullopt},
         {"inf", std::nullopt},
         {"nan", std::nullopt},
         {"12x", std::nullopt},
+        // A JSON number's text may carry an exponent; decimals past the
+        // eighth round half away from zero.
+        {"3.65e1", rate("36.5")},
+        {"1e-08", rate("0.00000001")},
+        {"36.123456785", rate("36.12345679")},
+        {"12345678901", std::nullopt},  // beyond what a rate holds
+        {"1e11", std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = price_value(c.text);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
         if (got) {
-            EXPECT_DOUBLE_EQ(*got, *c.want) << c.text;
+            EXPECT_EQ(*got, *c.want) << c.text;
         }
     }
 }
@@ -191,28 +200,30 @@ TEST(FirstUsdtPrice, MatchesBinanceInKeyOrTitleAndUsdtInKeyOnly) {
     struct Case {
         const char* name;
         std::vector<MonitorRecord> monitors;
-        std::optional<double> want;
+        std::optional<Rate> want;
     };
     const std::vector<Case> cases = {
-        {"binance key", {{"dolar", "Dólar", "36"}, {"binance", "Binance P2P", "45.2"}}, 45.2},
-        {"binance title, other key", {{"p2p", "BINANCE", "44"}}, 44.0},
-        {"usdt key", {{"USDT_ve", "Tether", "43.5"}}, 43.5},
+        {"binance key",
+         {{"dolar", "Dólar", "36"}, {"binance", "Binance P2P", "45.2"}},
+         rate("45.2")},
+        {"binance title, other key", {{"p2p", "BINANCE", "44"}}, rate("44")},
+        {"usdt key", {{"USDT_ve", "Tether", "43.5"}}, rate("43.5")},
         {"usdt only in title", {{"tether", "Precio USDT", "43.5"}}, std::nullopt},
-        {"zero price skipped", {{"binance", "Binance", "0"}, {"usdt", "USDT", "46"}}, 46.0},
+        {"zero price skipped", {{"binance", "Binance", "0"}, {"usdt", "USDT", "46"}}, rate("46")},
         {"empty and negative skipped",
          {{"binance", "Binance", ""}, {"usdt", "x", "-3"}, {"binance2", "y", "0.00"}},
          std::nullopt},
         {"non-numeric price of a monitor that does not match is ignored",
          {{"dolar", "Dólar", "n/d"}, {"binance", "Binance", "45"}},
-         45.0},
-        {"first match wins", {{"usdt", "a", "47"}, {"binance", "b", "48"}}, 47.0},
+         rate("45")},
+        {"first match wins", {{"usdt", "a", "47"}, {"binance", "b", "48"}}, rate("47")},
         {"none", {}, std::nullopt},
     };
     for (const auto& c : cases) {
         const auto got = first_usdt_price(c.monitors);
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
         if (got) {
-            EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+            EXPECT_EQ(*got, *c.want) << c.name;
         }
     }
 }
@@ -226,7 +237,7 @@ TEST(FirstUsdtPrice, ANonNumericPriceOfAMatchingMonitorFailsThePage) {
         EXPECT_THROW(first_usdt_price(monitors), std::invalid_argument) << monitors[0].price;
     // A price found before the broken one still wins.
     EXPECT_EQ(first_usdt_price({{"usdt", "USDT", "44"}, {"binance", "Binance", "nope"}}),
-              std::optional<double>(44.0));
+              std::optional(rate("44")));
 }
 
 // A fake monitor service: each page's answer, by page (and monitor).
@@ -262,7 +273,7 @@ TEST_F(RateServicesTest, UsdtWalksThePublishersInOrderUntilOneHasAPrice) {
     dolar_api.always({200, R"({"promedio": 12.0})"});
     const auto usdt = service.get_usdt();
     ASSERT_TRUE(usdt);
-    EXPECT_DOUBLE_EQ(*usdt, 45.75);
+    EXPECT_EQ(*usdt, rate("45.75"));
     EXPECT_EQ(pages_asked(),
               (std::vector<std::string>{"criptodolar", "exchangemonitor", "alcambio"}));
     EXPECT_TRUE(dolar_api.seen().empty());
@@ -281,7 +292,7 @@ TEST_F(RateServicesTest, UsdtLeavesAPublisherWhosePriceIsNoNumber) {
     dolar_api.always({200, R"({"promedio": 12.0})"});
     const auto usdt = service.get_usdt();
     ASSERT_TRUE(usdt);
-    EXPECT_DOUBLE_EQ(*usdt, 47.25);
+    EXPECT_EQ(*usdt, rate("47.25"));
     EXPECT_EQ(pages_asked(), (std::vector<std::string>{"criptodolar", "exchangemonitor"}));
     EXPECT_TRUE(dolar_api.seen().empty());
 }
@@ -291,11 +302,14 @@ TEST_F(RateServicesTest, UsdtFallsBackToTheJsonService) {
     struct Case {
         const char* name;
         Reply reply;
-        std::optional<double> want;
+        std::optional<Rate> want;
     };
     const std::vector<Case> cases = {
-        {"number", {200, R"({"fuente": "paralelo", "promedio": 52.3})"}, 52.3},
-        {"numeric text", {200, R"({"promedio": "52.30"})"}, 52.3},
+        {"number", {200, R"({"fuente": "paralelo", "promedio": 52.3})"}, rate("52.3")},
+        {"numeric text", {200, R"({"promedio": "52.30"})"}, rate("52.3")},
+        // Converted once, from the number's text, to the rate's eight decimals.
+        {"long number", {200, R"({"promedio": 52.123456789})"}, rate("52.12345679")},
+        {"whole number", {200, R"({"promedio": 52})"}, rate("52")},
         {"missing", {200, R"({"compra": 52})"}, std::nullopt},
         {"not numeric", {200, R"({"promedio": "n/d"})"}, std::nullopt},
         {"other status", {503, R"({"promedio": 52.3})"}, std::nullopt},
@@ -306,7 +320,7 @@ TEST_F(RateServicesTest, UsdtFallsBackToTheJsonService) {
         const auto got = service.get_usdt();
         ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name;
         if (got) {
-            EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+            EXPECT_EQ(*got, *c.want) << c.name;
         }
     }
     const auto seen = dolar_api.seen();
@@ -332,12 +346,12 @@ TEST_F(RateServicesTest, CentralBankRatesAndTheirConsoleLines) {
     struct Case {
         const char* name;
         Reply reply;
-        std::optional<double> want;
+        std::optional<Rate> want;
         bool printed;
     };
     const std::vector<Case> cases = {
-        {"price", {200, R"({"title": "BCV", "price": 36.504})"}, 36.504, false},
-        {"text price", {200, R"({"title": "BCV", "price": "40.00"})"}, 40.0, false},
+        {"price", {200, R"({"title": "BCV", "price": 36.504})"}, rate("36.504"), false},
+        {"text price", {200, R"({"title": "BCV", "price": "40.00"})"}, rate("40"), false},
         {"without a price", {200, R"({"title": "BCV"})"}, std::nullopt, false},
         {"server error", {500, "{}"}, std::nullopt, true},
         {"broken JSON", {200, "{"}, std::nullopt, true},
@@ -350,7 +364,7 @@ TEST_F(RateServicesTest, CentralBankRatesAndTheirConsoleLines) {
             const auto got = euro ? service.get_euro() : service.get_bcv();
             ASSERT_EQ(got.has_value(), c.want.has_value()) << c.name << " euro=" << euro;
             if (got) {
-                EXPECT_DOUBLE_EQ(*got, *c.want) << c.name;
+                EXPECT_EQ(*got, *c.want) << c.name;
             }
             const std::string prefix =
                 euro ? "Error consultando Euro BCV: " : "Error consultando BCV: ";
@@ -382,15 +396,15 @@ TEST_F(RateServicesTest, GatheringAsksEverySourceOnceInOrder) {
     });
     RateScraper scraper(service, MonitorClient(monitors.base_url(), TIMEOUT_MS));
     const RateCollection got = scraper.get_rates();
-    EXPECT_EQ(got.bcv, std::optional<double>(36.5));
-    EXPECT_EQ(got.euro, std::optional<double>(39.8));
-    EXPECT_EQ(got.usdt, std::optional<double>(45.0));
-    EXPECT_EQ(got.paralelo, std::optional<double>(51.2));
+    EXPECT_EQ(got.bcv, std::optional(rate("36.5")));
+    EXPECT_EQ(got.euro, std::optional(rate("39.8")));
+    EXPECT_EQ(got.usdt, std::optional(rate("45")));
+    EXPECT_EQ(got.paralelo, std::optional(rate("51.2")));
     EXPECT_EQ(pages_asked(), (std::vector<std::string>{"bcv/usd", "bcv/eur", "criptodolar",
                                                        "enparalelovzla/enparalelovzla"}));
     const UsdtRates rates = service.get_rates();
     EXPECT_EQ(rates.status, "success");
-    EXPECT_EQ(rates.bcv, std::optional<double>(36.5));
+    EXPECT_EQ(rates.bcv, std::optional(rate("36.5")));
 }
 
 TEST(RateGathering, NoNetworkGivesNothingAnywhere) {

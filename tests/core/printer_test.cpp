@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document_readers.h"
+#include "support/exact_numbers.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -87,7 +88,7 @@ TEST_F(PrintServiceTest, TicketShowsSaleLinesTotalsAndRateOnAn80By200Page) {
         line("Café molido", Value(1.0), Value("3.85")),
     };
     const auto r = wait(PrintService::generate_ticket(
-        "V-20250303140509", items, Money::from_cents(1235), "Ana Pérez", 36.5,
+        "V-20250303140509", items, Money::from_cents(1235), "Ana Pérez", test::rate("36.5"),
         company("Bodega Luz", "J-1", "Av. 1", "0212")));
     ASSERT_TRUE(r.ok) << r.message;
     const fs::path expected = root() / "Tickets_PDF" / "Ticket_V-20250303140509.pdf";
@@ -180,9 +181,9 @@ TEST_F(PrintServiceTest, TicketCompanyHeaderFallsBackToDefaults) {
     int n = 0;
     for (const auto& c : cases) {
         const std::string code = "V-CASE" + std::to_string(++n);
-        const auto r =
-            wait(PrintService::generate_ticket(code, {line("Pan", Value(1), Value("1.00"))},
-                                               Money::from_cents(100), "Ana", 1.0, c.config));
+        const auto r = wait(PrintService::generate_ticket(
+            code, {line("Pan", Value(1), Value("1.00"))}, Money::from_cents(100), "Ana",
+            ONE_TO_ONE_RATE, c.config));
         ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
         const auto lines = test::read_pdf(r.path).all_lines();
         ASSERT_GE(lines.size(), 4u) << c.what;
@@ -204,7 +205,7 @@ TEST_F(PrintServiceTest, TicketCutsNamesToEighteenCharacters) {
     std::vector<RowRecord> items;
     for (const auto& c : cases) items.push_back(line(c.name, Value(1), Value("1.00")));
     const auto r = wait(PrintService::generate_ticket("V-CUT", items, Money::from_cents(400), "Ana",
-                                                      1.0, std::nullopt));
+                                                      ONE_TO_ONE_RATE, std::nullopt));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     for (const auto& c : cases)
@@ -230,8 +231,8 @@ TEST_F(PrintServiceTest, LongTicketContinuesOnFurtherPagesOfTheSameSize) {
     std::vector<RowRecord> items;
     for (int i = 1; i <= 60; ++i)
         items.push_back(line("Item " + std::to_string(i), Value(1), Value("1.00")));
-    const auto r =
-        wait(PrintService::generate_ticket("V-LONG", items, Money::from_cents(6000), "Ana", 2.0));
+    const auto r = wait(PrintService::generate_ticket("V-LONG", items, Money::from_cents(6000),
+                                                      "Ana", test::rate("2")));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     ASSERT_GE(doc.pages.size(), 2u);
@@ -343,8 +344,8 @@ TEST_F(PrintServiceTest, FolderThatCannotBeCreatedFailsAndTellsTheCallback) {
     std::vector<PrintResult> told;
     std::thread::id caller = std::this_thread::get_id(), worker;
     const auto r = wait(PrintService::generate_ticket(
-        "V-NODIR", {line("Pan", Value(1), Value("1"))}, Money::from_cents(100), "Ana", 1.0,
-        std::nullopt, [&](const PrintResult& res) {
+        "V-NODIR", {line("Pan", Value(1), Value("1"))}, Money::from_cents(100), "Ana",
+        ONE_TO_ONE_RATE, std::nullopt, [&](const PrintResult& res) {
             std::lock_guard lock(m);
             told.push_back(res);
             worker = std::this_thread::get_id();

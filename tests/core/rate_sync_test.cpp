@@ -3,8 +3,6 @@
 #include <gtest/gtest.h>
 #include <spdlog/logger.h>
 
-#include <cmath>
-#include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -13,62 +11,67 @@
 #include "core/base/constants.h"
 #include "core/net/service_endpoints.h"
 #include "core/net/updater.h"
+#include "support/exact_numbers.h"
 #include "support/test_database.h"
 
 namespace pos {
 namespace {
 
+using test::rate;
+
 TEST(ChooseSaleRate, FollowsPreferenceOnlyWithALiveRateFromTheShell) {
     struct Case {
         const char* pref;
         bool shell_found;
-        double usdt, euro;
-        double want_rate;
+        Rate usdt, euro;
+        Rate want_rate;
         const char* want_name;
     };
-    const double stored = 36.5;
+    const Rate stored = rate("36.5");
+    const Rate none;
     const std::vector<Case> cases = {
-        {"BCV", true, 45.0, 39.0, stored, "BCV"},
-        {"", true, 45.0, 39.0, stored, "BCV"},  // absent preference
-        {"USDT", true, 45.0, 39.0, 45.0, "USDT"},
-        {"EURO", true, 45.0, 39.0, 39.0, "EURO"},
+        {"BCV", true, rate("45"), rate("39"), stored, "BCV"},
+        {"", true, rate("45"), rate("39"), stored, "BCV"},  // absent preference
+        {"USDT", true, rate("45"), rate("39"), rate("45"), "USDT"},
+        {"EURO", true, rate("45"), rate("39"), rate("39"), "EURO"},
         // Before this run fetched the rate: the stored one, named BCV.
-        {"USDT", true, 0.0, 39.0, stored, "BCV"},
-        {"EURO", true, 45.0, 0.0, stored, "BCV"},
-        {"USDT", true, -1.0, 39.0, stored, "BCV"},
+        {"USDT", true, none, rate("39"), stored, "BCV"},
+        {"EURO", true, rate("45"), none, stored, "BCV"},
+        {"USDT", true, rate("-1"), rate("39"), stored, "BCV"},
         // The other live rate never stands in.
-        {"USDT", true, 0.0, 39.0, stored, "BCV"},
-        {"EURO", true, 45.0, -2.0, stored, "BCV"},
+        {"USDT", true, none, rate("39"), stored, "BCV"},
+        {"EURO", true, rate("45"), rate("-2"), stored, "BCV"},
         // No shell above the terminal: the stored rate whatever is asked.
-        {"USDT", false, 45.0, 39.0, stored, "BCV"},
-        {"EURO", false, 45.0, 39.0, stored, "BCV"},
+        {"USDT", false, rate("45"), rate("39"), stored, "BCV"},
+        {"EURO", false, rate("45"), rate("39"), stored, "BCV"},
         // Unknown words act as BCV.
-        {"usdt", true, 45.0, 39.0, stored, "BCV"},
-        {"PARALELO", true, 45.0, 39.0, stored, "BCV"},
+        {"usdt", true, rate("45"), rate("39"), stored, "BCV"},
+        {"PARALELO", true, rate("45"), rate("39"), stored, "BCV"},
     };
     for (const auto& c : cases) {
         const SaleRate got = choose_sale_rate(c.pref, stored, c.shell_found, c.usdt, c.euro);
-        EXPECT_DOUBLE_EQ(got.rate, c.want_rate)
-            << c.pref << " shell=" << c.shell_found << " usdt=" << c.usdt << " euro=" << c.euro;
-        EXPECT_EQ(got.name, c.want_name)
-            << c.pref << " shell=" << c.shell_found << " usdt=" << c.usdt << " euro=" << c.euro;
+        SCOPED_TRACE(std::string(c.pref) + " shell=" + (c.shell_found ? "1" : "0") +
+                     " usdt=" + c.usdt.to_string() + " euro=" + c.euro.to_string());
+        EXPECT_EQ(got.rate, c.want_rate);
+        EXPECT_EQ(got.name, c.want_name);
     }
 }
 
 TEST(ParseManualRate, AcceptsPositiveDecimalsWithAPointOnly) {
     struct Case {
         const char* text;
-        std::optional<double> want;
+        std::optional<Rate> want;
     };
     const std::vector<Case> cases = {
-        {"36.5", 36.5},
-        {"  36.5  ", 36.5},
-        {"\t40\n", 40.0},
-        {"0.01", 0.01},
-        {".5", 0.5},
-        {"+12.25", 12.25},
-        {"3.65e1", 36.5},
-        {"36,5", std::nullopt},  // comma is not the decimal point
+        {"36.5", rate("36.5")},
+        {"  36.5  ", rate("36.5")},
+        {"\t40\n", rate("40")},
+        {"0.01", rate("0.01")},
+        {".5", rate("0.5")},
+        {"+12.25", rate("12.25")},
+        {"3.65e1", rate("36.5")},
+        {"36.123456785", rate("36.12345679")},  // the column keeps eight decimals
+        {"36,5", std::nullopt},                 // comma is not the decimal point
         {"1,234.50", std::nullopt},
         {"", std::nullopt},
         {"   ", std::nullopt},
@@ -77,22 +80,19 @@ TEST(ParseManualRate, AcceptsPositiveDecimalsWithAPointOnly) {
         {"36.5.1", std::nullopt},
         {"0", std::nullopt},
         {"0.000", std::nullopt},
+        {"0.000000004", std::nullopt},  // 0 at eight decimals
         {"-5", std::nullopt},
         {"-0", std::nullopt},
         {"inf", std::nullopt},
         {"nan", std::nullopt},
-        {"1e999", std::nullopt},  // overflows to infinity
+        {"1e999", std::nullopt},        // overflows to infinity
+        {"12345678901", std::nullopt},  // beyond what the column holds
         {"0x1A", std::nullopt},
         {".", std::nullopt},
         {"+", std::nullopt},
     };
-    for (const auto& c : cases) {
-        const auto got = parse_manual_rate(c.text);
-        ASSERT_EQ(got.has_value(), c.want.has_value()) << '"' << c.text << '"';
-        if (got) {
-            EXPECT_DOUBLE_EQ(*got, *c.want) << '"' << c.text << '"';
-        }
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_manual_rate(c.text), c.want) << '"' << c.text << '"';
 }
 
 TEST(IsNewerVersion, ComparesDottedNumbersPartByPart) {
@@ -214,18 +214,18 @@ TEST(SyncTasa, StoreFailuresAreLoggedAndNothingIsPosted) {
     };
     const std::vector<Case> cases = {
         {"read fails",
-         {[]() -> double { throw std::runtime_error("Lost connection"); },
-          [](double) {
+         {[]() -> Rate { throw std::runtime_error("Lost connection"); },
+          [](Rate) {
               return Result{true, "Ok"};
           }},
          "Error de sincronización: Lost connection"},
         {"write throws",
-         {[] { return 36.5; },
-          [](double) -> Result { throw std::runtime_error("Table is read only"); }},
+         {[] { return rate("36.5"); },
+          [](Rate) -> Result { throw std::runtime_error("Table is read only"); }},
          "Error de sincronización: Table is read only"},
         {"write refused",
-         {[] { return 36.5; },
-          [](double) {
+         {[] { return rate("36.5"); },
+          [](Rate) {
               return Result{false, "Disk full"};
           }},
          "Error de sincronización: Disk full"},
@@ -233,7 +233,7 @@ TEST(SyncTasa, StoreFailuresAreLoggedAndNothingIsPosted) {
     for (const auto& c : cases) {
         test::LogCapture log;
         FixedSource source;
-        source.rates.bcv = 40.0;
+        source.rates.bcv = rate("40");
         int posts = 0;
         SyncPoster post{[&](const SyncOutcome&) { ++posts; },
                         [&](const std::string&, const std::string&) { ++posts; }};

@@ -9,6 +9,7 @@
 
 #include "core/base/sale_tab.h"
 #include "core/services/sale_service.h"
+#include "support/exact_numbers.h"
 
 namespace pos {
 namespace {
@@ -209,7 +210,7 @@ TEST(SaleRecordOf, CarriesTheTabAndTheCheckoutsFacts) {
     tab.orden_id = 9;
     const CheckoutContext context{5,
                                   7,
-                                  36.5,
+                                  test::rate("36.5"),
                                   1,
                                   {{1, "Efectivo", 0, "Activo"},
                                    {2, "Pago Móvil", 1, "Activo"},
@@ -230,15 +231,15 @@ TEST(SaleRecordOf, CarriesTheTabAndTheCheckoutsFacts) {
         EXPECT_EQ(r.sesion_caja_id, 1);
         EXPECT_EQ(r.restaurante_orden_id, 9);
         EXPECT_EQ(r.tipo_pago, "Crédito");
-        EXPECT_EQ(r.tasa, Value(36.5));
+        EXPECT_EQ(r.tasa, test::rate("36.5"));
         // 0.333 x 1.25 + 2 x 4.25, not rounded.
         EXPECT_EQ(r.total, Value::decimal("8.91625"));
         ASSERT_EQ(r.items.size(), 2u);
         EXPECT_EQ(r.items[0].id, 41);
         EXPECT_EQ(r.items[0].nombre, "Linea 41");
-        EXPECT_EQ(r.items[0].cantidad, Value::decimal("0.333"));
-        EXPECT_EQ(r.items[0].precio, Value::decimal("1.25"));
-        EXPECT_EQ(r.items[1].cantidad, Value::decimal("2.000"));
+        EXPECT_EQ(r.items[0].cantidad, *Quantity::parse("0.333"));
+        EXPECT_EQ(r.items[0].precio, *Money::parse("1.25"));
+        EXPECT_EQ(r.items[1].cantidad, *Quantity::parse("2.000"));
     }
 }
 

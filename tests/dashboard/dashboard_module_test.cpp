@@ -18,6 +18,7 @@
 #include "components/figure_card.h"
 #include "modules/dashboard/dashboard_module.h"
 #include "reports/sales_fixture.h"
+#include "support/exact_numbers.h"
 #include "support/seed_rows.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -122,7 +123,7 @@ TEST_F(DashboardTest, CardsShowTodaysFiguresAtTodaysRate) {
     sell(on(3, 3, 9, 0, 0), "10.00", "20");
     sell(on(3, 3, 9, 30, 0), "5.50", "30", "Crédito");
     sell(on(3, 2, 17, 0, 0), "99.00");
-    ASSERT_TRUE(db().update_tasa_dolar(36.5).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
     // Low stock is below 5: 4.999 and 0 count, 5 does not.
     add_product("L1", "Casi agotado", 1.0, 4.999);
     add_product("L2", "Justo cinco", 1.0, 5.0);
@@ -295,8 +296,7 @@ TEST_F(DashboardTest, AFailedQueryShowsTheMarkNotAZero) {
     server().exec("RENAME TABLE venta TO venta_fuera");
     build();
     const QString mark = QString::fromLatin1(FigureCard::UNAVAILABLE);
-    const QString tasa =
-        QString::fromStdString(Money::from_double(db().get_tasa_dolar()).to_string()) + " Bs/$";
+    const QString tasa = QString::fromStdString(db().get_tasa_dolar().to_string(2)) + " Bs/$";
     EXPECT_EQ(cards(), (QStringList{mark, mark, mark, mark, "0", tasa}));
     EXPECT_EQ(no_data("frame_tendencia"), mark);
     EXPECT_EQ(no_data("frame_metodos"), mark);

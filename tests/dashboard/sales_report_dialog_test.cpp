@@ -15,6 +15,7 @@
 #include "modules/dashboard/sales_report_dialog.h"
 #include "qt_support/model_checks.h"
 #include "reports/sales_fixture.h"
+#include "support/exact_numbers.h"
 
 namespace pos::test {
 namespace {
@@ -66,7 +67,7 @@ TEST_F(SalesReportTest, OpensOnTheLastSevenDaysNewestFirstWithEachSalesOwnRate) 
     sell(on(2, 23), "100.00");  // eight days back: outside
     const std::string a = sell(on(2, 24, 9), "1000.00", "36.5");
     const std::string b = sell(on(3, 3, 11), "234.50", "40.125");
-    ASSERT_TRUE(db().update_tasa_dolar(99.0).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("99.0")).ok);
     open();
     ASSERT_NE(window_, nullptr);
     EXPECT_TRUE(window_->isModal());

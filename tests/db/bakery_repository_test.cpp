@@ -11,6 +11,7 @@
 
 #include "core/database_manager.h"
 #include "core/repositories/bakery_repository.h"
+#include "support/exact_numbers.h"
 #include "support/manager_fixture.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
@@ -163,7 +164,8 @@ TEST_F(BakeryRepositoryTest, CostingRoundsEachLineWhileTheExactCostKeepsTheSum) 
         const auto lines = manager.get_receta(final_product);
         ASSERT_EQ(lines.size(), c.lines.size()) << c.label;
         EXPECT_EQ(BakeryRepository::costo_produccion(lines).to_string(), c.shown) << c.label;
-        EXPECT_EQ(BakeryRepository::costo_exacto_e5(lines), c.exact_e5) << c.label;
+        EXPECT_EQ(BakeryRepository::costo_exacto(lines), ExactAmount::from_units(c.exact_e5))
+            << c.label;
     }
 }
 
@@ -454,13 +456,28 @@ TEST(BakeryPricing, MarginPricesRoundToCentsAndStayWithinASalePrice) {
         {"beyond a sale price", 1'000'000, "999999999999", std::nullopt},
     };
     for (const auto& c : cases) {
-        const auto precio = BakeryRepository::precio_con_margen(c.costo_e5, qty(c.margen));
+        const auto precio =
+            BakeryRepository::precio_con_margen(ExactAmount::from_units(c.costo_e5), qty(c.margen));
         ASSERT_EQ(precio.has_value(), c.precio.has_value()) << c.label;
         if (precio) EXPECT_EQ(precio->to_string(), *c.precio) << c.label;
     }
-    EXPECT_EQ(BakeryRepository::a_centavos(99'900).to_string(), "1.00");
-    EXPECT_EQ(BakeryRepository::a_centavos(100'499).to_string(), "1.00");
-    EXPECT_EQ(BakeryRepository::a_centavos(-100'500).to_string(), "-1.01");
+    // The cost shown: the exact cost rounded once to cents.
+    EXPECT_EQ(ExactAmount::from_units(99'900).to_money().to_string(), "1.00");
+    EXPECT_EQ(ExactAmount::from_units(100'499).to_money().to_string(), "1.00");
+    EXPECT_EQ(ExactAmount::from_units(-100'500).to_money().to_string(), "-1.01");
+}
+
+// A recipe whose exact cost no ExactAmount holds has no cost, rather than
+// one wrapped round to a small or negative number.
+TEST(BakeryPricing, ACostBeyondTheRangeIsNoCost) {
+    const RecetaIngrediente huge{1, "Oro", qty("999999999.999"), usd("9999999999.99"), "Kilogramo"};
+    const RecetaIngrediente flour{2, "Harina", qty("1"), usd("1.00"), "Kilogramo"};
+    EXPECT_EQ(BakeryRepository::costo_exacto({flour}), ExactAmount::of(qty("1"), usd("1.00")));
+    EXPECT_EQ(BakeryRepository::costo_exacto({flour, huge}), std::nullopt);
+    // Each line fits on its own, their sum does not.
+    const RecetaIngrediente big{3, "Plata", qty("92233.720"), usd("1000000000.00"), "Kilogramo"};
+    ASSERT_TRUE(BakeryRepository::costo_exacto({big}).has_value());
+    EXPECT_EQ(BakeryRepository::costo_exacto({big, big}), std::nullopt);
 }
 
 TEST(BakeryFormat, ProducedQuantityKeepsOneDecimalAtLeast) {

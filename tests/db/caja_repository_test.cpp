@@ -106,7 +106,7 @@ TEST_F(CajaRepositoryTest, ShiftWithSalesAndVoidsAddsUp) {
     auto sale = [&](Value total, const char* tipo) {
         SaleRecord r;
         r.usuario_id = 1;
-        r.items = {{id, "Pan", 1, total}};
+        r.items = {{id, "Pan", Quantity::from_thousandths(1000), total.to_money()}};
         r.total = total;
         r.tipo_pago = tipo;
         if (std::string(tipo) == "Crédito") r.cliente_id = client;

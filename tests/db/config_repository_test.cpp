@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cmath>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -11,6 +9,7 @@
 #include "core/db/connection_pool.h"
 #include "core/repositories/config_repository.h"
 #include "core/repositories/user_repository.h"
+#include "support/exact_numbers.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
 
@@ -20,6 +19,7 @@ namespace {
 using namespace std::chrono_literals;
 using test::LogCapture;
 using test::MemoryCredentialStore;
+using test::rate;
 using test::TestDatabase;
 
 class ConfigRepositoryTest : public ::testing::Test {
@@ -173,65 +173,67 @@ TEST_F(ConfigRepositoryTest, RemotePasswordNotSavedWhenTheStoreFails) {
 
 TEST_F(ConfigRepositoryTest, EmptyRateTableGivesOne) {
     db.exec("DELETE FROM tasa_dia");
-    EXPECT_EQ(config.get_tasa_dolar(), 1.0);
+    EXPECT_EQ(config.get_tasa_dolar(), rate("1"));
 }
 
 TEST_F(ConfigRepositoryTest, RateIsRoundedHalfAwayFromZeroWhileTheTableKeepsItsDecimals) {
     struct Case {
-        double stored;
+        const char* stored;
         const char* in_table;
-        double read;
+        const char* read;
     };
     const std::vector<Case> cases = {
-        {36.456, "36.45600000", 36.46},
-        {36.455, "36.45500000", 36.46},  // the decimal half, not the binary one
-        {36.454, "36.45400000", 36.45},
-        {0.005, "0.00500000", 0.01},
-        {1234.56789123, "1234.56789123", 1234.57},
+        {"36.456", "36.45600000", "36.46"},
+        {"36.455", "36.45500000", "36.46"},  // the decimal half, not the binary one
+        {"36.454", "36.45400000", "36.45"},
+        {"0.005", "0.00500000", "0.01"},
+        {"1234.56789123", "1234.56789123", "1234.57"},
+        {"9999999999.99499999", "9999999999.99499999", "9999999999.99"},  // ten whole digits
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(config.update_tasa_dolar(c.stored), (Result{true, "Ok"})) << c.stored;
+        EXPECT_EQ(config.update_tasa_dolar(rate(c.stored)), (Result{true, "Ok"})) << c.stored;
         EXPECT_EQ(db.scalar("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").to_string(),
                   c.in_table);
         // Read right after storing, well within the 300 s of the cache entry.
-        EXPECT_DOUBLE_EQ(config.get_tasa_dolar(), c.read) << c.stored;
+        EXPECT_EQ(config.get_tasa_dolar(), rate(c.read)) << c.stored;
     }
 }
 
 TEST_F(ConfigRepositoryTest, InvalidRatesAreRefused) {
     const auto rows = rate_rows();
-    for (double bad : {0.0, -36.5, std::numeric_limits<double>::quiet_NaN(),
-                       std::numeric_limits<double>::infinity()}) {
-        EXPECT_EQ(config.update_tasa_dolar(bad), (Result{false, "Tasa inválida"})) << bad;
+    // A rate that is not a finite number cannot be made (Rate::from_double refuses it).
+    for (const Rate bad : {Rate{}, rate("-36.5"), rate("0.000000004")}) {
+        EXPECT_EQ(config.update_tasa_dolar(bad), (Result{false, "Tasa inválida"}))
+            << bad.to_string();
     }
     EXPECT_EQ(rate_rows(), rows);
 }
 
 TEST_F(ConfigRepositoryTest, RateFromAnotherTillIsSeenWhenTheCacheEntryExpires) {
-    ASSERT_TRUE(config.update_tasa_dolar(36.5).ok);
-    EXPECT_EQ(config.get_tasa_dolar(), 36.5);
+    ASSERT_TRUE(config.update_tasa_dolar(rate("36.5")).ok);
+    EXPECT_EQ(config.get_tasa_dolar(), rate("36.5"));
 
     test::seed_row(db, "tasa_dia", {{"tasa", Value::decimal("40.125")}});
     now += 299s;
-    EXPECT_EQ(config.get_tasa_dolar(), 36.5);
+    EXPECT_EQ(config.get_tasa_dolar(), rate("36.5"));
     now += 1s;
-    EXPECT_EQ(config.get_tasa_dolar(), 40.13);
+    EXPECT_EQ(config.get_tasa_dolar(), rate("40.13"));
 }
 
 TEST_F(ConfigRepositoryTest, CachedZeroRateCountsAsAbsent) {
-    ASSERT_TRUE(config.update_tasa_dolar(50.0).ok);
-    cache.set("tasa_dolar", 0.0, 300);
-    EXPECT_EQ(config.get_tasa_dolar(), 50.0);
+    ASSERT_TRUE(config.update_tasa_dolar(rate("50")).ok);
+    cache.set("tasa_dolar", Rate{}, 300);
+    EXPECT_EQ(config.get_tasa_dolar(), rate("50"));
     cache.set("empresa_config", RowRecord(), 1800);
     EXPECT_EQ(config.get_config().at("empresa_nombre").to_string(), "POS");
 }
 
 TEST_F(ConfigRepositoryTest, WithoutACacheEveryReadGoesToTheDatabase) {
     ConfigRepository uncached{pool, log.logger(), nullptr, creds};
-    ASSERT_TRUE(uncached.update_tasa_dolar(10.0).ok);
-    EXPECT_EQ(uncached.get_tasa_dolar(), 10.0);
+    ASSERT_TRUE(uncached.update_tasa_dolar(rate("10")).ok);
+    EXPECT_EQ(uncached.get_tasa_dolar(), rate("10"));
     test::seed_row(db, "tasa_dia", {{"tasa", 11}});
-    EXPECT_EQ(uncached.get_tasa_dolar(), 11.0);
+    EXPECT_EQ(uncached.get_tasa_dolar(), rate("11"));
     EXPECT_EQ(uncached.get_config().at("empresa_nombre").to_string(), "POS");
     db.exec("UPDATE empresa_config SET empresa_nombre = 'Directo'");
     EXPECT_EQ(uncached.get_config().at("empresa_nombre").to_string(), "Directo");
@@ -239,12 +241,13 @@ TEST_F(ConfigRepositoryTest, WithoutACacheEveryReadGoesToTheDatabase) {
 
 TEST_F(ConfigRepositoryTest, RateHistoryNewestFirst) {
     db.exec("DELETE FROM tasa_dia");
-    for (double t : {35.1, 35.2, 35.3, 35.4}) ASSERT_TRUE(config.update_tasa_dolar(t).ok);
+    for (const char* t : {"35.1", "35.2", "35.3", "35.4"})
+        ASSERT_TRUE(config.update_tasa_dolar(rate(t)).ok);
     const auto history = config.get_tasa_historial(3);
     ASSERT_EQ(history.size(), 3u);
-    EXPECT_DOUBLE_EQ(history[0].second, 35.4);
-    EXPECT_DOUBLE_EQ(history[1].second, 35.3);
-    EXPECT_DOUBLE_EQ(history[2].second, 35.2);
+    EXPECT_EQ(history[0].second, rate("35.4"));
+    EXPECT_EQ(history[1].second, rate("35.3"));
+    EXPECT_EQ(history[2].second, rate("35.2"));
     EXPECT_GT(history[0].first, history[1].first);
     EXPECT_EQ(config.get_tasa_historial().size(), 4u);
     EXPECT_TRUE(config.get_tasa_historial(0).empty());

@@ -152,12 +152,11 @@ TEST_F(DemoShopTest, FillsAFreshSchemaWithAConsistentShop) {
 }
 
 TEST_F(DemoShopTest, TheManagerSeesTheNewRateAndTodaysFigures) {
-    const double before = manager->get_tasa_dolar();  // cached now
+    const Rate before = manager->get_tasa_dolar();  // cached now
     ASSERT_TRUE(fill_demo_shop(*manager).ok);
-    const double rate = manager->get_tasa_dolar();
+    const Rate rate = manager->get_tasa_dolar();
     EXPECT_NE(rate, before);
-    EXPECT_DOUBLE_EQ(rate,
-                     db.scalar("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").to_double());
+    EXPECT_EQ(rate, db.scalar("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").to_rate());
 
     const DailyStats today = manager->get_daily_stats();
     EXPECT_GT(today.ventas_count, 0);

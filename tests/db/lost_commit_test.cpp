@@ -49,7 +49,7 @@ TEST(LostCommitTest, TheAnswerMatchesWhatTheServerKept) {
             const std::string code = "V-CUT-" + std::to_string(i);
             const Result r = manager.registrar_venta(
                 1, money("2.50"), {{product, "Pan", *Quantity::parse("1"), money("2.50")}}, 1,
-                "Contado", 1.0, 1, 1, std::nullopt, code);
+                "Contado", ONE_TO_ONE_RATE, 1, 1, std::nullopt, code);
             if (r.ok) {
                 ++reported_ok;
                 EXPECT_EQ(r.message, code);

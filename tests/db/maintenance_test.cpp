@@ -370,8 +370,8 @@ TEST_F(MaintenanceTest, FactoryResetEmptiesTheBusinessAndKeepsTheRest) {
               users_before);
     EXPECT_TRUE(m->login(TestDatabase::admin_login(), TestDatabase::admin_password()).has_value());
     // A wiped sale's code is not given to a new sale.
-    const Result again = m->registrar_venta(1, Money(), {}, 1, "Contado", 1.0, std::nullopt,
-                                            std::nullopt, std::nullopt, wiped_code);
+    const Result again = m->registrar_venta(1, Money(), {}, 1, "Contado", ONE_TO_ONE_RATE,
+                                            std::nullopt, std::nullopt, std::nullopt, wiped_code);
     EXPECT_EQ(again, (Result{true, wiped_code + "-2"}));
 }
 

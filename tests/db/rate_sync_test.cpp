@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 #include <spdlog/common.h>
 
-#include <cmath>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -15,6 +14,7 @@
 #include "core/rates/monitor_client.h"
 #include "core/rates/scraper.h"
 #include "core/rates/usdt_api.h"
+#include "support/exact_numbers.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -26,6 +26,7 @@ using spdlog::level::info;
 using spdlog::level::warn;
 using test::LogCapture;
 using test::MemoryCredentialStore;
+using test::rate;
 using test::TestDatabase;
 
 struct FixedSource final : RateSource {
@@ -55,54 +56,54 @@ class RateSyncTest : public ::testing::Test {
     RateStore store = rate_store_of(*manager);
 
     std::int64_t rate_rows() { return db.scalar("SELECT COUNT(*) FROM tasa_dia").to_int(); }
-    double latest_row() {
-        return db.scalar("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").to_double();
+    Rate latest_row() {
+        return db.scalar("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").to_rate();
     }
     // The previous rate through the store, so its cache entry is dropped too.
-    void store_previous(double rate) { ASSERT_TRUE(manager->update_tasa_dolar(rate).ok); }
+    void store_previous(Rate previous) { ASSERT_TRUE(manager->update_tasa_dolar(previous).ok); }
 };
 
 TEST_F(RateSyncTest, StoresTheChosenRateAndAnnouncesOnlyARealChange) {
     struct Case {
         const char* name;
-        double previous;
+        Rate previous;
         RateCollection rates;
-        double want_tasa;
+        Rate want_tasa;
         std::optional<std::string> want_box;  // nothing: no "Tasa Sincronizada"
         std::string want_log;
     };
     const std::vector<Case> cases = {
         {"below a cent: stored, not announced",
-         36.50,
-         {36.504, std::nullopt, std::nullopt, 52.0},
-         36.504,
+         rate("36.50"),
+         {rate("36.504"), std::nullopt, std::nullopt, rate("52.0")},
+         rate("36.504"),
          std::nullopt,
          "Tasa sincronizada mediante BCV (Oficial): 36.504 Bs/$ (USDT: N/A)"},
         {"unchanged rate",
-         36.50,
-         {36.50, 39.1, 45.2, std::nullopt},
-         36.50,
+         rate("36.50"),
+         {rate("36.50"), rate("39.1"), rate("45.2"), std::nullopt},
+         rate("36.50"),
          std::nullopt,
          "Tasa sincronizada mediante BCV (Oficial): 36.5 Bs/$ (USDT: 45.2)"},
         {"exactly one cent is not more than a cent",
-         36.50,
-         {36.51, std::nullopt, std::nullopt, std::nullopt},
-         36.51,
+         rate("36.50"),
+         {rate("36.51"), std::nullopt, std::nullopt, std::nullopt},
+         rate("36.51"),
          std::nullopt,
          "Tasa sincronizada mediante BCV (Oficial): 36.51 Bs/$ (USDT: N/A)"},
         {"two cents",
-         36.50,
-         {36.52, std::nullopt, std::nullopt, std::nullopt},
-         36.52,
+         rate("36.50"),
+         {rate("36.52"), std::nullopt, std::nullopt, std::nullopt},
+         rate("36.52"),
          "Se ha detectado una nueva tasa de cambio.\n\n"
          "Fuente: BCV (Oficial)\n"
          "BCV anterior: 36.50 Bs/$\n"
          "BCV nueva: 36.52 Bs/$\n",
          "Tasa sincronizada mediante BCV (Oficial): 36.52 Bs/$ (USDT: N/A)"},
         {"new official rate with USDT",
-         36.50,
-         {40.0, 43.256, 45.678, 52.0},
-         40.0,
+         rate("36.50"),
+         {rate("40.0"), rate("43.256"), rate("45.678"), rate("52.0")},
+         rate("40.0"),
          "Se ha detectado una nueva tasa de cambio.\n\n"
          "Fuente: BCV (Oficial)\n"
          "BCV anterior: 36.50 Bs/$\n"
@@ -110,18 +111,18 @@ TEST_F(RateSyncTest, StoresTheChosenRateAndAnnouncesOnlyARealChange) {
          "USDT Binance: 45.68 Bs/$\n",
          "Tasa sincronizada mediante BCV (Oficial): 40.0 Bs/$ (USDT: 45.678)"},
         {"falling rate, USDT zero leaves its line out",
-         40.0,
-         {38.125, std::nullopt, 0.0, std::nullopt},
-         38.125,
+         rate("40.0"),
+         {rate("38.125"), std::nullopt, Rate{}, std::nullopt},
+         rate("38.125"),
          "Se ha detectado una nueva tasa de cambio.\n\n"
          "Fuente: BCV (Oficial)\n"
          "BCV anterior: 40.00 Bs/$\n"
          "BCV nueva: 38.13 Bs/$\n",
          "Tasa sincronizada mediante BCV (Oficial): 38.125 Bs/$ (USDT: 0.0)"},
         {"central bank missing: parallel fallback",
-         36.50,
-         {std::nullopt, std::nullopt, 45.0, 52.3456},
-         52.3456,
+         rate("36.50"),
+         {std::nullopt, std::nullopt, rate("45.0"), rate("52.3456")},
+         rate("52.3456"),
          "Se ha detectado una nueva tasa de cambio.\n\n"
          "Fuente: Monitor Paralelo (Respaldo)\n"
          "BCV anterior: 36.50 Bs/$\n"
@@ -129,9 +130,9 @@ TEST_F(RateSyncTest, StoresTheChosenRateAndAnnouncesOnlyARealChange) {
          "USDT Binance: 45.00 Bs/$\n",
          "Tasa sincronizada mediante Monitor Paralelo (Respaldo): 52.3456 Bs/$ (USDT: 45.0)"},
         {"central bank zero: parallel fallback",
-         52.3456,  // read back as 52.35: the fetched 52.35 is no change
-         {0.0, 39.0, std::nullopt, 52.35},
-         52.35,
+         rate("52.3456"),  // read back as 52.35: the fetched 52.35 is no change
+         {Rate{}, rate("39.0"), std::nullopt, rate("52.35")},
+         rate("52.35"),
          std::nullopt,
          "Tasa sincronizada mediante Monitor Paralelo (Respaldo): 52.35 Bs/$ (USDT: N/A)"},
     };
@@ -147,9 +148,9 @@ TEST_F(RateSyncTest, StoresTheChosenRateAndAnnouncesOnlyARealChange) {
         sync_tasa(store, source, *log.logger(), posted.poster());
 
         EXPECT_EQ(rate_rows(), rows_before + 1);
-        EXPECT_NEAR(latest_row(), c.want_tasa, 1e-9);  // stored unrounded
+        EXPECT_EQ(latest_row(), c.want_tasa);  // stored unrounded
         ASSERT_EQ(posted.applied.size(), 1u);
-        EXPECT_DOUBLE_EQ(posted.applied[0].tasa, c.want_tasa);
+        EXPECT_EQ(posted.applied[0].tasa, c.want_tasa);
         EXPECT_EQ(posted.applied[0].usdt, c.rates.usdt);
         EXPECT_EQ(posted.applied[0].euro, c.rates.euro);
         if (c.want_box) {
@@ -161,15 +162,15 @@ TEST_F(RateSyncTest, StoresTheChosenRateAndAnnouncesOnlyARealChange) {
         }
         EXPECT_EQ(log.lines(), (std::vector<test::LogLine>{{info, c.want_log}}));
         // The store now reads the new rate (rounded), not a stale cached one.
-        EXPECT_DOUBLE_EQ(manager->get_tasa_dolar(), std::round(c.want_tasa * 100) / 100);
+        EXPECT_EQ(manager->get_tasa_dolar(), c.want_tasa.rounded(2));
     }
 }
 
 TEST_F(RateSyncTest, EveryRunWithARateAddsARecord) {
-    store_previous(36.5);
+    store_previous(rate("36.5"));
     const auto before = rate_rows();
     FixedSource source;
-    source.rates.bcv = 36.5;
+    source.rates.bcv = rate("36.5");
     Posted posted;
     for (int run = 0; run < 3; ++run) sync_tasa(store, source, *log.logger(), posted.poster());
     EXPECT_EQ(rate_rows(), before + 3);
@@ -179,11 +180,12 @@ TEST_F(RateSyncTest, EveryRunWithARateAddsARecord) {
 
 TEST_F(RateSyncTest, NoDollarRateChangesNothing) {
     const std::vector<RateCollection> cases = {
-        {std::nullopt, 40.0, 45.0, std::nullopt},  // euro and USDT are dropped as well
-        {0.0, std::nullopt, std::nullopt, 0.0},
+        {std::nullopt, rate("40"), rate("45"), std::nullopt},  // euro and USDT are dropped as well
+        {Rate{}, std::nullopt, std::nullopt, Rate{}},
+        {rate("-36.5"), std::nullopt, std::nullopt, rate("-1")},  // below 0: no rate either
         {std::nullopt, std::nullopt, std::nullopt, std::nullopt},
     };
-    store_previous(36.5);
+    store_previous(rate("36.5"));
     for (const auto& rates : cases) {
         const auto before = rate_rows();
         log.clear();
@@ -198,14 +200,14 @@ TEST_F(RateSyncTest, NoDollarRateChangesNothing) {
             log.lines(),
             (std::vector<test::LogLine>{{warn, "No se pudo obtener la tasa de ninguna fuente."}}));
     }
-    EXPECT_DOUBLE_EQ(manager->get_tasa_dolar(), 36.5);
+    EXPECT_EQ(manager->get_tasa_dolar(), rate("36.5"));
 }
 
 TEST_F(RateSyncTest, DatabaseFailureIsLoggedAndNothingIsPosted) {
-    store_previous(36.5);
+    store_previous(rate("36.5"));
     db.exec("RENAME TABLE tasa_dia TO tasa_dia_fuera");
     FixedSource source;
-    source.rates.bcv = 40.0;
+    source.rates.bcv = rate("40");
     Posted posted;
     sync_tasa(store, source, *log.logger(), posted.poster());
     db.exec("RENAME TABLE tasa_dia_fuera TO tasa_dia");
@@ -217,7 +219,7 @@ TEST_F(RateSyncTest, DatabaseFailureIsLoggedAndNothingIsPosted) {
     EXPECT_NE(lines[0].message.find("tasa_dia"), std::string::npos) << "the driver's text";
     EXPECT_TRUE(posted.applied.empty());
     EXPECT_TRUE(posted.boxes.empty());
-    EXPECT_DOUBLE_EQ(latest_row(), 36.5);
+    EXPECT_EQ(latest_row(), rate("36.5"));
 }
 
 // The real gathering against local stand-ins of the outside services.
@@ -239,14 +241,14 @@ TEST_F(RateSyncTest, WholeChainFromTheServicesToTheStore) {
     RateScraper scraper(
         USDTService(MonitorClient(monitors.base_url(), 2000), dolar_api.base_url(), 2000, console),
         MonitorClient(monitors.base_url(), 2000));
-    store_previous(36.5);
+    store_previous(rate("36.5"));
     log.clear();
     Posted posted;
     sync_tasa(store, scraper, *log.logger(), posted.poster());
 
-    EXPECT_DOUBLE_EQ(latest_row(), 54.10);
+    EXPECT_EQ(latest_row(), rate("54.10"));
     ASSERT_EQ(posted.applied.size(), 1u);
-    EXPECT_EQ(posted.applied[0].usdt, std::optional<double>(50.5));
+    EXPECT_EQ(posted.applied[0].usdt, std::optional(rate("50.5")));
     EXPECT_EQ(posted.applied[0].euro, std::nullopt);
     ASSERT_EQ(posted.boxes.size(), 1u);
     EXPECT_NE(posted.boxes[0].second.find("Fuente: Monitor Paralelo (Respaldo)\n"),
@@ -263,7 +265,7 @@ TEST_F(RateSyncTest, NoNetworkKeepsTheStoredRate) {
     std::ostringstream console;
     RateScraper scraper(USDTService(MonitorClient(dead, 2000), dead, 2000, console),
                         MonitorClient(dead, 2000));
-    store_previous(36.5);
+    store_previous(rate("36.5"));
     const auto before = rate_rows();
     log.clear();
     Posted posted;
@@ -272,7 +274,7 @@ TEST_F(RateSyncTest, NoNetworkKeepsTheStoredRate) {
     EXPECT_TRUE(posted.applied.empty());
     EXPECT_TRUE(posted.boxes.empty());
     EXPECT_TRUE(log.contains(warn, "No se pudo obtener la tasa de ninguna fuente."));
-    EXPECT_DOUBLE_EQ(manager->get_tasa_dolar(), 36.5);
+    EXPECT_EQ(manager->get_tasa_dolar(), rate("36.5"));
 }
 
 }  // namespace

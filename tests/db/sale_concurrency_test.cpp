@@ -16,6 +16,7 @@
 
 #include "core/database_manager.h"
 #include "core/db/driver_connection.h"
+#include "support/exact_numbers.h"
 #include "support/manager_fixture.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
@@ -24,6 +25,8 @@ namespace pos {
 namespace {
 
 using test::FixedClock;
+using test::qty;
+using test::usd;
 
 constexpr int TILLS = 8;
 
@@ -43,11 +46,11 @@ class SaleConcurrencyTest : public test::DatabaseFixture {
             db, "producto",
             {{"producto_nombre", nombre}, {"producto_stock_total", Value::decimal(stock)}});
     }
-    static SaleRecord one_unit(std::int64_t id, const std::string& nombre, const char* qty) {
+    static SaleRecord one_unit(std::int64_t id, const std::string& nombre, const char* cantidad) {
         SaleRecord r;
         r.usuario_id = 1;
-        r.items = {{id, nombre, qty, "1.00"}};
-        r.total = qty;
+        r.items = {{id, nombre, qty(cantidad), usd("1.00")}};
+        r.total = cantidad;
         return r;
     }
 };
@@ -256,7 +259,7 @@ TEST_F(SaleConcurrencyTest, VoidsAndSalesAtOnceKeepStockAndCashExact) {
         SaleRecord r;
         r.usuario_id = 1;
         // Opposite line orders on alternate sales: the locks are still taken by id.
-        r.items = {{b, "Azucar", "1", "2.00"}, {a, "Harina", "1", "3.00"}};
+        r.items = {{b, "Azucar", qty("1"), usd("2.00")}, {a, "Harina", qty("1"), usd("3.00")}};
         r.total = "5.00";
         return r;
     };
@@ -356,7 +359,7 @@ TEST_F(SaleConcurrencyTest, TheSameSaleVoidedAtTwoTillsAtOnceIsVoidedOnce) {
         clock.advance(std::chrono::seconds(1));
         SaleRecord r = one_unit(cafe, "Cafe", "2");
         r.total = "4.00";
-        r.items[0].precio = "2.00";
+        r.items[0].precio = usd("2.00");
         ASSERT_TRUE(tills[0].process_sale(r).ok);
         ventas.push_back(db.scalar("SELECT MAX(venta_id) FROM venta").to_int());
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "support/exact_numbers.h"
 #include "support/manager_fixture.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
@@ -41,7 +42,7 @@ class SaleRepositoryTest : public test::ManagerFixture {
     // A cash or credit sale registered straight through the repository.
     std::string sell(std::vector<SaleLine> lines, const char* total,
                      const std::string& tipo = "Contado", std::int64_t user = 1,
-                     std::int64_t client = 1, double tasa = 1.0) {
+                     std::int64_t client = 1, Rate tasa = ONE_TO_ONE_RATE) {
         const Result r = manager.registrar_venta(user, money(total), lines, client, tipo, tasa);
         EXPECT_TRUE(r.ok) << r.message;
         return r.message;
@@ -55,7 +56,7 @@ TEST_F(SaleRepositoryTest, ATakenCodeGetsASuffixInsteadOfFailing) {
     for (int i = 0; i < 4; ++i) {
         const Result r =
             manager.registrar_venta(1, money("1.00"), {{id, "Pan", qty("1"), money("1")}}, 1,
-                                    "Contado", 1.0, 1, 1, std::nullopt, base);
+                                    "Contado", ONE_TO_ONE_RATE, 1, 1, std::nullopt, base);
         ASSERT_TRUE(r.ok) << r.message;
         codes.push_back(r.message);
     }
@@ -164,8 +165,8 @@ TEST_F(SaleRepositoryTest, LockedStockCheckCountsEveryLineOfAProduct) {
 TEST_F(SaleRepositoryTest, LineAmountsAreRoundedAsStored) {
     const auto id = add_product("Jamón", "10.000");
     // 0.333 kg at 7.77 = 2.58741 -> 2.59; the sale total goes in with two decimals.
-    const std::string code =
-        sell({{id, "Jamón", qty("0.3334"), money("7.77")}}, "2.59", "Contado", 1, 1, 36.12345678);
+    const std::string code = sell({{id, "Jamón", qty("0.3334"), money("7.77")}}, "2.59", "Contado",
+                                  1, 1, test::rate("36.12345678"));
     const auto line = db.records(
         "SELECT venta_detalle_cantidad, venta_detalle_total FROM venta_detalle "
         "WHERE venta_codigo = ?",
@@ -181,11 +182,11 @@ TEST_F(SaleRepositoryTest, ListFiltersByDateOnlyWhenBothDatesAreGiven) {
     const auto id = add_product("Sal", "100.000");
     const auto maria = add_user("María");
     std::vector<std::string> codes;
-    const std::vector<std::pair<int, double>> days = {{30, 36.5}, {31, 40.0}, {1, 41.25}};
+    const std::vector<std::pair<int, const char*>> days = {{30, "36.5"}, {31, "40"}, {1, "41.25"}};
     for (auto [day, tasa] : days) {
         clock.set(FixedClock::local(2025, day == 1 ? 2 : 1, day, 18, 30, 0));
-        codes.push_back(
-            sell({{id, "Sal", qty("2"), money("1.5")}}, "3.00", "Contado", maria, 1, tasa));
+        codes.push_back(sell({{id, "Sal", qty("2"), money("1.5")}}, "3.00", "Contado", maria, 1,
+                             test::rate(tasa)));
     }
     struct Case {
         std::optional<std::string> desde, hasta;
@@ -253,7 +254,7 @@ TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
         test::seed_row(db, "cliente", {{"cliente_nombre", "Eva"}, {"cliente_telefono", "0414"}});
     const std::string code =
         sell({{a, "Uvas", qty("1.25"), money("2.00")}, {b, "Peras", qty("3"), money("0.50")}},
-             "4.00", "Crédito", 1, client, 36.5);
+             "4.00", "Crédito", 1, client, test::rate("36.5"));
     clock.advance(std::chrono::seconds(5));
     const std::string other = sell({{a, "Uvas", qty("1"), money("2.00")}}, "2.00");
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "support/exact_numbers.h"
 #include "support/manager_fixture.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
@@ -18,6 +19,9 @@ namespace pos {
 namespace {
 
 using test::FixedClock;
+using test::qty;
+using test::rate;
+using test::usd;
 
 // A fresh database and a manager whose clock stands at 31 Jan 2025 09:15:02.
 class SaleServiceTest : public test::ManagerFixture {
@@ -66,8 +70,10 @@ TEST_F(SaleServiceTest, CashSaleWritesExactLinesStockAndRegister) {
     const auto soda = add_product("Refresco", "10.000", "1.50");
     const auto cheese = add_product("Queso", "5.000", "4.00", "Kilogramo");
 
-    SaleRecord r = record({{soda, "Refresco", 2, 1.5}, {cheese, "Queso", "0.750", "4.00"}}, 6.0);
-    r.tasa = 36.5;
+    SaleRecord r = record(
+        {{soda, "Refresco", qty("2"), usd("1.5")}, {cheese, "Queso", qty("0.750"), usd("4.00")}},
+        6.0);
+    r.tasa = rate("36.5");
     ASSERT_EQ(manager.process_sale(r), (Result{true, "V-20250131091502"}));
 
     const auto sale = db.records(
@@ -131,7 +137,7 @@ TEST_F(SaleServiceTest, CreditSaleOwesTheTotalFifteenDaysLater) {
     for (const auto& c : cases) {
         db.exec("DELETE FROM venta");
         clock.set(c.today);
-        SaleRecord r = record({{item, "Ron", 4, 10.0}}, 40.0);
+        SaleRecord r = record({{item, "Ron", qty("4"), usd("10.0")}}, 40.0);
         r.tipo_pago = "Crédito";
         r.cliente_id = client;
         const Result res = manager.process_sale(r);
@@ -172,7 +178,7 @@ TEST_F(SaleServiceTest, CreditLimitIsComparedWithTheOneSale) {
         bool ok;
     };
     for (const Case c : {Case{"100.01", false}, Case{"100.00", true}}) {
-        SaleRecord r = record({{item, "Arroz", 1, 0.01}}, c.total);
+        SaleRecord r = record({{item, "Arroz", qty("1"), usd("0.01")}}, c.total);
         r.tipo_pago = "Crédito";
         r.cliente_id = client;
         const Result res = manager.process_sale(r);
@@ -189,20 +195,21 @@ TEST_F(SaleServiceTest, CreditLimitIsComparedWithTheOneSale) {
 TEST_F(SaleServiceTest, ShortStockIsRefusedAndNothingIsWritten) {
     struct Case {
         const char* stock;
-        Value wanted;
+        const char* wanted;
         const char* shown;
     };
     const std::vector<Case> cases = {
-        {"2.500", 3, "2.5"}, {"3.000", "3.001", "3.0"}, {"0.125", 1, "0.125"},
-        {"0.000", 1, "0.0"}, {"-2.000", 1, "-2.0"},
+        {"2.500", "3", "2.5"}, {"3.000", "3.001", "3.0"}, {"0.125", "1", "0.125"},
+        {"0.000", "1", "0.0"}, {"-2.000", "1", "-2.0"},
     };
     open_register("10.00");
     for (const auto& c : cases) {
         const auto id = add_product("Pan", c.stock, "1.00");
         const auto ok_line = add_product("Agua", "50.000", "1.00");
         // The short line comes second: the line before it must not be written either.
-        const Result res = manager.process_sale(
-            record({{ok_line, "Agua", 1, 1.0}, {id, "Pan", c.wanted, 1.0}}, 4.0));
+        const Result res = manager.process_sale(record(
+            {{ok_line, "Agua", qty("1"), usd("1.0")}, {id, "Pan", qty(c.wanted), usd("1.0")}},
+            4.0));
         EXPECT_EQ(
             res, (Result{false, std::string("Stock insuficiente para Pan: Disponible ") + c.shown}))
             << c.stock;
@@ -210,41 +217,36 @@ TEST_F(SaleServiceTest, ShortStockIsRefusedAndNothingIsWritten) {
         EXPECT_EQ(db.product_stock(ok_line), "50.000");
     }
     // A product that no longer exists has no stock at all.
-    EXPECT_EQ(manager.process_sale(record({{987654, "Fantasma", 1, 1.0}}, 1.0)),
+    EXPECT_EQ(manager.process_sale(record({{987654, "Fantasma", qty("1"), usd("1.0")}}, 1.0)),
               (Result{false, "Stock insuficiente para Fantasma: Disponible 0.0"}));
     expect_nothing_written();
     EXPECT_EQ(db.register_cash(), "10.00");
     EXPECT_EQ(log.count(spdlog::level::err), 0u) << "stock refusals are not logged as errors";
 }
 
-TEST_F(SaleServiceTest, NumbersTypedOnTheScreenAreCheckedBeforeAnyWrite) {
+// Lines and rate come typed (text that is no number never becomes a
+// Quantity, Money or Rate); what the types let through is checked here.
+TEST_F(SaleServiceTest, NumbersAreCheckedBeforeAnyWrite) {
     open_register("10.00");
     const auto id = add_product("Leche", "20.000", "2.00");
     struct Case {
         const char* what;
-        Value cantidad;
-        Value precio;
+        Quantity cantidad;
         Value total;
-        Value tasa;
+        Rate tasa;
         const char* message;
     };
-    const double nan = std::numeric_limits<double>::quiet_NaN();
     const std::vector<Case> cases = {
-        {"letters as quantity", "dos", 2.0, 4.0, 1.0, "Cantidad inválida"},
-        {"empty quantity", "", 2.0, 4.0, 1.0, "Cantidad inválida"},
-        {"null quantity", Value(), 2.0, 4.0, 1.0, "Cantidad inválida"},
-        {"NaN quantity", nan, 2.0, 4.0, 1.0, "Cantidad inválida"},
-        {"zero quantity", "0", 2.0, 0.0, 1.0, "Cantidad inválida"},
-        {"negative quantity", -1, 2.0, -2.0, 1.0, "Cantidad inválida"},
-        {"comma decimal price", 2, "2,00", 4.0, 1.0, "Precio inválido"},
-        {"price with letters", 2, "2.00$", 4.0, 1.0, "Precio inválido"},
-        {"total with letters", 2, 2.0, "cuatro", 1.0, "Total inválido"},
-        {"infinite total", 2, 2.0, std::numeric_limits<double>::infinity(), 1.0, "Total inválido"},
-        {"rate with letters", 2, 2.0, 4.0, "BCV", "Tasa inválida"},
-        {"zero rate", 2, 2.0, 4.0, 0.0, "Tasa inválida"},
+        {"zero quantity", qty("0"), 0.0, ONE_TO_ONE_RATE, "Cantidad inválida"},
+        {"negative quantity", qty("-1"), -2.0, ONE_TO_ONE_RATE, "Cantidad inválida"},
+        {"total with letters", qty("2"), "cuatro", ONE_TO_ONE_RATE, "Total inválido"},
+        {"infinite total", qty("2"), std::numeric_limits<double>::infinity(), ONE_TO_ONE_RATE,
+         "Total inválido"},
+        {"no rate known", qty("2"), 4.0, Rate{}, "Tasa inválida"},
+        {"negative rate", qty("2"), 4.0, rate("-40.25"), "Tasa inválida"},
     };
     for (const auto& c : cases) {
-        SaleRecord r = record({{id, "Leche", c.cantidad, c.precio}}, c.total);
+        SaleRecord r = record({{id, "Leche", c.cantidad, usd("2.00")}}, c.total);
         r.tasa = c.tasa;
         EXPECT_EQ(manager.process_sale(r), (Result{false, c.message})) << c.what;
     }
@@ -253,8 +255,8 @@ TEST_F(SaleServiceTest, NumbersTypedOnTheScreenAreCheckedBeforeAnyWrite) {
     EXPECT_EQ(db.register_cash(), "10.00");
 
     // The same values typed correctly go through.
-    SaleRecord r = record({{id, "Leche", " 1.5 ", "2.00"}}, "3.00");
-    r.tasa = "40.25";
+    SaleRecord r = record({{id, "Leche", qty(" 1.5 "), usd("2.00")}}, "3.00");
+    r.tasa = rate("40.25");
     ASSERT_TRUE(manager.process_sale(r).ok);
     EXPECT_EQ(db.product_stock(id), "18.500");
     EXPECT_EQ(db.register_cash(), "13.00");
@@ -281,7 +283,8 @@ TEST_F(SaleServiceTest, WalkInClientIsThePlainPublicoInAnyCase) {
         std::vector<std::int64_t> ids;
         for (const char* name : c.clients) ids.push_back(add_client(name, "0"));
 
-        ASSERT_TRUE(manager.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok) << c.what;
+        ASSERT_TRUE(manager.process_sale(record({{id, "Chicle", qty("1"), usd("0.1")}}, 0.1)).ok)
+            << c.what;
         const std::int64_t used = db.scalar("SELECT cliente_id FROM venta").to_int();
         if (c.chosen) {
             EXPECT_EQ(used, ids[*c.chosen]) << c.what;
@@ -293,7 +296,8 @@ TEST_F(SaleServiceTest, WalkInClientIsThePlainPublicoInAnyCase) {
                 << c.what;
             EXPECT_EQ(count("cliente"), static_cast<std::int64_t>(c.clients.size()) + 1) << c.what;
             // The next walk-in sale finds the one just created.
-            ASSERT_TRUE(manager.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1)).ok);
+            ASSERT_TRUE(
+                manager.process_sale(record({{id, "Chicle", qty("1"), usd("0.1")}}, 0.1)).ok);
             EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT cliente_id) FROM venta").to_int(), 1)
                 << c.what;
         }
@@ -336,7 +340,7 @@ TEST_F(SaleServiceTest, WalkInClientCostsAKeyReadAtAnySize) {
         std::to_string(CLIENTS));
     const auto id = add_product("Chicle", "1000.000", "0.10");
     const auto sell = [&] {
-        const Result r = manager.process_sale(record({{id, "Chicle", 1, 0.1}}, 0.1));
+        const Result r = manager.process_sale(record({{id, "Chicle", qty("1"), usd("0.1")}}, 0.1));
         EXPECT_TRUE(r.ok) << r.message;
         return db.scalar("SELECT cliente_id FROM venta ORDER BY venta_id DESC LIMIT 1").to_int();
     };
@@ -384,7 +388,7 @@ TEST_F(SaleServiceTest, ASaleIsOneConnectionAndAFixedNumberOfStatements) {
     std::vector<SaleItem> five;
     for (int i = 0; i < 5; ++i) {
         const std::string nombre = "Art " + std::to_string(i);
-        five.push_back({add_product(nombre, "100.000", "1.00"), nombre, 1, 1.0});
+        five.push_back({add_product(nombre, "100.000", "1.00"), nombre, qty("1"), usd("1.00")});
     }
     const auto counters = [&] {
         auto conn = till._get_connection();
@@ -425,7 +429,7 @@ TEST_F(SaleServiceTest, ASaleIsOneConnectionAndAFixedNumberOfStatements) {
 TEST_F(SaleServiceTest, ChosenClientIsKeptOnACashSale) {
     const auto client = add_client("Pedro", "0");
     const auto id = add_product("Café", "10.000", "3.00");
-    SaleRecord r = record({{id, "Café", 1, 3.0}}, 3.0);
+    SaleRecord r = record({{id, "Café", qty("1"), usd("3.0")}}, 3.0);
     r.cliente_id = client;
     ASSERT_TRUE(manager.process_sale(r).ok);
     EXPECT_EQ(db.scalar("SELECT cliente_id FROM venta").to_int(), client);
@@ -445,7 +449,7 @@ TEST_F(SaleServiceTest, PayingARestaurantOrderFreesItsTable) {
         test::seed_row(db, "restaurante_orden", {{"mesa_id", other_table}, {"usuario_id", 1}});
     const auto id = add_product("Pasta", "10.000", "8.00");
 
-    SaleRecord r = record({{id, "Pasta", 2, 8.0}}, 16.0);
+    SaleRecord r = record({{id, "Pasta", qty("2"), usd("8.0")}}, 16.0);
     r.restaurante_orden_id = order;
     ASSERT_TRUE(manager.process_sale(r).ok);
 
@@ -466,7 +470,7 @@ TEST_F(SaleServiceTest, FailedRegistrationRollsEverythingBackAndIsLogged) {
     // sale row, the line and the stock change before it must all be undone.
     db.exec("RENAME TABLE cuenta_por_cobrar TO cuenta_por_cobrar_fuera");
 
-    SaleRecord r = record({{id, "Harina", 4, 1.25}}, 5.0);
+    SaleRecord r = record({{id, "Harina", qty("4"), usd("1.25")}}, 5.0);
     r.tipo_pago = "Crédito";
     r.cliente_id = client;
     const Result res = manager.process_sale(r);

@@ -56,7 +56,8 @@ SaleRecord one_unit_sale(std::int64_t producto_id) {
     SaleRecord sale;
     sale.usuario_id = 1;
     sale.total = Value::decimal("2.50");
-    sale.items = {SaleItem{producto_id, "Pan", Value(1), Value::decimal("2.50")}};
+    sale.items = {
+        SaleItem{producto_id, "Pan", Quantity::from_thousandths(1000), Money::from_cents(250)}};
     return sale;
 }
 

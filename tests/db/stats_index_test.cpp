@@ -385,7 +385,7 @@ TEST_F(StatsReads, EachFigureReadsAFewRowsNotTheWholeTable) {
     };
     const std::vector<Case> cases = {
         // Today's 100 sales and the 40 low products.
-        {"daily stats", [&] { stats.get_daily_stats(1.0); }, 300},
+        {"daily stats", [&] { stats.get_daily_stats(ONE_TO_ONE_RATE); }, 300},
         // Seven days of 100 sales.
         {"last seven days", [&] { stats.get_sales_last_7_days(); }, 1000},
         {"sales per type", [&] { stats.get_payment_methods_dist(); }, 300},

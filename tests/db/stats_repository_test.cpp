@@ -9,6 +9,7 @@
 #include "core/database_manager.h"
 #include "core/db/connection_pool.h"
 #include "core/repositories/stats_repository.h"
+#include "support/exact_numbers.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
@@ -73,18 +74,18 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
         const char* name;
         std::vector<SaleSeed> sales;
         std::vector<std::string> stocks;
-        double tasa;
+        const char* tasa;
         const char* usd;
         const char* bs;
         std::int64_t count;
         std::int64_t low;
     };
     const std::vector<Case> cases = {
-        {"no sales at all", {}, {}, 36.5, "0", "0", 0, 0},
+        {"no sales at all", {}, {}, "36.5", "0", "0", 0, 0},
         {"two sales today",
          {{"2025-03-03", "10.00"}, {"2025-03-03", "5.26"}},
          {},
-         36.5,
+         "36.5",
          "15.26",
          "556.99",
          2,
@@ -95,7 +96,7 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
           {"2025-03-04", "50.00"},
           {"2025-02-03", "7.00"}},
          {},
-         10.0,
+         "10.0",
          "1.00",
          "10.00",
          1,
@@ -103,7 +104,7 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
         {"a sale of a deleted user still counts",
          {{"2025-03-03", "4.00", "Contado", 9999}},
          {},
-         2.0,
+         "2.0",
          "4.00",
          "8.00",
          1,
@@ -113,7 +114,7 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
         {"half a cent rounds away from zero",
          {{"2025-03-03", "1.15"}},
          {},
-         0.5,
+         "0.5",
          "1.15",
          "0.58",
          1,
@@ -121,7 +122,7 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
         {"rate with eight decimals",
          {{"2025-03-03", "100.00"}},
          {},
-         36.12345678,
+         "36.12345678",
          "100.00",
          "3612.35",
          1,
@@ -129,7 +130,7 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
         {"stock below five only",
          {},
          {"0", "4.999", "5", "5.001", "120", "-2"},
-         36.5,
+         "36.5",
          "0",
          "0",
          0,
@@ -141,7 +142,7 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
         db().exec("DELETE FROM producto");
         add_sales(c.sales);
         add_products(c.stocks);
-        const DailyStats got = stats.get_daily_stats(c.tasa);
+        const DailyStats got = stats.get_daily_stats(test::rate(c.tasa));
         EXPECT_EQ(got.total_usd, usd(c.usd));
         EXPECT_EQ(got.total_bs, usd(c.bs));
         EXPECT_EQ(got.ventas_count, c.count);
@@ -152,9 +153,9 @@ TEST_F(StatsRepositoryTest, DailyFigures) {
 
 TEST_F(StatsRepositoryTest, TodayFollowsTheClock) {
     add_sales({{"2025-03-03", "3.00"}, {"2025-03-04", "8.00"}});
-    EXPECT_EQ(stats.get_daily_stats(1.0).total_usd, usd("3.00"));
+    EXPECT_EQ(stats.get_daily_stats(ONE_TO_ONE_RATE).total_usd, usd("3.00"));
     clock.set(FixedClock::local(2025, 3, 4, 0, 0, 1));
-    EXPECT_EQ(stats.get_daily_stats(1.0).total_usd, usd("8.00"));
+    EXPECT_EQ(stats.get_daily_stats(ONE_TO_ONE_RATE).total_usd, usd("8.00"));
 }
 
 TEST_F(StatsRepositoryTest, SevenDaySeries) {
@@ -239,7 +240,7 @@ TEST_F(StatsRepositoryTest, OptimizationLogsItsSuccess) {
     EXPECT_TRUE(stats.optimize_database());
     EXPECT_TRUE(log.contains(spdlog::level::info, "Optimización de base de datos completada."));
     // The data are still there.
-    EXPECT_EQ(stats.get_daily_stats(1.0).ventas_count, 1);
+    EXPECT_EQ(stats.get_daily_stats(ONE_TO_ONE_RATE).ventas_count, 1);
 }
 
 TEST(StatsRepositoryFailures, MissingTableFailsTheOptimizationWithoutThrowing) {
@@ -262,54 +263,10 @@ TEST(StatsRepositoryFailures, QueriesPassADatabaseFailureOn) {
     LogCapture log;
     FixedClock clock;
     StatsRepository stats(pool, log.logger(), nullptr, clock);
-    EXPECT_THROW(stats.get_daily_stats(1.0), DbError);
+    EXPECT_THROW(stats.get_daily_stats(ONE_TO_ONE_RATE), DbError);
     EXPECT_THROW(stats.get_sales_last_7_days(), DbError);
     EXPECT_THROW(stats.get_payment_methods_dist(), DbError);
     EXPECT_THROW(stats.count_vencimientos_hoy(), DbError);
-}
-
-TEST(StatsRepositoryMoney, TimesRateRoundsHalfAwayFromZero) {
-    struct Case {
-        const char* amount;
-        double tasa;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
-        {"0.01", 0.5, "0.01"},
-        {"-0.01", 0.5, "-0.01"},
-        {"15.26", 36.5, "556.99"},
-        {"2.05", 0.1, "0.21"},
-        {"0", 40.0, "0"},
-        {"999999.99", 100.0, "99999999.00"},
-        {"1.00", 36.123456789, "36.12"},
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(StatsRepository::times_rate(usd(c.amount), c.tasa), usd(c.expected))
-            << c.amount << " x " << c.tasa;
-    }
-}
-
-// A running bolívar sum rounded after every addition: one rounding of the
-// exact base + amount × rate, never base + a rounded product.
-TEST(StatsRepositoryMoney, PlusTimesRateRoundsTheWholeSumOnce) {
-    struct Case {
-        const char* base;
-        const char* amount;
-        double tasa;
-        const char* expected;
-    };
-    const std::vector<Case> cases = {
-        {"0.01", "0.01", 0.5, "0.02"},    // 0.015 -> 0.02
-        {"1.00", "-0.01", 0.5, "1.00"},   // 0.995 -> 1.00; a rounded -0.01 would give 0.99
-        {"-1.00", "0.01", 0.5, "-1.00"},  // -0.995 -> -1.00
-        {"4000000.02", "1234.56", 36.12345678, "4044596.59"},
-        {"0", "15.26", 36.5, "556.99"},  // times_rate's own case
-    };
-    for (const Case& c : cases) {
-        EXPECT_EQ(StatsRepository::plus_times_rate(usd(c.base), usd(c.amount), c.tasa),
-                  usd(c.expected))
-            << c.base << " + " << c.amount << " x " << c.tasa;
-    }
 }
 
 // The facade takes the stored rate itself.
@@ -328,7 +285,7 @@ TEST(StatsFacade, DailyStatsUseTheCurrentStoredRate) {
                         {"venta_hora", hora},
                         {"venta_total", Value::decimal(total)},
                         {"tasa_cambio", tasa}});
-    ASSERT_TRUE(manager.update_tasa_dolar(36.5).ok);
+    ASSERT_TRUE(manager.update_tasa_dolar(test::rate("36.5")).ok);
     const DailyStats got = manager.get_daily_stats();
     EXPECT_EQ(got.total_usd, usd("15.50"));
     EXPECT_EQ(got.total_bs, usd("565.75"));  // today's rate, not each sale's own

@@ -3,6 +3,7 @@
 
 #include "qt_support/colour_checks.h"
 #include "qt_support/terminal_fixture.h"
+#include "support/exact_numbers.h"
 #include "ui/theme.h"
 
 namespace pos::test {
@@ -135,7 +136,7 @@ TEST_F(TerminalTest, ClickingACardAddsIt) {
 // --- weighing -----------------------------------------------------------------------
 
 TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
-    ASSERT_TRUE(db().update_tasa_dolar(40.0).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("40.0")).ok);
     add_product("Q1", "Queso Blanco", 4.0, 5, "Kilogramo");
     add_product("J1", "Jamón", 6.0, 2, "Libra");
     open_terminal();
@@ -240,14 +241,14 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
 }
 
 TEST_F(TerminalTest, TheWeighingRateIsChosenWhenItOpens) {
-    ASSERT_TRUE(db().update_tasa_dolar(40.0).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("40.0")).ok);
     add_product("Q1", "Queso", 4.0, 5, "Kilogramo");
-    double usdt = 50.0;
+    Rate usdt = test::rate("50");
     ASSERT_TRUE(db().update_config("preferencia_tasa", Value("USDT")).ok);
-    open_terminal([&usdt] { return LiveRates{usdt, 0.0}; });
+    open_terminal([&usdt] { return LiveRates{usdt, Rate{}}; });
     WeighingDialog* d = term().abrir_ventana_pesaje(db().get_products_by_code("Q1").at(0));
-    usdt = 60.0;
-    ASSERT_TRUE(db().update_tasa_dolar(45.0).ok);
+    usdt = test::rate("60");
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("45.0")).ok);
     QTest::keyClicks(d->entry(), "1");
     EXPECT_EQ(d->subtotal_bs_label()->text(), "Subtotal Bs (USDT): 200.00");
     d->close();
@@ -259,26 +260,26 @@ TEST_F(TerminalTest, TheBolivarTotalFollowsThePreferenceAndTheLiveRates) {
     struct Case {
         const char* preferencia;
         bool shell;  // false: no live rates at all
-        double usdt;
-        double euro;
+        const char* usdt;
+        const char* euro;
         QString expected;
     };
     const std::vector<Case> cases = {
-        {"BCV", true, 50, 45, "TOTAL Bs (BCV): 400.00"},
-        {"USDT", false, 50, 45, "TOTAL Bs (BCV): 400.00"},
-        {"USDT", true, 0, 45, "TOTAL Bs (BCV): 400.00"},
-        {"USDT", true, 50.5, 45, "TOTAL Bs (USDT): 505.00"},
-        {"EURO", true, 50, 45.25, "TOTAL Bs (EURO): 452.50"},
-        {"EURO", true, 50, 0, "TOTAL Bs (BCV): 400.00"},
-        {"", true, 50, 45, "TOTAL Bs (BCV): 400.00"},
+        {"BCV", true, "50", "45", "TOTAL Bs (BCV): 400.00"},
+        {"USDT", false, "50", "45", "TOTAL Bs (BCV): 400.00"},
+        {"USDT", true, "0", "45", "TOTAL Bs (BCV): 400.00"},
+        {"USDT", true, "50.5", "45", "TOTAL Bs (USDT): 505.00"},
+        {"EURO", true, "50", "45.25", "TOTAL Bs (EURO): 452.50"},
+        {"EURO", true, "50", "0", "TOTAL Bs (BCV): 400.00"},
+        {"", true, "50", "45", "TOTAL Bs (BCV): 400.00"},
     };
-    ASSERT_TRUE(db().update_tasa_dolar(40.0).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("40.0")).ok);
     add_product("A1", "Aceite", 10.0, 10);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.preferencia) + (c.shell ? " live" : " none"));
         ASSERT_TRUE(db().update_config("preferencia_tasa", Value(c.preferencia)).ok);
         LiveRatesProvider live;
-        if (c.shell) live = [c] { return LiveRates{c.usdt, c.euro}; };
+        if (c.shell) live = [c] { return LiveRates{test::rate(c.usdt), test::rate(c.euro)}; };
         open_terminal(live);
         term().carrito().clear();
         scan("A1");
@@ -418,7 +419,7 @@ QColor ink(const QImage& image, const QColor& fill) {
 }
 
 TEST_F(TerminalTest, RendersTheTerminalAndTheWeighingWindow) {
-    ASSERT_TRUE(db().update_tasa_dolar(36.5).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
     ASSERT_TRUE(db().add_mesa("4", "Salón").ok);
     open_register(50);
     add_product("750100", "Harina de Maíz Precocida", 1.35, 40);

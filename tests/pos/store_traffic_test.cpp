@@ -10,6 +10,7 @@
 #include "core/db/driver_connection.h"
 #include "core/services/sale_service.h"
 #include "qt_support/terminal_fixture.h"
+#include "support/exact_numbers.h"
 
 namespace pos::test {
 namespace {
@@ -262,8 +263,8 @@ TEST_F(StoreTrafficTest, StockSoldOnAnotherTillReachesTheCatalogueWithTheNextSea
     SaleRecord venta;
     venta.usuario_id = user_id();
     venta.total = Value::decimal("17.00");
-    venta.items = {{pan, "Pan Dulce", Value(4.0), Value::decimal("2.00")},
-                   {queso, "Queso Duro", Value(3.0), Value::decimal("3.00")}};
+    venta.items = {{pan, "Pan Dulce", test::qty("4"), test::usd("2.00")},
+                   {queso, "Queso Duro", test::qty("3"), test::usd("3.00")}};
     const Result sold = other_till().process_sale(venta);
     ASSERT_TRUE(sold.ok) << sold.message;
 

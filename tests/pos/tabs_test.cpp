@@ -2,6 +2,7 @@
 #include <functional>
 
 #include "qt_support/terminal_fixture.h"
+#include "support/exact_numbers.h"
 
 namespace pos::test {
 namespace {
@@ -187,7 +188,7 @@ TEST_F(TerminalTest, TotalsRoundEachLineThenTheRunningTotal) {
          "TOTAL: $ 12,500.00",
          "1000x"},
     };
-    ASSERT_TRUE(db().update_tasa_dolar(10.0).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("10.0")).ok);
     open_terminal();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -7,6 +7,7 @@
 
 #include "core/db/driver_connection.h"
 #include "qt_support/terminal_fixture.h"
+#include "support/exact_numbers.h"
 
 namespace pos::test {
 namespace {
@@ -186,26 +187,32 @@ struct Sale {
 void PrintTo(const Sale& c, std::ostream* out) { *out << c.name; }
 
 const Sale SALES[] = {
-    {"cash, walk-in, stored rate", false, Client::none, "BCV", {60.0, 70.0}, "36.50000000", ""},
+    {"cash, walk-in, stored rate",
+     false,
+     Client::none,
+     "BCV",
+     {test::rate("60"), test::rate("70")},
+     "36.50000000",
+     ""},
     {"cash with a client, live USDT",
      false,
      Client::chosen,
      "USDT",
-     {52.25, 0.0},
+     {test::rate("52.25"), Rate{}},
      "52.25000000",
      ""},
     {"cash with 'Sin Clientes', USDT not fetched yet",
      false,
      Client::sin_clientes,
      "USDT",
-     {0.0, 41.0},
+     {Rate{}, test::rate("41")},
      "36.50000000",
      ""},
     {"credit, live euro",
      true,
      Client::chosen,
      "EURO",
-     {52.25, 40.0},
+     {test::rate("52.25"), test::rate("40")},
      "40.00000000",
      "TIPO: VENTA A CRÉDITO\n"},
 };
@@ -220,7 +227,7 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
                              "Queso Blanco x 1 : $ 4.25\n") +
                          kRule + QStringLiteral("\nTOTAL A PAGAR: $ 7.25\n");
     open_register(10.0);
-    ASSERT_TRUE(db().update_tasa_dolar(36.5).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
     ASSERT_TRUE(db().update_config("preferencia_tasa", Value(c.preferencia)).ok);
     live_ = c.live;
     const std::int64_t ana = add_client("Ana María Rodríguez", 100.0);

@@ -16,6 +16,7 @@
 #include "modules/reports/sale_items_model.h"
 #include "qt_support/model_checks.h"
 #include "reports/sales_fixture.h"
+#include "support/exact_numbers.h"
 #include "support/manager_fixture.h"
 #include "ui/ui_components.h"
 
@@ -155,9 +156,9 @@ TEST_F(ReportsTest, DetailShowsTheSaleItsLinesAndOcasionalWithoutAClient) {
     SaleRecord r;
     r.usuario_id = user_id();
     r.total = Value::decimal("6.00");
-    r.items = {SaleItem{pan, "Pan campesino", Value::decimal("2"), Value::decimal("1.50")},
-               SaleItem{queso, "Queso blanco", Value::decimal("0.75"), Value::decimal("4.00")}};
-    r.tasa = Value::decimal("36.5");
+    r.items = {SaleItem{pan, "Pan campesino", test::qty("2"), test::usd("1.50")},
+               SaleItem{queso, "Queso blanco", test::qty("0.75"), test::usd("4.00")}};
+    r.tasa = test::rate("36.5");
     r.cliente_id = ana_id;
     const Result sold = db().process_sale(r);
     ASSERT_TRUE(sold.ok) << sold.message;
@@ -284,7 +285,7 @@ TEST_F(ReportsTest, ASaleVoidedAtAnotherTillIsNotVoidedTwice) {
 
 TEST_F(ReportsTest, ReprintUsesTheSalesOwnRate) {
     const std::string code = sell(on(3, 1, 9), "10.00", "36.5", "Contado", "2");
-    ASSERT_TRUE(db().update_tasa_dolar(50.0).ok);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("50.0")).ok);
     build();
     SaleDetailDialog* w = open_detail(code);
     ASSERT_NE(w, nullptr);

@@ -18,6 +18,7 @@
 #include "core/documents/printer.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
+#include "support/exact_numbers.h"
 
 // Failure messages show texts, not their bytes.
 inline void PrintTo(const QString& text, std::ostream* out) {
@@ -49,10 +50,10 @@ class SalesScreenTest : public ScreenTest {
         SaleRecord r;
         r.usuario_id = user_id();
         r.total = Value(*Quantity::parse(cantidad) * *Money::parse(precio));
-        r.items = {SaleItem{producto, "Producto " + std::to_string(producto),
-                            Value::decimal(cantidad), Value::decimal(precio)}};
+        r.items = {SaleItem{producto, "Producto " + std::to_string(producto), test::qty(cantidad),
+                            test::usd(precio)}};
         r.tipo_pago = tipo;
-        r.tasa = Value::decimal(tasa);
+        r.tasa = test::rate(tasa);
         const Result res = db().process_sale(r);
         clock_.set(now());
         EXPECT_TRUE(res.ok) << res.message;

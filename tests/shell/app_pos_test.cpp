@@ -19,6 +19,7 @@
 #include "qt_support/colour_checks.h"
 #include "shell/module_window.h"
 #include "shell_fixture.h"
+#include "support/exact_numbers.h"
 #include "support/seed_rows.h"
 #include "ui/theme.h"
 
@@ -120,9 +121,9 @@ TEST_F(ShellTest, StartsOnTheConfiguredServerAndDataFolderWithTheStoredRate) {
     EXPECT_EQ(app.data_dir(), home_ / "otra");
     EXPECT_TRUE(fs::is_directory(home_ / "otra" / "Tickets"));
     EXPECT_EQ(app.db().db_config().database, db_->name());
-    EXPECT_DOUBLE_EQ(app.tasa_val(), 36.5);
-    EXPECT_EQ(app.usdt_val(), 0.0);
-    EXPECT_EQ(app.euro_val(), 0.0);
+    EXPECT_EQ(app.tasa_val(), test::rate("36.5"));
+    EXPECT_EQ(app.usdt_val(), Rate{});
+    EXPECT_EQ(app.euro_val(), Rate{});
     EXPECT_FALSE(app.login_time().has_value());
     EXPECT_EQ(app.windowTitle(), "Velmora POS Professional Edition v1.0.1");
     EXPECT_EQ(app.minimumSize(), QSize(1000, 700));

@@ -5,6 +5,7 @@
 
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
+#include "support/exact_numbers.h"
 
 namespace pos::test {
 namespace {
@@ -48,7 +49,7 @@ TEST_F(RateDialogTest, RefusesWhatIsNotAPositiveDecimalWithAPoint) {
     }
     EXPECT_EQ(rate_rows(), before) << "a refused entry was stored";
     EXPECT_EQ(bcv(), "BCV: 1.00 Bs/$");
-    EXPECT_DOUBLE_EQ(app_->tasa_val(), 1.0);
+    EXPECT_EQ(app_->tasa_val(), test::rate("1"));
 }
 
 TEST_F(RateDialogTest, StoresTheRateAndShowsItInTheSidebar) {
@@ -59,8 +60,8 @@ TEST_F(RateDialogTest, StoresTheRateAndShowsItInTheSidebar) {
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", "Tasa actualizada correctamente"));
     QTest::qWait(0);
     EXPECT_EQ(app_->findChild<RateDialog*>("rate_dialog"), nullptr) << "the dialog stayed open";
-    EXPECT_DOUBLE_EQ(app_->db().get_tasa_dolar(), 36.5);
-    EXPECT_DOUBLE_EQ(app_->tasa_val(), 36.5);
+    EXPECT_EQ(app_->db().get_tasa_dolar(), test::rate("36.5"));
+    EXPECT_EQ(app_->tasa_val(), test::rate("36.5"));
     EXPECT_EQ(bcv(), "BCV: 36.50 Bs/$");
 
     RateDialog* again = open();
@@ -69,7 +70,7 @@ TEST_F(RateDialogTest, StoresTheRateAndShowsItInTheSidebar) {
 }
 
 TEST_F(RateDialogTest, KeepsTheUsdtRateAndWaitsForTheExpandedSidebar) {
-    app_->apply_rates(36.5, 41.0, 43.0);
+    app_->apply_rates(test::rate("36.5"), test::rate("41"), test::rate("43"));
     app_->sidebar()->toggle_sidebar();
     RateDialog* d = open();
     ASSERT_NE(d, nullptr);
@@ -99,10 +100,11 @@ TEST_F(RateDialogTest, TheEntryAndButtonKeepTheirOwnSizes) {
 }
 
 TEST(RateDialogText, WritesTheRateAsAPlainDecimal) {
-    const std::vector<std::pair<double, QString>> cases = {
-        {36.5, "36.5"}, {1.0, "1.0"}, {40.0, "40.0"}, {36.504, "36.504"}, {1234.56, "1234.56"}};
+    const std::vector<std::pair<const char*, QString>> cases = {
+        {"36.5", "36.5"},     {"1.0", "1.0"},         {"40.0", "40.0"},
+        {"36.504", "36.504"}, {"1234.56", "1234.56"}, {"36.12345678", "36.12345678"}};
     for (const auto& [value, text] : cases)
-        EXPECT_EQ(RateDialog::plain_number(value), text) << value;
+        EXPECT_EQ(RateDialog::plain_number(test::rate(value)), text) << value;
 }
 
 }  // namespace

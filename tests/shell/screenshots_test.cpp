@@ -50,6 +50,7 @@
 #include "modules/welcome/welcome_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
+#include "support/exact_numbers.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
 
@@ -112,7 +113,7 @@ TEST_F(Screenshots, LoginShellWindowsAndDialogs) {
 
     login_admin();
     settle_dashboard();
-    app_->apply_rates(app_->tasa_val(), 41.25, 0.0);
+    app_->apply_rates(app_->tasa_val(), test::rate("41.25"), Rate{});
     app_->set_status("Sistema listo", "success");
     shoot(app_.get(), "02_shell_sidebar_expanded");
     app_->sidebar()->toggle_sidebar();

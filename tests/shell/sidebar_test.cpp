@@ -5,6 +5,7 @@
 #include "core/rates/rate_sync.h"
 #include "shell/sidebar.h"
 #include "shell_fixture.h"
+#include "support/exact_numbers.h"
 #include "support/seed_rows.h"
 
 namespace pos::test {
@@ -175,7 +176,7 @@ TEST_F(ShellTest, CollapsingKeepsARateUpdateThatArrivesMeanwhile) {
     EXPECT_TRUE(s.findChild<QPushButton*>("btn_actualizar_tasa")->text().isEmpty());
     EXPECT_FALSE(s.findChild<QPushButton*>("btn_actualizar_tasa")->icon().isNull());
 
-    app_->apply_rates(40.0, 41.5, std::nullopt);
+    app_->apply_rates(test::rate("40"), test::rate("41.5"), std::nullopt);
     EXPECT_EQ(label(s, "lbl_tasa_bcv"), "BCV: 1.00 Bs/$") << "labels change only while expanded";
     s.toggle_sidebar();
     EXPECT_EQ(s.width(), 220);
@@ -188,11 +189,11 @@ TEST_F(ShellTest, CollapsingKeepsARateUpdateThatArrivesMeanwhile) {
         EXPECT_EQ(b->text(), b->property("full_text").toString());
 
     // A missing value keeps the previous one; 0 means not available.
-    s.update_tasa(39.999, std::nullopt, 43.216);
+    s.update_tasa(test::rate("39.999"), std::nullopt, test::rate("43.216"));
     EXPECT_EQ(label(s, "lbl_tasa_bcv"), "BCV: 40.00 Bs/$");
     EXPECT_EQ(label(s, "lbl_tasa_usdt"), "USDT: 41.50 Bs/$");
     EXPECT_EQ(label(s, "lbl_tasa_euro"), "EURO: 43.22 Bs/€");
-    s.update_tasa(40.0, 0.0);
+    s.update_tasa(test::rate("40"), Rate{});
     EXPECT_EQ(label(s, "lbl_tasa_usdt"), "USDT: ---");
 }
 
@@ -209,16 +210,17 @@ TEST_F(ShellTest, TheSynchronisationReachesTheShellAndTheSidebar) {
     seed_row(*db_, "tasa_dia", {{"tasa", Value::decimal("36.50")}});
     AppOptions o = options();
     o.rate_source = [] {
-        return std::make_unique<FixedRates>(RateCollection{40.0, 43.0, 41.25, std::nullopt});
+        return std::make_unique<FixedRates>(
+            RateCollection{test::rate("40"), test::rate("43"), test::rate("41.25"), std::nullopt});
     };
     start(std::move(o));
     login_admin();
     EXPECT_EQ(label(*app_->sidebar(), "lbl_tasa_bcv"), "BCV: 36.50 Bs/$");
     app_->_auto_sync_tasa();
     // Off the GUI thread: the rates come back through the event loop.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->tasa_val() == 40.0; }, 5000));
-    EXPECT_DOUBLE_EQ(app_->usdt_val(), 41.25);
-    EXPECT_DOUBLE_EQ(app_->euro_val(), 43.0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->tasa_val() == test::rate("40"); }, 5000));
+    EXPECT_EQ(app_->usdt_val(), test::rate("41.25"));
+    EXPECT_EQ(app_->euro_val(), test::rate("43"));
     EXPECT_EQ(label(*app_->sidebar(), "lbl_tasa_bcv"), "BCV: 40.00 Bs/$");
     EXPECT_EQ(label(*app_->sidebar(), "lbl_tasa_usdt"), "USDT: 41.25 Bs/$");
     EXPECT_TRUE(dialogs_->calls().empty()) << "the box must wait 500 ms";
@@ -226,7 +228,7 @@ TEST_F(ShellTest, TheSynchronisationReachesTheShellAndTheSidebar) {
     EXPECT_EQ(dialogs_->last().title, "Tasa Sincronizada");
     EXPECT_NE(dialogs_->last().text.indexOf("BCV anterior: 36.50 Bs/$"), -1)
         << dialogs_->last().text.toStdString();
-    EXPECT_DOUBLE_EQ(app_->db().get_tasa_dolar(), 40.0);
+    EXPECT_EQ(app_->db().get_tasa_dolar(), test::rate("40"));
 }
 
 TEST_F(ShellTest, LogoutReturnsToTheLoginScreen) {

@@ -10,7 +10,7 @@
 namespace pos {
 namespace {
 
-__extension__ typedef __int128 wide_int;
+constexpr int RATE_DECIMALS = 8;
 
 constexpr std::int64_t pow10(int n) {
     std::int64_t r = 1;
@@ -18,9 +18,15 @@ constexpr std::int64_t pow10(int n) {
     return r;
 }
 
+// Whole digits an amount or a quantity may have: beyond any a shop handles.
+constexpr std::size_t AMOUNT_DIGITS = 15;
+// Whole digits of a rate: DECIMAL(18,8) holds ten.
+constexpr std::size_t RATE_DIGITS = 10;
+
 // Decimal text to a whole number of 10^-decimals units, rounding half away
 // from zero on the first dropped digit. No exponents, no separators.
-std::optional<std::int64_t> parse_fixed(std::string_view text, int decimals) {
+std::optional<std::int64_t> parse_fixed(std::string_view text, int decimals,
+                                        std::size_t max_digits = AMOUNT_DIGITS) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t')) text.remove_prefix(1);
     while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
     if (text.empty()) return std::nullopt;
@@ -33,7 +39,7 @@ std::optional<std::int64_t> parse_fixed(std::string_view text, int decimals) {
     std::size_t i = 0;
     std::size_t int_digits = 0;
     for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i, ++int_digits) {
-        if (int_digits >= 15) return std::nullopt;  // beyond any amount a shop handles
+        if (int_digits >= max_digits) return std::nullopt;
         whole = whole * 10 + (text[i] - '0');
     }
     std::int64_t frac = 0;
@@ -60,14 +66,14 @@ std::optional<std::int64_t> parse_fixed(std::string_view text, int decimals) {
     return negative ? -units : units;
 }
 
-std::int64_t fixed_from_double(double value, int decimals) {
+std::int64_t fixed_from_double(double value, int decimals, std::size_t max_digits = AMOUNT_DIGITS) {
     // A value the exact types cannot hold is refused, never taken for 0.
     if (!std::isfinite(value)) throw std::invalid_argument("número no finito");
     // Nine decimals are well past what a double holds for shop-sized values,
     // so 1.005 rounds as the decimal it was meant to be.
     char buf[400];
     std::snprintf(buf, sizeof buf, "%.9f", value);
-    const auto units = parse_fixed(buf, decimals);
+    const auto units = parse_fixed(buf, decimals, max_digits);
     if (!units) throw std::invalid_argument("número fuera de rango");
     return *units;
 }
@@ -90,15 +96,29 @@ std::string fixed_to_string(std::int64_t units, int decimals) {
 }
 
 // thousandths x cents = 1/100000 dollar, exact.
-wide_int exact_product(Quantity q, Money unit_price) {
-    return static_cast<wide_int>(q.thousandths()) * unit_price.cents();
+WideInt exact_product(Quantity q, Money unit_price) {
+    return static_cast<WideInt>(q.thousandths()) * unit_price.cents();
 }
 
-// 1/100000 dollar to cents, half away from zero, as the server rounds.
-wide_int to_cents(wide_int e5) {
-    const wide_int mag = e5 < 0 ? -e5 : e5;
-    const wide_int cents = (mag + 500) / 1000;
-    return e5 < 0 ? -cents : cents;
+// A wide result in an int64, refused rather than wrapped round.
+std::int64_t narrow(WideInt v) {
+    if (v > std::numeric_limits<std::int64_t>::max() ||
+        v < std::numeric_limits<std::int64_t>::min())
+        throw std::overflow_error("importe fuera de rango");
+    return static_cast<std::int64_t>(v);
+}
+
+// 1/100000 dollar to cents, as the server rounds. No range check: a cart
+// line is drawn whatever it holds, and a throw would end the redraw.
+Money e5_to_money(WideInt e5) {
+    return Money::from_cents(static_cast<std::int64_t>(divide_half_away(e5, 1000)));
+}
+
+// base + an amount in 10^-decimals times a rate, in cents, rounded once.
+Money times_rate(WideInt amount, int decimals, Rate rate, Money base = {}) {
+    const WideInt scale = static_cast<WideInt>(pow10(decimals - 2)) * Rate::SCALE;
+    return Money::from_cents(
+        narrow(divide_half_away(amount * rate.units() + base.cents() * scale, scale)));
 }
 
 }  // namespace
@@ -131,16 +151,14 @@ std::string Quantity::to_plain_string() const {
 }
 
 ExactAmount ExactAmount::of(Quantity q, Money unit_price) {
-    const wide_int e5 = exact_product(q, unit_price);
-    if (e5 > std::numeric_limits<std::int64_t>::max() ||
-        e5 < std::numeric_limits<std::int64_t>::min())
-        throw std::overflow_error("importe fuera de rango");
-    return ExactAmount(static_cast<std::int64_t>(e5));
+    return ExactAmount(narrow(exact_product(q, unit_price)));
 }
 
-Money ExactAmount::to_money() const {
-    return Money::from_cents(static_cast<std::int64_t>(to_cents(units_)));
+ExactAmount ExactAmount::of(Money amount) {
+    return ExactAmount(narrow(static_cast<WideInt>(amount.cents()) * 1000));
 }
+
+Money ExactAmount::to_money() const { return e5_to_money(units_); }
 
 std::string ExactAmount::to_string() const { return fixed_to_string(units_, 5); }
 
@@ -152,18 +170,47 @@ ExactAmount& ExactAmount::operator+=(ExactAmount o) {
     return *this;
 }
 
-Money operator*(Quantity q, Money unit_price) {
-    return Money::from_cents(static_cast<std::int64_t>(to_cents(exact_product(q, unit_price))));
+Money operator*(Quantity q, Money unit_price) { return e5_to_money(exact_product(q, unit_price)); }
+
+std::optional<Rate> Rate::parse(std::string_view text) {
+    auto units = parse_fixed(text, RATE_DECIMALS, RATE_DIGITS);
+    if (!units) return std::nullopt;
+    return Rate(*units);
 }
 
-double round_half_away(double value, int decimals) {
-    if (!std::isfinite(value)) return value;
-    try {
-        const std::int64_t units = fixed_from_double(value, decimals);
-        return static_cast<double>(units) / static_cast<double>(pow10(decimals));
-    } catch (const std::invalid_argument&) {
-        return value;  // beyond the exact range: nothing left to round
-    }
+Rate Rate::from_double(double value) {
+    return Rate(fixed_from_double(value, RATE_DECIMALS, RATE_DIGITS));
+}
+
+Rate Rate::rounded(int decimals) const {
+    const std::int64_t step = pow10(RATE_DECIMALS - decimals);
+    return Rate(narrow(divide_half_away(units_, step) * step));
+}
+
+std::string Rate::to_string(int decimals) const {
+    return fixed_to_string(
+        static_cast<std::int64_t>(divide_half_away(units_, pow10(RATE_DECIMALS - decimals))),
+        decimals);
+}
+
+std::string Rate::to_short_string() const {
+    std::string text = to_string();
+    while (text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
+    return text;
+}
+
+Money operator*(Money amount, Rate rate) { return times_rate(amount.cents(), 2, rate); }
+
+Money operator*(ExactAmount amount, Rate rate) { return times_rate(amount.units(), 5, rate); }
+
+Money plus_times_rate(Money base, Money amount, Rate rate) {
+    return times_rate(amount.cents(), 2, rate, base);
+}
+
+WideInt divide_half_away(WideInt n, WideInt d) {
+    const WideInt mag = n < 0 ? -n : n;
+    const WideInt q = (mag + d / 2) / d;
+    return n < 0 ? -q : q;
 }
 
 }  // namespace pos

@@ -17,8 +17,9 @@ class Money {
     // Accepts "12", "12.3", "-0.005", "1,234.50" is NOT accepted (no
     // separators). Extra decimals are rounded half away from zero.
     static std::optional<Money> parse(std::string_view text);
-    // For rates times amounts only; throws std::invalid_argument for a value
-    // that is not finite or beyond the exact range.
+    // Only where an amount arrives as a binary number; throws
+    // std::invalid_argument for a value that is not finite or beyond the
+    // exact range.
     static Money from_double(double value);
 
     constexpr std::int64_t cents() const { return cents_; }
@@ -75,13 +76,18 @@ class Quantity {
     std::int64_t t_ = 0;
 };
 
-// Quantity times unit price before any rounding, in 1/100000 dollar: a sum
-// of line amounts is kept exact in it until it is shown or stored.
+// Quantity times unit price before any rounding, in 1/100000 dollar (units):
+// a sum of line amounts is kept exact in it until it is shown or stored.
 class ExactAmount {
   public:
     constexpr ExactAmount() = default;
+    static constexpr ExactAmount from_units(std::int64_t units) { return ExactAmount(units); }
     // Throws std::overflow_error beyond the range (about 92 trillion dollars).
     static ExactAmount of(Quantity q, Money unit_price);
+    // An amount already in cents, to compare with or add to exact ones.
+    static ExactAmount of(Money amount);
+
+    constexpr std::int64_t units() const { return units_; }
 
     Money to_money() const;         // half away from zero to the cent
     std::string to_string() const;  // "8.91625": five decimals, as DECIMAL text
@@ -99,7 +105,56 @@ class ExactAmount {
 // (the exact amount, rounded once).
 Money operator*(Quantity q, Money unit_price);
 
-// Rounds a rate or any double to the given decimals, half away from zero.
-double round_half_away(double value, int decimals);
+// Bolívares per dollar (or per euro, per USDT) as the rate columns keep
+// them, DECIMAL(18,8): a whole number of 1e-8 Bs, exact. A rate of 0 or
+// below is no rate: nothing is known to convert with (`known()`).
+class Rate {
+  public:
+    static constexpr std::int64_t SCALE = 100'000'000;  // units per Bs
+
+    constexpr Rate() = default;  // no rate known
+    static constexpr Rate from_units(std::int64_t units) { return Rate(units); }
+    // Decimal text as Money::parse takes it ("36.5", "-1", " 40.125 "), at
+    // most ten whole digits as the column holds; further decimals are
+    // rounded half away from zero. No exponents, no separators.
+    static std::optional<Rate> parse(std::string_view text);
+    // Only where a rate arrives as a binary number from outside; throws
+    // std::invalid_argument like Money::from_double.
+    static Rate from_double(double value);
+
+    constexpr std::int64_t units() const { return units_; }
+    constexpr bool known() const { return units_ > 0; }
+    // Rounded half away from zero to `decimals` (0 to 8).
+    Rate rounded(int decimals) const;
+    // DECIMAL text, "36.50000000"; with fewer decimals rounded first ("36.46").
+    std::string to_string(int decimals = 8) const;
+    // "36.5", "40.0", "36.504": as a person writes a rate, one decimal at least.
+    std::string to_short_string() const;
+
+    constexpr auto operator<=>(const Rate&) const = default;
+
+  private:
+    constexpr explicit Rate(std::int64_t units) : units_(units) {}
+    std::int64_t units_ = 0;
+};
+
+// What the screens still convert with where no rate is known: 1 Bs per
+// dollar. Named so the places that make bolívares up are easy to find.
+inline constexpr Rate ONE_TO_ONE_RATE = Rate::from_units(Rate::SCALE);
+
+// Dollars (or euros) times a rate: bolívares rounded half away from zero to
+// the cent, from the exact product. Throws std::overflow_error beyond what
+// Money holds.
+Money operator*(Money amount, Rate rate);
+Money operator*(ExactAmount amount, Rate rate);
+// base + amount x rate, rounded once: a running bolívar sum rounded after
+// every addition, exact whatever the signs (1.00 + -0.01 x 0.5 is 1.00).
+Money plus_times_rate(Money base, Money amount, Rate rate);
+
+__extension__ typedef __int128 WideInt;
+
+// The one rounding rule: n / d half away from zero, as MariaDB's ROUND does
+// on DECIMAL (d > 0).
+WideInt divide_half_away(WideInt n, WideInt d);
 
 }  // namespace pos

@@ -79,35 +79,29 @@ double Value::to_double() const {
     }
 }
 
-Money Value::to_money() const {
+template <class T>
+T Value::to_exact(std::int64_t scale, T (*from_units)(std::int64_t)) const {
     switch (kind_) {
         case Kind::Int:
-            return Money::from_cents(scaled(std::get<std::int64_t>(data_), 100));
+            return from_units(scaled(std::get<std::int64_t>(data_), scale));
         case Kind::Double:
-            return Money::from_double(std::get<double>(data_));
+            return T::from_double(std::get<double>(data_));
         case Kind::Decimal:
         case Kind::Text:
-            if (auto m = Money::parse(std::get<std::string>(data_))) return *m;
+            if (auto v = T::parse(std::get<std::string>(data_))) return *v;
             not_a_number(std::get<std::string>(data_));
         default:
             not_a_number(to_string());
     }
 }
 
+Money Value::to_money() const { return to_exact<Money>(100, &Money::from_cents); }
+
 Quantity Value::to_quantity() const {
-    switch (kind_) {
-        case Kind::Int:
-            return Quantity::from_thousandths(scaled(std::get<std::int64_t>(data_), 1000));
-        case Kind::Double:
-            return Quantity::from_double(std::get<double>(data_));
-        case Kind::Decimal:
-        case Kind::Text:
-            if (auto q = Quantity::parse(std::get<std::string>(data_))) return *q;
-            not_a_number(std::get<std::string>(data_));
-        default:
-            not_a_number(to_string());
-    }
+    return to_exact<Quantity>(1000, &Quantity::from_thousandths);
 }
+
+Rate Value::to_rate() const { return to_exact<Rate>(Rate::SCALE, &Rate::from_units); }
 
 std::string Value::to_string() const {
     switch (kind_) {

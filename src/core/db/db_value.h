@@ -32,6 +32,7 @@ class Value {
     Value(std::string_view v) : kind_(Kind::Text), data_(std::string(v)) {}
     Value(Money v) : kind_(Kind::Decimal), data_(v.to_string()) {}
     Value(Quantity v) : kind_(Kind::Decimal), data_(v.to_string()) {}
+    Value(Rate v) : kind_(Kind::Decimal), data_(v.to_string()) {}
 
     static Value decimal(std::string text) { return Value(Kind::Decimal, std::move(text)); }
     static Value blob(std::string bytes) { return Value(Kind::Blob, std::move(bytes)); }
@@ -45,6 +46,7 @@ class Value {
     double to_double() const;
     Money to_money() const;        // rounds half away from zero to cents
     Quantity to_quantity() const;  // rounds half away from zero to thousandths
+    Rate to_rate() const;          // rounds half away from zero to 8 decimals
 
     // Text form as the server would print it; empty for NULL.
     std::string to_string() const;
@@ -53,6 +55,9 @@ class Value {
 
   private:
     Value(Kind k, std::string s) : kind_(k), data_(std::move(s)) {}
+    // The reading of to_money, to_quantity and to_rate: `scale` units per whole.
+    template <class T>
+    T to_exact(std::int64_t scale, T (*from_units)(std::int64_t)) const;
 
     Kind kind_ = Kind::Null;
     std::variant<std::monostate, std::int64_t, double, std::string> data_;

@@ -2,7 +2,6 @@
 
 #include <spdlog/spdlog.h>
 
-#include <cmath>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +19,6 @@
 namespace pos {
 namespace fs = std::filesystem;
 namespace {
-
-__extension__ typedef __int128 wide_int;
 
 using Align = PdfLayout::Align;
 using Move = PdfLayout::Move;
@@ -51,33 +48,13 @@ class FrozenClock final : public Clock {
     std::chrono::system_clock::time_point t_;
 };
 
-wide_int div_half_away(wide_int n, wide_int d) {
-    const wide_int q = n / d;
-    const wide_int r = n % d;
-    if (2 * (r < 0 ? -r : r) >= d) return n < 0 ? q - 1 : q + 1;
-    return q;
-}
-
-// Amount times a rate; the rate keeps up to eight decimals, as it is stored.
-Money times_rate(Money amount, double rate) {
-    const auto rate_e8 = static_cast<wide_int>(std::llround(rate * 1e8));
-    return Money::from_cents(
-        static_cast<std::int64_t>(div_half_away(amount.cents() * rate_e8, 100000000)));
-}
-
 // Quantity times price with one decimal, rounded once from the exact product.
 std::string one_decimal(Quantity q, Money price) {
-    const wide_int exact = static_cast<wide_int>(q.thousandths()) * price.cents();  // 1e-5 $
-    const auto tenths = static_cast<long long>(div_half_away(exact, 10000));
+    const WideInt exact = static_cast<WideInt>(q.thousandths()) * price.cents();  // 1e-5 $
+    const auto tenths = static_cast<long long>(divide_half_away(exact, 10000));
     const long long a = tenths < 0 ? -tenths : tenths;
     char buf[48];
     std::snprintf(buf, sizeof buf, "%s%lld.%lld", tenths < 0 ? "-" : "", a / 10, a % 10);
-    return buf;
-}
-
-std::string two_decimals(double v) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.2f", round_half_away(v, 2));
     return buf;
 }
 
@@ -208,7 +185,7 @@ std::vector<TicketLine> ticket_lines(const std::vector<CartLine>& items) {
 
 fs::path build_ticket(const Clock& clock, const std::string& codigo,
                       const std::vector<TicketLine>& items, Money total, const std::string& cajero,
-                      double tasa, const std::optional<RowRecord>& config_in) {
+                      Rate tasa, const std::optional<RowRecord>& config_in) {
     RowRecord config = config_in.value_or(RowRecord{});
     if (config.empty()) {
         config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Mi Negocio POS")},
@@ -260,11 +237,11 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
     pdf.ln(7);
     pdf.set_font("I", 8);
     pdf.cell(40, 5, "TASA REF:");
-    pdf.cell(20, 5, two_decimals(tasa) + " Bs/$", "", Move::Right, Align::Right);
+    pdf.cell(20, 5, tasa.to_string(2) + " Bs/$", "", Move::Right, Align::Right);
     pdf.ln(5);
     pdf.set_font("B", 10);
     pdf.cell(40, 7, "TOTAL BS:");
-    pdf.cell(20, 7, times_rate(total, tasa).to_string(), "", Move::Right, Align::Right);
+    pdf.cell(20, 7, (total * tasa).to_string(), "", Move::Right, Align::Right);
     pdf.ln(10);
     pdf.set_font("I", 8);
     pdf.cell(0, 5, "¡Gracias por su compra!", "", Move::NextLine, Align::Center);
@@ -418,7 +395,7 @@ fs::path PrintService::output_root() { return desktop_path() / "Sistema_POS_Data
 
 std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
                                                        std::vector<RowRecord> items, Money total,
-                                                       std::string cajero, double tasa,
+                                                       std::string cajero, Rate tasa,
                                                        std::optional<RowRecord> config,
                                                        PrintCallback on_done) {
     return launch(
@@ -432,7 +409,7 @@ std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
 
 std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
                                                        const std::vector<CartLine>& items,
-                                                       Money total, std::string cajero, double tasa,
+                                                       Money total, std::string cajero, Rate tasa,
                                                        std::optional<RowRecord> config,
                                                        PrintCallback on_done) {
     return launch(

@@ -54,14 +54,14 @@ class PrintService {
     // is printed.
     static std::future<PrintResult> generate_ticket(std::string codigo_venta,
                                                     std::vector<RowRecord> items, Money total,
-                                                    std::string cajero, double tasa = 1.0,
+                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
                                                     std::optional<RowRecord> config = std::nullopt,
                                                     PrintCallback on_done = {});
     // The same for the terminal's cart lines; a quantity is printed in its
     // plain form ("2", "0.75").
     static std::future<PrintResult> generate_ticket(std::string codigo_venta,
                                                     const std::vector<CartLine>& items, Money total,
-                                                    std::string cajero, double tasa = 1.0,
+                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
                                                     std::optional<RowRecord> config = std::nullopt,
                                                     PrintCallback on_done = {});
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <exception>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string_view>
 #include <system_error>
 
@@ -63,7 +64,7 @@ std::optional<Json> fetch(const std::string& url, long timeout_ms, std::string* 
 
 }  // namespace
 
-std::optional<double> price_value(const std::string& price) {
+std::optional<Rate> price_value(const std::string& price) {
     std::string_view s = price;
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.front()))) s.remove_prefix(1);
     while (!s.empty() && std::isspace(static_cast<unsigned char>(s.back()))) s.remove_suffix(1);
@@ -71,12 +72,19 @@ std::optional<double> price_value(const std::string& price) {
     if (s.empty()) return std::nullopt;
     const char c = s.front();
     if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '-')) return std::nullopt;
+    // Decimal text is taken exactly; only an exponent form passes through a
+    // double (from_chars alone would also take "inf").
+    if (auto exact = Rate::parse(s)) return exact;
     double v = 0.0;
     const auto res = std::from_chars(s.data(), s.data() + s.size(), v);
     if (res.ec != std::errc{} || res.ptr != s.data() + s.size() || !std::isfinite(v)) {
         return std::nullopt;
     }
-    return v;
+    try {
+        return Rate::from_double(v);
+    } catch (const std::invalid_argument&) {
+        return std::nullopt;  // beyond what a rate holds
+    }
 }
 
 MonitorClient::MonitorClient(std::string base_url, long timeout_ms)

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "core/base/money.h"
+
 namespace pos {
 
 // Publishers' page names on the monitor service.
@@ -42,9 +44,10 @@ struct MonitorRecord {
     friend bool operator==(const MonitorRecord&, const MonitorRecord&) = default;
 };
 
-// `price` read as a finite number with "." as the point; nothing for empty
-// or non-numeric text.
-std::optional<double> price_value(const std::string& price);
+// `price` read as a number with "." as the point (an exponent allowed, as a
+// JSON number's text may have one), at the rate's eight decimals; nothing
+// for empty or non-numeric text or a number beyond what a rate holds.
+std::optional<Rate> price_value(const std::string& price);
 
 class MonitorClient {
   public:

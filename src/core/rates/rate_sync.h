@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/base/money.h"
 #include "core/base/result.h"
 
 namespace spdlog {
@@ -17,10 +18,10 @@ class DatabaseManager;
 
 // The four rates gathered at start; nothing where a source gave none.
 struct RateCollection {
-    std::optional<double> bcv;
-    std::optional<double> euro;
-    std::optional<double> usdt;
-    std::optional<double> paralelo;
+    std::optional<Rate> bcv;
+    std::optional<Rate> euro;
+    std::optional<Rate> usdt;
+    std::optional<Rate> paralelo;
 };
 
 // Where the synchronisation gets its rates (the publishers in production,
@@ -33,16 +34,16 @@ class RateSource {
 
 // The stored dollar rate, as the synchronisation sees it.
 struct RateStore {
-    std::function<double()> get_tasa_dolar;
-    std::function<Result(double)> update_tasa_dolar;
+    std::function<Rate()> get_tasa_dolar;
+    std::function<Result(Rate)> update_tasa_dolar;
 };
 RateStore rate_store_of(DatabaseManager& db);
 
 // What a successful synchronisation hands to the GUI thread.
 struct SyncOutcome {
-    double tasa = 0.0;
-    std::optional<double> usdt;  // nothing: the shell keeps its value
-    std::optional<double> euro;
+    Rate tasa;
+    std::optional<Rate> usdt;  // nothing: the shell keeps its value
+    std::optional<Rate> euro;
 };
 
 // How the synchronisation reaches the GUI thread. `apply_rates` must post
@@ -58,15 +59,15 @@ void sync_tasa(const RateStore& store, RateSource& source, spdlog::logger& log,
 
 // The rate the till converts with and its name ("BCV", "USDT", "EURO").
 struct SaleRate {
-    double rate = 1.0;
+    Rate rate = ONE_TO_ONE_RATE;
     std::string name = "BCV";
 };
 // `shell_found` false: the stored rate always.
-SaleRate choose_sale_rate(const std::string& preferencia_tasa, double stored_rate, bool shell_found,
-                          double usdt_val, double euro_val);
+SaleRate choose_sale_rate(const std::string& preferencia_tasa, Rate stored_rate, bool shell_found,
+                          Rate usdt_val, Rate euro_val);
 
 // The manual entry: a finite decimal above 0 with "." as the point,
 // surrounding blanks allowed; nothing otherwise ("36,5" is refused).
-std::optional<double> parse_manual_rate(const std::string& text);
+std::optional<Rate> parse_manual_rate(const std::string& text);
 
 }  // namespace pos

@@ -10,7 +10,7 @@ RateScraper::RateScraper(USDTService usdt, MonitorClient monitors)
 RateScraper::RateScraper(const ServiceEndpoints& endpoints)
     : RateScraper(USDTService(endpoints), MonitorClient(endpoints.monitor_url)) {}
 
-std::optional<double> RateScraper::get_paralelo() const {
+std::optional<Rate> RateScraper::get_paralelo() const {
     try {
         const auto rec = monitors_.get_value(PAGE_ENPARALELOVZLA, "enparalelovzla");
         if (!rec) return std::nullopt;

@@ -20,7 +20,7 @@ class RateScraper final : public RateSource {
     RateCollection get_rates() override;
 
     // `price` of the monitor "enparalelovzla"; nothing on any failure.
-    std::optional<double> get_paralelo() const;
+    std::optional<Rate> get_paralelo() const;
 
   private:
     USDTService usdt_;

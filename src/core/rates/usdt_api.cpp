@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
 #include <exception>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -33,7 +32,7 @@ std::mutex console_mutex;
 
 }  // namespace
 
-std::optional<double> first_usdt_price(const std::vector<MonitorRecord>& monitors) {
+std::optional<Rate> first_usdt_price(const std::vector<MonitorRecord>& monitors) {
     for (const auto& m : monitors) {
         const std::string key = lower(m.key);
         const std::string title = lower(m.title);
@@ -45,7 +44,7 @@ std::optional<double> first_usdt_price(const std::vector<MonitorRecord>& monitor
         const auto v = price_value(m.price);
         // A price that is no number spoils the whole page, not just this monitor.
         if (!v) throw std::invalid_argument("precio no numérico: " + m.price);
-        if (*v > 0.0) return v;
+        if (v->known()) return v;
     }
     return std::nullopt;
 }
@@ -63,7 +62,7 @@ USDTService::USDTService(const ServiceEndpoints& endpoints)
     : USDTService(MonitorClient(endpoints.monitor_url, MONITOR_TIMEOUT_MS),
                   endpoints.dolar_api_url) {}
 
-std::optional<double> USDTService::central_bank(const char* monitor, const char* what) const {
+std::optional<Rate> USDTService::central_bank(const char* monitor, const char* what) const {
     std::string error;
     const auto rec = monitors_.get_value(PAGE_BCV, monitor, &error);
     if (!rec) {
@@ -80,15 +79,15 @@ std::optional<double> USDTService::central_bank(const char* monitor, const char*
     return v;
 }
 
-std::optional<double> USDTService::get_bcv() const {
+std::optional<Rate> USDTService::get_bcv() const {
     return central_bank("usd", "Error consultando BCV: ");
 }
 
-std::optional<double> USDTService::get_euro() const {
+std::optional<Rate> USDTService::get_euro() const {
     return central_bank("eur", "Error consultando Euro BCV: ");
 }
 
-std::optional<double> USDTService::get_usdt() const {
+std::optional<Rate> USDTService::get_usdt() const {
     for (const char* page :
          {PAGE_CRIPTODOLAR, PAGE_EXCHANGEMONITOR, PAGE_ALCAMBIO, PAGE_ITALCAMBIO}) {
         try {
@@ -102,7 +101,7 @@ std::optional<double> USDTService::get_usdt() const {
     return get_usdt_fallback();
 }
 
-std::optional<double> USDTService::get_usdt_fallback() const {
+std::optional<Rate> USDTService::get_usdt_fallback() const {
     try {
         const HttpResponse res =
             http_get(dolar_api_url_ + "/v1/dolares/paralelo", fallback_timeout_ms_);
@@ -111,10 +110,8 @@ std::optional<double> USDTService::get_usdt_fallback() const {
         if (!doc.is_object()) return std::nullopt;
         const auto it = doc.find("promedio");
         if (it == doc.end()) return std::nullopt;
-        if (it->is_number()) {
-            const double v = it->get<double>();
-            return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
-        }
+        // A number is read from its text, as a publisher's price is.
+        if (it->is_number()) return price_value(it->dump());
         if (it->is_string()) return price_value(it->get<std::string>());
     } catch (...) {
     }

@@ -13,9 +13,9 @@ struct ServiceEndpoints;
 
 // What USDTService::get_rates answers; `status` is always "success".
 struct UsdtRates {
-    std::optional<double> bcv;
-    std::optional<double> euro;
-    std::optional<double> usdt;
+    std::optional<Rate> bcv;
+    std::optional<Rate> euro;
+    std::optional<Rate> usdt;
     std::string status = "success";
 };
 
@@ -29,18 +29,18 @@ class USDTService {
                 std::ostream& console = std::cout);
     explicit USDTService(const ServiceEndpoints& endpoints);
 
-    std::optional<double> get_bcv() const;
-    std::optional<double> get_euro() const;
+    std::optional<Rate> get_bcv() const;
+    std::optional<Rate> get_euro() const;
     // The first Binance/USDT monitor with a price of CriptoDolar,
     // ExchangeMonitor, AlCambio, Italcambio in that order; then the fallback.
-    std::optional<double> get_usdt() const;
+    std::optional<Rate> get_usdt() const;
     UsdtRates get_rates() const;
 
     // The fallback alone: `promedio` of {dolar_api_url}/v1/dolares/paralelo.
-    std::optional<double> get_usdt_fallback() const;
+    std::optional<Rate> get_usdt_fallback() const;
 
   private:
-    std::optional<double> central_bank(const char* monitor, const char* what) const;
+    std::optional<Rate> central_bank(const char* monitor, const char* what) const;
 
     MonitorClient monitors_;
     std::string dolar_api_url_;
@@ -53,6 +53,6 @@ class USDTService {
 // price is above 0; an empty price is passed over. Throws
 // std::invalid_argument when a matching monitor reached on the way has a
 // price that is not a number (get_usdt then tries the next publisher).
-std::optional<double> first_usdt_price(const std::vector<MonitorRecord>& monitors);
+std::optional<Rate> first_usdt_price(const std::vector<MonitorRecord>& monitors);
 
 }  // namespace pos

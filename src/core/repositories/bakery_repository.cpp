@@ -1,5 +1,6 @@
 #include "core/repositories/bakery_repository.h"
 
+#include <algorithm>
 #include <exception>
 #include <limits>
 #include <map>
@@ -11,9 +12,6 @@
 
 namespace pos {
 namespace {
-
-// Exact products of thousandths and cents before rounding.
-__extension__ typedef __int128 wide_int;
 
 // Productions lock their rows in id order and never deadlock one another; a
 // sale on another till locking in its own order may, and then the server
@@ -52,13 +50,10 @@ std::optional<Result> parse_ingredientes(std::int64_t producto_id,
 // product beyond what a quantity holds stays at the largest one, so it can
 // only ever be too much for any stock, never wrap round to a small number.
 Quantity times(Quantity a, Quantity b) {
-    const wide_int product = static_cast<wide_int>(a.thousandths()) * b.thousandths();
-    const wide_int mag = product < 0 ? -product : product;
-    wide_int t = (mag + 500) / 1000;
-    constexpr wide_int LARGEST = std::numeric_limits<std::int64_t>::max();
-    if (t > LARGEST) t = LARGEST;
-    if (product < 0) t = -t;
-    return Quantity::from_thousandths(static_cast<std::int64_t>(t));
+    const WideInt t =
+        divide_half_away(static_cast<WideInt>(a.thousandths()) * b.thousandths(), 1000);
+    constexpr WideInt LARGEST = std::numeric_limits<std::int64_t>::max();
+    return Quantity::from_thousandths(static_cast<std::int64_t>(std::clamp(t, -LARGEST, LARGEST)));
 }
 
 struct LineaProduccion {
@@ -210,33 +205,24 @@ Money BakeryRepository::costo_produccion(const std::vector<RecetaIngrediente>& l
     return total;
 }
 
-std::int64_t BakeryRepository::costo_exacto_e5(const std::vector<RecetaIngrediente>& lineas) {
-    std::int64_t total = 0;
-    for (const auto& l : lineas) total += l.cantidad.thousandths() * l.costo_unit.cents();
+std::optional<ExactAmount> BakeryRepository::costo_exacto(
+    const std::vector<RecetaIngrediente>& lineas) {
+    ExactAmount total;
+    try {
+        for (const auto& l : lineas) total += ExactAmount::of(l.cantidad, l.costo_unit);
+    } catch (const std::overflow_error&) {
+        return std::nullopt;
+    }
     return total;
 }
 
-namespace {
-
-// Half away from zero.
-wide_int divide_rounded(wide_int value, wide_int divisor) {
-    const wide_int mag = value < 0 ? -value : value;
-    const wide_int q = (mag + divisor / 2) / divisor;
-    return value < 0 ? -q : q;
-}
-
-}  // namespace
-
-Money BakeryRepository::a_centavos(std::int64_t costo_e5) {
-    return Money::from_cents(static_cast<std::int64_t>(divide_rounded(costo_e5, 1000)));
-}
-
-std::optional<Money> BakeryRepository::precio_con_margen(std::int64_t costo_e5, Quantity margen) {
-    // e5 dollars times (100000 + thousandths of a percent) / 100000, then to
-    // cents: one division by 10^8.
-    constexpr wide_int LARGEST_CENTS = 999'999'999'999;
-    const wide_int factor = 100'000 + static_cast<wide_int>(margen.thousandths());
-    const wide_int cents = divide_rounded(static_cast<wide_int>(costo_e5) * factor, 100'000'000);
+std::optional<Money> BakeryRepository::precio_con_margen(ExactAmount costo, Quantity margen) {
+    // 1/100000 dollar times (100000 + thousandths of a percent) / 100000,
+    // then to cents: one division by 10^8.
+    constexpr WideInt LARGEST_CENTS = 999'999'999'999;
+    const WideInt factor = 100'000 + static_cast<WideInt>(margen.thousandths());
+    const WideInt cents =
+        divide_half_away(static_cast<WideInt>(costo.units()) * factor, 100'000'000);
     if (cents > LARGEST_CENTS || cents < -LARGEST_CENTS) return std::nullopt;
     return Money::from_cents(static_cast<std::int64_t>(cents));
 }

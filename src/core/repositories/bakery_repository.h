@@ -45,14 +45,12 @@ class BakeryRepository final : public BaseRepository {
     // Cost as the recipe table shows it: each line's quantity times unit
     // cost rounded to cents, the running sum rounded after every addition.
     static Money costo_produccion(const std::vector<RecetaIngrediente>& lineas);
-    // The exact cost, unrounded, in 1/100000 dollar (thousandths times cents).
-    static std::int64_t costo_exacto_e5(const std::vector<RecetaIngrediente>& lineas);
-    // An exact cost in cents, rounded half away from zero.
-    static Money a_centavos(std::int64_t costo_e5);
+    // The exact cost, unrounded; nothing beyond what an ExactAmount holds.
+    static std::optional<ExactAmount> costo_exacto(const std::vector<RecetaIngrediente>& lineas);
     // The cost times (1 + margin / 100), the margin in percent, rounded
     // half away from zero to cents; nothing when the price is beyond what a
     // sale price holds (9,999,999,999.99 either way).
-    static std::optional<Money> precio_con_margen(std::int64_t costo_e5, Quantity margen);
+    static std::optional<Money> precio_con_margen(ExactAmount costo, Quantity margen);
     // "10.0", "2.5", "0.125": at least one decimal, no further trailing zeros.
     static std::string format_cantidad(Quantity q);
 };

@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cmath>
-#include <cstdio>
 #include <optional>
 
 #include "core/base/cache.h"
@@ -203,28 +201,28 @@ Result ConfigRepository::update_config_many(const std::vector<ConfigValue>& valu
         RetryPolicy{3, sql::is_retryable});
 }
 
-double ConfigRepository::get_tasa_dolar() {
+Rate ConfigRepository::get_tasa_dolar() {
     if (cache_) {
-        if (auto cached = cache_->get_as<double>(RATE_CACHE_KEY); cached && *cached != 0.0) {
+        if (auto cached = cache_->get_as<Rate>(RATE_CACHE_KEY); cached && *cached != Rate{}) {
             return *cached;
         }
     }
 
-    double tasa = 1.0;
+    Rate tasa = ONE_TO_ONE_RATE;
     {
         auto conn = get_connection();
         auto row = conn.execute("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").fetchone();
         // Rounded from the stored decimal text, so 36.455 gives 36.46 exactly.
-        if (row && !row->empty() && !(*row)[0].is_null()) tasa = (*row)[0].to_money().to_double();
+        if (row && !row->empty() && !(*row)[0].is_null()) tasa = (*row)[0].to_rate().rounded(2);
     }
 
     if (cache_) cache_->set(RATE_CACHE_KEY, tasa, RATE_CACHE_TTL_S);
     return tasa;
 }
 
-Result ConfigRepository::update_tasa_dolar(double tasa) {
+Result ConfigRepository::update_tasa_dolar(Rate tasa) {
     if (cache_) cache_->remove(RATE_CACHE_KEY);
-    if (!std::isfinite(tasa) || tasa <= 0.0) return {false, "Tasa inválida"};
+    if (!tasa.known()) return {false, "Tasa inválida"};
 
     // A database failure is passed on: the rate thread logs it, the dialog shows it.
     return in_transaction([&](MySQLConnection& conn) {
@@ -233,20 +231,18 @@ Result ConfigRepository::update_tasa_dolar(double tasa) {
     });
 }
 
-void ConfigRepository::insert_tasa(MySQLConnection& conn, double tasa) {
-    char text[64];
-    std::snprintf(text, sizeof text, "%.8f", tasa);
-    conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value::decimal(text)});
+void ConfigRepository::insert_tasa(MySQLConnection& conn, Rate tasa) {
+    conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value(tasa)});
 }
 
-std::vector<std::pair<std::int64_t, double>> ConfigRepository::get_tasa_historial(int limit) {
-    std::vector<std::pair<std::int64_t, double>> out;
+std::vector<std::pair<std::int64_t, Rate>> ConfigRepository::get_tasa_historial(int limit) {
+    std::vector<std::pair<std::int64_t, Rate>> out;
     if (limit <= 0) return out;
     auto conn = get_connection();
     for (const auto& r :
          conn.execute("SELECT id, tasa FROM tasa_dia ORDER BY id DESC LIMIT ?", {limit})
              .fetchall()) {
-        out.emplace_back(r[0].to_int(), r[1].to_double());
+        out.emplace_back(r[0].to_int(), r[1].to_rate());
     }
     return out;
 }

@@ -30,11 +30,11 @@ class ConfigRepository final : public BaseRepository {
     // accepted here, as the credential store cannot roll back with the table.
     // A refusal by the server answers "{key}: {error}".
     Result update_config_many(const std::vector<ConfigValue>& values);
-    double get_tasa_dolar();
-    Result update_tasa_dolar(double tasa);
+    Rate get_tasa_dolar();
+    Result update_tasa_dolar(Rate tasa);
     // The rate's insert alone, on a transaction the caller holds and commits
     // (the demo shop); the caller drops the cached rate after the commit.
-    static void insert_tasa(MySQLConnection& conn, double tasa);
+    static void insert_tasa(MySQLConnection& conn, Rate tasa);
 
     std::vector<MetodoPagoRow> get_metodos_pago(bool solo_activos = false);
     Result add_metodo_pago(const std::string& nombre, int referencia, const std::string& estado);
@@ -43,7 +43,7 @@ class ConfigRepository final : public BaseRepository {
     Result delete_metodo_pago(std::int64_t id);
 
     // Rate history, newest first (id, tasa).
-    std::vector<std::pair<std::int64_t, double>> get_tasa_historial(int limit = 30);
+    std::vector<std::pair<std::int64_t, Rate>> get_tasa_historial(int limit = 30);
 
     static std::string _hash_password(const std::string& password);
 

@@ -13,9 +13,6 @@
 namespace pos {
 namespace {
 
-// Exact products of thousandths and cents before rounding.
-__extension__ typedef __int128 wide_int;
-
 constexpr const char* ESTADO_PAGADA = "pagada";
 
 using sql::like_contains;
@@ -114,14 +111,6 @@ std::optional<Result> parse_lines(const std::vector<RowRecord>& items,
         out.push_back(line);
     }
     return std::nullopt;
-}
-
-// Cents from an exact product in 1/100000 dollar, half away from zero.
-Money round_to_cents(wide_int e5) {
-    const wide_int mag = e5 < 0 ? -e5 : e5;
-    wide_int cents = (mag + 500) / 1000;
-    if (e5 < 0) cents = -cents;
-    return Money::from_cents(static_cast<std::int64_t>(cents));
 }
 
 }  // namespace
@@ -314,18 +303,17 @@ Result RestaurantRepository::replace_orden_lines(MySQLConnection& conn, std::int
     if ((*orden)[0].to_string() == ESTADO_PAGADA) return {false, "La orden ya fue pagada"};
     conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = ?", {orden_id});
     // The total sums the exact subtotals (1/100000 dollar), rounded once.
-    wide_int total_e5 = 0;
+    ExactAmount total;
     for (const auto& line : lines) {
-        const wide_int subtotal_e5 =
-            static_cast<wide_int>(line.cantidad.thousandths()) * line.precio.cents();
-        total_e5 += subtotal_e5;
+        const ExactAmount subtotal = ExactAmount::of(line.cantidad, line.precio);
+        total += subtotal;
         conn.execute(
             "INSERT INTO restaurante_orden_detalle "
             "(orden_id, producto_id, cantidad, precio_venta, subtotal) VALUES (?, ?, ?, ?, ?)",
-            {orden_id, line.producto_id, line.cantidad, line.precio, round_to_cents(subtotal_e5)});
+            {orden_id, line.producto_id, line.cantidad, line.precio, subtotal.to_money()});
     }
     conn.execute("UPDATE restaurante_orden SET orden_total = ? WHERE orden_id = ?",
-                 {round_to_cents(total_e5), orden_id});
+                 {total.to_money(), orden_id});
     return {true, "Ok"};
 }
 

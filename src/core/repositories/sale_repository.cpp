@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <cstdio>
 #include <ctime>
 #include <map>
 #include <utility>
@@ -21,12 +20,6 @@ namespace {
 // A whole registration is tried again when the server gave it up as a
 // deadlock victim or after a lock wait: nothing of it was kept.
 constexpr int MAX_ATTEMPTS = 5;
-
-std::string rate_text(double tasa) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.8f", tasa);
-    return buf;
-}
 
 std::string format_tm(const std::tm& t, const char* pattern) {
     char buf[64];
@@ -86,7 +79,7 @@ SaleRepository::SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::log
 
 Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        const std::vector<SaleLine>& items, std::int64_t cliente_id,
-                                       const std::string& tipo, double tasa,
+                                       const std::string& tipo, Rate tasa,
                                        std::optional<std::int64_t> /*caja_id*/,
                                        std::optional<std::int64_t> /*metodo_pago_id*/,
                                        std::optional<std::int64_t> restaurante_orden_id,
@@ -270,7 +263,7 @@ SaleRepository::RowInsert SaleRepository::insert_sale_row(MySQLConnection& conn,
     params.insert(params.end(),
                   {head.code, format_tm(head.now, "%Y-%m-%d"), format_tm(head.now, "%H:%M:%S"),
                    order.total, order.total, order.tipo, order.usuario_id,
-                   static_cast<long long>(head.cliente_id), Value::decimal(rate_text(order.tasa))});
+                   static_cast<long long>(head.cliente_id), Value(order.tasa)});
     try {
         conn.execute(std::string(SALE_INSERT_SQL) + "VALUES (" + code_sql +
                          ", ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",

@@ -35,7 +35,7 @@ struct SaleOrder {
     std::vector<SaleLine> items;
     std::optional<std::int64_t> cliente_id;  // none: the walk-in client
     std::string tipo = "Contado";            // or "Crédito"
-    double tasa = 1.0;
+    Rate tasa = ONE_TO_ONE_RATE;
     std::optional<std::int64_t> restaurante_orden_id;
     std::string codigo;  // empty: made from the clock
 };
@@ -67,7 +67,8 @@ class SaleRepository final : public BaseRepository {
     // ("-2", "-3", ...); the answer carries the code actually stored.
     Result registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
                            std::int64_t cliente_id, const std::string& tipo = "Contado",
-                           double tasa = 1.0, std::optional<std::int64_t> caja_id = std::nullopt,
+                           Rate tasa = ONE_TO_ONE_RATE,
+                           std::optional<std::int64_t> caja_id = std::nullopt,
                            std::optional<std::int64_t> metodo_pago_id = std::nullopt,
                            std::optional<std::int64_t> restaurante_orden_id = std::nullopt,
                            std::optional<std::string> codigo = std::nullopt);

@@ -3,7 +3,6 @@
 #include <spdlog/logger.h>
 
 #include <cctype>
-#include <cmath>
 #include <exception>
 #include <stdexcept>
 
@@ -12,10 +11,6 @@
 namespace pos {
 
 namespace {
-
-__extension__ typedef __int128 Wide;
-
-constexpr std::int64_t RATE_SCALE = 100000000;  // 8 decimals
 
 // "2025-03-09" -> "09/03"; any other text is shown as it is.
 std::string day_label(const std::string& fecha) {
@@ -38,22 +33,7 @@ StatsRepository::StatsRepository(ConnectionPool& pool, std::shared_ptr<spdlog::l
                                  SimpleCache* cache, const Clock& clock)
     : BaseRepository(pool, std::move(logger), cache), clock_(clock) {}
 
-Money StatsRepository::times_rate(Money amount, double tasa) {
-    return plus_times_rate(Money{}, amount, tasa);
-}
-
-Money StatsRepository::plus_times_rate(Money base, Money amount, double tasa) {
-    if (!std::isfinite(tasa)) throw std::invalid_argument("tasa no válida");
-    const auto rate = static_cast<std::int64_t>(std::llround(tasa * RATE_SCALE));
-    const Wide product =
-        static_cast<Wide>(amount.cents()) * rate + static_cast<Wide>(base.cents()) * RATE_SCALE;
-    const Wide half = RATE_SCALE / 2;
-    const Wide rounded =
-        product >= 0 ? (product + half) / RATE_SCALE : -((-product + half) / RATE_SCALE);
-    return Money::from_cents(static_cast<std::int64_t>(rounded));
-}
-
-DailyStats StatsRepository::get_daily_stats(double tasa) {
+DailyStats StatsRepository::get_daily_stats(Rate tasa) {
     const std::string today = clock_.format_now("%Y-%m-%d");
     DailyStats out;
     auto conn = get_connection();
@@ -77,7 +57,7 @@ DailyStats StatsRepository::get_daily_stats(double tasa) {
                                   {Value(LOW_STOCK_THRESHOLD)})
                          .fetchone();
     if (low) out.stock_alerta = low->at(0).to_int();
-    out.total_bs = times_rate(out.total_usd, tasa);
+    out.total_bs = out.total_usd * tasa;
     out.cxc_hoy = 0;
     return out;
 }

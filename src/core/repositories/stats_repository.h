@@ -23,7 +23,7 @@ class StatsRepository final : public BaseRepository {
                     SimpleCache* cache, const Clock& clock);
 
     // The three queries throw DbError on a database failure.
-    DailyStats get_daily_stats(double tasa);
+    DailyStats get_daily_stats(Rate tasa);
     // The seven most recent days that had sales, oldest first.
     std::vector<DaySalesRow> get_sales_last_7_days();
     std::vector<SaleTypeCountRow> get_payment_methods_dist();
@@ -32,13 +32,6 @@ class StatsRepository final : public BaseRepository {
 
     // Rebuilds the busiest tables; logs its outcome and never throws.
     bool optimize_database();
-
-    // amount × rate rounded half away from zero to cents, with the rate taken
-    // at the 8 decimals the rate table keeps (no binary rounding of money).
-    static Money times_rate(Money amount, double tasa);
-    // base + amount × rate, rounded once: a running bolívar sum that is
-    // rounded after every addition, exact whatever the signs.
-    static Money plus_times_rate(Money base, Money amount, double tasa);
 
   private:
     const Clock& clock_;

@@ -12,13 +12,6 @@
 
 namespace pos {
 
-std::string InventoryService::quantity_text(Quantity q) {
-    std::string text = q.to_string();
-    while (text.back() == '0') text.pop_back();
-    if (text.back() == '.') text.pop_back();
-    return text;
-}
-
 InventoryService::InventoryService(DatabaseManager& db, std::shared_ptr<spdlog::logger> logger)
     : db_(db),
       logger_(logger ? std::move(logger) : spdlog::default_logger()),
@@ -63,7 +56,7 @@ Result InventoryService::adjust_stock(std::int64_t producto_id, const Value& can
                 break;
         }
         logger_->info("Ajuste de stock aplicado - ProdID: {}, Cant: {}, Razón: {}", producto_id,
-                      quantity_text(*delta), razon);
+                      delta->to_plain_string(), razon);
         return {true, "Stock actualizado correctamente"};
     });
 }

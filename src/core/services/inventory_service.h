@@ -41,9 +41,6 @@ class InventoryService final {
 
     bool validate_stock_availability(std::int64_t producto_id, Quantity requerido);
 
-    // "2", "-3", "2.5", "0.125": the quantity as the log shows it.
-    static std::string quantity_text(Quantity q);
-
   private:
     DatabaseManager& db_;
     std::shared_ptr<spdlog::logger> logger_;

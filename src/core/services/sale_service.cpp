@@ -2,7 +2,6 @@
 
 #include <spdlog/logger.h>
 
-#include <cmath>
 #include <exception>
 
 #include "core/database_manager.h"
@@ -14,18 +13,6 @@ namespace pos {
 namespace {
 
 using sql::read_money;
-using sql::read_quantity;
-
-std::optional<double> read_rate(const Value& v) {
-    if (v.is_null()) return 1.0;
-    try {
-        const double d = v.to_double();
-        if (!std::isfinite(d) || d <= 0.0) return std::nullopt;
-        return d;
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
-}
 
 }  // namespace
 
@@ -34,8 +21,7 @@ SaleRecord sale_record_of(const SaleTab& tab, const CheckoutContext& context) {
     venta.usuario_id = context.usuario_id;
     venta.total = Value::decimal(charged_total(tab.carrito).to_string());
     for (const CartLine& line : tab.carrito)
-        venta.items.push_back(
-            SaleItem{line.id, line.nombre, Value(line.cantidad), Value(line.precio)});
+        venta.items.push_back(SaleItem{line.id, line.nombre, line.cantidad, line.precio});
     venta.cliente_id = context.cliente_id;
     venta.tipo_pago = tab.tipo_pago;
     venta.tasa = context.tasa;
@@ -50,20 +36,12 @@ SaleRecord sale_record_of(const SaleTab& tab, const CheckoutContext& context) {
 }
 
 Result SaleService::process_sale(const SaleRecord& venta) {
-    // Everything the screen typed is read first, so a bad number writes nothing.
-    std::vector<SaleLine> lines;
-    lines.reserve(venta.items.size());
-    for (const auto& item : venta.items) {
-        const auto cantidad = read_quantity(item.cantidad);
-        if (!cantidad || *cantidad <= Quantity{}) return {false, "Cantidad inválida"};
-        const auto precio = read_money(item.precio);
-        if (!precio) return {false, "Precio inválido"};
-        lines.push_back(SaleLine{item.id, item.nombre, *cantidad, *precio});
-    }
+    // Everything is checked first, so a bad number writes nothing.
+    for (const SaleItem& item : venta.items)
+        if (item.cantidad <= Quantity{}) return {false, "Cantidad inválida"};
     const auto total = read_money(venta.total);
     if (!total) return {false, "Total inválido"};
-    const auto tasa = read_rate(venta.tasa);
-    if (!tasa) return {false, "Tasa inválida"};
+    if (!venta.tasa.known()) return {false, "Tasa inválida"};
     const std::string tipo = venta.tipo_pago.empty() ? "Contado" : venta.tipo_pago;
 
     return result_or_failure(logger_.get(), "Error al procesar venta", [&]() -> Result {
@@ -78,7 +56,7 @@ Result SaleService::process_sale(const SaleRecord& venta) {
             return cupo;
         };
         const auto [result, refused] = db_.sales().register_sale(
-            SaleOrder{venta.usuario_id, *total, lines, venta.cliente_id, tipo, *tasa,
+            SaleOrder{venta.usuario_id, *total, venta.items, venta.cliente_id, tipo, venta.tasa,
                       venta.restaurante_orden_id, make_sale_code(db_.clock())},
             credit);
         if (result.ok) {

@@ -10,19 +10,14 @@
 #include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
 #include "core/records/config_rows.h"
+#include "core/records/sale_rows.h"
 #include "core/services/base_service.h"
 
 namespace pos {
 
-// One cart line handed over by the checkout. Quantity and price are kept as
-// the screen gave them (number or typed text) and are checked before anything
-// is written.
-struct SaleItem {
-    std::int64_t id = 0;  // product id
-    std::string nombre;
-    Value cantidad;
-    Value precio;  // unit price in dollars
-};
+// One cart line handed over by the checkout, as the registration writes it;
+// a quantity of 0 or less is refused before anything is written.
+using SaleItem = SaleLine;
 
 // The sale record the checkout builds.
 struct SaleRecord {
@@ -31,7 +26,7 @@ struct SaleRecord {
     std::vector<SaleItem> items;
     std::optional<std::int64_t> cliente_id;  // none: the walk-in client
     std::string tipo_pago = "Contado";       // or "Crédito"
-    Value tasa = 1.0;
+    Rate tasa = ONE_TO_ONE_RATE;             // a rate not known is refused
     std::optional<std::int64_t> restaurante_orden_id;
     std::optional<std::int64_t> sesion_caja_id;  // carried, not used
     std::optional<std::int64_t> metodo_pago_id;  // carried, not used
@@ -41,7 +36,7 @@ struct SaleRecord {
 struct CheckoutContext {
     std::int64_t usuario_id = 0;
     std::optional<std::int64_t> cliente_id;  // none: the walk-in client
-    double tasa = 1.0;
+    Rate tasa = ONE_TO_ONE_RATE;
     std::optional<std::int64_t> sesion_caja_id;
     std::vector<MetodoPagoRow> metodos;  // the active methods the terminal read
 };

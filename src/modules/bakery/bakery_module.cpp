@@ -244,20 +244,20 @@ QWidget* BakeryModule::build_pricing_card() {
 
 void BakeryModule::render_receta() {
     // The table shows each line rounded to cents; so does the cost under it.
-    show_figures(BakeryRepository::costo_produccion(lines_->rows()).cents() * 1000);
+    show_figures(ExactAmount::of(BakeryRepository::costo_produccion(lines_->rows())));
 }
 
 void BakeryModule::on_margin_edited() {
-    show_figures(BakeryRepository::costo_exacto_e5(lines_->rows()));
+    if (const auto costo = BakeryRepository::costo_exacto(lines_->rows())) show_figures(*costo);
 }
 
-void BakeryModule::show_figures(std::int64_t costo_e5) {
-    lbl_costo_->setText(QStringLiteral("Costo de Producción: %1")
-                            .arg(money_text(BakeryRepository::a_centavos(costo_e5))));
+void BakeryModule::show_figures(ExactAmount costo) {
+    lbl_costo_->setText(
+        QStringLiteral("Costo de Producción: %1").arg(money_text(costo.to_money())));
     // A margin that is no number leaves the last suggestion standing.
     const auto margen = Quantity::parse(entry_margen_->text().toStdString());
     if (!margen) return;
-    if (const auto precio = BakeryRepository::precio_con_margen(costo_e5, *margen))
+    if (const auto precio = BakeryRepository::precio_con_margen(costo, *margen))
         lbl_sugerido_->setText(QStringLiteral("Precio Sugerido: %1").arg(money_text(*precio)));
 }
 
@@ -381,14 +381,14 @@ void BakeryModule::guardar_receta() {
         fail(this, qs(r.message));
 }
 
-bool BakeryModule::confirm_price(Money precio, std::int64_t costo_e5) {
+bool BakeryModule::confirm_price(Money precio, ExactAmount costo) {
     Dialogs& dialogs = Dialogs::instance();
-    if (precio.cents() * 1000 < costo_e5 &&
+    if (ExactAmount::of(precio) < costo &&
         !dialogs.ask_yes_no(
             this, QStringLiteral("Confirmar"),
             QStringLiteral("El precio de venta calculado (%1) es INFERIOR al costo de producción "
                            "(%2).\n\n¿Está seguro de que desea vender a pérdida?")
-                .arg(money_text(precio), money_text(BakeryRepository::a_centavos(costo_e5)))))
+                .arg(money_text(precio), money_text(costo.to_money()))))
         return false;
     // The purchase price as stored now, not as it was when the product was chosen.
     const auto record = db_.get_product_by_id(producto_->id);
@@ -408,21 +408,22 @@ void BakeryModule::actualizar_precio_venta() {
         warn(this, QStringLiteral("Seleccione un producto primero."));
         return;
     }
-    const std::int64_t costo_e5 = BakeryRepository::costo_exacto_e5(lines_->rows());
-    if (costo_e5 <= 0) {
+    // A cost beyond any amount gives no price, as a margin too large does.
+    const auto costo = BakeryRepository::costo_exacto(lines_->rows());
+    if (costo && *costo <= ExactAmount{}) {
         warn(this, QStringLiteral("El costo de producción debe ser mayor a 0. Agregue "
                                   "ingredientes a la receta."));
         return;
     }
     const auto margen = Quantity::parse(entry_margen_->text().toStdString());
     const auto precio =
-        margen ? BakeryRepository::precio_con_margen(costo_e5, *margen) : std::nullopt;
+        costo && margen ? BakeryRepository::precio_con_margen(*costo, *margen) : std::nullopt;
     if (!precio) {
         fail(this, QStringLiteral("Margen de ganancia inválido."));
         return;
     }
     try {
-        if (!confirm_price(*precio, costo_e5)) return;
+        if (!confirm_price(*precio, *costo)) return;
         const Result r = db_.update_selling_price(producto_->id, Value(*precio));
         if (!r.ok) {
             fail(this, QStringLiteral("No se pudo actualizar: %1").arg(qs(r.message)));

@@ -65,12 +65,12 @@ class BakeryModule final : public QWidget {
     QWidget* build_pricing_card();
     // The recipe table and the figures with the table's rounded cost.
     void render_receta();
-    // The cost and suggested price labels for a cost in 1/100000 dollar.
-    void show_figures(std::int64_t costo_e5);
+    // The cost and suggested price labels for an exact cost.
+    void show_figures(ExactAmount costo);
     void on_margin_edited();
     void show_sale_price(Money precio);
     // Asks the price questions; false when the user says no.
-    bool confirm_price(Money precio, std::int64_t costo_e5);
+    bool confirm_price(Money precio, ExactAmount costo);
     // Loads a saved recipe's product and closes the saved recipes; a product
     // gone is told and the window stays.
     void load_saved(const RecetaResumen& receta);

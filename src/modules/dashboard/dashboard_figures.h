@@ -15,7 +15,7 @@ class DatabaseManager;
 // of a figure whose query failed.
 struct DashboardFigures {
     std::optional<DailyStats> stats;
-    std::optional<double> tasa;
+    std::optional<Rate> tasa;
     std::optional<std::int64_t> deudas;
     std::optional<std::vector<DaySalesRow>> trend;
     std::optional<std::vector<SaleTypeCountRow>> types;

@@ -171,8 +171,7 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
          shown(figures.deudas, count)},
         {{QStringLiteral("TASA REFERENCIAL"), QStringLiteral("refresh-cw"), Theme::TEXT_MUTED,
           Theme::BG_ACCENT, "card_tasa"},
-         shown(figures.tasa,
-               [](double t) { return qs(Money::from_double(t).to_string()) + " Bs/$"; })},
+         shown(figures.tasa, [](Rate t) { return qs(t.to_string(2)) + " Bs/$"; })},
     };
 
     auto* grid_host = new QWidget(parent);

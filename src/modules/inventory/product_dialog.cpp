@@ -15,7 +15,6 @@
 #include "components/form_fields.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
-#include "core/services/inventory_service.h"
 #include "ui/dialogs.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
@@ -155,7 +154,7 @@ void ProductDialog::fill(const ProductRow& product) {
     entry_nombre_->setText(qs(product.nombre));
     entry_precio_compra_->setText(qs(product.precio_compra.to_string()));
     entry_precio_venta_->setText(qs(product.precio_venta.to_string()));
-    entry_stock_->setText(qs(InventoryService::quantity_text(product.stock)));
+    entry_stock_->setText(qs(product.stock.to_plain_string()));
     // A product without a (still existing) category shows the first name.
     if (product.categoria) combo_categoria_->setCurrentText(qs(*product.categoria));
     combo_unidad_->setCurrentText(qs(product.unidad));

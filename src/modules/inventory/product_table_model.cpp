@@ -66,7 +66,7 @@ QString ProductTableModel::stock_text(Quantity stock) {
     const std::int64_t t = stock.thousandths();
     const std::uint64_t mag =
         t < 0 ? 0 - static_cast<std::uint64_t>(t) : static_cast<std::uint64_t>(t);
-    const std::uint64_t hundredths = (mag + 5) / 10;
+    const auto hundredths = static_cast<std::uint64_t>(divide_half_away(mag, 10));
     char buf[40];
     std::snprintf(buf, sizeof buf, "%s%llu.%02llu", t < 0 && hundredths != 0 ? "-" : "",
                   static_cast<unsigned long long>(hundredths / 100),

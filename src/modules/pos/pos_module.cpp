@@ -755,7 +755,7 @@ void POSModule::update_cart_ui() {
     const SaleRate rate = current_rate();
     Money bs;
     try {
-        bs = Money::from_double(total.to_double() * rate.rate);
+        bs = total * rate.rate;
     } catch (const std::exception& e) {
         db_.logger()->error("Error calculando total Bs: {}", e.what());
     }
@@ -802,7 +802,7 @@ void POSModule::vaciar_carrito() {
 
 SaleRate POSModule::current_rate() {
     std::string preferencia;
-    double stored = 1.0;
+    Rate stored = ONE_TO_ONE_RATE;
     try {
         const RowRecord config = db_.get_config();
         if (const Value* v = config.find(config_key::PREFERENCIA_TASA))

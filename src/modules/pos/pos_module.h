@@ -44,8 +44,8 @@ class WeighingDialog;
 
 // The live rates the shell holds (0 while none was fetched).
 struct LiveRates {
-    double usdt = 0.0;
-    double euro = 0.0;
+    Rate usdt;
+    Rate euro;
 };
 using LiveRatesProvider = std::function<LiveRates()>;
 

@@ -97,7 +97,7 @@ void WeighingDialog::update_subtotal() {
     if (cantidad && *cantidad >= Quantity()) {
         try {
             dolares = *cantidad * product_.precio_venta;
-            bolivares = Money::from_double(dolares.to_double() * rate_.rate);
+            bolivares = dolares * rate_.rate;
         } catch (const std::exception&) {  // beyond any amount: show the zero lines
             dolares = bolivares = Money();
         }

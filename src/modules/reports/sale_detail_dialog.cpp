@@ -48,7 +48,7 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, const R
     cliente_ = text_of(venta, "cliente_nombre");
     tipo_ = text_of(venta, "venta_tipo");
     total_ = venta.at("venta_total").to_money();
-    tasa_ = venta.at("tasa_cambio").to_double();
+    tasa_ = venta.at("tasa_cambio").to_rate();
     model_ = new SaleItemsModel(this);
     std::vector<SaleDetailLine> lines;
     for (const RowRecord& item : items) lines.push_back(SaleDetailLine::from_record(item));
@@ -129,7 +129,7 @@ QWidget* SaleDetailDialog::build_totals(QWidget* parent) {
         make_label(box, QStringLiteral("TOTAL USD: %1").arg(qs(format_currency(total_))),
                    StyleRole::success_label, 16, true, "lbl_total_usd"),
         0, Qt::AlignRight);
-    const Money bs = StatsRepository::times_rate(total_, tasa_);
+    const Money bs = total_ * tasa_;
     column->addWidget(
         make_label(box, QStringLiteral("TOTAL BS: %1 Bs").arg(qs(format_currency(bs, false))),
                    StyleRole::warning_label, 14, false, "lbl_total_bs"),

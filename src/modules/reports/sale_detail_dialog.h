@@ -56,7 +56,7 @@ class SaleDetailDialog final : public ModalDialog {
     std::string cliente_;
     std::string tipo_;
     Money total_;
-    double tasa_ = 1.0;
+    Rate tasa_ = ONE_TO_ONE_RATE;
     SaleItemsModel* model_ = nullptr;
 };
 
