@@ -8,11 +8,6 @@
 
 namespace pos {
 
-QLabel* make_text(QWidget* parent, const QString& text, StyleRole role, int size, bool bold,
-                  const char* object_name) {
-    return make_label(parent, text, role, size, bold, object_name);
-}
-
 QComboBox* make_field_combo(QWidget* parent, const char* object_name, const QString& accessible,
                             const QStringList& items) {
     auto* combo = new QComboBox(parent);

@@ -6,7 +6,6 @@
 #include "ui/theme.h"
 
 class QComboBox;
-class QLabel;
 class QWidget;
 
 namespace pos {
@@ -14,9 +13,6 @@ namespace pos {
 // The pieces the catalogue's modal forms are built from, so every form
 // looks and reads alike.
 
-// make_label (ui/screen_kit.h) under the name the configuration tabs call.
-QLabel* make_text(QWidget* parent, const QString& text, StyleRole role, int size, bool bold,
-                  const char* object_name = nullptr);
 // A house drop-down over `items` that also takes a typed text.
 QComboBox* make_field_combo(QWidget* parent, const char* object_name, const QString& accessible,
                             const QStringList& items);

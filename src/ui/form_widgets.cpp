@@ -19,18 +19,6 @@ std::optional<Quantity> read_positive_quantity(const QString& text) {
 
 QString written_quantity(Quantity q) { return qs(q.to_plain_string()); }
 
-void prepare_modal(QWidget* window, const char* object_name, const QString& title, int width,
-                   int height) {
-    window->setObjectName(QLatin1String(object_name));
-    window->setWindowFlag(Qt::Window, true);
-    window->setWindowTitle(title);
-    window->setWindowModality(Qt::ApplicationModal);
-    window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setAttribute(Qt::WA_StyledBackground, true);
-    Theme::set_role(window, StyleRole::surface);
-    Theme::center_window(window, width, height);
-}
-
 void add_label_lines(QWidget* parent, QVBoxLayout* layout, std::initializer_list<LabelLine> lines) {
     for (const LabelLine& l : lines) {
         QLabel* label = make_label(parent, l.text, l.role, l.size, l.bold, l.object_name);

@@ -38,10 +38,4 @@ struct LabelLine {
 // The labels one under the other, centred, in `layout` (children of `parent`).
 void add_label_lines(QWidget* parent, QVBoxLayout* layout, std::initializer_list<LabelLine> lines);
 
-// A window of its own over `window`'s parent: title, the `surface` backdrop,
-// application-modal, deleted when closed, width x height centred on the
-// screen. The caller shows it (it never blocks).
-void prepare_modal(QWidget* window, const char* object_name, const QString& title, int width,
-                   int height);
-
 }  // namespace pos

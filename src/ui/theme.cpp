@@ -835,15 +835,6 @@ void Theme::set_compact(QPushButton* button) {
     repolish(button);
 }
 
-QLabel* Theme::make_label(QWidget* parent, const QString& text, StyleRole role, int size, bool bold,
-                          const char* object_name) {
-    auto* label = new QLabel(text, parent);
-    if (object_name != nullptr) label->setObjectName(QLatin1String(object_name));
-    label->setFont(font(size, bold));
-    set_role(label, role);
-    return label;
-}
-
 void Theme::center_window(QWidget* window, int width, int height) {
     if (window == nullptr) return;
     // Let the window settle its pending layout first, so a later layout pass

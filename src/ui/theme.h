@@ -269,10 +269,6 @@ struct Theme {
     // the fixed width and height when given. Icons, tips and signals are the
     // caller's.
     static QPushButton* make_button(QWidget* parent, const ButtonOptions& options);
-    // A label with `role` in FONT_FAMILY `size`, bold when asked.
-    static QLabel* make_label(QWidget* parent, const QString& text, StyleRole role,
-                              int size = FONT_SIZE_NORMAL, bool bold = false,
-                              const char* object_name = nullptr);
 
     // width x height with the top-left at (screen/2 - size/2), after the
     // window has settled its pending layout.

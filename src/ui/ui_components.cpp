@@ -234,15 +234,6 @@ bool NativeScrollableFrame::eventFilter(QObject* watched, QEvent* event) {
     return QFrame::eventFilter(watched, event);
 }
 
-QLabel* make_role_label(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                        const char* object_name) {
-    auto* label = new QLabel(text, parent);
-    label->setFont(Theme::font(size, bold));
-    Theme::set_role(label, role);
-    if (object_name != nullptr) label->setObjectName(QLatin1String(object_name));
-    return label;
-}
-
 QLabel* make_icon_label(QWidget* parent, IconRenderer& icons, const QString& name, int size,
                         const QColor& color) {
     auto* icon = new QLabel(parent);

@@ -60,11 +60,6 @@ class NativeScrollableFrame final : public QFrame {
     bool wheel_grabbed_ = false;
 };
 
-// A text label of a role (its colour) in FONT_FAMILY at `size` points, with
-// its object name when given.
-QLabel* make_role_label(QWidget* parent, const QString& text, int size, bool bold, StyleRole role,
-                        const char* object_name = nullptr);
-
 // A label of size x size holding the named icon in `color`, drawn with
 // `icons`.
 QLabel* make_icon_label(QWidget* parent, IconRenderer& icons, const QString& name, int size,

@@ -221,7 +221,9 @@ TEST_F(SalesReportTest, AFileThatCannotBeWrittenIsReportedAsAnError) {
 TEST_F(SalesReportTest, AWindowClosedWhileWritingHearsNothing) {
     sell(on(3, 3), "2.00");
     open();
-    click(window_, "btn_pdf");
+    // No turn of the event loop between the click and the close: the
+    // writer's answer must come after it.
+    QTest::mouseClick(find<QPushButton>(window_, "btn_pdf"), Qt::LeftButton);
     checked_.reset();
     window_->close();
     ASSERT_TRUE(PrintService::wait_idle());
@@ -234,7 +236,7 @@ TEST_F(SalesReportTest, AWindowClosedWhileWritingHearsNothing) {
 TEST_F(SalesReportTest, AWindowClosedBeforeItsAnswerArrivesHearsNothing) {
     sell(on(3, 3), "2.00");
     open();
-    click(window_, "btn_pdf");
+    QTest::mouseClick(find<QPushButton>(window_, "btn_pdf"), Qt::LeftButton);
     ASSERT_TRUE(PrintService::wait_idle());
     checked_.reset();
     window_->close();
