@@ -52,6 +52,7 @@
 #include "ui/screen_kit.h"
 #include "ui/session_timer.h"
 #include "ui/theme.h"
+#include "ui/translations.h"
 
 namespace pos {
 namespace fs = std::filesystem;
@@ -160,6 +161,11 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
         app->setPalette(app->style()->standardPalette());  // always the light look
         Theme::apply_table_style(*app);
     }
+    if (const QString missing = install_spanish_translations(); !missing.isEmpty())
+        logger_->warn(
+            "No se encontraron las traducciones de Qt al español en {}: los diálogos estándar "
+            "se muestran en inglés",
+            us(missing));
     Theme::set_role(this, StyleRole::page);
     icon_factory_ = std::make_unique<IconRenderer>(24, QColor(Qt::white));
     status_clear_ = new QTimer(this);
