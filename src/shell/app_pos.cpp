@@ -734,9 +734,7 @@ void AppPOS::open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member)
     QWidget* screen = screens_.at(kind)(window->body(), context());
     window->set_content(screen);
     if (kind == ScreenKind::Pos) pos_instance_ = screen;
-    window->showMaximized();
-    window->activateWindow();
-    window->setFocus(Qt::ActiveWindowFocusReason);
+    window->bring_to_front();
 }
 
 void AppPOS::on_pos_window_close() {

@@ -96,7 +96,9 @@ void ModuleWindow::bring_to_front() {
     if (isMinimized() || !isVisible()) showMaximized();
     raise();
     activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    // The screen names where its user types next (its focus proxy); without
+    // one the window's first control takes the keys, never the window itself.
+    if (content_ && content_->focusProxy()) focus_soon(content_);
 }
 
 void ModuleWindow::closeEvent(QCloseEvent* event) {

@@ -202,6 +202,8 @@ QWidget* InventoryModule::build_toolbar(QWidget* parent) {
     entry_buscar_ = make_entry(bar, "entry_buscar", hint);
     entry_buscar_->setPlaceholderText(hint);
     entry_buscar_->setMaximumWidth(420);
+    // The window gives the screen's focus to the search.
+    setFocusProxy(entry_buscar_);
     entry_buscar_->installEventFilter(this);
     layout->addWidget(entry_buscar_, 1);
     layout->addStretch(0);

@@ -253,6 +253,8 @@ QWidget* POSModule::build_product_panel() {
     Theme::set_role(entry_scanner_, StyleRole::bare_entry);
     connect(entry_scanner_, &QLineEdit::returnPressed, this, &POSModule::procesar_lector);
     strip_layout->addWidget(entry_scanner_, 1);
+    // A window that gives the terminal the focus gives it to the scanner.
+    setFocusProxy(entry_scanner_);
     layout->addWidget(strip);
 
     auto* search_row = new QHBoxLayout;
@@ -410,10 +412,16 @@ void POSModule::scanner_after_click(QAbstractButton* button) {
 
 // --- the register -------------------------------------------------------------
 
-void POSModule::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !building_)
+bool POSModule::event(QEvent* event) {
+    // Sent to every widget of a window that comes to the front (from another
+    // window, or a dialog of its own closed), before the window's last focus
+    // is given back: the next code scanned lands in the scanner's entry,
+    // wherever the focus was left, and the register is looked at again.
+    if (event->type() == QEvent::WindowActivate && !building_) {
+        focus_scanner();
         check_register();
+    }
+    return QWidget::event(event);
 }
 
 void POSModule::check_register() {
