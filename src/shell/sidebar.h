@@ -65,9 +65,14 @@ class Sidebar final : public QFrame {
     const QList<QPushButton*>& menu_buttons() const { return menu_buttons_; }
     QString active_entry() const { return active_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void build_ui();
     void apply_open_state();
+    // Every entry as high as the menu's room allows (see ENTRY_HEIGHT).
+    void fit_entries();
 
     AppPOS& app_;
     AuthSystem& auth_;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QStyle>
 #include <QStyleOptionComboBox>
@@ -20,6 +21,8 @@
 #include <QTableView>
 #include <QTextEdit>
 #include <QToolButton>
+
+#include "ui/theme.h"
 
 namespace pos::test {
 
@@ -37,32 +40,33 @@ const QAbstractScrollArea* area_viewed_by(const QWidget* w) {
     return area != nullptr && area->viewport() == w ? area : nullptr;
 }
 
-// Where a widget shows within its window: its whole rectangle, the part its
-// frames leave (a scroll area that cannot scroll sideways counts as a frame
-// sideways), and the part also inside every scroll area's view.
+// Where a widget shows within its window: its whole rectangle, the part in
+// sight, and whether a frame (any ancestor but a scroll area's view) takes
+// away some of it. A scroll area that cannot scroll sideways is a frame
+// sideways; what lies beyond a view is scrolled away, so the ancestors of a
+// view only cut what the view shows.
 struct Sight {
     QRect whole;
-    QRect by_frames;
     QRect in_view;
+    bool cut_by_frame = false;
 };
 
 Sight sight_of(const QWidget* w, const QWidget* window) {
     const QRect whole(w->mapTo(window, QPoint(0, 0)), w->size());
-    Sight s{whole, whole, whole};
+    Sight s{whole, whole, false};
     for (const QWidget* p = w->parentWidget(); p != nullptr; p = p->parentWidget()) {
         const QRect box(p->mapTo(window, QPoint(0, 0)), p->size());
+        QRect kept = s.in_view & box;
         if (const QAbstractScrollArea* area = area_viewed_by(p)) {
-            if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff) {
-                s.by_frames.setLeft(std::max(s.by_frames.left(), box.left()));
-                s.by_frames.setRight(std::min(s.by_frames.right(), box.right()));
-            }
-            s.in_view &= box;
-        } else {
-            s.by_frames &= box;
+            if (area->horizontalScrollBarPolicy() == Qt::ScrollBarAlwaysOff &&
+                (kept.left() != s.in_view.left() || kept.right() != s.in_view.right()))
+                s.cut_by_frame = true;
+        } else if (kept != s.in_view) {
+            s.cut_by_frame = true;
         }
+        s.in_view = kept;
         if (p == window) break;
     }
-    s.in_view &= s.by_frames;
     return s;
 }
 
@@ -167,9 +171,17 @@ void check_combo(const QComboBox* c, std::vector<std::string>& out) {
         out.push_back(needs(c, c->currentText(), need, c->width(), "wide"));
 }
 
-// Headings and the cells of the rows in sight, each on one line as a
-// plain delegate draws it; cells drawn by a delegate of a screen's own are
-// that delegate's business.
+// The room a heading needs as the table style draws it (bold 11 with 10
+// pixels each side): QHeaderView's own size hint measures the widget's font.
+int heading_width(const QString& text) {
+    constexpr int HEADING_PADDING = 10;
+    return QFontMetrics(Theme::font(11, true)).horizontalAdvance(text) + 2 * HEADING_PADDING;
+}
+
+// Headings and the cells of the rows in sight as a plain delegate draws
+// them: on one line, or wrapped within the row's height where the table
+// wraps its words. Cells drawn by a delegate of a screen's own are that
+// delegate's business.
 void check_table(const QTableView* t, std::vector<std::string>& out) {
     const QAbstractItemModel* model = t->model();
     if (model == nullptr) return;
@@ -183,8 +195,8 @@ void check_table(const QTableView* t, std::vector<std::string>& out) {
         if (x >= t->viewport()->width() || x + t->columnWidth(col) <= 0) continue;
         const QString heading = model->headerData(col, Qt::Horizontal).toString();
         if (head->isVisible() && !heading.isEmpty() &&
-            head->sectionSizeHint(col) > head->sectionSize(col) + SLACK)
-            out.push_back(needs(t, QStringLiteral("heading ") + heading, head->sectionSizeHint(col),
+            heading_width(heading) > head->sectionSize(col) + SLACK)
+            out.push_back(needs(t, QStringLiteral("heading ") + heading, heading_width(heading),
                                 head->sectionSize(col), "wide"));
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = model->index(row, col);
@@ -200,9 +212,13 @@ void check_table(const QTableView* t, std::vector<std::string>& out) {
             opt.font = t->font();
             opt.fontMetrics = t->fontMetrics();
             opt.rect = t->visualRect(index);
-            const int need = delegate->sizeHint(opt, index).width();
-            if (need > t->columnWidth(col) + SLACK)
-                out.push_back(needs(t, text, need, t->columnWidth(col), "wide in its cell"));
+            if (t->wordWrap()) opt.features |= QStyleOptionViewItem::WrapText;
+            const QSize need = delegate->sizeHint(opt, index);
+            if (need.width() > t->columnWidth(col) + SLACK)
+                out.push_back(
+                    needs(t, text, need.width(), t->columnWidth(col), "wide in its cell"));
+            else if (need.height() > t->rowHeight(row) + LINE_SLACK)
+                out.push_back(needs(t, text, need.height(), t->rowHeight(row), "high in its cell"));
         }
     }
 }
@@ -250,11 +266,14 @@ std::vector<std::string> cut_texts(const QWidget* window) {
     std::vector<std::string> out;
     if (window == nullptr) return {"no window"};
     for (const QWidget* w : window->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(window) || !shows_text(w) || part_of_a_control(w, window)) continue;
+        // A window owned by this one (a module window, a dialog) is checked on its own.
+        if (w->window() != window || !w->isVisibleTo(window) || !shows_text(w) ||
+            part_of_a_control(w, window))
+            continue;
         const Sight s = sight_of(w, window);
         if (s.in_view.isEmpty()) continue;  // scrolled away
         check_one(w, out);
-        if (s.by_frames != s.whole) {
+        if (s.cut_by_frame) {
             QString text;
             if (const auto* l = qobject_cast<const QLabel*>(w)) text = l->text();
             if (const auto* b = qobject_cast<const QAbstractButton*>(w)) text = b->text();
@@ -264,11 +283,13 @@ std::vector<std::string> cut_texts(const QWidget* window) {
     return out;
 }
 
-std::vector<std::string> controls_out_of_sight(const QWidget* form) {
+std::vector<std::string> controls_out_of_sight(const QWidget* form, bool buttons_only) {
     std::vector<std::string> out;
     if (form == nullptr) return {"no form"};
     for (const QWidget* w : form->findChildren<QWidget*>()) {
-        if (!w->isVisibleTo(form) || !is_control(w) || part_of_a_control(w, form)) continue;
+        if (w->window() != form->window() || !w->isVisibleTo(form) || !is_control(w) ||
+            part_of_a_control(w, form) || (buttons_only && !qobject_cast<const QPushButton*>(w)))
+            continue;
         const Sight s = sight_of(w, form);
         if (s.in_view == s.whole) continue;
         QString text;
@@ -282,6 +303,11 @@ std::vector<std::string> controls_out_of_sight(const QWidget* form) {
         out.push_back(line.str());
     }
     return out;
+}
+
+bool wholly_in_sight(const QWidget* w, const QWidget* within) {
+    const Sight s = sight_of(w, within);
+    return s.in_view == s.whole;
 }
 
 ::testing::AssertionResult lies_on_screen(const QWidget* window) {

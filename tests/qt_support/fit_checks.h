@@ -23,8 +23,14 @@ std::vector<std::string> cut_texts(const QWidget* window);
 
 // Controls a person fills in or presses (entries, drop-downs, buttons, check
 // boxes, text boxes) under `form` that are not wholly in sight, either cut
-// off by the window or lying outside the view of a scroll area.
-std::vector<std::string> controls_out_of_sight(const QWidget* form);
+// off by the window or lying outside the view of a scroll area. With
+// `buttons_only`, the buttons alone: a form whose fields scroll keeps these
+// in sight.
+std::vector<std::string> controls_out_of_sight(const QWidget* form, bool buttons_only = false);
+
+// `w` lies wholly in sight within `within` (one of its ancestors): neither cut
+// off by a frame nor scrolled partly out of a view.
+bool wholly_in_sight(const QWidget* w, const QWidget* within);
 
 // The window lies wholly on the available area of its screen.
 ::testing::AssertionResult lies_on_screen(const QWidget* window);

@@ -77,9 +77,23 @@ const CutCase CUT_CASES[] = {
          model->setHorizontalHeaderLabels({QStringLiteral("Ticket")});
          model->setItem(0, 0, new QStandardItem(QStringLiteral("V-20250303140043")));
          auto* t = new QTableView(w);
+         t->setWordWrap(false);
          t->setModel(model);
          t->setFixedSize(400, 200);
-         t->setColumnWidth(0, narrow ? 60 : 200);
+         t->setColumnWidth(0, narrow ? 100 : 200);
+         return t;
+     }},
+    {"wrapped_cell",
+     [](QWidget* w, bool narrow) {
+         auto* model = new QStandardItemModel(1, 1, w);
+         model->setHorizontalHeaderLabels({QStringLiteral("Licor")});
+         model->setItem(0, 0, new QStandardItem(QStringLiteral("Cerveza Pilsen 355ml")));
+         auto* t = new QTableView(w);
+         t->setModel(model);
+         t->setFixedSize(400, 200);
+         t->setColumnWidth(0, 110);
+         const int line = t->fontMetrics().lineSpacing();
+         t->setRowHeight(0, narrow ? line : 3 * line);
          return t;
      }},
 };

@@ -354,6 +354,7 @@ QWidget* POSModule::build_cart_panel() {
     refresh->setFont(Theme::font(16, true));
     refresh->setCursor(Qt::PointingHandCursor);
     Theme::set_role(refresh, StyleRole::secondary_button);
+    Theme::set_compact(refresh);  // the usual padding leaves the arrow no room
     connect(refresh, &QPushButton::clicked, this, &POSModule::refresh_payment_methods);
     scanner_after_click(refresh);
     method_row->addWidget(refresh);
