@@ -577,6 +577,7 @@ void AppPOS::build_in_content(ScreenKind kind, std::function<void()> on_complete
         child->deleteLater();
     }
     current_module_ = nullptr;
+    content_kind_ = kind;
     if (!has_screen(kind)) return;
     ScreenContext ctx = context();
     ctx.on_complete = std::move(on_complete);
@@ -740,10 +741,26 @@ void AppPOS::open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member)
 void AppPOS::on_pos_window_close() {
     pos_window_.clear();
     pos_instance_.clear();
+    mark_content_entry();
 }
-void AppPOS::on_inv_window_close() { inv_window_.clear(); }
-void AppPOS::on_cxc_window_close() { cxc_window_.clear(); }
-void AppPOS::on_bakery_window_close() { bakery_window_.clear(); }
+void AppPOS::on_inv_window_close() {
+    inv_window_.clear();
+    mark_content_entry();
+}
+void AppPOS::on_cxc_window_close() {
+    cxc_window_.clear();
+    mark_content_entry();
+}
+void AppPOS::on_bakery_window_close() {
+    bakery_window_.clear();
+    mark_content_entry();
+}
+
+void AppPOS::mark_content_entry() {
+    // The window marked its own entry when it opened; with it gone, the
+    // menu marks the screen the main window shows.
+    if (current_module_) mark_active(menu_text(content_kind_));
+}
 
 void AppPOS::show_pos_with_order(const TableOrderHandover& order) {
     show_pos();

@@ -100,6 +100,12 @@ std::vector<MenuEntry> menu_entries(const RowRecord& config, bool is_admin) {
     return out;
 }
 
+QString menu_text(ScreenKind kind) {
+    for (const TableRow& row : MENU_TABLE)
+        if (row.kind == kind) return qs(row.text);
+    return {};
+}
+
 Sidebar::Sidebar(QWidget* parent, AppPOS& app, AuthSystem& auth, DatabaseManager& db,
                  IconRenderer& icon_factory)
     : QFrame(parent), app_(app), auth_(auth), db_(db), icon_factory_(icon_factory) {

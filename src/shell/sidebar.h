@@ -35,6 +35,10 @@ struct MenuEntry {
 // The menu for this configuration and user, in the table's order.
 std::vector<MenuEntry> menu_entries(const RowRecord& config, bool is_admin);
 
+// The text of the menu entry that shows `kind` (empty for the wizard, which
+// has none).
+QString menu_text(ScreenKind kind);
+
 // A configuration key counts as set when its value is true-like (1);
 // absent, 0 or empty is not set.
 bool config_flag(const RowRecord& config, const std::string& key);
