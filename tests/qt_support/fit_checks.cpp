@@ -178,10 +178,10 @@ int heading_width(const QString& text) {
     return QFontMetrics(Theme::font(11, true)).horizontalAdvance(text) + 2 * HEADING_PADDING;
 }
 
-// Headings and the cells of the rows in sight as a plain delegate draws
-// them: on one line, or wrapped within the row's height where the table
-// wraps its words. Cells drawn by a delegate of a screen's own are that
-// delegate's business.
+// Headings and the cells of the rows in sight as the table's text delegate
+// draws them: on one line, or wrapped within the row's height where the
+// table wraps its words. A column with a delegate of its own (a button, a
+// picture) is that delegate's business.
 void check_table(const QTableView* t, std::vector<std::string>& out) {
     const QAbstractItemModel* model = t->model();
     if (model == nullptr) return;
@@ -201,10 +201,8 @@ void check_table(const QTableView* t, std::vector<std::string>& out) {
         for (int row = first; row <= last; ++row) {
             const QModelIndex index = model->index(row, col);
             const QString text = index.data(Qt::DisplayRole).toString();
-            const auto* delegate =
-                qobject_cast<const QStyledItemDelegate*>(t->itemDelegateForIndex(index));
-            if (text.isEmpty() || delegate == nullptr ||
-                delegate->metaObject() != &QStyledItemDelegate::staticMetaObject)
+            const auto* delegate = qobject_cast<const QStyledItemDelegate*>(t->itemDelegate());
+            if (text.isEmpty() || delegate == nullptr || t->itemDelegateForColumn(col) != nullptr)
                 continue;
             QStyleOptionViewItem opt;
             opt.initFrom(t->viewport());

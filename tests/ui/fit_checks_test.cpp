@@ -23,56 +23,60 @@ const QString LONG = QStringLiteral("Insumos de Panadería y Repostería Fina");
 
 struct CutCase {
     const char* name;
-    // Puts one widget into the window, narrow (too small for its text) or not.
-    std::function<QWidget*(QWidget* window, bool narrow)> make;
+    // Puts one widget into the window.
+    std::function<QWidget*(QWidget* window)> make;
+    // Once it is shown (polished, in the style it is drawn with): narrow, too
+    // small for its text, or wide enough.
+    std::function<void(QWidget* w, bool narrow)> size;
 };
 
+template <class T>
+T* as(QWidget* w) {
+    return static_cast<T*>(w);
+}
+
 const CutCase CUT_CASES[] = {
-    {"label",
-     [](QWidget* w, bool narrow) {
-         auto* l = new QLabel(LONG, w);
-         l->setFixedWidth(narrow ? 80 : l->sizeHint().width() + 4);
-         return l;
-     }},
+    {"label", [](QWidget* w) { return new QLabel(LONG, w); },
+     [](QWidget* w, bool narrow) { w->setFixedWidth(narrow ? 80 : w->sizeHint().width() + 4); }},
     {"wrapped_label",
-     [](QWidget* w, bool narrow) {
+     [](QWidget* w) {
          auto* l = new QLabel(LONG, w);
          l->setWordWrap(true);
          l->setFixedWidth(120);
-         l->setFixedHeight(narrow ? l->fontMetrics().height() : l->heightForWidth(120));
          return l;
-     }},
-    {"button",
+     },
      [](QWidget* w, bool narrow) {
-         auto* b = new QPushButton(QStringLiteral("📂 Recetas Guardadas"), w);
-         b->setFixedWidth(narrow ? 90 : b->sizeHint().width());
-         return b;
+         w->setFixedHeight(narrow ? w->fontMetrics().height() : w->heightForWidth(120));
      }},
+    {"button", [](QWidget* w) { return new QPushButton(QStringLiteral("📂 Recetas Guardadas"), w); },
+     [](QWidget* w, bool narrow) { w->setFixedWidth(narrow ? 90 : w->sizeHint().width() + 4); }},
     {"tab_bar",
-     [](QWidget* w, bool narrow) {
+     [](QWidget* w) {
          auto* bar = new QTabBar(w);
          for (const char* t : {"Métodos de Pago", "Datos de Empresa", "Conexión Híbrida"})
              bar->addTab(QString::fromUtf8(t));
-         bar->setFixedWidth(narrow ? 200 : bar->sizeHint().width());
          return bar;
-     }},
+     },
+     [](QWidget* w, bool narrow) { w->setFixedWidth(narrow ? 200 : w->sizeHint().width() + 4); }},
     {"entry_hint",
-     [](QWidget* w, bool narrow) {
+     [](QWidget* w) {
          auto* e = new QLineEdit(w);
          e->setPlaceholderText(QStringLiteral("Buscar categoría..."));
-         e->setFixedWidth(narrow ? 70
-                                 : e->fontMetrics().horizontalAdvance(e->placeholderText()) + 20);
          return e;
+     },
+     [](QWidget* w, bool narrow) {
+         const QString hint = as<QLineEdit>(w)->placeholderText();
+         w->setFixedWidth(narrow ? 70 : w->fontMetrics().horizontalAdvance(hint) + 30);
      }},
     {"drop_down",
-     [](QWidget* w, bool narrow) {
+     [](QWidget* w) {
          auto* c = new QComboBox(w);
          c->addItem(LONG);
-         c->setFixedWidth(narrow ? 100 : c->sizeHint().width());
          return c;
-     }},
+     },
+     [](QWidget* w, bool narrow) { w->setFixedWidth(narrow ? 100 : w->sizeHint().width() + 8); }},
     {"table_cell",
-     [](QWidget* w, bool narrow) {
+     [](QWidget* w) {
          auto* model = new QStandardItemModel(1, 1, w);
          model->setHorizontalHeaderLabels({QStringLiteral("Ticket")});
          model->setItem(0, 0, new QStandardItem(QStringLiteral("V-20250303140043")));
@@ -80,11 +84,11 @@ const CutCase CUT_CASES[] = {
          t->setWordWrap(false);
          t->setModel(model);
          t->setFixedSize(400, 200);
-         t->setColumnWidth(0, narrow ? 100 : 200);
          return t;
-     }},
+     },
+     [](QWidget* w, bool narrow) { as<QTableView>(w)->setColumnWidth(0, narrow ? 100 : 240); }},
     {"wrapped_cell",
-     [](QWidget* w, bool narrow) {
+     [](QWidget* w) {
          auto* model = new QStandardItemModel(1, 1, w);
          model->setHorizontalHeaderLabels({QStringLiteral("Licor")});
          model->setItem(0, 0, new QStandardItem(QStringLiteral("Cerveza Pilsen 355ml")));
@@ -92,9 +96,11 @@ const CutCase CUT_CASES[] = {
          t->setModel(model);
          t->setFixedSize(400, 200);
          t->setColumnWidth(0, 110);
-         const int line = t->fontMetrics().lineSpacing();
-         t->setRowHeight(0, narrow ? line : 3 * line);
          return t;
+     },
+     [](QWidget* w, bool narrow) {
+         const int line = w->fontMetrics().lineSpacing();
+         as<QTableView>(w)->setRowHeight(0, narrow ? line : 3 * line);
      }},
 };
 
@@ -105,10 +111,12 @@ TEST_P(FitChecks, AWidgetTooSmallForItsTextIsReportedAndOneWideEnoughIsNot) {
         SCOPED_TRACE(narrow ? "narrow" : "wide enough");
         QWidget window;
         window.resize(600, 300);
-        QWidget* w = GetParam().make(&window, narrow);
+        QWidget* w = GetParam().make(&window);
         w->setObjectName(QStringLiteral("probed"));
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        GetParam().size(w, narrow);
+        QTest::qWait(0);
         const std::vector<std::string> cut = cut_texts(&window);
         if (narrow) {
             ASSERT_EQ(cut.size(), 1u) << listed(cut);
@@ -118,6 +126,8 @@ TEST_P(FitChecks, AWidgetTooSmallForItsTextIsReportedAndOneWideEnoughIsNot) {
         }
     }
 }
+
+void PrintTo(const CutCase& c, std::ostream* out) { *out << c.name; }
 
 INSTANTIATE_TEST_SUITE_P(Widgets, FitChecks, ::testing::ValuesIn(CUT_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
