@@ -52,7 +52,8 @@ ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user
     setObjectName(kind.object_name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kind.title);
-    resize(kind.width, kind.height);
+    // Its size when not maximised: fitted onto a screen smaller than it.
+    Theme::center_window(this, kind.width, kind.height);
     Theme::set_role(this, StyleRole::page);
 
     auto* outer = new QVBoxLayout(this);

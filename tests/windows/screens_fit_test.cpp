@@ -83,8 +83,14 @@ TEST_F(ScreensFitTest, EveryScreenOfTheMenuFitsWithTheWholeMenuInSight) {
         else
             check_windows(where);
         for (ModuleWindow* w :
-             {app_->pos_window(), app_->inv_window(), app_->cxc_window(), app_->bakery_window()})
-            if (w) w->close();
+             {app_->pos_window(), app_->inv_window(), app_->cxc_window(), app_->bakery_window()}) {
+            if (!w) continue;
+            // Restored from maximised it still lies on the screen.
+            w->showNormal();
+            QTest::qWait(0);
+            EXPECT_TRUE(lies_on_screen(w)) << "restored";
+            w->close();
+        }
         QTest::qWait(0);
     }
 }
