@@ -212,9 +212,11 @@ void check_table(const QTableView* t, std::vector<std::string>& out) {
             opt.rect = t->visualRect(index);
             if (t->wordWrap()) opt.features |= QStyleOptionViewItem::WrapText;
             const QSize need = delegate->sizeHint(opt, index);
-            if (need.width() > t->columnWidth(col) + SLACK)
-                out.push_back(
-                    needs(t, text, need.width(), t->columnWidth(col), "wide in its cell"));
+            // The view elides a cell's text the moment it is wider than the
+            // cell less its grid line: no slack.
+            const int has = t->columnWidth(col) - (t->showGrid() ? 1 : 0);
+            if (need.width() > has)
+                out.push_back(needs(t, text, need.width(), has, "wide in its cell"));
             else if (need.height() > t->rowHeight(row) + LINE_SLACK)
                 out.push_back(needs(t, text, need.height(), t->rowHeight(row), "high in its cell"));
         }
