@@ -32,12 +32,8 @@ bool queue_job(const char* kind, const std::string& label, Render render, bool w
     const PrinterSettings settings = s.queue->settings();
     if (!settings.enabled()) return false;
     try {
-        std::string pulse;
-        if (with_pulse)
-            pulse = EscPosEncoder()
-                        .pulse(settings.drawer_pin, settings.pulse_on_ms, settings.pulse_off_ms)
-                        .take();
-        s.queue->enqueue(kind, label, render(settings), std::move(pulse));
+        s.queue->enqueue(kind, label, render(settings),
+                         with_pulse ? drawer_pulse(settings) : std::string());
         return true;
     } catch (const std::exception& e) {
         if (s.logger) s.logger->error("No se pudo poner en cola {} {}: {}", kind, label, e.what());

@@ -36,9 +36,46 @@ EscPosEncoder start_job() {
     return e;
 }
 
-// A title across the paper in double size (half as many columns).
+// Lines of at most `columns` characters broken at blanks (a longer word is
+// split), each after the first indented by `indent` blanks.
+std::vector<std::string> wrap(const std::string& text, int columns, int indent = 0) {
+    const std::string margin(static_cast<std::size_t>(indent), ' ');
+    std::vector<std::string> lines;
+    std::string current;
+    const auto width = [](const std::string& t) { return static_cast<int>(utf8_length(t)); };
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        std::size_t blank = text.find(' ', from);
+        if (blank == std::string::npos) blank = text.size();
+        std::string word = text.substr(from, blank - from);
+        from = blank + 1;
+        while (!word.empty()) {
+            const bool fresh = current.empty() || current == margin;
+            const std::string sep = fresh ? "" : " ";
+            if (width(current) + width(sep) + width(word) <= columns) {
+                current += sep + word;
+                break;
+            }
+            if (fresh) {  // a word wider than the line: as much as fits
+                const std::string head =
+                    utf8_prefix(word, static_cast<std::size_t>(columns - width(current)));
+                current += head;
+                word = word.substr(head.size());
+            }
+            lines.push_back(current);
+            current = margin;
+        }
+    }
+    if (!current.empty() && current != margin) lines.push_back(current);
+    return lines;
+}
+
+// A title across the paper: double size when it fits in half the columns,
+// else bold in the normal size (never cut).
 void title(EscPosEncoder& e, const PrinterSettings& s, const std::string& text) {
-    e.align(Align::Center).bold(true).double_size(true).line(fit(text, s.columns() / 2));
+    const bool fits_double = utf8_length(text) <= static_cast<std::size_t>(s.columns() / 2);
+    e.align(Align::Center).bold(true).double_size(fits_double);
+    for (const auto& l : wrap(text, fits_double ? s.columns() / 2 : s.columns())) e.line(l);
     e.double_size(false).bold(false);
 }
 
@@ -80,7 +117,9 @@ void company_header(EscPosEncoder& e, const PrinterSettings& s,
     e.align(Align::Left).line();
 }
 
-std::string dollars(Money m) { return "$" + m.to_string(); }
+std::string dollars(Money m) {
+    return m.cents() < 0 ? "-$" + Money::from_cents(-m.cents()).to_string() : "$" + m.to_string();
+}
 
 }  // namespace
 
@@ -97,9 +136,6 @@ bool opens_drawer(const TicketData& ticket) { return ticket.tipo_venta == "Conta
 std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy, const PrinterSettings& s,
                             const Clock& clock) {
     EscPosEncoder e = start_job();
-    // The drawer opens while the ticket prints, so the change is ready.
-    if (copy == TicketCopy::Original && opens_drawer(ticket))
-        e.pulse(s.drawer_pin, s.pulse_on_ms, s.pulse_off_ms);
     company_header(e, s, ticket.config);
     const int c = s.columns();
     if (copy == TicketCopy::Reprint) e.align(Align::Center).bold(true).line("*** REIMPRESIÓN ***");
@@ -136,7 +172,9 @@ std::string order_slip_job(const OrderSlip& slip, const PrinterSettings& s, cons
         const std::string qty = line.cantidad.to_plain_string() + "x ";
         if (slip.es_comanda) {
             // Read from across the kitchen: double size, whole names.
-            e.bold(true).double_size(true).line(fit(qty + line.nombre, c / 2));
+            e.bold(true).double_size(true);
+            const int indent = static_cast<int>(utf8_length(qty));
+            for (const auto& l : wrap(qty + line.nombre, c / 2, indent)) e.line(l);
             e.double_size(false).bold(false);
         } else {
             e.line(two_columns(qty + line.nombre, dollars(line.cantidad * line.precio), c));
@@ -193,7 +231,7 @@ std::string test_page_job(const PrinterSettings& s, const Clock& clock) {
     EscPosEncoder e = start_job();
     title(e, s, "PRUEBA DE IMPRESIÓN");
     e.align(Align::Left).line("FECHA: " + clock.format_now("%d/%m/%Y %H:%M"));
-    e.line(fit(s.describe(), s.columns()));
+    for (const auto& l : wrap(s.describe(), s.columns())) e.line(l);
     e.line("Papel: " + std::to_string(s.width_mm) + " mm, " + std::to_string(s.columns()) +
            " columnas");
     e.line("Acentos: á é í ó ú ü ñ Ñ ¿ ¡ €");
@@ -205,8 +243,10 @@ std::string test_page_job(const PrinterSettings& s, const Clock& clock) {
     return e.take();
 }
 
-std::string drawer_job(const PrinterSettings& s) {
-    return start_job().pulse(s.drawer_pin, s.pulse_on_ms, s.pulse_off_ms).take();
+std::string drawer_pulse(const PrinterSettings& s) {
+    return EscPosEncoder().pulse(s.drawer_pin, s.pulse_on_ms, s.pulse_off_ms).take();
 }
+
+std::string drawer_job(const PrinterSettings& s) { return start_job().raw(drawer_pulse(s)).take(); }
 
 }  // namespace pos

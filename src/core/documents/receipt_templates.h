@@ -25,6 +25,8 @@ enum class TicketCopy { Original, Reprint };
 // and never a reprint.
 bool opens_drawer(const TicketData& ticket);
 
+// The ticket without the drawer's pulse: the queue sends that apart (see
+// print_queue.h), and only with an original.
 std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy,
                             const PrinterSettings& settings, const Clock& clock);
 
@@ -76,7 +78,8 @@ std::string labels_job(const std::vector<LabelData>& labels, int copies,
 // QR, so one look says whether the code page and the commands are right.
 std::string test_page_job(const PrinterSettings& settings, const Clock& clock);
 
-// The pulse alone ("Abrir gaveta").
+// The drawer's pulse command alone, and as a job of its own ("Abrir gaveta").
+std::string drawer_pulse(const PrinterSettings& settings);
 std::string drawer_job(const PrinterSettings& settings);
 
 // A left text and a right text on one line of `columns`, the left one cut
