@@ -293,6 +293,29 @@ std::vector<std::string> text_lines(const std::vector<PrinterEvent>& events) {
     return out;
 }
 
+namespace {
+
+int bound_listener(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    const int one = 1;
+    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    addr.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
+        ::close(fd);
+        throw std::runtime_error("la impresora de prueba no pudo escuchar");
+    }
+    return fd;
+}
+
+}  // namespace
+
+int listen_and_never_read(int port) { return bound_listener(port); }
+
+void close_listener(int fd) { ::close(fd); }
+
 FakePrinter::FakePrinter() {
     if (::pipe2(wake_, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
     listen_on(0);
@@ -312,17 +335,8 @@ FakePrinter::~FakePrinter() {
 }
 
 void FakePrinter::listen_on(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    const int one = 1;
-    ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    const int fd = bound_listener(port);
     sockaddr_in addr{};
-    addr.sin_family = AF_INET;
-    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    addr.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 8) != 0) {
-        ::close(fd);
-        throw std::runtime_error("la impresora de prueba no pudo escuchar");
-    }
     socklen_t len = sizeof addr;
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
     std::lock_guard lock(mutex_);

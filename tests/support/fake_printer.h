@@ -98,4 +98,9 @@ class FakePrinter {
     std::thread thread_;
 };
 
+// A loopback listener on `port` that never accepts: connections complete in
+// the kernel and their bytes pile up unread, as with a printer that hangs.
+int listen_and_never_read(int port);
+void close_listener(int fd);
+
 }  // namespace pos::test
