@@ -45,7 +45,8 @@ void ensure_database(const ConnectionSettings& settings) {
                             " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci";
     MYSQL* m = conn->handle();
     if (mysql_real_query(m, sql.data(), sql.size()) != 0) {
-        throw DbError(mysql_errno(m), mysql_error(m));
+        throw readable_error(DbError(mysql_errno(m), mysql_error(m)), {}, {}, conn->server(),
+                             settings.database);
     }
 }
 
@@ -67,7 +68,7 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
     try {
         ensure_database(db_config_);
     } catch (const DbError& e) {
-        logger_->error("Error al verificar/crear la base de datos: {}", e.what());
+        logger_->error("Error al verificar/crear la base de datos: {}", error_for_log(e));
         throw;
     }
     cache_ = std::make_unique<SimpleCache>(600);
@@ -221,11 +222,12 @@ bool DatabaseManager::clear_temp_carts(std::int64_t user_id) {
 
 namespace {
 
+// Within the connect time-out the settings give (their default when they
+// give none).
 Result try_connect(const nlohmann::json& settings, bool select_database) {
     try {
         ConnectOptions options;
         options.select_database = select_database;
-        options.connect_timeout_s = 5;
         open_connection(ConnectionSettings::normalize(settings), options).reset();
         return {true, "Conexión exitosa"};
     } catch (const std::exception& e) {
@@ -238,7 +240,11 @@ Result try_connect(const nlohmann::json& settings, bool select_database) {
 }  // namespace
 
 Result DatabaseManager::test_mysql_connection(const nlohmann::json& settings) {
-    return try_connect(settings, true);
+    // A server typed on a form is tried as long as this shop's own is.
+    nlohmann::json tried = settings;
+    if (tried.is_object() && !tried.contains("connect_timeout"))
+        tried["connect_timeout"] = db_config_.connect_timeout_s;
+    return try_connect(tried, true);
 }
 
 Result DatabaseManager::test_server(const nlohmann::json& settings) {

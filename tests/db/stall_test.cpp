@@ -5,8 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database_manager.h"
@@ -14,13 +19,14 @@
 #include "core/services/sale_service.h"
 #include "support/private_server.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
 
 constexpr int READ_TIMEOUT = 2;
 constexpr int CONNECT_TIMEOUT = 1;
-const std::string STALLED = "El servidor de base de datos no responde";
+const std::string STALLED = " no responde (";
 
 nlohmann::json stall_settings(const ConnectionSettings& s) {
     auto json = test::mysql_json(s);

@@ -18,6 +18,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/db/connection_errors.h"
 #include "core/db/database_connection.h"
 
 extern char** environ;
@@ -289,7 +290,9 @@ Result dump_database(const ConnectionSettings& settings, const fs::path& file) {
     bool stalled = false;
     const int status = run_and_wait(*program, args, out.get(), err.get(),
                                     std::chrono::seconds{settings.read_timeout_s}, stalled);
-    if (stalled) return {false, server_stalled_message(settings.read_timeout_s)};
+    if (stalled) {
+        return {false, server_stalled_message(settings.read_timeout_s, server_address(settings))};
+    }
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         return {true, "Backup en: " + file.string()};
     }
