@@ -4,15 +4,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/database_manager.h"
 #include "core/db/connection_errors.h"
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/db/driver_connection.h"
+#include "core/db/schema.h"
+#include "core/services/sale_service.h"
+#include "support/private_server.h"
 #include "support/test_database.h"
 
 namespace pos {
@@ -157,6 +163,35 @@ TEST(ConnectionFailureOnTheServer, ReadsAsTheSentenceAndKeepsTheDriverText) {
             }
         }
     }
+}
+
+// A sale rung after the server stopped: the cashier reads the sentence that
+// names the server, the driver's "Can't connect" goes to the log.
+TEST(StoppedServer, ASaleTellsTheCashierInSpanish) {
+    auto server = std::make_unique<test::PrivateServer>();
+    const ConnectionSettings settings = server->settings("velmora_parada");
+    test::LogCapture log;
+    test::MemoryCredentialStore creds;
+    test::FixedClock clock;
+    DatabaseManager manager(test::mysql_json(settings), log.logger(),
+                            std::filesystem::temp_directory_path(), creds, clock);
+    manager.create_schema({test::TestDatabase::admin_login(), test::TestDatabase::admin_password()},
+                          "Tienda");
+    ASSERT_TRUE(
+        manager.add_product("P-1", "Pan", Value(1), Value::decimal("2.50"), Value(10), "Unidad")
+            .ok);
+    SaleRecord sale;
+    sale.usuario_id = 1;
+    sale.total = Value::decimal("2.50");
+    sale.items = {SaleItem{manager.get_products_by_code("P-1").at(0).id, "Pan", Value(1),
+                           Value::decimal("2.50")}};
+
+    server.reset();  // stopped, its port closed
+    const Result r = manager.process_sale(sale);
+    EXPECT_EQ(r, (Result{false, *connection_failure_text(2003, server_address(settings),
+                                                         settings.database)}))
+        << r.message;
+    EXPECT_TRUE(log.contains_fragment(spdlog::level::err, "Can't connect"));
 }
 
 }  // namespace
