@@ -13,6 +13,7 @@
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
+#include "core/base/disk_errors.h"
 #include "core/db/backup.h"
 #include "core/db/driver_connection.h"
 #include "core/db/schema.h"
@@ -276,9 +277,16 @@ Result DatabaseManager::backup_database(const std::optional<std::filesystem::pat
         fs::create_directories(dir);
         const fs::path file =
             fs::absolute(dir / ("backup_" + clock_.format_now("%Y%m%d_%H%M%S") + ".sql"));
-        return dump_database(db_config_, file);
+        const Result r = dump_database(db_config_, file, logger_.get());
+        if (r.ok) {
+            logger_->info("Copia de seguridad: {}", r.message);
+        } else {
+            logger_->error("Copia de seguridad fallida: {}", r.message);
+        }
+        return r;
     } catch (const std::exception& e) {
-        return {false, e.what()};
+        logger_->error("Copia de seguridad fallida: {}", e.what());
+        return {false, backup_failed(file_failure_text(e))};
     } catch (...) {
         return {false, "Error desconocido"};
     }
