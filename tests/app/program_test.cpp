@@ -25,6 +25,17 @@ using test::Outcome;
 
 class ProgramTest : public test::ProgramFixture {
   protected:
+    // The server of `db`; outside addresses point nowhere, so the background
+    // checks end at once.
+    void write_gui_settings(const test::TestDatabase& db) {
+        std::ofstream(home_ / "settings.json") << nlohmann::json{
+            {"mysql", db.mysql_json()},
+            {"services",
+             {{"update_url", "http://127.0.0.1:1/version.json"},
+              {"monitor_url", "http://127.0.0.1:1"},
+              {"dolar_api_url",
+               "http://127.0.0.1:1"}}}}.dump(4);
+    }
     std::string log_text() {
         std::stringstream text;
         for (const auto& entry : fs::directory_iterator(home_ / "VelmoraPOS" / "Logs")) {
@@ -125,13 +136,7 @@ TEST_F(ProgramTest, ABrokenSettingsFileIsNamedInABoxBeforeAnyConnectionError) {
 // same, and says so once, in Spanish.
 TEST_F(ProgramTest, AFullDiskUnderTheLogIsToldOnceAndTheProgramStarts) {
     test::TestDatabase db;
-    std::ofstream(home_ / "settings.json") << nlohmann::json{
-        {"mysql", db.mysql_json()},
-        {"services",
-         {{"update_url", "http://127.0.0.1:1/version.json"},
-          {"monitor_url", "http://127.0.0.1:1"},
-          {"dolar_api_url",
-           "http://127.0.0.1:1"}}}}.dump(4);
+    write_gui_settings(db);
     const fs::path logs = home_ / "VelmoraPOS" / "Logs";
     fs::create_directories(logs);
     // A tmpfs of its own in a mount namespace of the child's, filled up.
@@ -211,14 +216,7 @@ TEST_F(ProgramTest, InitDbTakesTheAdministratorFromTheEnvironment) {
 
 TEST_F(ProgramTest, StartUpShowsTheLoginScreenAndQuitsCleanlyOnASignal) {
     test::TestDatabase db;
-    // Outside addresses point nowhere, so the background checks end at once.
-    std::ofstream(home_ / "settings.json") << nlohmann::json{
-        {"mysql", db.mysql_json()},
-        {"services",
-         {{"update_url", "http://127.0.0.1:1/version.json"},
-          {"monitor_url", "http://127.0.0.1:1"},
-          {"dolar_api_url",
-           "http://127.0.0.1:1"}}}}.dump(4);
+    write_gui_settings(db);
     const Outcome o = run("", GUI_ENV, /*seconds=*/6);
     EXPECT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("screen: login"), std::string::npos) << o.output;
