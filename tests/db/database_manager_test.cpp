@@ -432,9 +432,11 @@ TEST_F(UnreachableCarts, APoolThatCannotConnectIsReportedByEveryCartCall) {
         log.clear();
         const Result r = call.run(*manager);
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.message.find("Access denied"), std::string::npos) << r.message;
-        EXPECT_TRUE(
-            log.contains(spdlog::level::err, std::string(call.logged_as) + ": " + r.message));
+        // The cashier reads what happened in Spanish; the driver's words go to the log.
+        EXPECT_NE(r.message.find("rechazó el usuario o la contraseña"), std::string::npos)
+            << r.message;
+        EXPECT_TRUE(log.contains_fragment(spdlog::level::err, std::string(call.logged_as) + ": "));
+        EXPECT_TRUE(log.contains_fragment(spdlog::level::err, "Access denied"));
     }
     EXPECT_EQ(stored_count(), 1);
 
