@@ -45,6 +45,28 @@ TicketData sample_ticket(const std::string& tipo) {
     return t;
 }
 
+PaymentLine payment(const std::string& metodo, Currency moneda, std::int64_t cents, bool efectivo,
+                    const std::string& referencia = {}) {
+    PaymentLine l;
+    l.metodo_nombre = metodo;
+    l.moneda = moneda;
+    l.monto = Money::from_cents(cents);
+    l.efectivo = efectivo;
+    l.referencia = referencia;
+    return l;
+}
+
+// Paid with dollar notes and a pago móvil, the change in bolívares.
+TicketData paid_ticket() {
+    TicketData t = sample_ticket("Contado");
+    t.pago.lines = {payment("Efectivo USD", Currency::usd, 1000, true),
+                    payment("Pago Móvil", Currency::bs, 10000, false, "0123456789")};
+    t.pago.igtf_usd = Money::from_cents(30);
+    t.pago.cambio_moneda = Currency::bs;
+    t.pago.cambio = Money::from_cents(2000);
+    return t;
+}
+
 // The slips of one shop at one moment, each template's job by its name.
 std::string job_named(const std::string& name, const PrinterSettings& s, const Clock& clock) {
     const OrderSlip comanda{
@@ -57,6 +79,7 @@ std::string job_named(const std::string& name, const PrinterSettings& s, const C
     precuenta.es_comanda = false;
     if (name == "ticket")
         return sale_ticket_job(sample_ticket("Contado"), TicketCopy::Original, s, clock);
+    if (name == "paid") return sale_ticket_job(paid_ticket(), TicketCopy::Original, s, clock);
     if (name == "reprint")
         return sale_ticket_job(sample_ticket("Crédito"), TicketCopy::Reprint, s, clock);
     if (name == "comanda") return order_slip_job(comanda, s, clock);
@@ -338,10 +361,15 @@ TEST(ReceiptTemplatesTest, TwoColumnsKeepsTheRightSideWhole) {
     EXPECT_EQ(two_columns("Ñ", "$1,234,567.00", 10), " $1,234,567.00");
 }
 
-TEST(ReceiptTemplatesTest, OnlyACashSaleOpensTheDrawer) {
+TEST(ReceiptTemplatesTest, OnlyCashTakenOpensTheDrawer) {
     EXPECT_TRUE(opens_drawer(sample_ticket("Contado")));
     EXPECT_FALSE(opens_drawer(sample_ticket("Crédito")));
     EXPECT_FALSE(opens_drawer(sample_ticket("")));
+    // With the payment lines known, the lines decide.
+    EXPECT_TRUE(opens_drawer(paid_ticket()));
+    TicketData no_cash = paid_ticket();
+    no_cash.pago.lines.erase(no_cash.pago.lines.begin());
+    EXPECT_FALSE(opens_drawer(no_cash));
 }
 
 }  // namespace

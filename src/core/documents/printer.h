@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/base/money.h"
+#include "core/base/payment.h"
 #include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
 
@@ -63,6 +64,9 @@ struct TicketData {
     std::optional<RowRecord> config;
     // "Contado" or "Crédito".
     std::string tipo_venta;
+    // How it was paid: the payment lines, IGTF and change (no lines when the
+    // sale carried none).
+    Tender pago;
 };
 
 class PrintService {

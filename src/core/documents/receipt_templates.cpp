@@ -27,7 +27,8 @@ std::string padded(const std::string& text, int columns) {
     return out;
 }
 
-std::string rule(const PrinterSettings& s) { return std::string(s.columns(), '-'); }
+std::string rule_of(int columns) { return std::string(static_cast<std::size_t>(columns), '-'); }
+std::string rule(const PrinterSettings& s) { return rule_of(s.columns()); }
 
 // A job's start: the printer reset, the code page chosen.
 EscPosEncoder start_job() {
@@ -121,6 +122,21 @@ std::string dollars(Money m) {
     return m.cents() < 0 ? "-$" + Money::from_cents(-m.cents()).to_string() : "$" + m.to_string();
 }
 
+// How it was paid, when the sale says: one line a payment (its reference
+// under it), the IGTF, the change.
+void payment_lines(EscPosEncoder& e, const Tender& pago, int c) {
+    if (pago.lines.empty()) return;
+    e.line(rule_of(c));
+    for (const PaymentLine& l : pago.lines) {
+        e.line(two_columns(l.metodo_nombre, format_amount(l.monto, l.moneda), c));
+        if (!l.referencia.empty()) e.line(fit("  Ref: " + l.referencia, c));
+    }
+    if (pago.igtf_usd.cents() != 0)
+        e.line(two_columns("IGTF:", format_amount(pago.igtf_usd, Currency::usd), c));
+    if (pago.cambio.cents() != 0)
+        bold_line(e, two_columns("CAMBIO:", format_amount(pago.cambio, pago.cambio_moneda), c));
+}
+
 }  // namespace
 
 std::string two_columns(const std::string& left, const std::string& right, int columns) {
@@ -131,7 +147,15 @@ std::string two_columns(const std::string& left, const std::string& right, int c
     return l + std::string(static_cast<std::size_t>(std::max(gap, 1)), ' ') + right;
 }
 
-bool opens_drawer(const TicketData& ticket) { return ticket.tipo_venta == "Contado"; }
+bool opens_drawer(const TicketData& ticket) {
+    if (ticket.tipo_venta == "Crédito") return false;
+    // With its payment lines known: only when one of them is cash.
+    if (!ticket.pago.lines.empty()) {
+        return std::any_of(ticket.pago.lines.begin(), ticket.pago.lines.end(),
+                           [](const PaymentLine& l) { return l.efectivo && l.monto.cents() > 0; });
+    }
+    return ticket.tipo_venta == "Contado";
+}
 
 std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy, const PrinterSettings& s,
                             const Clock& clock) {
@@ -154,6 +178,7 @@ std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy, const Pri
     bold_line(e, two_columns("TOTAL USD:", dollars(ticket.total), c));
     e.line(two_columns("TASA REF:", ticket.tasa.to_string(2) + " Bs/$", c));
     bold_line(e, two_columns("TOTAL BS:", (ticket.total * ticket.tasa).to_string(), c));
+    payment_lines(e, ticket.pago, c);
     e.line();
     qr_of(e, s, ticket.codigo);
     e.line("¡Gracias por su compra!");
