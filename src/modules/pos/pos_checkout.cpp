@@ -312,8 +312,14 @@ void POSModule::finalizar_venta() {
     try {
         const std::string cajero = user ? user->nombre : user_name_;
         // Written in the background; the sale stands whatever becomes of it.
-        TicketData ticket{codigo, PrintService::ticket_lines(tab.carrito), total.to_money(),
-                          cajero, rate.rate, db_.get_config(), tipo, venta.tender};
+        TicketData ticket{codigo,
+                          PrintService::ticket_lines(tab.carrito),
+                          total.to_money(),
+                          cajero,
+                          rate.rate,
+                          db_.get_config(),
+                          tipo,
+                          venta.tender};
         // The receipt printer's queue prints it off this thread; the drawer
         // opens with it when cash was taken.
         ReceiptPrinter::print_sale(ticket);

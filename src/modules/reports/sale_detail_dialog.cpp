@@ -181,8 +181,8 @@ void SaleDetailDialog::reimprimir_ticket() {
     }
     try {
         // A copy on the receipt printer too; a reprint never opens the drawer.
-        ReceiptPrinter::print_reprint(TicketData{codigo_, PrintService::ticket_lines(lines), total_,
-                                                 cajero_, tasa_, config, {}, {}});
+        ReceiptPrinter::print_reprint(TicketData{
+            codigo_, PrintService::ticket_lines(lines), total_, cajero_, tasa_, config, {}, {}});
     } catch (const std::exception& e) {
         db_.logger()->error("Reimpresión térmica no generada: {}", e.what());
     }
