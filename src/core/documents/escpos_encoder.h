@@ -53,7 +53,7 @@ class EscPosEncoder {
     // Bytes as they are (another job's bytes, a command not above).
     EscPosEncoder& raw(std::string_view bytes);
 
-    const std::string& bytes() const { return bytes_; }
+    // The job's bytes (the encoder is empty afterwards).
     std::string take() { return std::move(bytes_); }
 
   private:

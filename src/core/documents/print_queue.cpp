@@ -181,11 +181,6 @@ PrinterState PrintQueue::state() const {
     return {status_, jobs_.size(), message_};
 }
 
-std::vector<PrintJob> PrintQueue::pending() const {
-    std::lock_guard lock(mutex_);
-    return {jobs_.begin(), jobs_.end()};
-}
-
 bool PrintQueue::wait_drained(std::chrono::milliseconds timeout) const {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, timeout, [this] { return jobs_.empty(); });

@@ -85,16 +85,12 @@ class PrintQueue {
     void configure(const PrinterSettings& settings);
     PrinterSettings settings() const;
     PrinterState state() const;
-    // The jobs not printed yet, oldest first.
-    std::vector<PrintJob> pending() const;
 
     // Waits until no job is pending; false when the time ran out first.
     bool wait_drained(std::chrono::milliseconds timeout) const;
     // Ends the printing thread (a job being sent finishes first); the jobs
     // left stay on disk for the next start.
     void stop();
-
-    const std::filesystem::path& folder() const { return folder_; }
 
   private:
     void load();

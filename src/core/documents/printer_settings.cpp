@@ -28,13 +28,13 @@ void read(const nlohmann::json& from, const char* name, T& into) {
     }
 }
 
-}  // namespace
-
 const char* kind_word(Kind kind) {
     for (const auto& [k, word] : KIND_WORDS)
         if (k == kind) return word;
     return "none";
 }
+
+}  // namespace
 
 std::string PrinterSettings::describe() const {
     switch (kind) {

@@ -59,6 +59,4 @@ struct PrinterSettings {
     friend bool operator==(const PrinterSettings&, const PrinterSettings&) = default;
 };
 
-const char* kind_word(PrinterSettings::Kind kind);
-
 }  // namespace pos

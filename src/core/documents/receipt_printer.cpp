@@ -63,11 +63,6 @@ void ReceiptPrinter::stop() {
     if (queue) queue->stop();  // joins its thread outside the lock
 }
 
-bool ReceiptPrinter::running() {
-    std::lock_guard lock(shared().mutex);
-    return shared().queue != nullptr;
-}
-
 void ReceiptPrinter::configure(const PrinterSettings& settings) {
     std::lock_guard lock(shared().mutex);
     if (shared().queue) shared().queue->configure(settings);

@@ -37,7 +37,6 @@ class ReceiptPrinter {
                       PrintQueue::TransportFactory factory = make_transport);
     // Stops the queue; its pending jobs stay on disk for the next start.
     static void stop();
-    static bool running();
 
     static void configure(const PrinterSettings& settings);
     static PrinterSettings settings();
