@@ -11,7 +11,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 LIST="${1:-$ROOT/scripts/packages.txt}"
 # Programs the test, run and screenshot commands start.
 PROGRAMS=(mariadbd mariadb-install-db mariadb-admin mariadb mysqldump
-  dbus-run-session gnome-keyring-daemon pdftotext unzip clang-format cmake ninja)
+  dbus-run-session gnome-keyring-daemon pdftotext unzip clang-format cmake ninja
+  cupsd lp lpadmin lpstat)
 # Files the program loads at run time that no configure looks for.
 RUNTIME_FILES=(/usr/share/qt6/translations/qtbase_es.qm)
 
