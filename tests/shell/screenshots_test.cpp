@@ -329,17 +329,20 @@ TEST_F(Screenshots, SettingsTabs) {
         int width, height;
         const char* suffix;
     } sizes[] = {{1366, 768, "1366"}, {1920, 1080, "1920"}};
-    const char* tabs[] = {"metodos_pago",      "datos_empresa", "modulos",
-                          "ajustes_avanzados", "red_respaldo",  "conexion_hibrida"};
+    const std::vector<const char*> tabs = {"metodos_pago",      "datos_empresa", "modulos",
+                                           "ajustes_avanzados", "red_respaldo",  "conexion_hibrida",
+                                           "impresora"};
     for (const auto& size : sizes) {
         app_->resize(size.width, size.height);
         app_->show_config();
         auto* config = qobject_cast<ConfigModule*>(app_->current_module());
         ASSERT_NE(config, nullptr);
+        ASSERT_EQ(static_cast<std::size_t>(config->tabs()->count()), tabs.size())
+            << "a tab without its picture name here";
         for (int i = 0; i < config->tabs()->count(); ++i) {
             config->tabs()->setCurrentIndex(i);
-            shoot(app_.get(), std::string("20_config_") + std::to_string(i + 1) + "_" + tabs[i] +
-                                  "_" + size.suffix);
+            shoot(app_.get(), std::string("20_config_") + std::to_string(i + 1) + "_" +
+                                  tabs[static_cast<std::size_t>(i)] + "_" + size.suffix);
         }
     }
     auto* config = qobject_cast<ConfigModule*>(app_->current_module());
