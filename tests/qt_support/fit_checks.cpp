@@ -305,6 +305,31 @@ std::vector<std::string> controls_out_of_sight(const QWidget* form, bool buttons
     return out;
 }
 
+std::vector<std::string> overlapping_controls(const QWidget* window) {
+    std::vector<std::string> out;
+    if (window == nullptr) return {"no window"};
+    std::vector<std::pair<const QWidget*, QRect>> shown;
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (w->window() != window || !w->isVisibleTo(window) || !is_control(w) ||
+            part_of_a_control(w, window))
+            continue;
+        const Sight s = sight_of(w, window);
+        if (!s.in_view.isEmpty()) shown.emplace_back(w, s.in_view);
+    }
+    for (std::size_t i = 0; i < shown.size(); ++i)
+        for (std::size_t j = i + 1; j < shown.size(); ++j) {
+            const auto& [a, ra] = shown[i];
+            const auto& [b, rb] = shown[j];
+            if (a->isAncestorOf(b) || b->isAncestorOf(a) || !ra.intersects(rb)) continue;
+            const QRect both = ra & rb;
+            std::ostringstream line;
+            line << describe(a, a->accessibleName()) << " and " << describe(b, b->accessibleName())
+                 << " overlap by " << both.width() << " x " << both.height() << " px";
+            out.push_back(line.str());
+        }
+    return out;
+}
+
 bool wholly_in_sight(const QWidget* w, const QWidget* within) {
     const Sight s = sight_of(w, within);
     return s.in_view == s.whole;

@@ -28,6 +28,10 @@ std::vector<std::string> cut_texts(const QWidget* window);
 // in sight.
 std::vector<std::string> controls_out_of_sight(const QWidget* form, bool buttons_only = false);
 
+// Pairs of controls under `window` drawn one over the other (a layout that
+// squeezed them below their height): neither holds the other.
+std::vector<std::string> overlapping_controls(const QWidget* window);
+
 // `w` lies wholly in sight within `within` (one of its ancestors): neither cut
 // off by a frame nor scrolled partly out of a view.
 bool wholly_in_sight(const QWidget* w, const QWidget* within);

@@ -167,6 +167,30 @@ TEST(FitChecksInAScrollArea, SidewaysIsACutDownwardsIsScrolling) {
     EXPECT_TRUE(hidden.empty()) << listed(hidden);
 }
 
+// Two fields a layout squeezed one onto the other are reported; side by
+// side, or one inside the other (an entry's own parts), they are not.
+TEST(FitChecksOverlap, FieldsDrawnOneOverTheOtherAreReported) {
+    QWidget window;
+    window.resize(400, 200);
+    auto* upper = new QLineEdit(&window);
+    upper->setObjectName(QStringLiteral("upper"));
+    upper->setGeometry(10, 10, 200, 40);
+    auto* lower = new QLineEdit(&window);
+    lower->setObjectName(QStringLiteral("lower"));
+    lower->setGeometry(10, 40, 200, 40);
+    auto* inside = new QPushButton(QStringLiteral("x"), upper);
+    inside->setGeometry(170, 5, 20, 20);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    std::vector<std::string> piled = overlapping_controls(&window);
+    ASSERT_EQ(piled.size(), 1u) << listed(piled);
+    EXPECT_NE(piled.front().find("upper"), std::string::npos) << piled.front();
+    EXPECT_NE(piled.front().find("lower"), std::string::npos) << piled.front();
+    lower->move(10, 60);
+    piled = overlapping_controls(&window);
+    EXPECT_TRUE(piled.empty()) << listed(piled);
+}
+
 TEST(FitChecksOnTheScreen, AWindowPastTheScreensEdgeIsReported) {
     QWidget window;
     const QRect room = window.screen()->availableGeometry();

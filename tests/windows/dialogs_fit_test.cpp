@@ -281,6 +281,8 @@ TEST_P(DialogsFitTest, OpensOnTheScreenWholeWithTheKeysWhereTheyGo) {
     EXPECT_TRUE(lies_on_screen(dialog));
     const std::vector<std::string> cut = cut_texts(dialog);
     EXPECT_TRUE(cut.empty()) << listed(cut);
+    const std::vector<std::string> piled = overlapping_controls(dialog);
+    EXPECT_TRUE(piled.empty()) << listed(piled);
     if (c.form != Form::none) {
         const std::vector<std::string> hidden =
             controls_out_of_sight(dialog, c.form == Form::buttons);

@@ -30,6 +30,8 @@ class ScreensFitTest : public LaptopShellTest {
             EXPECT_TRUE(lies_on_screen(w));
             const std::vector<std::string> cut = cut_texts(w);
             EXPECT_TRUE(cut.empty()) << w->objectName().toStdString() << listed(cut);
+            const std::vector<std::string> piled = overlapping_controls(w);
+            EXPECT_TRUE(piled.empty()) << w->objectName().toStdString() << listed(piled);
         }
     }
     // The screen's tabs one after the other, each checked.

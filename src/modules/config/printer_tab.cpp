@@ -12,6 +12,7 @@
 
 #include "core/documents/receipt_printer.h"
 #include "core/documents/receipt_templates.h"
+#include "modules/config/config_widgets.h"
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/screen_kit.h"
@@ -55,10 +56,10 @@ PrinterTab::PrinterTab(QWidget* parent, ConfigShell shell)
 }
 
 void PrinterTab::build_ui(const PrinterSettings& s) {
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(20, 20, 20, 20);
-    layout->setSpacing(12);
-    layout->addWidget(make_label(this, QStringLiteral("Impresora de Tickets y Gaveta"),
+    // The fields scroll on a low screen; the buttons stay below them in sight.
+    QVBoxLayout* layout = make_scroll_page(this, "scroll_impresora");
+    QWidget* inner = layout->parentWidget();
+    layout->addWidget(make_label(inner, QStringLiteral("Impresora de Tickets y Gaveta"),
                                  StyleRole::muted_label, 16, true, "lbl_impresora_titulo"));
     auto* form = new QFormLayout;
     form->setSpacing(8);
@@ -69,39 +70,39 @@ void PrinterTab::build_ui(const PrinterSettings& s) {
         if (KINDS[i].first == s.kind) kind_index = i;
     }
     const auto row = [&](const QString& label, QWidget* field) {
-        form->addRow(make_label(this, label, StyleRole::secondary_label, 12, true), field);
+        form->addRow(make_label(inner, label, StyleRole::secondary_label, 12, true), field);
     };
-    kind_ = combo(this, "combo_impresora_tipo", QStringLiteral("Conexión"), kinds, kind_index);
+    kind_ = combo(inner, "combo_impresora_tipo", QStringLiteral("Conexión"), kinds, kind_index);
     row(QStringLiteral("Conexión"), kind_);
     host_ =
-        make_entry(this, "entry_impresora_host", QStringLiteral("Dirección IP"), qs(s.host), 260);
+        make_entry(inner, "entry_impresora_host", QStringLiteral("Dirección IP"), qs(s.host), 260);
     row(QStringLiteral("Dirección IP (red)"), host_);
-    port_ = make_entry(this, "entry_impresora_puerto", QStringLiteral("Puerto"),
+    port_ = make_entry(inner, "entry_impresora_puerto", QStringLiteral("Puerto"),
                        QString::number(s.port), 100);
     row(QStringLiteral("Puerto (red)"), port_);
-    device_ = make_entry(this, "entry_impresora_dispositivo", QStringLiteral("Dispositivo USB"),
+    device_ = make_entry(inner, "entry_impresora_dispositivo", QStringLiteral("Dispositivo USB"),
                          qs(s.device), 260);
     row(QStringLiteral("Dispositivo (USB)"), device_);
     queue_ =
-        make_entry(this, "entry_impresora_cola", QStringLiteral("Cola de CUPS"), qs(s.queue), 260);
+        make_entry(inner, "entry_impresora_cola", QStringLiteral("Cola de CUPS"), qs(s.queue), 260);
     row(QStringLiteral("Cola (CUPS)"), queue_);
-    server_ = make_entry(this, "entry_impresora_servidor", QStringLiteral("Servidor CUPS"),
+    server_ = make_entry(inner, "entry_impresora_servidor", QStringLiteral("Servidor CUPS"),
                          qs(s.cups_server), 260);
     row(QStringLiteral("Servidor CUPS (opcional)"), server_);
-    width_ = combo(this, "combo_impresora_ancho", QStringLiteral("Ancho del papel"),
+    width_ = combo(inner, "combo_impresora_ancho", QStringLiteral("Ancho del papel"),
                    {QStringLiteral("58 mm"), QStringLiteral("80 mm")}, s.width_mm == 58 ? 0 : 1);
     row(QStringLiteral("Ancho del papel"), width_);
-    pin_ = combo(this, "combo_gaveta_pin", QStringLiteral("Pin de la gaveta"),
+    pin_ = combo(inner, "combo_gaveta_pin", QStringLiteral("Pin de la gaveta"),
                  {QStringLiteral("Pin 2"), QStringLiteral("Pin 5")}, s.drawer_pin == 5 ? 1 : 0);
     row(QStringLiteral("Gaveta conectada al"), pin_);
-    pulse_on_ = make_entry(this, "entry_gaveta_on", QStringLiteral("Pulso encendido (ms)"),
+    pulse_on_ = make_entry(inner, "entry_gaveta_on", QStringLiteral("Pulso encendido (ms)"),
                            QString::number(s.pulse_on_ms), 100);
     row(QStringLiteral("Pulso encendido (ms)"), pulse_on_);
-    pulse_off_ = make_entry(this, "entry_gaveta_off", QStringLiteral("Pulso apagado (ms)"),
+    pulse_off_ = make_entry(inner, "entry_gaveta_off", QStringLiteral("Pulso apagado (ms)"),
                             QString::number(s.pulse_off_ms), 100);
     row(QStringLiteral("Pulso apagado (ms)"), pulse_off_);
     polling_ =
-        new QCheckBox(QStringLiteral("Consultar el sensor de papel antes de cada ticket"), this);
+        new QCheckBox(QStringLiteral("Consultar el sensor de papel antes de cada ticket"), inner);
     polling_->setObjectName("chk_impresora_estado");
     polling_->setChecked(s.status_polling);
     row(QStringLiteral("Estado"), polling_);
@@ -111,8 +112,10 @@ void PrinterTab::build_ui(const PrinterSettings& s) {
         s.qr_mode == PrinterSettings::QrMode::Raster ? 1 : 0);
     row(QStringLiteral("Código QR"), qr_);
     layout->addLayout(form);
+    layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(20, 10, 20, 10);
     auto* save = Theme::make_button(this, {.text = QStringLiteral("GUARDAR IMPRESORA"),
                                            .role = StyleRole::success_button,
                                            .object_name = "btn_guardar_impresora",
@@ -132,8 +135,7 @@ void PrinterTab::build_ui(const PrinterSettings& s) {
     buttons->addWidget(test_button_);
     buttons->addWidget(drawer_button_);
     buttons->addStretch(1);
-    layout->addLayout(buttons);
-    layout->addStretch(1);
+    qobject_cast<QVBoxLayout*>(this->layout())->addLayout(buttons);
 }
 
 std::optional<PrinterSettings> PrinterTab::form_settings() {
