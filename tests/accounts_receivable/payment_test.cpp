@@ -152,6 +152,56 @@ TEST_F(PaymentTest, AClientWithNothingLeftToPayGetsTheNotice) {
     EXPECT_EQ(payments(), 2);
 }
 
+// Ana owes 35.00 and comes first, Beto 20.00. Paying 25.00 of Ana's puts
+// her below Beto, paying the rest takes her off the list; the detail stays on
+// her both times, also when Tab gives the list the keyboard focus again
+// (which makes its first card the current one).
+TEST_F(PaymentTest, PayingTheFirstDebtorKeepsTheDetailOnTheSameClient) {
+    const auto beto = client("Beto", "V-2");
+    receivable(beto, "20.00", "20.00", "2025-03-10");
+    open_register(0);
+    open_screen();
+    ASSERT_EQ(debtor_names(), (QStringList{"Ana", "Beto"}));
+    auto* list = find<QTableView>(module_.get(), "lista_deudores");
+    const auto shows_ana_owing = [&](std::vector<std::int64_t> cuentas) {
+        EXPECT_EQ(module_->selected_client(), ana_);
+        EXPECT_EQ(text_of(module_.get(), "lbl_cliente_nombre"), "Ana");
+        EXPECT_EQ(text_of(module_.get(), "lbl_cliente_doc"), "Doc: V-1");
+        std::vector<std::int64_t> shown;
+        for (const CuentaPendienteRow& r : module_->receivable_model()->rows())
+            shown.push_back(r.cuenta_id);
+        EXPECT_EQ(shown, cuentas);
+    };
+    // The window active again, as after the payment window closes.
+    const auto tab_into_the_list = [&] {
+        module_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(module_.get()));
+        click(module_.get(), "entry_buscar_deudor");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    };
+
+    click_debtor("Ana");
+    click_receivable_row(1);
+    pay(press_registrar_abono(), "25");
+    EXPECT_EQ(debtor_names(), (QStringList{"Beto", "Ana"}));
+    shows_ana_owing({primera_});
+    tab_into_the_list();
+    shows_ana_owing({primera_});
+
+    pay(press_registrar_abono(), "10");
+    EXPECT_EQ(debtor_names(), (QStringList{"Beto"}));
+    shows_ana_owing({});
+    tab_into_the_list();
+    EXPECT_EQ(list->currentIndex().row(), 0);  // the focus made Beto's card current
+    shows_ana_owing({});
+
+    // Choosing another client is still the person's choice.
+    click_debtor("Beto");
+    EXPECT_EQ(module_->selected_client(), beto);
+    EXPECT_EQ(text_of(module_.get(), "lbl_cliente_nombre"), "Beto");
+}
+
 // A second till pays the same receivable while this window still shows the
 // old balance: the store, not the window, has the last word.
 TEST_F(PaymentTest, AnotherTillPayingFirstLeavesNothingToOverpay) {
