@@ -5,14 +5,14 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <charconv>
 
+#include "core/base/typed_number.h"
 #include "core/database_manager.h"
-#include "core/rates/rate_sync.h"
 #include "shell/app_pos.h"
 #include "shell/sidebar.h"
 #include "ui/dialogs.h"
 #include "ui/icon_renderer.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -39,9 +39,7 @@ QLabel* dialog_label(QWidget* parent, const QString& text, StyleRole role, int s
 
 }  // namespace
 
-QString RateDialog::plain_number(Rate value) {
-    return QString::fromStdString(value.to_short_string());
-}
+QString RateDialog::plain_number(Rate value) { return qs(entry_text(value)); }
 
 RateDialog::RateDialog(AppPOS& app)
     : ModalDialog(&app, "rate_dialog", QStringLiteral("Actualizar Tasa de Cambio"), WIDTH, HEIGHT),
@@ -91,12 +89,8 @@ RateDialog::RateDialog(AppPOS& app)
 }
 
 void RateDialog::save() {
-    const auto rate = parse_manual_rate(entry_->text().toStdString());
-    if (!rate) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QStringLiteral("Ingrese un valor numérico válido mayor a cero"));
-        return;
-    }
+    const auto rate = read_rate_entry(entry_);
+    if (!rate) return;
     Result stored;
     try {
         stored = app_.db().update_tasa_dolar(*rate);
