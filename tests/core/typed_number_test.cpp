@@ -167,6 +167,11 @@ TEST(TypedNumber, TheFloorAndTheLargestValueAreRefusedByName) {
               Quantity::from_thousandths(999'999'999'999));
     EXPECT_EQ(read_typed("1.000.000.000", stock).refusal,
               "El campo \"Stock Actual\" admite como máximo 999,999,999.999.");
+    const NumberField<Quantity> signed_stock{"Stock Actual", NumberFloor::any, stock.most};
+    EXPECT_EQ(read_typed("-999.999.999,999", signed_stock).value,
+              Quantity::from_thousandths(-999'999'999'999));
+    EXPECT_EQ(read_typed("-1.000.000.000", signed_stock).refusal,
+              "El campo \"Stock Actual\" admite como máximo 999,999,999.999.");
     const NumberField<Money> price{"Precio Venta ($)", NumberFloor::zero,
                                    Money::from_cents(99'999'999)};
     EXPECT_EQ(read_typed("1000000", price).refusal,

@@ -32,6 +32,7 @@ template <>
 struct Kind<Money> {
     static constexpr Scale SCALE{2, 15, "12,50 o 12.50"};
     static Money make(std::int64_t units) { return Money::from_cents(units); }
+    static std::int64_t units(Money m) { return m.cents(); }
     static std::string text(Money m) { return m.to_string(); }
 };
 
@@ -39,6 +40,7 @@ template <>
 struct Kind<Quantity> {
     static constexpr Scale SCALE{3, 15, "0,750 o 0.750"};
     static Quantity make(std::int64_t units) { return Quantity::from_thousandths(units); }
+    static std::int64_t units(Quantity q) { return q.thousandths(); }
     static std::string text(Quantity q) { return q.to_plain_string(); }
 };
 
@@ -47,6 +49,7 @@ struct Kind<Rate> {
     // DECIMAL(18,8) holds ten whole digits.
     static constexpr Scale SCALE{8, 10, "36,50 o 36.50"};
     static Rate make(std::int64_t units) { return Rate::from_units(units); }
+    static std::int64_t units(Rate r) { return r.units(); }
     static std::string text(Rate r) { return r.to_short_string(); }
 };
 
@@ -197,7 +200,8 @@ TypedNumber<T> read_kind(std::string_view text, const NumberField<T>& field) {
         return {std::nullopt, named + " no admite números negativos."};
     if (field.floor == NumberFloor::above_zero && value <= T{})
         return {std::nullopt, named + " debe ser mayor que 0."};
-    if (field.most && value > *field.most)
+    const std::int64_t size = *r.units < 0 ? -*r.units : *r.units;
+    if (field.most && size > Kind<T>::units(*field.most))
         return {std::nullopt,
                 named + " admite como máximo " + grouped(Kind<T>::text(*field.most)) + "."};
     return {value, {}};

@@ -13,7 +13,8 @@ enum class NumberFloor { any, zero, above_zero };
 
 // An entry where a person types an amount, a price, a rate or a quantity:
 // its label as the form shows it (every refusal names it), the lowest value
-// it takes and, where a column sets one, the largest.
+// it takes and, where a column sets one, the largest size (a negative value
+// too: a DECIMAL column holds as many digits either side of 0).
 template <class T>
 struct NumberField {
     std::string_view label;
