@@ -167,6 +167,8 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
         {"-2", "Subtotal: $ 0.00", "Subtotal Bs (BCV): 0.00"},
         {"abc", "Subtotal: $ 0.00", "Subtotal Bs (BCV): 0.00"},
         {"0.333", "Subtotal: $ 1.33", "Subtotal Bs (BCV): 53.20"},
+        {"0,750", "Subtotal: $ 3.00", "Subtotal Bs (BCV): 120.00"},
+        {"1,250", "Subtotal: $ 0.00", "Subtotal Bs (BCV): 0.00"},  // 1250 or 1,25?
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.text.toStdString());
@@ -183,13 +185,18 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
         double line_after;  // 0: no line
     };
     const std::vector<Confirm> confirms = {
-        {"0", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"-1", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"abc", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"5.001", "Stock Insuficiente", "Solo hay 5 Kg disponibles.", 0},
-        {"3", nullptr, nullptr, 3},
-        {"2.5", "Stock Insuficiente", "La suma del carrito excede el stock.", 3},
+        {"0", "Atención", "El campo \"Cantidad (Kg)\" debe ser mayor que 0.", 0},
+        {"-1", "Atención", "El campo \"Cantidad (Kg)\" debe ser mayor que 0.", 0},
+        {"abc", "Atención", "El campo \"Cantidad (Kg)\" pide un número, como 0,750 o 0.750.", 0},
+        {"", "Atención", "El campo \"Cantidad (Kg)\" pide un número, como 0,750 o 0.750.", 0},
+        {"1,250", "Atención",
+         "El campo \"Cantidad (Kg)\" no deja claro si \"1,250\" es 1250 o 1,25: escriba 1250 o "
+         "1,25.",
+         0},
+        {"5,01", "Stock Insuficiente", "Solo hay 5 Kg disponibles.", 0},
+        {"2,75", nullptr, nullptr, 2.75},
+        {"2.5", "Stock Insuficiente", "La suma del carrito excede el stock.", 2.75},
+        {"0,25", nullptr, nullptr, 3},
         {"2", nullptr, nullptr, 5},
     };
     const ProductRow queso = db().get_products_by_code("Q1").at(0);
@@ -204,7 +211,9 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
         QTest::keyClick(d->entry(), Qt::Key_Return);
         QTest::qWait(0);
         if (c.title) {
-            EXPECT_TRUE(dialogs_->saw(DialogKind::error, c.title, c.message));
+            const DialogKind kind =
+                c.title == std::string("Atención") ? DialogKind::warning : DialogKind::error;
+            EXPECT_TRUE(dialogs_->saw(kind, c.title, c.message));
             EXPECT_NE(pesaje(), nullptr) << "the dialog stays open";
         } else {
             EXPECT_TRUE(dialogs_->calls().empty());

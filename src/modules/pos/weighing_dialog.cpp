@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "core/base/constants.h"
+#include "core/base/typed_number.h"
 #include "ui/dialogs.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -25,14 +27,16 @@ QLabel* add_line(QWidget* parent, QVBoxLayout* layout, const char* name, const Q
     return label;
 }
 
+// The amount typed so far, for the live subtotal: nothing while it is no
+// number yet (the refusal waits for the confirmation).
+std::optional<Quantity> typed_so_far(const QString& text) {
+    return read_typed(us(text), NumberField<Quantity>{{}, NumberFloor::any}).value;
+}
+
 }  // namespace
 
 QString WeighingDialog::abbreviation(const std::string& unidad) {
     return unidad == "Libra" ? QStringLiteral("Lb") : QStringLiteral("Kg");
-}
-
-std::optional<Quantity> WeighingDialog::parse_cantidad(const QString& text) {
-    return Quantity::parse(text.trimmed().toStdString());
 }
 
 WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleRate rate,
@@ -59,10 +63,12 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
         QStringLiteral("Precio por %1: %2").arg(abrev_, qs(format_currency(product.precio_venta))),
         StyleRole::accent_label, 13, true);
     layout->addSpacing(8);
-    const QString pide = QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_);
-    add_line(this, layout, "lbl_pesaje_pide", pide, StyleRole::text_label, 13);
+    add_line(this, layout, "lbl_pesaje_pide", QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_),
+             StyleRole::text_label, 13);
 
-    entry_ = make_entry(this, "entry_peso", pide, QString(), 250, true);
+    // Named as a refusal names it: 'El campo "Cantidad (Kg)"'.
+    entry_ = make_entry(this, "entry_peso", QStringLiteral("Cantidad (%1)").arg(abrev_), QString(),
+                        250, true);
     entry_->setFont(Theme::font(18));
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
@@ -91,7 +97,7 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
 }
 
 void WeighingDialog::update_subtotal() {
-    const auto cantidad = parse_cantidad(entry_->text());
+    const auto cantidad = typed_so_far(entry_->text());
     Money dolares;
     Money bolivares;
     if (cantidad && *cantidad >= Quantity()) {
@@ -108,13 +114,9 @@ void WeighingDialog::update_subtotal() {
 }
 
 void WeighingDialog::confirmar() {
-    const auto cantidad = parse_cantidad(entry_->text());
+    const auto cantidad = read_quantity_entry(entry_);
+    if (!cantidad) return;
     Dialogs& dialogs = Dialogs::instance();
-    if (!cantidad || *cantidad <= Quantity()) {
-        dialogs.error(this, QStringLiteral("Error"),
-                      QStringLiteral("Ingrese una cantidad de %1 válida.").arg(unidad_));
-        return;
-    }
     if (*cantidad > product_.stock) {
         dialogs.error(this, QStringLiteral("Stock Insuficiente"),
                       QStringLiteral("Solo hay %1 %2 disponibles.")
