@@ -3,6 +3,7 @@
 #include <string>
 
 #include <QLineEdit>
+#include <QRegularExpression>
 
 #include "ui/dialogs.h"
 #include "ui/screen_kit.h"
@@ -26,6 +27,9 @@ std::optional<T> read_kind(QLineEdit* entry, NumberFloor floor, std::optional<T>
 QString field_label(const QLineEdit* entry) {
     QString label = entry->accessibleName().trimmed();
     if (label.endsWith(QLatin1Char(':'))) label.chop(1);
+    // A form's step number is no part of the field's name.
+    static const QRegularExpression STEP(QStringLiteral("^\\d+\\.\\s+"));
+    label.remove(STEP);
     return label.trimmed();
 }
 
@@ -37,6 +41,10 @@ std::optional<Money> read_money_entry(QLineEdit* entry, NumberFloor floor,
 std::optional<Quantity> read_quantity_entry(QLineEdit* entry, NumberFloor floor,
                                             std::optional<Quantity> most) {
     return read_kind(entry, floor, most);
+}
+
+std::optional<Quantity> quantity_so_far(const QLineEdit* entry) {
+    return read_typed(us(entry->text()), NumberField<Quantity>{{}, NumberFloor::any}).value;
 }
 
 std::optional<Rate> read_rate_entry(QLineEdit* entry) {

@@ -10,8 +10,8 @@ class QLineEdit;
 
 namespace pos {
 
-// The label a form gives `entry`: its accessible name, without a closing
-// colon ("Monto a Abonar ($):" -> "Monto a Abonar ($)").
+// The label a form gives `entry`: its accessible name without a step
+// number or a closing colon ("3. Cantidad a Guardar:" -> "Cantidad a Guardar").
 QString field_label(const QLineEdit* entry);
 
 // The amount, price, rate or quantity typed into `entry`, read by the one
@@ -24,5 +24,9 @@ std::optional<Quantity> read_quantity_entry(QLineEdit* entry,
                                             NumberFloor floor = NumberFloor::above_zero,
                                             std::optional<Quantity> most = std::nullopt);
 std::optional<Rate> read_rate_entry(QLineEdit* entry);  // above 0
+
+// The quantity typed so far, for a figure that follows the typing, by the
+// same rule but without a word: nothing while it is no number yet.
+std::optional<Quantity> quantity_so_far(const QLineEdit* entry);
 
 }  // namespace pos

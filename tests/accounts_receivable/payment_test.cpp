@@ -69,7 +69,7 @@ TEST_F(PaymentTest, TheChosenRowAndMethodAreTheOnesPaid) {
     EXPECT_EQ(dialog->findChild<QLabel*>("lbl_saldo_pendiente")->text(),
               "Saldo Pendiente: $ 25.00");
     dialog->findChild<QComboBox*>("combo_metodo_pago")->setCurrentText("Pago Móvil");
-    pay(dialog, "5.5");
+    pay(dialog, "5,5");
     EXPECT_EQ(cuenta(segunda_, "cuenta_saldo"), "19.50");
     EXPECT_EQ(cuenta(primera_, "cuenta_saldo"), "10.00");
     const auto pago = server().records("SELECT * FROM cuenta_por_cobrar_pago");
@@ -83,28 +83,28 @@ TEST_F(PaymentTest, BadAmountsAreRefusedAndWriteNothing) {
     open_on_ana();
     QPointer<PaymentDialog> dialog = press_registrar_abono();  // balance 10.00
     ASSERT_NE(dialog, nullptr);
-    const QString not_a_number = "Ingrese un número válido";
-    const QString too_much = "Monto inválido (no puede ser mayor al saldo).";
+    const DialogCall not_a_number{
+        DialogKind::warning, "Atención",
+        "El campo \"Monto a Abonar ($)\" pide un número, como 12,50 o 12.50."};
+    const DialogCall too_much{DialogKind::error, "Error",
+                              "Monto inválido (no puede ser mayor al saldo)."};
     struct Case {
         const char* typed;
-        const QString& message;
+        const DialogCall& told;
     };
     const Case cases[] = {
-        {"abc", not_a_number},   {"10a", not_a_number}, {"1,50", not_a_number},
-        {"1e309", not_a_number}, {"1e1", not_a_number}, {"nan", not_a_number},
-        {"inf", not_a_number},   {"   ", not_a_number}, {"", not_a_number},
-        {"$5", not_a_number},    {"0", too_much},       {"0.00", too_much},
-        {"0.004", too_much},                           // zero cents
-        {"-5", too_much},        {"10.01", too_much},  // one cent above the balance
-        {"10.005", too_much},                          // rounds to 10.01
+        {"abc", not_a_number}, {"10a", not_a_number}, {"1e309", not_a_number},
+        {"1e1", not_a_number}, {"nan", not_a_number}, {"inf", not_a_number},
+        {"   ", not_a_number}, {"", not_a_number},    {"$5", not_a_number},
+        {"0", too_much},       {"0.00", too_much},    {"0,004", too_much},  // zero cents
+        {"-5", too_much},      {"10.01", too_much},  // one cent above the balance
+        {"10,0051", too_much},                       // rounds to 10.01
     };
     for (const Case& c : cases) {
         dialogs_->clear_calls();
         pay(dialog, QString::fromUtf8(c.typed));
         ASSERT_FALSE(dialog.isNull()) << c.typed;
-        EXPECT_EQ(dialogs_->calls(),
-                  (std::vector<DialogCall>{{DialogKind::error, "Error", c.message}}))
-            << c.typed;
+        EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{c.told})) << c.typed;
     }
     EXPECT_EQ(payments(), 0);
     EXPECT_EQ(cuenta(primera_, "cuenta_saldo"), "10.00");

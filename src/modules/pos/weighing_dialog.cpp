@@ -8,7 +8,6 @@
 #include <QVBoxLayout>
 
 #include "core/base/constants.h"
-#include "core/base/typed_number.h"
 #include "ui/dialogs.h"
 #include "ui/number_entry.h"
 #include "ui/screen_kit.h"
@@ -25,12 +24,6 @@ QLabel* add_line(QWidget* parent, QVBoxLayout* layout, const char* name, const Q
     label->setWordWrap(true);
     layout->addWidget(label);
     return label;
-}
-
-// The amount typed so far, for the live subtotal: nothing while it is no
-// number yet (the refusal waits for the confirmation).
-std::optional<Quantity> typed_so_far(const QString& text) {
-    return read_typed(us(text), NumberField<Quantity>{{}, NumberFloor::any}).value;
 }
 
 }  // namespace
@@ -97,7 +90,8 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
 }
 
 void WeighingDialog::update_subtotal() {
-    const auto cantidad = typed_so_far(entry_->text());
+    // The refusal waits for the confirmation.
+    const auto cantidad = quantity_so_far(entry_);
     Money dolares;
     Money bolivares;
     if (cantidad && *cantidad >= Quantity()) {
