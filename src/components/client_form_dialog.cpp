@@ -15,6 +15,7 @@
 #include "core/base/money.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
@@ -199,7 +200,12 @@ void ClientFormDialog::guardar() {
                   : db_.add_client(nombre.toStdString(), documento.toStdString(),
                                    telefono.toStdString(), Value(*limite), DAYS_OF_CREDIT);
     if (!result.ok) {
-        dialogs.error(this, QStringLiteral("Error"), qs(result.message));
+        dialogs.error(
+            this, QStringLiteral("Error"),
+            named_as_form(qs(result.message), {{"cliente_nombre", entry_nombre_},
+                                               {"cliente_numero_documento", entry_documento_},
+                                               {"cliente_telefono", entry_telefono_},
+                                               {"cliente_limite_credito", entry_limite_}}));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), QStringLiteral("Operación completada"));

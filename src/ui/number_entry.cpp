@@ -3,9 +3,9 @@
 #include <string>
 
 #include <QLineEdit>
-#include <QRegularExpression>
 
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/screen_kit.h"
 
 namespace pos {
@@ -23,15 +23,6 @@ std::optional<T> read_kind(QLineEdit* entry, NumberFloor floor, std::optional<T>
 }
 
 }  // namespace
-
-QString field_label(const QLineEdit* entry) {
-    QString label = entry->accessibleName().trimmed();
-    if (label.endsWith(QLatin1Char(':'))) label.chop(1);
-    // A form's step number is no part of the field's name.
-    static const QRegularExpression STEP(QStringLiteral("^\\d+\\.\\s+"));
-    label.remove(STEP);
-    return label.trimmed();
-}
 
 std::optional<Money> read_money_entry(QLineEdit* entry, NumberFloor floor,
                                       std::optional<Money> most) {

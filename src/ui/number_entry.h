@@ -10,10 +10,6 @@ class QLineEdit;
 
 namespace pos {
 
-// The label a form gives `entry`: its accessible name without a step
-// number or a closing colon ("3. Cantidad a Guardar:" -> "Cantidad a Guardar").
-QString field_label(const QLineEdit* entry);
-
 // The amount, price, rate or quantity typed into `entry`, read by the one
 // rule (read_typed) under the entry's label, no lower than `floor` and no
 // higher than `most`. A refusal is shown in a warning box "Atención" and the

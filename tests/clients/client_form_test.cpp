@@ -209,6 +209,23 @@ TEST_F(ClientFormTest, ChecksTheLimitFirstThenNameAndNumber) {
     EXPECT_EQ(client_count(), before);
 }
 
+// A store refusal names the field as the form labels it, not its column.
+TEST_F(ClientFormTest, AnOverlongFieldIsNamedAsTheFormLabelsIt) {
+    ClientManager* m = open_management();
+    ClientFormDialog* form = open_new(m);
+    ASSERT_NE(form, nullptr);
+    QPointer<ClientFormDialog> guard(form);
+    fill(form, "entry_nombre", "Ana");
+    fill(form, "entry_documento", "123");
+    fill(form, "entry_telefono", QString(256, QLatin1Char('4')));
+    click(form, "btn_guardar");
+    EXPECT_EQ(
+        dialogs_->calls(),
+        (std::vector<DialogCall>{{DialogKind::error, "Error",
+                                  "El campo \"Teléfono\" admite como máximo 255 caracteres"}}));
+    EXPECT_TRUE(is_open(guard));
+}
+
 TEST_F(ClientFormTest, ANumberOfBlanksPassesTheCheckAndStoresTypeAndDash) {
     ClientManager* m = open_management();
     ClientFormDialog* form = open_new(m);

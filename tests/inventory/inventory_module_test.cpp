@@ -384,10 +384,10 @@ TEST_F(InventoryTest, AStoreRefusalKeepsTheWindowOpenWithItsText) {
     ASSERT_NE(window, nullptr);
     fill(window, {"C", "General", QString(300, 'n'), "1", "2", "3", "Unidad"});
     click(window, "btn_guardar");
-    const DialogCall call = dialogs_->last();
-    EXPECT_EQ(call.kind, DialogKind::error);
-    EXPECT_EQ(call.title, "Error");
-    EXPECT_TRUE(call.text.contains("producto_nombre")) << call.text.toStdString();
+    // Named as the form labels the field, not as its column.
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error",
+                          "El campo \"Nombre del Producto\" admite como máximo 255 caracteres"}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(product_count(), 0);
 }

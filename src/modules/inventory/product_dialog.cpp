@@ -16,6 +16,7 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
@@ -186,7 +187,11 @@ void ProductDialog::guardar() {
                               : db_.add_product(codigo, nombre, Value(*compra), Value(*venta),
                                                 Value(*stock), unidad, categoria);
     if (!result.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
+        Dialogs::instance().error(
+            this, QStringLiteral("Error"),
+            named_as_form(qs(result.message), {{"producto_codigo", entry_codigo_},
+                                               {"producto_nombre", entry_nombre_},
+                                               {"producto_tipo_unidad", combo_unidad_}}));
         return;
     }
     Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(result.message));

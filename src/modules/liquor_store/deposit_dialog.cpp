@@ -19,6 +19,7 @@
 #include "modules/liquor_store/recent_purchase_model.h"
 #include "ui/choice_list_model.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/form_widgets.h"
 #include "ui/number_entry.h"
 #include "ui/screen_kit.h"
@@ -246,7 +247,8 @@ void DepositDialog::confirmar() {
     const Result r = db_.add_liquor_deposit(*cliente, *producto, Value(*cantidad), std::nullopt,
                                             entry_notas_->text().toStdString());
     if (!r.ok) {
-        dialogs.error(this, QStringLiteral("Error"), qs(r.message));
+        dialogs.error(this, QStringLiteral("Error"),
+                      named_as_form(qs(r.message), {{"notas", entry_notas_}}));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), qs(r.message));
