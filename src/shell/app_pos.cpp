@@ -755,6 +755,7 @@ void AppPOS::apply_rates(Rate tasa, std::optional<Rate> usdt, std::optional<Rate
     if (usdt) usdt_val_ = *usdt;
     if (euro) euro_val_ = *euro;
     if (sidebar_) sidebar_->update_tasa(tasa_val_, usdt_val_, euro_val_);
+    emit rate_changed(tasa_val_);
 }
 
 void AppPOS::_auto_sync_tasa() {

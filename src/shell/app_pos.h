@@ -172,7 +172,8 @@ class AppPOS final : public QMainWindow {
     Rate usdt_val() const { return usdt_val_; }
     Rate euro_val() const { return euro_val_; }
     void set_tasa_val(Rate v) { tasa_val_ = v; }
-    // Sets the live rates and shows them in the sidebar when it exists.
+    // Sets the live rates, shows them in the sidebar when it exists and
+    // tells the screens that show the dollar rate (rate_changed).
     void apply_rates(Rate tasa, std::optional<Rate> usdt, std::optional<Rate> euro);
     std::optional<std::chrono::system_clock::time_point> login_time() const { return login_time_; }
 
@@ -195,6 +196,8 @@ class AppPOS final : public QMainWindow {
   signals:
     // An order for the terminal screen, which listens to it from its making.
     void table_order_sent(const pos::TableOrderHandover& order);
+    // The dollar rate now in force, typed or synchronised.
+    void rate_changed(pos::Rate tasa);
 
   protected:
     void closeEvent(QCloseEvent* event) override;

@@ -9,7 +9,6 @@
 #include "core/base/typed_number.h"
 #include "core/database_manager.h"
 #include "shell/app_pos.h"
-#include "shell/sidebar.h"
 #include "ui/dialogs.h"
 #include "ui/icon_renderer.h"
 #include "ui/number_entry.h"
@@ -101,8 +100,7 @@ void RateDialog::save() {
         Dialogs::instance().error(this, QStringLiteral("Error"), qs(stored.message));
         return;
     }
-    app_.set_tasa_val(*rate);
-    if (Sidebar* sidebar = app_.sidebar()) sidebar->update_tasa(*rate, sidebar->usdt_val());
+    app_.apply_rates(*rate, std::nullopt, std::nullopt);
     Dialogs::instance().info(this, QStringLiteral("Éxito"),
                              QStringLiteral("Tasa actualizada correctamente"));
     accept();

@@ -3,6 +3,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "modules/dashboard/dashboard_module.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "support/exact_numbers.h"
@@ -82,6 +83,26 @@ TEST_F(RateDialogTest, TakesADecimalCommaTypedWithTheKeys) {
         QTest::qWait(0);
     }
     EXPECT_EQ(app_->db().get_tasa_dolar(), test::rate("1234.5"));
+}
+
+// The dashboard stays on screen while the rate changes: its card follows
+// the typed rate and a synchronised one at once, without leaving it.
+TEST_F(RateDialogTest, TheDashboardRateCardFollowsAChangeAtOnce) {
+    auto* dashboard = qobject_cast<DashboardModule*>(app_->current_module());
+    ASSERT_NE(dashboard, nullptr) << "the login showed no dashboard";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dashboard->loading(); }));
+    const auto card = [&] { return text_of(dashboard, "card_tasa_valor"); };
+    EXPECT_EQ(card(), "1.00 Bs/$");
+
+    RateDialog* d = open();
+    ASSERT_NE(d, nullptr);
+    retype(d, "entry_tasa", "40,5");
+    QTest::keyClick(d->entry(), Qt::Key_Return);
+    EXPECT_EQ(app_->current_module(), dashboard) << "the screen was left";
+    EXPECT_EQ(card(), "40.50 Bs/$");
+
+    app_->apply_rates(test::rate("41.2575"), std::nullopt, std::nullopt);
+    EXPECT_EQ(card(), "41.26 Bs/$");
 }
 
 TEST_F(RateDialogTest, StoresTheRateAndShowsItInTheSidebar) {
