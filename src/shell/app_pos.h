@@ -100,7 +100,12 @@ class AppPOS final : public QMainWindow {
     void _save_settings(const nlohmann::json& settings);
     // Merges host/port/user/password/database into `mysql` and saves.
     bool save_mysql_config(const nlohmann::json& fields);
+    // The full shutdown: backup, log line, tray icon away, status 0. Without
+    // a word, as a signal from outside asks for it.
     void quit_app();
+    // The same, asked for by a person: a box first says where the backup
+    // went, or why there is none.
+    void quit_app_telling();
     // Ends the process at once with `status`, without the backup of quit_app.
     void end_process(int status) { options_.exit_process(status); }
     void withdraw_to_tray();
@@ -211,6 +216,7 @@ class AppPOS final : public QMainWindow {
     void open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member);
     void after_first_screen();
     void trace(const QString& what) const;
+    void shut_down(bool tell);
 
     AppOptions options_;
     // Ready once the last rate synchronisation's thread is done with the

@@ -512,6 +512,44 @@ TEST_F(ShellTest, QuitEndsWithStatusZeroEvenWhenTheBackupFails) {
     app_->quit_app();
     EXPECT_EQ(exits_, std::vector<int>{0});
     EXPECT_FALSE(app_->isVisible());
+    EXPECT_TRUE(dialogs_->calls().empty()) << "a quit from outside shows no box";
+
+    // Asked for by a person: told that there is no backup, and why.
+    app_.reset();
+    start();
+    app_->quit_app_telling();
+    EXPECT_EQ(exits_, (std::vector<int>{0, 0}));
+    ASSERT_EQ(dialogs_->calls().size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, DialogKind::warning);
+    EXPECT_EQ(dialogs_->last().title, "Copia de Seguridad");
+    EXPECT_TRUE(dialogs_->last().text.startsWith("No se pudo hacer la copia de seguridad"))
+        << dialogs_->last().text.toStdString();
+}
+
+// "Salir Totalmente" from the tray: the backup lands in the data folder's
+// "Backups" (not the folder the program was started from), named after the
+// database, and a box says where before the program ends.
+TEST_F(ShellTest, QuittingFromTheTrayTellsWhereTheBackupWent) {
+    const fs::path work = home_ / "started-here";
+    fs::create_directories(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    start();
+    QAction* salir = app_->tray_icon()->contextMenu()->actions().at(1);
+    ASSERT_EQ(salir->text(), "Salir Totalmente");
+    salir->trigger();
+    QTest::qWait(0);
+    fs::current_path(before);
+
+    EXPECT_EQ(exits_, std::vector<int>{0});
+    const fs::path dump =
+        data_dir() / "Backups" /
+        ("backup_" + db_->name() + "_" + clock_.format_now("%Y%m%d_%H%M%S") + ".sql");
+    EXPECT_TRUE(fs::is_regular_file(dump)) << dump;
+    EXPECT_FALSE(fs::exists(work / "Backups")) << "the working folder got the backup";
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{{DialogKind::info, "Copia de Seguridad",
+                                        QString::fromStdString("Backup en: " + dump.string())}}));
 }
 
 TEST_F(ShellTest, SaveMysqlConfigMergesFieldsAndKeepsThePasswordOutOfTheFile) {
