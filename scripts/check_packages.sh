@@ -11,7 +11,8 @@ ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 LIST="${1:-$ROOT/scripts/packages.txt}"
 # Programs the test, run and screenshot commands start.
 PROGRAMS=(mariadbd mariadb-install-db mariadb-admin mariadb mysqldump
-  dbus-run-session gnome-keyring-daemon pdftotext unzip clang-format cmake ninja)
+  dbus-run-session gnome-keyring-daemon pdftotext unzip clang-format cmake ninja
+  cupsd lp lpadmin lpstat)
 
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/velmora-pkgcheck.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT

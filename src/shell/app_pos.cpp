@@ -34,6 +34,7 @@
 #include "core/base/paths.h"
 #include "core/base/settings.h"
 #include "core/database_manager.h"
+#include "core/documents/receipt_printer.h"
 #include "core/net/service_endpoints.h"
 #include "core/net/updater.h"
 #include "core/rates/rate_sync.h"
@@ -145,6 +146,14 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
                                     QString::fromStdString(message));
     }
 
+    // The receipt printer's queue: jobs a last run left unprinted go first.
+    try {
+        ReceiptPrinter::start(data_dir_ / "PrintQueue", PrinterSettings::from_settings(settings_),
+                              logger_);
+    } catch (const std::exception& e) {
+        logger_->error("Cola de impresión no disponible: {}", e.what());
+    }
+
     // Step 8: the database; nothing else runs when it fails.
     try {
         db_ = std::make_unique<DatabaseManager>(startup_mysql_settings(settings_, *credentials_),
@@ -217,6 +226,8 @@ AppPOS::~AppPOS() {
     delete tray_menu_;
     // Work a screen handed to a thread may still be reading the store.
     wait_for_running_work();
+    // Unprinted jobs stay on disk for the next start.
+    ReceiptPrinter::stop();
 }
 
 AppPOS* AppPOS::find_from(const QWidget* widget) {

@@ -54,4 +54,24 @@ inline constexpr const char* CATALOGUE_URL = "catalogue_url";
 inline constexpr const char* SUPPORT_URL = "support_url";
 }  // namespace settings_key
 
+// The receipt printer of this till: settings.json's PRINTER object and its
+// keys (see core/documents/printer_settings.h for their meaning).
+namespace printer_key {
+inline constexpr const char* PRINTER = "printer";
+inline constexpr const char* KIND = "kind";
+inline constexpr const char* HOST = "host";
+inline constexpr const char* PORT = "port";
+inline constexpr const char* DEVICE = "device";
+inline constexpr const char* QUEUE = "queue";
+inline constexpr const char* CUPS_SERVER = "cups_server";
+inline constexpr const char* WIDTH_MM = "width_mm";
+inline constexpr const char* DRAWER_PIN = "drawer_pin";
+inline constexpr const char* PULSE_ON_MS = "pulse_on_ms";
+inline constexpr const char* PULSE_OFF_MS = "pulse_off_ms";
+inline constexpr const char* STATUS_POLLING = "status_polling";
+inline constexpr const char* QR_MODE = "qr_mode";
+inline constexpr const char* CONNECT_TIMEOUT_MS = "connect_timeout_ms";
+inline constexpr const char* IO_TIMEOUT_MS = "io_timeout_ms";
+}  // namespace printer_key
+
 }  // namespace pos

@@ -272,6 +272,17 @@ void PdfLayout::cell(double width, double height, std::string_view text, std::st
     draw_cell(width, height, utf8_to_cp1252(text), border, move, align, fill);
 }
 
+void PdfLayout::fill_rect(double x, double y, double width, double height) {
+    require_page();
+    HPDF_Page page = doc_->page;
+    HPDF_Page_SetRGBFill(page, 0, 0, 0);
+    HPDF_Page_Rectangle(page, static_cast<HPDF_REAL>(x * PT_PER_MM),
+                        static_cast<HPDF_REAL>((page_h_ - y - height) * PT_PER_MM),
+                        static_cast<HPDF_REAL>(width * PT_PER_MM),
+                        static_cast<HPDF_REAL>(height * PT_PER_MM));
+    HPDF_Page_Fill(page);
+}
+
 void PdfLayout::draw_cell(double w, double h, const std::string& text, std::string_view border,
                           Move move, Align align, bool fill) {
     require_page();

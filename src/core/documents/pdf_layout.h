@@ -62,6 +62,9 @@ class PdfLayout {
                     std::string_view border = {}, Align align = Align::Left, bool fill = false);
     // To the left margin, `height` mm down.
     void ln(double height);
+    // A black rectangle at (x, y) from the page's top left, in mm (the bars
+    // of a barcode); the cursor stays where it is.
+    void fill_rect(double x, double y, double width, double height);
 
     // The lines multi_cell would draw for `text` in a cell `width` mm wide
     // with the current font (UTF-8 in and out).

@@ -155,38 +155,11 @@ void start_slip(PdfLayout& pdf, double height_mm) {
     pdf.add_page(80, height_mm);
 }
 
-// A ticket row: the quantity as printed, the name, quantity x price.
-struct TicketLine {
-    std::string cantidad;
-    std::string nombre;
-    Money total;
-};
-
-std::vector<TicketLine> ticket_lines(const std::vector<RowRecord>& items) {
-    std::vector<TicketLine> lines;
-    for (const auto& item : items) {
-        const Value* nombre = item.find("nombre");
-        const Value* cantidad = item.find("cantidad");
-        const Value* precio = item.find("precio");
-        if (!nombre || !cantidad || !precio)
-            throw std::runtime_error("Línea del ticket sin nombre, cantidad o precio");
-        lines.push_back({cantidad->to_string(), nombre->to_string(),
-                         quantity_of(*cantidad) * money_of(*precio, "Precio")});
-    }
-    return lines;
-}
-
-std::vector<TicketLine> ticket_lines(const std::vector<CartLine>& items) {
-    std::vector<TicketLine> lines;
-    for (const CartLine& item : items)
-        lines.push_back({item.cantidad.to_plain_string(), item.nombre, item.line_total()});
-    return lines;
-}
-
-fs::path build_ticket(const Clock& clock, const std::string& codigo,
-                      const std::vector<TicketLine>& items, Money total, const std::string& cajero,
-                      Rate tasa, const std::optional<RowRecord>& config_in) {
-    RowRecord config = config_in.value_or(RowRecord{});
+fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
+    const std::string& codigo = ticket.codigo;
+    const Money total = ticket.total;
+    const Rate tasa = ticket.tasa;
+    RowRecord config = ticket.config.value_or(RowRecord{});
     if (config.empty()) {
         config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Mi Negocio POS")},
                             {config_key::EMPRESA_RIF, Value("J-00000000-0")},
@@ -215,7 +188,7 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
     pdf.cell(0, 5, "TICKET: " + codigo, "", Move::NextLine);
     pdf.set_font("", 8);
     pdf.cell(0, 5, "FECHA: " + fecha, "", Move::NextLine);
-    pdf.cell(0, 5, "CAJERO: " + cajero, "", Move::NextLine);
+    pdf.cell(0, 5, "CAJERO: " + ticket.cajero, "", Move::NextLine);
     pdf.ln(5);
 
     pdf.set_font("B", 8);
@@ -224,7 +197,7 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
     pdf.cell(20, 5, "TOTAL", "B", Move::Right, Align::Right);
     pdf.ln(6);
     pdf.set_font("", 8);
-    for (const TicketLine& item : items) {
+    for (const TicketLine& item : ticket.lineas) {
         pdf.cell(10, 5, item.cantidad);
         pdf.cell(30, 5, utf8_prefix(item.nombre, 18));
         pdf.cell(20, 5, "$" + item.total.to_string(), "", Move::Right, Align::Right);
@@ -393,16 +366,50 @@ fs::path build_precuenta(const Clock& clock, const std::string& mesa, const std:
 
 fs::path PrintService::output_root() { return desktop_path() / "Sistema_POS_Data"; }
 
+std::vector<TicketLine> PrintService::ticket_lines(const std::vector<RowRecord>& items) {
+    std::vector<TicketLine> lines;
+    for (const auto& item : items) {
+        const Value* nombre = item.find("nombre");
+        const Value* cantidad = item.find("cantidad");
+        const Value* precio = item.find("precio");
+        if (!nombre || !cantidad || !precio)
+            throw std::runtime_error("Línea del ticket sin nombre, cantidad o precio");
+        lines.push_back({cantidad->to_string(), nombre->to_string(),
+                         quantity_of(*cantidad) * money_of(*precio, "Precio")});
+    }
+    return lines;
+}
+
+std::vector<TicketLine> PrintService::ticket_lines(const std::vector<CartLine>& items) {
+    std::vector<TicketLine> lines;
+    for (const CartLine& item : items)
+        lines.push_back({item.cantidad.to_plain_string(), item.nombre, item.line_total()});
+    return lines;
+}
+
+std::future<PrintResult> PrintService::generate_ticket(TicketData ticket, PrintCallback on_done) {
+    return launch(
+        [ticket = std::move(ticket)](const Clock& clock) { return build_ticket(clock, ticket); },
+        "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
+}
+
 std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
                                                        std::vector<RowRecord> items, Money total,
                                                        std::string cajero, Rate tasa,
                                                        std::optional<RowRecord> config,
                                                        PrintCallback on_done) {
     return launch(
-        [codigo = std::move(codigo_venta), items = std::move(items), total,
-         cajero = std::move(cajero), tasa, config = std::move(config)](const Clock& clock) {
+        [ticket = TicketData{std::move(codigo_venta),
+                             {},
+                             total,
+                             std::move(cajero),
+                             tasa,
+                             std::move(config),
+                             {}},
+         items = std::move(items)](const Clock& clock) mutable {
             // Read on the document's thread: a bad value ends the document.
-            return build_ticket(clock, codigo, ticket_lines(items), total, cajero, tasa, config);
+            ticket.lineas = ticket_lines(items);
+            return build_ticket(clock, ticket);
         },
         "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
 }
@@ -412,12 +419,14 @@ std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
                                                        Money total, std::string cajero, Rate tasa,
                                                        std::optional<RowRecord> config,
                                                        PrintCallback on_done) {
-    return launch(
-        [codigo = std::move(codigo_venta), lines = ticket_lines(items), total,
-         cajero = std::move(cajero), tasa, config = std::move(config)](const Clock& clock) {
-            return build_ticket(clock, codigo, lines, total, cajero, tasa, config);
-        },
-        "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
+    return generate_ticket(TicketData{std::move(codigo_venta),
+                                      ticket_lines(items),
+                                      total,
+                                      std::move(cajero),
+                                      tasa,
+                                      std::move(config),
+                                      {}},
+                           std::move(on_done));
 }
 
 std::future<PrintResult> PrintService::generate_sales_report(std::vector<Row> ventas,

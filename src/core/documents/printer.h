@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "core/base/money.h"
+#include "core/base/payment.h"
 #include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
 
@@ -44,6 +45,30 @@ struct PrintResult {
 
 using PrintCallback = std::function<void(const PrintResult&)>;
 
+// A ticket row: the quantity as printed, the name, quantity x price.
+struct TicketLine {
+    std::string cantidad;
+    std::string nombre;
+    Money total;
+};
+
+// What a sale ticket shows, read alike by the PDF ticket and the receipt
+// printer's templates.
+struct TicketData {
+    std::string codigo;
+    std::vector<TicketLine> lineas;
+    Money total;
+    std::string cajero;
+    Rate tasa = ONE_TO_ONE_RATE;
+    // The company; without one the placeholder company is printed.
+    std::optional<RowRecord> config;
+    // "Contado" or "Crédito".
+    std::string tipo_venta;
+    // How it was paid: the payment lines, IGTF and change (no lines when the
+    // sale carried none).
+    Tender pago;
+};
+
 class PrintService {
   public:
     PrintService() = delete;
@@ -64,6 +89,14 @@ class PrintService {
                                                     std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
                                                     std::optional<RowRecord> config = std::nullopt,
                                                     PrintCallback on_done = {});
+
+    // The same from a ticket's data (the two above build it).
+    static std::future<PrintResult> generate_ticket(TicketData ticket, PrintCallback on_done = {});
+    // Lines as the store lists them (maps with `nombre`, `cantidad`, `precio`;
+    // throws std::runtime_error for a line missing one) or as the terminal's
+    // cart holds them.
+    static std::vector<TicketLine> ticket_lines(const std::vector<RowRecord>& items);
+    static std::vector<TicketLine> ticket_lines(const std::vector<CartLine>& items);
 
     // Each sale: (code, date-and-time text, cashier, total USD, total Bs,
     // sale type).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/base/money.h"
+#include "core/base/payment.h"
 #include "core/base/result.h"
 #include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
@@ -30,6 +31,8 @@ struct SaleRecord {
     std::optional<std::int64_t> restaurante_orden_id;
     std::optional<std::int64_t> sesion_caja_id;  // carried, not used
     std::optional<std::int64_t> metodo_pago_id;  // carried, not used
+    // How a "Contado" sale is paid; a credit sale has no lines.
+    Tender tender;
 };
 
 // What the checkout adds to a tab to make its sale record.

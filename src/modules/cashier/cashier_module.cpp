@@ -15,6 +15,7 @@
 #include "core/auth.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
+#include "core/documents/receipt_printer.h"
 #include "ui/dialogs.h"
 #include "ui/number_entry.h"
 #include "ui/screen_kit.h"
@@ -300,6 +301,7 @@ void CashierModule::abrir_caja() {
         show_error(r.message);
         return;
     }
+    ReceiptPrinter::print_register_summary({false, us(user_name()), *monto, {}, {}});
     Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(r.message));
     refresh();
 }
@@ -323,6 +325,7 @@ void CashierModule::cerrar_caja() {
         show_error(r.message);
         return;
     }
+    ReceiptPrinter::print_register_summary({true, us(user_name()), {}, total_efectivo_, *contado});
     Dialogs::instance().info(this, QStringLiteral("Caja Cerrada"), qs(r.message));
     refresh();
 }

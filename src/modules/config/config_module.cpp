@@ -16,6 +16,7 @@
 #include "modules/config/maintenance_tab.h"
 #include "modules/config/modules_tab.h"
 #include "modules/config/payment_methods_tab.h"
+#include "modules/config/printer_tab.h"
 #include "modules/config/remote_tab.h"
 #include "ui/dialogs.h"
 #include "ui/screen_kit.h"
@@ -65,6 +66,7 @@ void ConfigModule::build_ui() {
                   QStringLiteral("Red y Respaldo"));
     tabs_->addTab(new RemoteTab(tabs_, db_, icon_factory_, shell_, config),
                   QStringLiteral("Conexión Híbrida"));
+    tabs_->addTab(new PrinterTab(tabs_, shell_), QStringLiteral("Impresora"));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_, 1);
 }

@@ -23,6 +23,7 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/inventory/inventory_category_dialog.h"
+#include "modules/inventory/labels_dialog.h"
 #include "modules/inventory/product_dialog.h"
 #include "modules/inventory/product_table_model.h"
 #include "ui/dialogs.h"
@@ -205,6 +206,15 @@ QWidget* InventoryModule::build_toolbar(QWidget* parent) {
     entry_buscar_->installEventFilter(this);
     layout->addWidget(entry_buscar_, 1);
     layout->addStretch(0);
+
+    btn_etiquetas_ = Theme::make_button(bar, {.text = QStringLiteral("Etiquetas"),
+                                              .role = StyleRole::primary_button,
+                                              .object_name = "btn_etiquetas",
+                                              .height = BUTTON_HEIGHT});
+    set_button_icon(btn_etiquetas_, icon_factory_, QStringLiteral("barcode"), 18);
+    btn_etiquetas_->setEnabled(false);
+    connect(btn_etiquetas_, &QPushButton::clicked, this, &InventoryModule::open_labels_window);
+    layout->addWidget(btn_etiquetas_);
 
     btn_eliminar_ = Theme::make_button(bar, {.text = QString(),
                                              .role = StyleRole::danger_button,
@@ -395,7 +405,32 @@ void InventoryModule::place_empty_state() {
 }
 
 void InventoryModule::update_delete_button() {
-    btn_eliminar_->setEnabled(!selected_rows(table_).empty());
+    const bool any = !selected_rows(table_).empty();
+    btn_eliminar_->setEnabled(any);
+    btn_etiquetas_->setEnabled(any);
+}
+
+LabelsDialog* InventoryModule::open_labels_window() {
+    const std::vector<int> rows = selected_rows(table_);
+    if (rows.empty()) return nullptr;
+    Rate tasa;
+    try {
+        tasa = db_.get_tasa_dolar();
+    } catch (const std::exception& e) {
+        db_.logger()->error("Tasa no disponible para las etiquetas: {}", e.what());
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("No se pudo leer la tasa del dólar para el "
+                                                 "precio en Bs; intente de nuevo."));
+        return nullptr;
+    }
+    std::vector<LabelData> products;
+    for (int row : rows) {
+        const ProductRow& p = model_->product(row);
+        products.push_back({p.nombre, p.precio_venta, tasa, p.codigo});
+    }
+    auto* dialog = new LabelsDialog(window(), std::move(products));
+    dialog->open();
+    return dialog;
 }
 
 std::vector<std::int64_t> InventoryModule::selected_ids() const {

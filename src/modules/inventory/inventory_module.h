@@ -24,6 +24,7 @@ namespace pos {
 class DatabaseManager;
 class EmptyState;
 class InventoryCategoryDialog;
+class LabelsDialog;
 class ProductDialog;
 
 // "Gestión de Inventario": the category panel that filters the products,
@@ -36,7 +37,7 @@ class ProductDialog;
 // Object names: "inventory_module", "btn_nueva_categoria", "cat_todas",
 // "cat_<id>" and "cat_edit_<id>" (the category entries and their "✎"),
 // "lbl_total_productos", "lbl_valor_inventario", "lbl_bajo_stock",
-// "entry_buscar", "btn_eliminar_productos", "btn_nuevo_producto",
+// "entry_buscar", "btn_etiquetas", "btn_eliminar_productos", "btn_nuevo_producto",
 // "tabla_productos", "empty_state" (while nothing matches).
 class InventoryModule final : public QWidget {
     Q_OBJECT
@@ -57,6 +58,9 @@ class InventoryModule final : public QWidget {
     ProductDialog* edit_selected_product();
     // Asks, then deletes the selected products.
     void delete_selected_products();
+    // The labels window for the selected products (nullptr with none, or
+    // when the rate cannot be read).
+    LabelsDialog* open_labels_window();
     // The product window for `product`, or for a new one.
     ProductDialog* open_product_window(std::optional<ProductRow> product);
     // The category window for `category`, or for a new one.
@@ -117,6 +121,7 @@ class InventoryModule final : public QWidget {
     QLabel* lbl_bajo_ = nullptr;
     QLineEdit* entry_buscar_ = nullptr;
     QPushButton* btn_eliminar_ = nullptr;
+    QPushButton* btn_etiquetas_ = nullptr;
     QTableView* table_ = nullptr;
     ProductTableModel* model_ = nullptr;
     EmptyState* empty_state_ = nullptr;

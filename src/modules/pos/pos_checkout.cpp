@@ -17,6 +17,7 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
+#include "core/documents/receipt_printer.h"
 #include "core/services/sale_service.h"
 #include "modules/pos/pos_module.h"
 #include "ui/background_wait.h"
@@ -311,8 +312,18 @@ void POSModule::finalizar_venta() {
     try {
         const std::string cajero = user ? user->nombre : user_name_;
         // Written in the background; the sale stands whatever becomes of it.
-        (void)PrintService::generate_ticket(codigo, tab.carrito, total.to_money(), cajero,
-                                            rate.rate, db_.get_config());
+        TicketData ticket{codigo,
+                          PrintService::ticket_lines(tab.carrito),
+                          total.to_money(),
+                          cajero,
+                          rate.rate,
+                          db_.get_config(),
+                          tipo,
+                          venta.tender};
+        // The receipt printer's queue prints it off this thread; the drawer
+        // opens with it when cash was taken.
+        ReceiptPrinter::print_sale(ticket);
+        (void)PrintService::generate_ticket(std::move(ticket));
     } catch (const std::exception& e) {
         db_.logger()->error("Error al imprimir PDF: {}", e.what());
     }

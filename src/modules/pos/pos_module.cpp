@@ -22,6 +22,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "components/printer_status_label.h"
 #include "core/auth.h"
 #include "core/base/config_keys.h"
 #include "core/base/constants.h"
@@ -369,6 +370,7 @@ QWidget* POSModule::build_cart_panel() {
                    StyleRole::danger_label, 11, true, "lbl_caja_cerrada");
     lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
     layout->addWidget(lbl_caja_cerrada_);
+    layout->addWidget(new PrinterStatusLabel(panel));
 
     btn_finalizar_ = new QPushButton(QStringLiteral(" FINALIZAR (F5)"), panel);
     btn_finalizar_->setObjectName(QStringLiteral("btn_finalizar"));

@@ -15,6 +15,7 @@
 #include "components/sales_documents.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
+#include "core/documents/receipt_printer.h"
 #include "modules/reports/sale_items_model.h"
 #include "ui/dialogs.h"
 #include "ui/screen_kit.h"
@@ -177,6 +178,13 @@ void SaleDetailDialog::reimprimir_ticket() {
     } catch (const std::exception& e) {
         // The placeholder company rather than no ticket.
         db_.logger()->error("Configuración no disponible para el ticket: {}", e.what());
+    }
+    try {
+        // A copy on the receipt printer too; a reprint never opens the drawer.
+        ReceiptPrinter::print_reprint(TicketData{
+            codigo_, PrintService::ticket_lines(lines), total_, cajero_, tasa_, config, {}, {}});
+    } catch (const std::exception& e) {
+        db_.logger()->error("Reimpresión térmica no generada: {}", e.what());
     }
     write_document(
         this,

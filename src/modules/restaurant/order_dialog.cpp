@@ -13,6 +13,7 @@
 
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
+#include "core/documents/receipt_printer.h"
 #include "modules/restaurant/order_lines_model.h"
 #include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_text.h"
@@ -49,6 +50,10 @@ void write_document(DatabaseManager& db, QWidget* owner, const QString& mesa,
             }
         });
     };
+    OrderSlip slip{mesa.toStdString(), {}, total, es_comanda};
+    for (const OrdenDetalleRow& l : lines) slip.lineas.push_back({l.cantidad, l.nombre, l.precio});
+    // On the receipt printer as well, when the till has one.
+    ReceiptPrinter::print_order_slip(slip);
     try {
         (void)PrintService::generate_precuenta(mesa.toStdString(), restaurant::document_rows(lines),
                                                total, std::nullopt, es_comanda, done);
