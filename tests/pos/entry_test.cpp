@@ -268,8 +268,8 @@ TEST_F(TerminalTest, AScanInTheWeighingDialogIsRefusedAndAPersonsTypingTaken) {
     const std::vector<Keys> cases = {
         {"an EAN-8 code from the scanner", "00001234", 1, 0},
         {"a longer code from the scanner", "7501031311309", 1, 0},
-        {"six keys typed by a person", "12.345", 60, 12.345},
-        {"a person's short amount", "1.5", 60, 13.845},
+        {"six keys typed by a person", "0,7505", 60, 0.751},
+        {"a person's short amount", "1.5", 60, 2.251},
     };
     const QString refusal = QStringLiteral(
         "Se leyó un código de barras (%1) en la cantidad; no se tomó como peso. Escriba el peso "
