@@ -382,7 +382,7 @@ void AppPOS::show_login() {
     Theme::set_role(root, StyleRole::page);
     auto* layout = new QVBoxLayout(root);
     login_screen_ = new LoginScreen(root, *icon_factory_, *endpoints_, qs(cfg.username),
-                                    qs(cfg.password), cfg.remember);
+                                    qs(cfg.password), cfg.remember, options_.open_url);
     layout->addWidget(login_screen_);
     setCentralWidget(root);
     connect(login_screen_, &LoginScreen::login_requested, this, &AppPOS::process_login);

@@ -35,6 +35,8 @@ namespace spdlog {
 class logger;
 }
 
+class QUrl;
+
 namespace pos {
 
 class AuthSystem;
@@ -66,6 +68,9 @@ struct AppOptions {
     std::function<void()> restart;
     // The rate publishers (default: RateScraper on the settings' addresses).
     std::function<std::unique_ptr<RateSource>()> rate_source;
+    // Opens an address in the browser; false when none could be opened
+    // (default: QDesktopServices::openUrl).
+    std::function<bool(const QUrl&)> open_url;
 };
 
 // The database could not be opened at start; the box was shown and the

@@ -16,6 +16,7 @@
 
 #include "core/auth.h"
 #include "core/base/credentials.h"
+#include "core/net/service_endpoints.h"
 #include "qt_support/colour_checks.h"
 #include "shell/module_window.h"
 #include "shell_fixture.h"
@@ -419,6 +420,37 @@ TEST_F(ShellTest, TheLoginCardKeepsItsSizesAndFonts) {
     EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, box), 18);
     EXPECT_EQ(box->style()->pixelMetric(QStyle::PM_IndicatorHeight, nullptr, box), 18);
     EXPECT_TRUE(screen->findChild<QWidget*>("link_manual")->font().underline());
+}
+
+// The help links open the browser; where none opens, a box gives the
+// address to copy instead of nothing at all.
+TEST_F(ShellTest, AHelpLinkWithoutABrowserGivesTheAddressToCopy) {
+    std::vector<QUrl> asked;
+    bool browser = true;
+    AppOptions o = options();
+    o.open_url = [&](const QUrl& url) {
+        asked.push_back(url);
+        return browser;
+    };
+    start(std::move(o));
+    app_->show_login();
+    LoginScreen* screen = app_->login_screen();
+    ASSERT_NE(screen, nullptr);
+    const QString guide = QString::fromLatin1(ServiceEndpoints{}.guide_url.c_str());
+
+    click(screen, "link_manual");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].toString(), guide);
+    EXPECT_TRUE(dialogs_->calls().empty()) << "the browser opened: nothing to say";
+
+    browser = false;
+    click(screen, "link_manual");
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{
+                  {DialogKind::info, "Manual de Primeros Pasos",
+                   "No se pudo abrir el navegador. Copie esta dirección y ábrala en un "
+                   "navegador:\n\n" +
+                       guide}}));
 }
 
 TEST_F(ShellTest, AnAdministratorRoleShowsInCapitals) {
