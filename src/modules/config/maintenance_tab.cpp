@@ -118,6 +118,18 @@ QWidget* MaintenanceTab::build_backup_card(QWidget* parent, IconRenderer& icons)
     row->addWidget(elegir);
     row->addStretch(1);
     cl->addLayout(row);
+    // Where the backup made on quitting goes when no folder is chosen.
+    const QString fallback = qs(db_.default_backup_dir().string());
+    entry_backup_->setPlaceholderText(fallback);
+    QLabel* where = make_label(
+        card,
+        QStringLiteral("Al salir del programa se guarda un respaldo en esta carpeta; sin "
+                       "carpeta elegida, en %1")
+            .arg(fallback),
+        StyleRole::muted_label, 11, false, "lbl_respaldo_destino");
+    where->setWordWrap(true);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cl->addWidget(where);
     return card;
 }
 
