@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <algorithm>
 #include <iterator>
 
 #include "ui/app_icon.h"
@@ -844,11 +845,23 @@ void Theme::center_window(QWidget* window, int width, int height) {
 
     QScreen* screen = window->screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        window->resize(width, height);
+        return;
+    }
+    // The frame is not known before the window shows: room for a title bar
+    // above and an edge on the other sides.
+    constexpr int TITLE_BAR = 40;
+    constexpr int EDGE = 8;
+    const QRect room = screen->availableGeometry();
+    width = std::min(width, room.width() - 2 * EDGE);
+    height = std::min(height, room.height() - TITLE_BAR - EDGE);
     window->resize(width, height);
-    if (screen == nullptr) return;
     const QRect geometry = screen->geometry();
-    window->move(geometry.x() + geometry.width() / 2 - width / 2,
-                 geometry.y() + geometry.height() / 2 - height / 2);
+    const int x = geometry.x() + geometry.width() / 2 - width / 2;
+    const int y = geometry.y() + geometry.height() / 2 - height / 2;
+    window->move(std::clamp(x, room.left() + EDGE, room.right() + 1 - EDGE - width),
+                 std::clamp(y, room.top() + TITLE_BAR, room.bottom() + 1 - EDGE - height));
 }
 
 }  // namespace pos

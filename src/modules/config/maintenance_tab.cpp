@@ -194,7 +194,8 @@ bool MaintenanceTab::store_setting(const char* key, const QString& folder) {
 
 void MaintenanceTab::cambiar_ruta_datos() {
     const auto folder = Dialogs::instance().choose_folder(
-        this, QStringLiteral("Seleccionar nueva carpeta de datos POS"));
+        this, QStringLiteral("Seleccionar nueva carpeta de datos POS"),
+        qs(shell_.data_dir.string()));
     if (!folder || folder->isEmpty()) return;
     Dialogs::instance().info(this, QStringLiteral("Importante"),
                              QStringLiteral("Para aplicar el cambio de ruta, la aplicación se "
@@ -206,8 +207,13 @@ void MaintenanceTab::cambiar_ruta_datos() {
 }
 
 void MaintenanceTab::seleccionar_carpeta_respaldo() {
+    // The folder saved, not one typed by hand; without one, where the
+    // backups go by default.
+    QString now;
+    if (shell_.load_settings) now = backup_dir_of(shell_.load_settings());
+    if (now.isEmpty()) now = qs((shell_.data_dir / "Backups").string());
     const auto folder = Dialogs::instance().choose_folder(
-        this, QStringLiteral("Seleccionar carpeta de Google Drive o Local"));
+        this, QStringLiteral("Seleccionar carpeta de Google Drive o Local"), now);
     if (!folder || folder->isEmpty()) return;
     if (store_setting(settings_key::BACKUP_DIR, *folder)) entry_backup_->setText(*folder);
 }
