@@ -36,7 +36,9 @@ TEST_F(MaintenanceTabTest, TheBackupCardSaysWhereBackupsGoWithoutAChosenFolder) 
     const QString fallback = QString::fromStdString(db().default_backup_dir().string());
     EXPECT_TRUE(fallback.endsWith("/Backups")) << fallback.toStdString();
     EXPECT_EQ(text_of(screen, "entry_backup_dir"), "");
-    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->placeholderText(), fallback);
+    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->placeholderText(),
+              "Sin elegir: Backups en la carpeta de datos");
+    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->toolTip(), fallback);
     EXPECT_EQ(text_of(screen, "lbl_respaldo_destino"),
               "Al salir del programa se guarda un respaldo en esta carpeta; sin carpeta elegida, "
               "en " +

@@ -120,7 +120,10 @@ QWidget* MaintenanceTab::build_backup_card(QWidget* parent, IconRenderer& icons)
     cl->addLayout(row);
     // Where the backup made on quitting goes when no folder is chosen.
     const QString fallback = qs(db_.default_backup_dir().string());
-    entry_backup_->setPlaceholderText(fallback);
+    // The whole path does not fit the entry at 1366 x 768: the label below
+    // spells it out, the hint stays short.
+    entry_backup_->setPlaceholderText(QStringLiteral("Sin elegir: Backups en la carpeta de datos"));
+    entry_backup_->setToolTip(fallback);
     QLabel* where = make_label(
         card,
         QStringLiteral("Al salir del programa se guarda un respaldo en esta carpeta; sin "
