@@ -188,16 +188,20 @@ int configure_local_server(const std::vector<std::string>& args) {
 FirstAdmin ask_first_admin() {
     if (std::getenv("VELMORA_ADMIN_PASSWORD") == nullptr && isatty(STDIN_FILENO)) {
         FirstAdmin admin;
-        std::cout << "Primer administrador. Usuario [admin]: " << std::flush;
+        std::cout << "Primer administrador (al terminar el asistente de configuración inicial "
+                     "entrará con el correo de la empresa y la contraseña que elija allí).\n"
+                     "Usuario [admin]: "
+                  << std::flush;
         std::getline(std::cin, admin.login);
         if (admin.login.empty()) admin.login = "admin";
         for (;;) {
-            admin.password = read_hidden("Contraseña: ");
-            if (admin.password.size() >= 8 &&
-                admin.password == read_hidden("Repita la contraseña: ")) {
-                return admin;
+            admin.password = read_hidden("Contraseña (al menos 8 caracteres): ");
+            if (!admin_password_long_enough(admin.password)) {
+                std::cout << ADMIN_PASSWORD_RULE << "\n";
+                continue;
             }
-            std::cout << "Las contraseñas no coinciden o tienen menos de 8 caracteres.\n";
+            if (admin.password == read_hidden("Repita la contraseña: ")) return admin;
+            std::cout << "Las contraseñas no coinciden.\n";
         }
     }
     return SchemaInitializer::choose_first_admin(std::getenv);

@@ -15,6 +15,8 @@
 #include "core/base/money.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -101,6 +103,7 @@ void ClientFormDialog::build_ui() {
     doc_row->addWidget(combo_tipo_);
     entry_documento_ = make_entry(body->inner, "entry_documento", doc_label, QString(),
                                   FIELD_WIDTH - TYPE_WIDTH - doc_row->spacing());
+    entry_documento_->setPlaceholderText(QStringLiteral("Número, p. ej. 12345678"));
     doc_row->addWidget(entry_documento_);
     doc_row->addStretch(1);
     fields->addLayout(doc_row);
@@ -108,6 +111,7 @@ void ClientFormDialog::build_ui() {
 
     entry_telefono_ = add_entry(QStringLiteral("Teléfono:"), "entry_telefono");
     entry_limite_ = add_entry(QStringLiteral("Límite de Crédito ($):"), "entry_limite");
+    entry_limite_->setPlaceholderText(QStringLiteral("0,00"));
 
     const QString estado_label = QStringLiteral("Estado del Cliente:");
     add_caption(estado_label);
@@ -121,8 +125,9 @@ void ClientFormDialog::build_ui() {
     fields->addWidget(combo_estado_);
 
     // A new client's values; an edit overwrites them from the stored row.
-    set_document(QStringLiteral("V-0"));
-    entry_limite_->setText(QStringLiteral("0"));
+    // Number and limit start empty under their hints, so what is typed after
+    // a click is all there is ("045678", not "0045678").
+    set_document(QStringLiteral("V-"));
     combo_estado_->setCurrentText(qs(ClientRepository::ESTADO_ACTIVO));
 
     // The form's save button has a green of its own, lighter than SUCCESS.
@@ -176,12 +181,10 @@ void ClientFormDialog::guardar() {
     const QString documento =
         combo_tipo_->currentText() + QLatin1Char('-') + entry_documento_->text().trimmed();
     const QString telefono = entry_telefono_->text().trimmed();
-    const auto limite = Money::parse(entry_limite_->text().toStdString());
-    if (!limite) {
-        dialogs.error(this, QStringLiteral("Error"),
-                      QStringLiteral("El límite debe ser un número válido"));
-        return;
-    }
+    // An empty limit is the 0 its hint shows.
+    const auto limite = entry_limite_->text().trimmed().isEmpty() ? std::optional<Money>(Money{})
+                                                                  : read_money_entry(entry_limite_);
+    if (!limite) return;
     // The number is checked as typed: blanks alone count as filled in.
     if (nombre.isEmpty() || entry_documento_->text().isEmpty()) {
         dialogs.error(this, QStringLiteral("Error"),
@@ -197,7 +200,12 @@ void ClientFormDialog::guardar() {
                   : db_.add_client(nombre.toStdString(), documento.toStdString(),
                                    telefono.toStdString(), Value(*limite), DAYS_OF_CREDIT);
     if (!result.ok) {
-        dialogs.error(this, QStringLiteral("Error"), qs(result.message));
+        dialogs.error(
+            this, QStringLiteral("Error"),
+            named_as_form(qs(result.message), {{"cliente_nombre", entry_nombre_},
+                                               {"cliente_numero_documento", entry_documento_},
+                                               {"cliente_telefono", entry_telefono_},
+                                               {"cliente_limite_credito", entry_limite_}}));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), QStringLiteral("Operación completada"));

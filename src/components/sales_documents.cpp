@@ -40,15 +40,18 @@ void write_document(QWidget* owner, const DocumentLaunch& launch, const QString&
             // is still pending (the writer may have finished before the close).
             if (!guard || !guard->window()->isVisible()) return;
             if (ok)
-                Dialogs::instance().info(guard, QStringLiteral("Éxito"), success_text);
+                Dialogs::instance().info(guard, QStringLiteral("Éxito"), success_text.arg(text));
             else
                 Dialogs::instance().error(guard, QStringLiteral("Error"), text);
             if (finished) finished();
         });
     try {
         launch([report](const PrintResult& result) {
+            // Written: the file's path; failed: the writer's line.
             post_to_gui(
-                [report, ok = result.ok, message = result.message] { (*report)(ok, qs(message)); });
+                [report, ok = result.ok, text = result.ok ? result.path.string() : result.message] {
+                    (*report)(ok, qs(text));
+                });
         });
     } catch (const std::exception& e) {
         (*report)(false, failure_prefix + qs(e.what()));
@@ -56,7 +59,7 @@ void write_document(QWidget* owner, const DocumentLaunch& launch, const QString&
 }
 
 void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<RowRecord>& ventas,
-                        std::function<void()> finished) {
+                        ReportPeriod periodo, std::function<void()> finished) {
     RowRecord config;
     try {
         config = db.get_config();
@@ -70,10 +73,9 @@ void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<R
         owner,
         [&](PrintCallback done) {
             return PrintService::generate_sales_report(std::move(rows), std::move(config),
-                                                       std::move(done));
+                                                       std::move(done), std::move(periodo));
         },
-        QStringLiteral("Reporte PDF generado en 'Reportes_Exportados'"), REPORT_FAILURE,
-        std::move(finished));
+        QStringLiteral("Reporte PDF generado en %1"), REPORT_FAILURE, std::move(finished));
 }
 
 void write_sales_spreadsheet(QWidget* owner, std::vector<RowRecord> ventas,
@@ -83,8 +85,7 @@ void write_sales_spreadsheet(QWidget* owner, std::vector<RowRecord> ventas,
         [&](PrintCallback done) {
             return PrintService::export_sales_to_excel(std::move(ventas), std::move(done));
         },
-        QStringLiteral("Reporte Excel generado en 'Reportes_Excel'"), REPORT_FAILURE,
-        std::move(finished));
+        QStringLiteral("Reporte Excel generado en %1"), REPORT_FAILURE, std::move(finished));
 }
 
 }  // namespace pos

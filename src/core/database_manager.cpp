@@ -227,10 +227,12 @@ void DatabaseManager::add_missing_tables() {
 
 Result DatabaseManager::backup_database(const std::optional<std::filesystem::path>& folder) {
     try {
-        const fs::path dir = folder && !folder->empty() ? *folder : fs::current_path() / "Backups";
+        const fs::path dir = folder && !folder->empty() ? *folder : default_backup_dir();
         fs::create_directories(dir);
-        const fs::path file =
-            fs::absolute(dir / ("backup_" + clock_.format_now("%Y%m%d_%H%M%S") + ".sql"));
+        // The database's name tells one shop's dumps from another's in a
+        // shared folder; MariaDB allows no "/" in it.
+        const fs::path file = fs::absolute(dir / ("backup_" + db_config_.database + "_" +
+                                                  clock_.format_now("%Y%m%d_%H%M%S") + ".sql"));
         const Result r = dump_database(db_config_, file, logger_.get());
         if (r.ok) {
             logger_->info("Copia de seguridad: {}", r.message);

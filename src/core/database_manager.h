@@ -230,7 +230,12 @@ class DatabaseManager {
     // In a database that has tables, creates those a newer version added
     // (an empty one is left for create_schema); throws DbError.
     void add_missing_tables();
+    // A dump "backup_<database>_YYYYMMDD_HHMMSS.sql" in `folder`, or in
+    // default_backup_dir() when none (or an empty one) is given; the answer
+    // says where it went.
     Result backup_database(const std::optional<std::filesystem::path>& folder = std::nullopt);
+    // "Backups" in the data folder, whatever the working folder.
+    std::filesystem::path default_backup_dir() const { return data_dir_ / "Backups"; }
     Result reset_system_config();
 
     const ConnectionSettings& db_config() const { return db_config_; }

@@ -269,14 +269,25 @@ bool AppPOS::save_mysql_config(const nlohmann::json& fields) {
     }
 }
 
-void AppPOS::quit_app() {
+void AppPOS::quit_app() { shut_down(false); }
+
+void AppPOS::quit_app_telling() { shut_down(true); }
+
+void AppPOS::shut_down(bool tell) {
     try {
         std::optional<fs::path> folder;
         if (settings_.contains(settings_key::BACKUP_DIR) &&
             settings_[settings_key::BACKUP_DIR].is_string() &&
             !settings_[settings_key::BACKUP_DIR].get<std::string>().empty())
             folder = fs::path(settings_[settings_key::BACKUP_DIR].get<std::string>());
-        db_->backup_database(folder);
+        const Result backup = db_->backup_database(folder);
+        if (tell) {
+            const QString title = QStringLiteral("Copia de Seguridad");
+            if (backup.ok)
+                Dialogs::instance().info(this, title, qs(backup.message));
+            else
+                Dialogs::instance().warning(this, title, qs(backup.message));
+        }
         logger_->info("Cerrando aplicación totalmente...");
         if (tray_icon_) tray_icon_->hide();
     } catch (...) {
@@ -348,7 +359,7 @@ void AppPOS::closeEvent(QCloseEvent* event) {
         this, QStringLiteral("Cerrar Velmora POS"),
         QStringLiteral("No hay bandeja del sistema donde dejar el programa abierto.\n"
                        "¿Desea cerrar el sistema por completo? Se hará una copia de seguridad."));
-    if (quit) quit_app();
+    if (quit) quit_app_telling();
 }
 
 void AppPOS::create_tray_icon() {
@@ -361,7 +372,8 @@ void AppPOS::create_tray_icon() {
     QAction* quit_action = tray_menu_->addAction(QStringLiteral("Salir Totalmente"));
     // Carried out from the event queue, never inside the tray's own call.
     connect(show_action, &QAction::triggered, this, &AppPOS::show_from_tray, Qt::QueuedConnection);
-    connect(quit_action, &QAction::triggered, this, &AppPOS::quit_app, Qt::QueuedConnection);
+    connect(quit_action, &QAction::triggered, this, &AppPOS::quit_app_telling,
+            Qt::QueuedConnection);
     tray_icon_->setContextMenu(tray_menu_);
     if (options_.tray_available()) tray_icon_->show();
 }
@@ -376,7 +388,7 @@ void AppPOS::show_login() {
     Theme::set_role(root, StyleRole::page);
     auto* layout = new QVBoxLayout(root);
     login_screen_ = new LoginScreen(root, *icon_factory_, *endpoints_, qs(cfg.username),
-                                    qs(cfg.password), cfg.remember);
+                                    qs(cfg.password), cfg.remember, options_.open_url);
     layout->addWidget(login_screen_);
     setCentralWidget(root);
     connect(login_screen_, &LoginScreen::login_requested, this, &AppPOS::process_login);
@@ -808,6 +820,7 @@ void AppPOS::apply_rates(Rate tasa, std::optional<Rate> usdt, std::optional<Rate
     if (usdt) usdt_val_ = *usdt;
     if (euro) euro_val_ = *euro;
     if (sidebar_) sidebar_->update_tasa(tasa_val_, usdt_val_, euro_val_);
+    emit rate_changed(tasa_val_);
 }
 
 void AppPOS::_auto_sync_tasa() {

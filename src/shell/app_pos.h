@@ -35,6 +35,8 @@ namespace spdlog {
 class logger;
 }
 
+class QUrl;
+
 namespace pos {
 
 class AuthSystem;
@@ -66,6 +68,9 @@ struct AppOptions {
     std::function<void()> restart;
     // The rate publishers (default: RateScraper on the settings' addresses).
     std::function<std::unique_ptr<RateSource>()> rate_source;
+    // Opens an address in the browser; false when none could be opened
+    // (default: QDesktopServices::openUrl).
+    std::function<bool(const QUrl&)> open_url;
 };
 
 // The database could not be opened at start; the box was shown and the
@@ -100,7 +105,12 @@ class AppPOS final : public QMainWindow {
     void _save_settings(const nlohmann::json& settings);
     // Merges host/port/user/password/database into `mysql` and saves.
     bool save_mysql_config(const nlohmann::json& fields);
+    // The full shutdown: backup, log line, tray icon away, status 0. Without
+    // a word, as a signal from outside asks for it.
     void quit_app();
+    // The same, asked for by a person: a box first says where the backup
+    // went, or why there is none.
+    void quit_app_telling();
     // Ends the process at once with `status`, without the backup of quit_app.
     void end_process(int status) { options_.exit_process(status); }
     void withdraw_to_tray();
@@ -172,7 +182,8 @@ class AppPOS final : public QMainWindow {
     Rate usdt_val() const { return usdt_val_; }
     Rate euro_val() const { return euro_val_; }
     void set_tasa_val(Rate v) { tasa_val_ = v; }
-    // Sets the live rates and shows them in the sidebar when it exists.
+    // Sets the live rates, shows them in the sidebar when it exists and
+    // tells the screens that show the dollar rate (rate_changed).
     void apply_rates(Rate tasa, std::optional<Rate> usdt, std::optional<Rate> euro);
     std::optional<std::chrono::system_clock::time_point> login_time() const { return login_time_; }
 
@@ -195,6 +206,8 @@ class AppPOS final : public QMainWindow {
   signals:
     // An order for the terminal screen, which listens to it from its making.
     void table_order_sent(const pos::TableOrderHandover& order);
+    // The dollar rate now in force, typed or synchronised.
+    void rate_changed(pos::Rate tasa);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -211,6 +224,7 @@ class AppPOS final : public QMainWindow {
     void open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member);
     void after_first_screen();
     void trace(const QString& what) const;
+    void shut_down(bool tell);
 
     AppOptions options_;
     // Ready once the last rate synchronisation's thread is done with the

@@ -23,7 +23,7 @@ ConfigShell config_shell_for(AppPOS& app) {
         return shell && shell->save_mysql_config(fields);
     };
     hooks.quit_app = [shell] {
-        if (shell) shell->quit_app();
+        if (shell) shell->quit_app_telling();
     };
     hooks.close_module_windows = [shell] {
         if (!shell) return;

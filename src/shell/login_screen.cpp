@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "core/net/service_endpoints.h"
+#include "ui/dialogs.h"
 #include "ui/icon_renderer.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
@@ -20,8 +21,10 @@
 namespace pos {
 
 LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndpoints& links,
-                         const QString& username, const QString& password, bool remember)
+                         const QString& username, const QString& password, bool remember,
+                         std::function<bool(const QUrl&)> open_url)
     : QWidget(parent), icons_(icons) {
+    if (!open_url) open_url = [](const QUrl& url) { return QDesktopServices::openUrl(url); };
     setObjectName("login_screen");
     auto* outer = new QVBoxLayout(this);
     outer->setAlignment(Qt::AlignCenter);
@@ -111,7 +114,15 @@ LoginScreen::LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndp
         link->setFont(f);
         Theme::set_role(link, role);
         const QUrl target(qs(url));
-        connect(link, &QPushButton::clicked, this, [target] { QDesktopServices::openUrl(target); });
+        connect(link, &QPushButton::clicked, this, [this, target, text, open_url] {
+            if (open_url(target)) return;
+            // No browser (a bare desktop, a kiosk): the address, to copy.
+            Dialogs::instance().info(
+                this, text,
+                QStringLiteral("No se pudo abrir el navegador. Copie esta dirección y ábrala en "
+                               "un navegador:\n\n%1")
+                    .arg(target.toString()));
+        });
         cl->addWidget(link, 0, Qt::AlignHCenter);
     };
     add_link("link_manual", QStringLiteral("Manual de Primeros Pasos"), StyleRole::primary_label,

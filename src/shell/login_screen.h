@@ -1,11 +1,14 @@
 #pragma once
 
+#include <functional>
+
 #include <QString>
 #include <QWidget>
 
 class QCheckBox;
 class QLineEdit;
 class QPushButton;
+class QUrl;
 
 namespace pos {
 
@@ -17,9 +20,12 @@ struct ServiceEndpoints;
 class LoginScreen final : public QWidget {
     Q_OBJECT
   public:
-    // `links`: the guide, module catalogue and support chat addresses.
+    // `links`: the guide, module catalogue and support chat addresses, opened
+    // with `open_url` (QDesktopServices::openUrl when empty); one that opens
+    // no browser gets a box with the address to copy.
     LoginScreen(QWidget* parent, IconRenderer& icons, const ServiceEndpoints& links,
-                const QString& username, const QString& password, bool remember);
+                const QString& username, const QString& password, bool remember,
+                std::function<bool(const QUrl&)> open_url = {});
 
     QString username() const;
     QString password() const;

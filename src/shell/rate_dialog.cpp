@@ -5,14 +5,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QVBoxLayout>
-#include <charconv>
 
+#include "core/base/typed_number.h"
 #include "core/database_manager.h"
-#include "core/rates/rate_sync.h"
 #include "shell/app_pos.h"
-#include "shell/sidebar.h"
 #include "ui/dialogs.h"
 #include "ui/icon_renderer.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -39,9 +38,7 @@ QLabel* dialog_label(QWidget* parent, const QString& text, StyleRole role, int s
 
 }  // namespace
 
-QString RateDialog::plain_number(Rate value) {
-    return QString::fromStdString(value.to_short_string());
-}
+QString RateDialog::plain_number(Rate value) { return qs(entry_text(value)); }
 
 RateDialog::RateDialog(AppPOS& app)
     : ModalDialog(&app, "rate_dialog", QStringLiteral("Actualizar Tasa de Cambio"), WIDTH, HEIGHT),
@@ -91,12 +88,8 @@ RateDialog::RateDialog(AppPOS& app)
 }
 
 void RateDialog::save() {
-    const auto rate = parse_manual_rate(entry_->text().toStdString());
-    if (!rate) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QStringLiteral("Ingrese un valor numérico válido mayor a cero"));
-        return;
-    }
+    const auto rate = read_rate_entry(entry_);
+    if (!rate) return;
     Result stored;
     try {
         stored = app_.db().update_tasa_dolar(*rate);
@@ -107,8 +100,7 @@ void RateDialog::save() {
         Dialogs::instance().error(this, QStringLiteral("Error"), qs(stored.message));
         return;
     }
-    app_.set_tasa_val(*rate);
-    if (Sidebar* sidebar = app_.sidebar()) sidebar->update_tasa(*rate, sidebar->usdt_val());
+    app_.apply_rates(*rate, std::nullopt, std::nullopt);
     Dialogs::instance().info(this, QStringLiteral("Éxito"),
                              QStringLiteral("Tasa actualizada correctamente"));
     accept();

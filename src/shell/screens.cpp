@@ -74,7 +74,12 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
         {ScreenKind::LiquorStore,
          [](QWidget* p, const ScreenContext& c) { return new LiquorStoreModule(p, c.db); }},
         {ScreenKind::Dashboard,
-         [](QWidget* p, const ScreenContext& c) { return new DashboardModule(p, c.db); }},
+         [](QWidget* p, const ScreenContext& c) {
+             auto* dashboard = new DashboardModule(p, c.db);
+             QObject::connect(&c.app, &AppPOS::rate_changed, dashboard,
+                              &DashboardModule::show_rate);
+             return dashboard;
+         }},
         {ScreenKind::Reports,
          [](QWidget* p, const ScreenContext& c) { return new ReportsModule(p, c.db); }},
     };

@@ -22,6 +22,8 @@ void show_box(QWidget* parent, QMessageBox::Icon icon, const QString& title, con
     QMessageBox box(icon, title, text, QMessageBox::NoButton, parent);
     // Texts carry user input (names, server messages): never read as markup.
     box.setTextFormat(Qt::PlainText);
+    // An address or a path in a box can be copied.
+    box.setTextInteractionFlags(Qt::TextSelectableByMouse);
     box.addButton(QStringLiteral("Aceptar"), QMessageBox::AcceptRole);
     box.exec();
 }

@@ -11,12 +11,6 @@
 
 namespace pos {
 
-std::optional<Quantity> read_positive_quantity(const QString& text) {
-    const auto q = Quantity::parse(text.trimmed().toStdString());
-    if (!q || *q <= Quantity{} || *q > MAX_QUANTITY) return std::nullopt;
-    return q;
-}
-
 QString written_quantity(Quantity q) { return qs(q.to_plain_string()); }
 
 void add_label_lines(QWidget* parent, QVBoxLayout* layout, std::initializer_list<LabelLine> lines) {

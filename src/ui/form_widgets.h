@@ -18,11 +18,6 @@ namespace pos {
 // The largest quantity a stock or deposit column holds (999,999,999.999).
 inline constexpr Quantity MAX_QUANTITY = Quantity::from_thousandths(999'999'999'999);
 
-// A quantity typed by a person: a plain decimal number above zero and no
-// larger than MAX_QUANTITY; nothing for letters, exponents ("1e309"), 0 or
-// less, or anything larger.
-std::optional<Quantity> read_positive_quantity(const QString& text);
-
 // "2", "2.5", "0.125": a quantity as a person writes it.
 QString written_quantity(Quantity q);
 

@@ -635,7 +635,7 @@ QString tab_view_rules() {
                "%1::tab-bar { alignment: center; }\n"
                "%1 > QTabBar { background: %2; border-radius: %6px; }\n"
                "%1 > QTabBar::tab { background: %2; color: %3; border: none;"
-               " border-radius: %6px; padding: 8px 14px; margin: 2px; }\n"
+               " border-radius: %6px; padding: 8px 8px; margin: 2px; }\n"
                "%1 > QTabBar::tab:hover { background: %4; }\n"
                "%1 > QTabBar::tab:selected { background: %5; color: #ffffff; }\n"
                "%1 > QTabBar::tab:selected:hover { background: %7; }\n"

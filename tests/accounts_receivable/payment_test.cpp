@@ -69,7 +69,7 @@ TEST_F(PaymentTest, TheChosenRowAndMethodAreTheOnesPaid) {
     EXPECT_EQ(dialog->findChild<QLabel*>("lbl_saldo_pendiente")->text(),
               "Saldo Pendiente: $ 25.00");
     dialog->findChild<QComboBox*>("combo_metodo_pago")->setCurrentText("Pago Móvil");
-    pay(dialog, "5.5");
+    pay(dialog, "5,5");
     EXPECT_EQ(cuenta(segunda_, "cuenta_saldo"), "19.50");
     EXPECT_EQ(cuenta(primera_, "cuenta_saldo"), "10.00");
     const auto pago = server().records("SELECT * FROM cuenta_por_cobrar_pago");
@@ -83,28 +83,28 @@ TEST_F(PaymentTest, BadAmountsAreRefusedAndWriteNothing) {
     open_on_ana();
     QPointer<PaymentDialog> dialog = press_registrar_abono();  // balance 10.00
     ASSERT_NE(dialog, nullptr);
-    const QString not_a_number = "Ingrese un número válido";
-    const QString too_much = "Monto inválido (no puede ser mayor al saldo).";
+    const DialogCall not_a_number{
+        DialogKind::warning, "Atención",
+        "El campo \"Monto a Abonar ($)\" pide un número, como 12,50 o 12.50."};
+    const DialogCall too_much{DialogKind::error, "Error",
+                              "Monto inválido (no puede ser mayor al saldo)."};
     struct Case {
         const char* typed;
-        const QString& message;
+        const DialogCall& told;
     };
     const Case cases[] = {
-        {"abc", not_a_number},   {"10a", not_a_number}, {"1,50", not_a_number},
-        {"1e309", not_a_number}, {"1e1", not_a_number}, {"nan", not_a_number},
-        {"inf", not_a_number},   {"   ", not_a_number}, {"", not_a_number},
-        {"$5", not_a_number},    {"0", too_much},       {"0.00", too_much},
-        {"0.004", too_much},                           // zero cents
-        {"-5", too_much},        {"10.01", too_much},  // one cent above the balance
-        {"10.005", too_much},                          // rounds to 10.01
+        {"abc", not_a_number}, {"10a", not_a_number}, {"1e309", not_a_number},
+        {"1e1", not_a_number}, {"nan", not_a_number}, {"inf", not_a_number},
+        {"   ", not_a_number}, {"", not_a_number},    {"$5", not_a_number},
+        {"0", too_much},       {"0.00", too_much},    {"0,004", too_much},  // zero cents
+        {"-5", too_much},      {"10.01", too_much},  // one cent above the balance
+        {"10,0051", too_much},                       // rounds to 10.01
     };
     for (const Case& c : cases) {
         dialogs_->clear_calls();
         pay(dialog, QString::fromUtf8(c.typed));
         ASSERT_FALSE(dialog.isNull()) << c.typed;
-        EXPECT_EQ(dialogs_->calls(),
-                  (std::vector<DialogCall>{{DialogKind::error, "Error", c.message}}))
-            << c.typed;
+        EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{c.told})) << c.typed;
     }
     EXPECT_EQ(payments(), 0);
     EXPECT_EQ(cuenta(primera_, "cuenta_saldo"), "10.00");
@@ -150,6 +150,56 @@ TEST_F(PaymentTest, AClientWithNothingLeftToPayGetsTheNotice) {
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::warning, "Info",
                                             "Este cliente no tiene deudas pendientes."}));
     EXPECT_EQ(payments(), 2);
+}
+
+// Ana owes 35.00 and comes first, Beto 20.00. Paying 25.00 of Ana's puts
+// her below Beto, paying the rest takes her off the list; the detail stays on
+// her both times, also when Tab gives the list the keyboard focus again
+// (which makes its first card the current one).
+TEST_F(PaymentTest, PayingTheFirstDebtorKeepsTheDetailOnTheSameClient) {
+    const auto beto = client("Beto", "V-2");
+    receivable(beto, "20.00", "20.00", "2025-03-10");
+    open_register(0);
+    open_screen();
+    ASSERT_EQ(debtor_names(), (QStringList{"Ana", "Beto"}));
+    auto* list = find<QTableView>(module_.get(), "lista_deudores");
+    const auto shows_ana_owing = [&](std::vector<std::int64_t> cuentas) {
+        EXPECT_EQ(module_->selected_client(), ana_);
+        EXPECT_EQ(text_of(module_.get(), "lbl_cliente_nombre"), "Ana");
+        EXPECT_EQ(text_of(module_.get(), "lbl_cliente_doc"), "Doc: V-1");
+        std::vector<std::int64_t> shown;
+        for (const CuentaPendienteRow& r : module_->receivable_model()->rows())
+            shown.push_back(r.cuenta_id);
+        EXPECT_EQ(shown, cuentas);
+    };
+    // The window active again, as after the payment window closes.
+    const auto tab_into_the_list = [&] {
+        module_->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(module_.get()));
+        click(module_.get(), "entry_buscar_deudor");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        EXPECT_EQ(QApplication::focusWidget(), list);
+    };
+
+    click_debtor("Ana");
+    click_receivable_row(1);
+    pay(press_registrar_abono(), "25");
+    EXPECT_EQ(debtor_names(), (QStringList{"Beto", "Ana"}));
+    shows_ana_owing({primera_});
+    tab_into_the_list();
+    shows_ana_owing({primera_});
+
+    pay(press_registrar_abono(), "10");
+    EXPECT_EQ(debtor_names(), (QStringList{"Beto"}));
+    shows_ana_owing({});
+    tab_into_the_list();
+    EXPECT_EQ(list->currentIndex().row(), 0);  // the focus made Beto's card current
+    shows_ana_owing({});
+
+    // Choosing another client is still the person's choice.
+    click_debtor("Beto");
+    EXPECT_EQ(module_->selected_client(), beto);
+    EXPECT_EQ(text_of(module_.get(), "lbl_cliente_nombre"), "Beto");
 }
 
 // A second till pays the same receivable while this window still shows the

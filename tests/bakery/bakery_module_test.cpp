@@ -271,39 +271,65 @@ TEST_F(BakeryScreenTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
     IngredientQuantityDialog* d = quantity_dialog();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Cantidad de Harina");
-    for (const char* bad : {"0", "-1", "abc", "1e309", "", "1000000000", "1,5"}) {
+    const QString harina = "El campo \"Cantidad de Harina\"";
+    const QString pide = " pide un número, como 0,750 o 0.750.";
+    const std::vector<std::pair<QString, QString>> bad_quantities = {
+        {"0", harina + " debe ser mayor que 0."},
+        {"-1", harina + " debe ser mayor que 0."},
+        {"abc", harina + pide},
+        {"1e309", harina + pide},
+        {"", harina + pide},
+        {"1000000000", harina + " admite como máximo 999,999,999.999."},
+        {"1,250", harina + " no deja claro si \"1,250\" es 1250 o 1,25: escriba 1250 o 1,25."},
+    };
+    for (const auto& [bad, refusal] : bad_quantities) {
         retype(d, "entry_cantidad_insumo", bad);
         dialogs_->clear_calls();
         click(d, "btn_confirmar_insumo");
         EXPECT_EQ(dialogs_->calls(),
-                  (std::vector<DialogCall>{{DialogKind::error, "Error", "Cantidad inválida"}}))
-            << bad;
-        EXPECT_EQ(quantity_dialog(), d) << bad;
-        EXPECT_TRUE(table_rows().empty()) << bad;
+                  (std::vector<DialogCall>{{DialogKind::warning, "Atención", refusal}}))
+            << bad.toStdString();
+        EXPECT_EQ(quantity_dialog(), d) << bad.toStdString();
+        EXPECT_TRUE(table_rows().empty()) << bad.toStdString();
     }
-    retype(d, "entry_cantidad_insumo", "0.25");
+    retype(d, "entry_cantidad_insumo", "0,25");
     QTest::keyClick(d->entry(), Qt::Key_Return);
     QTest::qWait(0);
     ASSERT_EQ(table_rows().size(), 1u);
+    EXPECT_EQ(table_rows()[0][1], "0.25 Kilogramo");
 
     // Margins that are no number, or give a price no sale price can hold.
-    for (const char* bad : {"abc", "", "1e309", "99999999999999"}) {
+    const QString margen =
+        "El campo \"Margen de Ganancia (%)\" pide un número, como 0,750 o 0.750.";
+    const std::vector<std::pair<QString, DialogCall>> bad_margins = {
+        {"abc", {DialogKind::warning, "Atención", margen}},
+        {"", {DialogKind::warning, "Atención", margen}},
+        {"1e309", {DialogKind::warning, "Atención", margen}},
+        {"99999999999999", {DialogKind::error, "Error", "Margen de ganancia inválido."}},
+    };
+    for (const auto& [bad, call] : bad_margins) {
         retype(screen_.get(), "entry_margen", bad);
         click(screen_.get(), "btn_actualizar_precio");
-        EXPECT_EQ(dialogs_->last(),
-                  (DialogCall{DialogKind::error, "Error", "Margen de ganancia inválido."}))
-            << bad;
+        EXPECT_EQ(dialogs_->last(), call) << bad.toStdString();
     }
     EXPECT_EQ(sale_price(s.pan), "0.50");
 
     // Production quantities.
     bread_recipe(s);
-    for (const char* bad : {"0", "-2", "diez", "1e309", "", "1000000000"}) {
+    const QString producir = "El campo \"Cantidad a Producir\"";
+    const std::vector<std::pair<QString, QString>> bad_production = {
+        {"0", producir + " debe ser mayor que 0."},
+        {"-2", producir + " debe ser mayor que 0."},
+        {"diez", producir + pide},
+        {"1e309", producir + pide},
+        {"", producir + pide},
+        {"1000000000", producir + " admite como máximo 999,999,999.999."},
+    };
+    for (const auto& [bad, refusal] : bad_production) {
         retype(screen_.get(), "entry_cantidad_producir", bad);
         click(screen_.get(), "btn_ejecutar_produccion");
-        EXPECT_EQ(dialogs_->last(),
-                  (DialogCall{DialogKind::error, "Error", "Cantidad a producir inválida"}))
-            << bad;
+        EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::warning, "Atención", refusal}))
+            << bad.toStdString();
     }
     // More than the stock can make.
     retype(screen_.get(), "entry_cantidad_producir", "21");

@@ -65,9 +65,7 @@ class CashierTest : public ScreenTest {
         return closed ? "vista_cerrada" : open ? "vista_abierta" : "";
     }
     void type_and_click(const char* entry, const QString& value, const char* button) {
-        auto* e = find<QLineEdit>(entry);
-        ASSERT_NE(e, nullptr) << entry;
-        e->setText(value);
+        retype(screen_.get(), entry, value);
         click(screen_.get(), button);
     }
 
@@ -104,9 +102,14 @@ TEST_F(CashierTest, ClosedViewOpensWithTheTypedAmountWhateverTheRegisterHeld) {
         const char* prefill;  // the closing entry
     };
     const std::vector<Case> cases = {
-        {"150", "150.00", "$ 150.00", "150.00"}, {" 1234.5 ", "1234.50", "$ 1,234.50", "1234.50"},
-        {"7.255", "7.26", "$ 7.26", "7.26"},  // half away from zero
-        {"-20", "-20.00", "$ -20.00", "-20.00"}, {"0.00", "0.00", "$ 0.00", "0.00"},
+        {"150", "150.00", "$ 150.00", "150.00"},
+        {" 1234.5 ", "1234.50", "$ 1,234.50", "1234.50"},
+        {"0.255", "0.26", "$ 0.26", "0.26"},  // half away from zero
+        {"36,50", "36.50", "$ 36.50", "36.50"},
+        {"1.234,5", "1234.50", "$ 1,234.50", "1234.50"},
+        {"1,234.5", "1234.50", "$ 1,234.50", "1234.50"},
+        {"-20", "-20.00", "$ -20.00", "-20.00"},
+        {"0.00", "0.00", "$ 0.00", "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -171,8 +174,8 @@ TEST_F(CashierTest, ClosingQuestionAndAnswer) {
     const QString head = QStringLiteral("¿Cerrar caja ahora?\n\nEsperado: $ 100.00\nReal: ");
     const std::vector<Case> cases = {
         {std::nullopt, true, head + "$ 100.00", {"cerrada", "100.00"}, "vista_cerrada"},
-        {"100.004", true, head + "$ 100.00", {"cerrada", "100.00"}, "vista_cerrada"},
-        {"1250.75",
+        {"100.0041", true, head + "$ 100.00", {"cerrada", "100.00"}, "vista_cerrada"},
+        {"1.250,75",
          true,
          head + "$ 1,250.75\n\nDiferencia: $ 1,150.75",
          {"cerrada", "1250.75"},
@@ -235,13 +238,31 @@ TEST_F(CashierTest, TheAmountTakesTheKeyboardAndReturnActsAsTheButton) {
     EXPECT_EQ(focused(), find<QLineEdit>("entry_monto_inicial"));
 }
 
-TEST_F(CashierTest, AnEntryThatIsNotANumberIsRefusedAndNothingIsSent) {
-    const std::vector<QString> bad = {"abc", "1,5", "", "  ", "12abc", "1e3", "$5", "-", "."};
+// Each refusal names the entry as its caption reads and says what it takes.
+TEST_F(CashierTest, AnEntryThatIsNotAnAmountIsRefusedByNameAndNothingIsSent) {
+    struct Bad {
+        const char* typed;
+        const char* refusal;  // after 'El campo "<caption>"'
+    };
+    const Bad bad[] = {
+        {"abc", " pide un número, como 12,50 o 12.50."},
+        {"", " pide un número, como 12,50 o 12.50."},
+        {"  ", " pide un número, como 12,50 o 12.50."},
+        {"12abc", " pide un número, como 12,50 o 12.50."},
+        {"1e3", " pide un número, como 12,50 o 12.50."},
+        {"$5", " pide un número, como 12,50 o 12.50."},
+        {"-", " pide un número, como 12,50 o 12.50."},
+        {".", " pide un número, como 12,50 o 12.50."},
+        {"1,250", " no deja claro si \"1,250\" es 1250 o 1,25: escriba 1250 o 1,25."},
+        {"1.23,5",
+         " tiene los separadores de miles mal puestos: escriba el número sin ellos, "
+         "como 12,50 o 12.50."},
+    };
     struct ViewCase {
         bool open;
         const char* entry;
         const char* button;
-        const char* message;
+        const char* caption;
         RegisterState held;
         const char* view;
     };
@@ -249,13 +270,13 @@ TEST_F(CashierTest, AnEntryThatIsNotANumberIsRefusedAndNothingIsSent) {
         {false,
          "entry_monto_inicial",
          "btn_abrir_caja",
-         "Monto inicial inválido",
+         "Monto Inicial ($)",
          {"cerrada", "42.00"},
          "vista_cerrada"},
         {true,
          "entry_monto_real",
          "btn_cerrar_caja",
-         "Monto real inválido",
+         "Monto Real en Caja ($)",
          {"abierta", "60.00"},
          "vista_abierta"},
     };
@@ -267,13 +288,16 @@ TEST_F(CashierTest, AnEntryThatIsNotANumberIsRefusedAndNothingIsSent) {
         }
         build();
         ASSERT_EQ(view(), v.view);
-        for (const QString& text : bad) {
-            SCOPED_TRACE(std::string(v.view) + ": \"" + text.toStdString() + "\"");
+        for (const Bad& b : bad) {
+            SCOPED_TRACE(std::string(v.view) + ": \"" + b.typed + "\"");
             dialogs_->clear_calls();
             // A question here would fail the test: none is scripted.
-            type_and_click(v.entry, text, v.button);
+            type_and_click(v.entry, QString::fromUtf8(b.typed), v.button);
+            const QString refusal =
+                QStringLiteral("El campo \"%1\"").arg(QString::fromUtf8(v.caption)) +
+                QString::fromUtf8(b.refusal);
             EXPECT_EQ(dialogs_->calls(),
-                      (std::vector<DialogCall>{{DialogKind::error, "Error", v.message}}));
+                      (std::vector<DialogCall>{{DialogKind::warning, "Atención", refusal}}));
             EXPECT_EQ(state(), v.held);
             EXPECT_EQ(view(), v.view);
         }

@@ -41,15 +41,20 @@ TEST_F(ClientFormTest, ANewClientStartsFromDefaultsAndStoresThem) {
         offered << combo(form, "combo_tipo_documento")->itemText(i);
     EXPECT_EQ(offered, types);
     EXPECT_EQ(combo(form, "combo_tipo_documento")->currentText(), "V");
-    EXPECT_EQ(entry(form, "entry_documento")->text(), "0");
-    EXPECT_EQ(entry(form, "entry_limite")->text(), "0");
+    // Number and limit start empty, their hints in sight.
+    EXPECT_EQ(entry(form, "entry_documento")->text(), "");
+    EXPECT_EQ(entry(form, "entry_documento")->placeholderText(), "Número, p. ej. 12345678");
+    EXPECT_EQ(entry(form, "entry_limite")->text(), "");
+    EXPECT_EQ(entry(form, "entry_limite")->placeholderText(), "0,00");
     EXPECT_EQ(entry(form, "entry_nombre")->text(), "");
     EXPECT_EQ(combo(form, "combo_estado")->currentText(), "Activo");
     EXPECT_EQ(combo(form, "combo_estado")->count(), 2);
     EXPECT_EQ(combo(form, "combo_estado")->itemText(1), "Bloqueado");
 
-    // Name, number and telephone are trimmed before they are stored.
+    // Name, number and telephone are trimmed before they are stored; an
+    // empty limit is 0.
     fill(form, "entry_nombre", "  Luis Mora ");
+    fill(form, "entry_documento", "7654321 ");
     fill(form, "entry_telefono", " 0416-1234567 ");
     QPointer<ClientFormDialog> guard(form);
     click(form, "btn_guardar");
@@ -59,11 +64,36 @@ TEST_F(ClientFormTest, ANewClientStartsFromDefaultsAndStoresThem) {
 
     const std::int64_t id = server().scalar("SELECT MAX(cliente_id) FROM cliente").to_int();
     EXPECT_EQ(stored_text(id, "cliente_nombre"), "Luis Mora");
-    EXPECT_EQ(stored_text(id, "cliente_numero_documento"), "V-0");
+    EXPECT_EQ(stored_text(id, "cliente_numero_documento"), "V-7654321");
     EXPECT_EQ(stored_text(id, "cliente_telefono"), "0416-1234567");
     EXPECT_EQ(stored_text(id, "cliente_limite_credito"), "0.00");
     EXPECT_EQ(stored_text(id, "cliente_estado"), "Activo");
     EXPECT_GE(row_of(m, "Luis Mora"), 0) << "the list was not reloaded";
+}
+
+// A click into the number or the limit and the keys typed: what is stored is
+// what was typed, with nothing before it, and the limit takes a decimal comma.
+TEST_F(ClientFormTest, WhatIsTypedAfterAClickIsAllTheNumberAndTheLimitHold) {
+    ClientManager* m = open_management();
+    ClientFormDialog* form = open_new(m);
+    ASSERT_NE(form, nullptr);
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form));
+    const auto click_and_type = [&](const char* name, const char* keys) {
+        QLineEdit* e = entry(form, name);
+        QTest::mouseClick(e, Qt::LeftButton, {}, e->rect().center());
+        ASSERT_EQ(QApplication::focusWidget(), e) << name;
+        QTest::keyClicks(e, keys);
+    };
+    click_and_type("entry_nombre", "Rosa Parra");
+    click_and_type("entry_documento", "045678");
+    click_and_type("entry_limite", "150,5");
+    EXPECT_EQ(entry(form, "entry_documento")->text(), "045678");
+    click(form, "btn_guardar");
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", "Operación completada"));
+    const std::int64_t id = server().scalar("SELECT MAX(cliente_id) FROM cliente").to_int();
+    EXPECT_EQ(stored_text(id, "cliente_numero_documento"), "V-045678");
+    EXPECT_EQ(stored_text(id, "cliente_limite_credito"), "150.50");
 }
 
 TEST_F(ClientFormTest, TheDocumentIsSplitAtTheFirstDashAndSavedBackUnchanged) {
@@ -134,19 +164,32 @@ TEST_F(ClientFormTest, EditStoresTheChangedFieldsAndState) {
 }
 
 TEST_F(ClientFormTest, ChecksTheLimitFirstThenNameAndNumber) {
-    const QString limit_error = "El límite debe ser un número válido";
-    const QString required = "Nombre y documento son obligatorios";
+    const QString limit = "El campo \"Límite de Crédito ($)\"";
+    const DialogCall not_a_number{DialogKind::warning, "Atención",
+                                  limit + " pide un número, como 12,50 o 12.50."};
+    const DialogCall required{DialogKind::error, "Error", "Nombre y documento son obligatorios"};
     struct Case {
         const char* label;
-        QString name, number, limit, error;
+        QString name, number, limit;
+        DialogCall error;
     };
     const std::vector<Case> cases = {
-        {"bad limit with empty name", "", "123", "abc", limit_error},
-        {"empty limit", "Ana", "123", "", limit_error},
-        {"limit with a comma", "Ana", "123", "1,5", limit_error},
+        {"bad limit with empty name", "", "123", "abc", not_a_number},
+        {"negative limit",
+         "Ana",
+         "123",
+         "-5",
+         {DialogKind::warning, "Atención", limit + " no admite números negativos."}},
+        {"limit of unclear thousands",
+         "Ana",
+         "123",
+         "1,500",
+         {DialogKind::warning, "Atención",
+          limit + " no deja claro si \"1,500\" es 1500 o 1,5: escriba 1500 o 1,5."}},
         {"empty name", "", "123", "5", required},
         {"blank name", "   ", "123", "5", required},
         {"empty number", "Ana", "", "5", required},
+        {"empty number and limit", "Ana", "", "", required},
     };
     ClientManager* m = open_management();
     ClientFormDialog* form = open_new(m);
@@ -160,11 +203,27 @@ TEST_F(ClientFormTest, ChecksTheLimitFirstThenNameAndNumber) {
         fill(form, "entry_limite", c.limit);
         dialogs_->clear_calls();
         click(form, "btn_guardar");
-        EXPECT_EQ(dialogs_->calls(),
-                  (std::vector<DialogCall>{{DialogKind::error, "Error", c.error}}));
+        EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{c.error}));
         ASSERT_TRUE(is_open(guard)) << "the form closed after a refused save";
     }
     EXPECT_EQ(client_count(), before);
+}
+
+// A store refusal names the field as the form labels it, not its column.
+TEST_F(ClientFormTest, AnOverlongFieldIsNamedAsTheFormLabelsIt) {
+    ClientManager* m = open_management();
+    ClientFormDialog* form = open_new(m);
+    ASSERT_NE(form, nullptr);
+    QPointer<ClientFormDialog> guard(form);
+    fill(form, "entry_nombre", "Ana");
+    fill(form, "entry_documento", "123");
+    fill(form, "entry_telefono", QString(256, QLatin1Char('4')));
+    click(form, "btn_guardar");
+    EXPECT_EQ(
+        dialogs_->calls(),
+        (std::vector<DialogCall>{{DialogKind::error, "Error",
+                                  "El campo \"Teléfono\" admite como máximo 255 caracteres"}}));
+    EXPECT_TRUE(is_open(guard));
 }
 
 TEST_F(ClientFormTest, ANumberOfBlanksPassesTheCheckAndStoresTypeAndDash) {
@@ -174,7 +233,7 @@ TEST_F(ClientFormTest, ANumberOfBlanksPassesTheCheckAndStoresTypeAndDash) {
     fill(form, "entry_nombre", "Pedro");
     combo(form, "combo_tipo_documento")->setCurrentText("G");
     fill(form, "entry_documento", "   ");
-    fill(form, "entry_limite", " 12.345 ");
+    fill(form, "entry_limite", " 12.3451 ");
     click(form, "btn_guardar");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::info, "Éxito", "Operación completada"}}));
@@ -194,12 +253,13 @@ TEST_F(ClientFormTest, AnUnreadableRowOpensWithNewValuesAndTheFailedSaveKeepsThe
     EXPECT_EQ(form->windowTitle(), "Editar Cliente");
     EXPECT_EQ(entry(form, "entry_nombre")->text(), "");
     EXPECT_EQ(combo(form, "combo_tipo_documento")->currentText(), "V");
-    EXPECT_EQ(entry(form, "entry_documento")->text(), "0");
-    EXPECT_EQ(entry(form, "entry_limite")->text(), "0");
+    EXPECT_EQ(entry(form, "entry_documento")->text(), "");
+    EXPECT_EQ(entry(form, "entry_limite")->text(), "");
     EXPECT_EQ(combo(form, "combo_estado")->currentText(), "Activo");
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "No se pudo leer el cliente"));
 
     fill(form, "entry_nombre", "Ana Pérez");
+    fill(form, "entry_documento", "1");
     QPointer<ClientFormDialog> guard(form);
     click(form, "btn_guardar");
     const auto errors = dialogs_->calls_of(DialogKind::error);

@@ -84,6 +84,7 @@ TEST_F(PickerTest, ANewClientCanBeCreatedFromThePicker) {
     const auto forms = p->manager()->findChildren<ClientFormDialog*>();
     ASSERT_EQ(forms.size(), 1);
     fill(forms[0], "entry_nombre", "Elena Ríos");
+    fill(forms[0], "entry_documento", "20111222");
     click(forms[0], "btn_guardar");
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", "Operación completada"));
     EXPECT_GE(row_of(p->manager(), "Elena Ríos"), 0);

@@ -98,10 +98,11 @@ TEST_F(CompanyTabTest, AFieldTheServerRefusesIsNamedInsteadOfASuccessBox) {
     const DialogCall box = dialogs_->last();
     EXPECT_EQ(box.kind, DialogKind::error);
     EXPECT_EQ(box.title, "Error");
-    EXPECT_TRUE(
-        box.text.startsWith("No se pudieron guardar estos datos:\nNombre Comercial del Negocio: "))
-        << box.text.toStdString();
-    EXPECT_EQ(box.text.count(QLatin1Char('\n')), 1) << "only the refused field is listed";
+    // Named as the form labels it, not as its column ("empresa_nombre").
+    EXPECT_EQ(box.text,
+              "No se pudieron guardar estos datos:\nEl campo \"Nombre Comercial del Negocio\" "
+              "admite como máximo 255 caracteres")
+        << "only the refused field is listed";
     EXPECT_EQ(stored("empresa_nombre"), "Bodega Ñandú");
     EXPECT_EQ(stored("empresa_rif"), "J-11111111-1") << "the other fields are written";
     EXPECT_EQ(text_of(screen, "entry_admin_password"), "otra-clave") << "kept for another try";

@@ -146,7 +146,7 @@ TEST_F(ConfigShellFlowTest, ANewDataFolderIsSavedBackedUpIntoTheChosenFolderAndU
     click(screen, "btn_cambiar_ruta");
 
     EXPECT_EQ(exits_, std::vector<int>{0});
-    const fs::path dump = backups / "backup_20250303_140509.sql";
+    const fs::path dump = backups / ("backup_" + db_->name() + "_20250303_140509.sql");
     ASSERT_TRUE(fs::exists(dump)) << "the shutdown's backup goes to the chosen folder";
     EXPECT_NE(read_file(dump).find("CREATE TABLE `producto`"), std::string::npos);
     EXPECT_EQ(load_settings(settings_file())["data_dir"], data.string());

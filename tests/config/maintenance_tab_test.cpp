@@ -29,6 +29,22 @@ TEST_F(MaintenanceTabTest, ShowsTheServerInUseAndTheVersion) {
     EXPECT_EQ(find<QPushButton>("btn_buscar_actualizacion")->text(), " BUSCAR ACTUALIZACIÓN");
 }
 
+// Without a folder chosen the backups go to the data folder's "Backups",
+// and the card says so.
+TEST_F(MaintenanceTabTest, TheBackupCardSaysWhereBackupsGoWithoutAChosenFolder) {
+    open();
+    const QString fallback = QString::fromStdString(db().default_backup_dir().string());
+    EXPECT_TRUE(fallback.endsWith("/Backups")) << fallback.toStdString();
+    EXPECT_EQ(text_of(screen, "entry_backup_dir"), "");
+    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->placeholderText(),
+              "Sin elegir: Backups en la carpeta de datos");
+    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->toolTip(), fallback);
+    EXPECT_EQ(text_of(screen, "lbl_respaldo_destino"),
+              "Al salir del programa se guarda un respaldo en esta carpeta; sin carpeta elegida, "
+              "en " +
+                  fallback);
+}
+
 TEST_F(MaintenanceTabTest, AChosenBackupFolderIsWrittenAtOnceAndATypedOneIsNot) {
     write_settings({{"backup_dir", "/respaldos/viejos"}, {"mysql", {{"host", "10.0.0.5"}}}});
     open();

@@ -200,6 +200,16 @@ TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
     EXPECT_EQ(stored_names().size(), 4u);
     ASSERT_TRUE(d && d->isVisible());
 
+    // A name longer than its column is refused under the form's label.
+    nombre->clear();
+    QTest::keyClicks(nombre, QString(256, QLatin1Char('Z')));
+    QTest::mouseClick(d->findChild<QPushButton*>("btn_guardar_metodo"), Qt::LeftButton);
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error",
+                          "El campo \"Nombre del Método\" admite como máximo 255 caracteres"}));
+    EXPECT_EQ(stored_names().size(), 4u);
+    ASSERT_TRUE(d && d->isVisible());
+
     // New: saved with its reference rule and state; the window closes.
     nombre->clear();
     QTest::keyClicks(nombre, " Zelle ");

@@ -486,6 +486,7 @@ TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
             "REPORTE CONSOLIDADO DE VENTAS",
             c.company,
             "Generado el: 03/03/2025 14:05:09",
+            "Período: 03/03/2025",  // the day of its sales: no range was asked
             "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS TIPO",
             "V-1 2025-03-03 10:00:00 María Fernanda Rod $0.10 3.65 Contado",
             "V-2 2025-03-03 10:00:00 Luis $0.20 7.30 Credito",
@@ -499,6 +500,34 @@ TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
         EXPECT_NEAR(head->size_pt, 9, 0.01);
         EXPECT_NE(head->font.find("Helvetica-Bold"), std::string::npos);
     }
+}
+
+// The period a report states: the range asked, an open end filled with the
+// day of its first or last sale.
+TEST(SalesReportPeriod, IsTheRangeAskedWithOpenEndsTakenFromTheSales) {
+    const auto sale_on = [](const char* when) {
+        return Row{Value("V"), Value(when), Value("Ana"), Value("1"), Value("1"), Value("Contado")};
+    };
+    const std::vector<Row> sales = {sale_on("2025-03-03 10:00:00"), sale_on("2025-01-05 09:00:00"),
+                                    sale_on("2025-02-14 18:30:00")};
+    struct Case {
+        ReportPeriod asked;
+        std::vector<Row> sales;
+        const char* line;
+    };
+    const Case cases[] = {
+        {{"2025-02-01", "2025-02-28"}, sales, "Período: del 01/02/2025 al 28/02/2025"},
+        {{}, sales, "Período: del 05/01/2025 al 03/03/2025"},
+        {{"2025-02-01", ""}, sales, "Período: del 01/02/2025 al 03/03/2025"},
+        {{"", "2025-02-28"}, sales, "Período: del 05/01/2025 al 28/02/2025"},
+        {{}, {sale_on("2025-03-03 10:00:00")}, "Período: 03/03/2025"},
+        {{"2025-03-01", ""}, {}, "Período: desde el 01/03/2025"},
+        {{"", "2025-03-01"}, {}, "Período: hasta el 01/03/2025"},
+        {{}, {}, "Período: todas las ventas"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PrintService::period_line(c.asked, c.sales), c.line)
+            << c.asked.desde << ".." << c.asked.hasta;
 }
 
 TEST_F(PrintServiceTest, LongSalesReportBreaksPagesWithoutRepeatingTheHeader) {

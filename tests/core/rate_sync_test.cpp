@@ -57,44 +57,6 @@ TEST(ChooseSaleRate, FollowsPreferenceOnlyWithALiveRateFromTheShell) {
     }
 }
 
-TEST(ParseManualRate, AcceptsPositiveDecimalsWithAPointOnly) {
-    struct Case {
-        const char* text;
-        std::optional<Rate> want;
-    };
-    const std::vector<Case> cases = {
-        {"36.5", rate("36.5")},
-        {"  36.5  ", rate("36.5")},
-        {"\t40\n", rate("40")},
-        {"0.01", rate("0.01")},
-        {".5", rate("0.5")},
-        {"+12.25", rate("12.25")},
-        {"3.65e1", rate("36.5")},
-        {"36.123456785", rate("36.12345679")},  // the column keeps eight decimals
-        {"36,5", std::nullopt},                 // comma is not the decimal point
-        {"1,234.50", std::nullopt},
-        {"", std::nullopt},
-        {"   ", std::nullopt},
-        {"abc", std::nullopt},
-        {"36.5 Bs", std::nullopt},
-        {"36.5.1", std::nullopt},
-        {"0", std::nullopt},
-        {"0.000", std::nullopt},
-        {"0.000000004", std::nullopt},  // 0 at eight decimals
-        {"-5", std::nullopt},
-        {"-0", std::nullopt},
-        {"inf", std::nullopt},
-        {"nan", std::nullopt},
-        {"1e999", std::nullopt},        // overflows to infinity
-        {"12345678901", std::nullopt},  // beyond what the column holds
-        {"0x1A", std::nullopt},
-        {".", std::nullopt},
-        {"+", std::nullopt},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(parse_manual_rate(c.text), c.want) << '"' << c.text << '"';
-}
-
 TEST(IsNewerVersion, ComparesDottedNumbersPartByPart) {
     struct Case {
         const char* published;

@@ -163,12 +163,15 @@ TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsThe
     QTest::mouseClick(find<QPushButton>(window_, "btn_pdf"), Qt::LeftButton);
     EXPECT_FALSE(window_->findChild<QPushButton*>("btn_pdf")->isEnabled()) << "while writing";
     ASSERT_TRUE(wait_for_boxes(1));
-    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
-                                            "Reporte PDF generado en 'Reportes_Exportados'"}));
     EXPECT_TRUE(window_->findChild<QPushButton*>("btn_pdf")->isEnabled());
     const auto pdfs = files_in(documents(PrintService::REPORTS_DIR));
     ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::info, "Éxito",
+                          QString::fromStdString("Reporte PDF generado en " + pdfs[0].string())}));
     const PdfDoc doc = read_pdf(pdfs[0]);
+    // The range asked, whatever days its sales fall on.
+    EXPECT_TRUE(doc.has_line("Período: del 01/02/2025 al 28/02/2025")) << doc.joined();
     EXPECT_TRUE(doc.joined().find(feb) != std::string::npos) << doc.joined();
     EXPECT_TRUE(doc.joined().find(today) == std::string::npos);
     EXPECT_TRUE(doc.has_line("TOTAL GENERAL DEL REPORTE: $2.00 Bs 20.00")) << doc.joined();
@@ -177,10 +180,12 @@ TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsThe
     type("entry_desde", "");
     click(window_, "btn_excel");
     ASSERT_TRUE(wait_for_boxes(1));
-    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
-                                            "Reporte Excel generado en 'Reportes_Excel'"}));
     const auto books = files_in(documents(PrintService::EXCEL_DIR));
     ASSERT_EQ(books.size(), 1u);
+    EXPECT_EQ(
+        dialogs_->last(),
+        (DialogCall{DialogKind::info, "Éxito",
+                    QString::fromStdString("Reporte Excel generado en " + books[0].string())}));
     const auto cells = read_xlsx(books[0]);
     EXPECT_EQ(cells.at("A2").value, today);  // newest first, all seven fields
     EXPECT_EQ(cells.at("F2").value, "Crédito");

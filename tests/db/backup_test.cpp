@@ -39,8 +39,6 @@ std::vector<std::string> entries_of(const fs::path& dir) {
     return out;
 }
 
-constexpr const char* FILE_NAME = "backup_20250303_140509.sql";
-
 // Each test runs with a private TMPDIR, so the option file's folder can be
 // checked for leftovers, and with the fixed clock of 3 March 2025 14:05:09.
 class BackupTest : public ::testing::Test {
@@ -53,6 +51,8 @@ class BackupTest : public ::testing::Test {
     MemoryCredentialStore credentials;
     FixedClock clock;
     LogCapture log;
+    // The database named between "backup_" and the time.
+    const std::string FILE_NAME = "backup_" + db.name() + "_20250303_140509.sql";
 
     std::unique_ptr<DatabaseManager> make_manager(nlohmann::json settings) {
         return std::make_unique<DatabaseManager>(settings, log.logger(), tmp.path(), credentials,
@@ -243,8 +243,9 @@ void PrintTo(const DefaultFolderCase& c, std::ostream* os) { *os << c.label; }
 class BackupDefaultFolder : public BackupTest,
                             public ::testing::WithParamInterface<DefaultFolderCase> {};
 
-TEST_P(BackupDefaultFolder, IsBackupsUnderTheWorkingFolder) {
-    auto manager = make_manager();
+// Not where the program was started from: two shops' dumps never meet there.
+TEST_P(BackupDefaultFolder, IsBackupsInTheDataFolder) {
+    auto manager = make_manager();  // its data folder is tmp
     const fs::path work = tmp.path() / "cwd";
     fs::create_directory(work);
     const fs::path before = fs::current_path();
@@ -253,9 +254,11 @@ TEST_P(BackupDefaultFolder, IsBackupsUnderTheWorkingFolder) {
     fs::current_path(before);
 
     ASSERT_TRUE(r.ok) << r.message;
-    const fs::path file = fs::canonical(work) / "Backups" / FILE_NAME;
+    const fs::path file = fs::absolute(tmp.path()) / "Backups" / FILE_NAME;
+    EXPECT_EQ(manager->default_backup_dir(), tmp.path() / "Backups");
     EXPECT_EQ(r.message, "Backup en: " + file.string());
     EXPECT_TRUE(fs::is_regular_file(file));
+    EXPECT_TRUE(entries_of(work).empty()) << "something was written in the working folder";
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackupDefaultFolder,

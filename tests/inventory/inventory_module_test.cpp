@@ -272,65 +272,78 @@ TEST_F(InventoryTest, EditingShowsTheStoredValuesAndWritesAllSeven) {
     EXPECT_EQ(field(window, "combo_unidad"), "Kilogramo");
 
     // Code and name as typed (blanks kept); the stock replaces the stored one.
-    fill(window, {" J-8 ", "Abarrotes", "Jamón Serrano ", "5", "4.999", "0.0004", "Libra"});
+    fill(window, {" J-8 ", "Abarrotes", "Jamón Serrano ", "5", "4.9991", "0.0004", "Libra"});
     click(window, "btn_guardar");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Ok"}));
     EXPECT_EQ(stored(id, "producto_codigo"), " J-8 ");
     EXPECT_EQ(stored(id, "producto_nombre"), "Jamón Serrano ");
     EXPECT_EQ(stored(id, "producto_precio_compra"), "5.00");
-    EXPECT_EQ(stored(id, "producto_precio_venta_1"), "5.00");  // 4.999 to cents
+    EXPECT_EQ(stored(id, "producto_precio_venta_1"), "5.00");  // 4.9991 to cents
     EXPECT_EQ(stored(id, "producto_stock_total"), "0.000");
     EXPECT_EQ(stored(id, "producto_tipo_unidad"), "Libra");
     EXPECT_EQ(stored(id, "categoria_id"), std::to_string(a));
     EXPECT_EQ(product_count(), 1);
 }
 
-// What the three number fields take: a table of what a person may type.
-TEST_F(InventoryTest, NumberFieldsRefuseWhatIsNotANumberAndWriteNothing) {
+// What the three number fields refuse, typed with the keys: the warning
+// names the field as its caption reads, the window stays open with what was
+// typed, nothing is written.
+TEST_F(InventoryTest, NumberFieldsRefuseByNameAndWriteNothing) {
     open();
-    const std::vector<QString> bad = {"abc", "1,5",   "1e309", "nan", "inf",
-                                      "   ", "1.2.3", "$5",    "--1", "1 000"};
-    const char* fields[] = {"entry_precio_compra", "entry_precio_venta", "entry_stock"};
-    for (const char* name : fields) {
-        for (const QString& value : bad) {
-            SCOPED_TRACE(std::string(name) + " = '" + value.toStdString() + "'");
+    struct Field {
+        const char* name;
+        const char* caption;
+        const char* example;
+        const char* most;
+    };
+    const Field fields[] = {
+        {"entry_precio_compra", "Precio Compra ($)", "12,50 o 12.50", "9,999,999,999.99"},
+        {"entry_precio_venta", "Precio Venta ($)", "12,50 o 12.50", "9,999,999,999.99"},
+        {"entry_stock", "Stock Actual", "0,750 o 0.750", "999,999,999.999"},
+    };
+    for (const Field& f : fields) {
+        const QString named = QStringLiteral("El campo \"%1\"").arg(QString::fromUtf8(f.caption));
+        const QString not_a_number =
+            named + QStringLiteral(" pide un número, como %1.").arg(QLatin1String(f.example));
+        const std::vector<std::pair<QString, QString>> bad = {
+            {"abc", not_a_number},
+            {"1e309", not_a_number},
+            {"nan", not_a_number},
+            {"$5", not_a_number},
+            {"--1", not_a_number},
+            {"1 000", not_a_number},
+            {"1.2.3", named +
+                          " tiene los separadores de miles mal puestos: escriba el número "
+                          "sin ellos, como " +
+                          QLatin1String(f.example) + "."},
+            {"2,500", named + " no deja claro si \"2,500\" es 2500 o 2,5: escriba 2500 o 2,5."},
+            {"10000000000", named + " admite como máximo " + QLatin1String(f.most) + "."},
+            {"-10000000000", named + " admite como máximo " + QLatin1String(f.most) + "."},
+        };
+        for (const auto& [value, refusal] : bad) {
+            SCOPED_TRACE(std::string(f.name) + " = '" + value.toStdString() + "'");
             click(screen_.get(), "btn_nuevo_producto");
             auto* window = shown_window<ProductDialog>("product_window");
             ASSERT_NE(window, nullptr);
             fill(window, {"C", "General", "Nombre", "1", "2", "3", "Unidad"});
-            window->findChild<QLineEdit*>(name)->setText(value);
+            retype(window, f.name, value);
+            dialogs_->clear_calls();
             click(window, "btn_guardar");
-            EXPECT_EQ(dialogs_->last(),
-                      (DialogCall{DialogKind::error, "Error", "Revise los campos numéricos"}));
+            EXPECT_EQ(dialogs_->calls(),
+                      (std::vector<DialogCall>{{DialogKind::warning, "Atención", refusal}}));
             EXPECT_TRUE(window->isVisible()) << "the window stays open";
-            EXPECT_EQ(window->findChild<QLineEdit*>(name)->text(), value) << "with what was typed";
+            EXPECT_EQ(window->findChild<QLineEdit*>(f.name)->text(), value)
+                << "with what was typed";
             EXPECT_EQ(product_count(), 0);
             window->close();
             QTest::qWait(0);
         }
     }
-    // Beyond what the columns hold is refused the same way, not clipped.
-    const std::vector<std::pair<const char*, QString>> too_big = {
-        {"entry_precio_compra", "10000000000"},
-        {"entry_precio_venta", "-10000000000"},
-        {"entry_stock", "1000000000"},
-    };
-    for (const auto& [name, value] : too_big) {
-        SCOPED_TRACE(std::string(name) + " = " + value.toStdString());
-        click(screen_.get(), "btn_nuevo_producto");
-        auto* window = shown_window<ProductDialog>("product_window");
-        ASSERT_NE(window, nullptr);
-        fill(window, {"C", "General", "Nombre", "1", "2", "3", "Unidad"});
-        window->findChild<QLineEdit*>(name)->setText(value);
-        click(window, "btn_guardar");
-        EXPECT_EQ(dialogs_->last().text, "Revise los campos numéricos");
-        EXPECT_EQ(product_count(), 0);
-        window->close();
-        QTest::qWait(0);
-    }
 }
 
-TEST_F(InventoryTest, NumberFieldsTakeEmptyAsZeroAndPassNegativesOn) {
+// A decimal comma or point, thousands where they are clear, an empty field
+// as 0 and negatives passed on, typed with the keys into the edit window.
+TEST_F(InventoryTest, NumberFieldsTakeACommaEmptyAsZeroAndPassNegativesOn) {
     const auto id = product("N", "Nuez", "1.00", "2.00", "3");
     open();
     struct Case {
@@ -339,10 +352,12 @@ TEST_F(InventoryTest, NumberFieldsTakeEmptyAsZeroAndPassNegativesOn) {
     };
     const std::vector<Case> cases = {
         {"", "", "", "0.00", "0.00", "0.000"},
+        {"0,90", "1,5", "0,750", "0.90", "1.50", "0.750"},
+        {"1.234,50", "1,234.5", "1.250,5", "1234.50", "1234.50", "1250.500"},
         {" 7 ", "+8", "9.", "7.00", "8.00", "9.000"},
-        {".5", "1.005", "2.0004", "0.50", "1.01", "2.000"},
+        {".5", "1.0051", "2.0004", "0.50", "1.01", "2.000"},
         // No other check is made: negatives and a price below cost go as typed.
-        {"-3", "-1.5", "-2.25", "-3.00", "-1.50", "-2.250"},
+        {"-3", "-1,5", "-2.25", "-3.00", "-1.50", "-2.250"},
         {"9999999999.99", "0.01", "999999999.999", "9999999999.99", "0.01", "999999999.999"},
     };
     for (const Case& c : cases) {
@@ -350,7 +365,9 @@ TEST_F(InventoryTest, NumberFieldsTakeEmptyAsZeroAndPassNegativesOn) {
         double_click_row(table(), 0);
         auto* window = shown_window<ProductDialog>("product_window");
         ASSERT_NE(window, nullptr);
-        fill(window, {"N", "General", "Nuez", c.compra, c.venta, c.stock, "Unidad"});
+        retype(window, "entry_precio_compra", c.compra);
+        retype(window, "entry_precio_venta", c.venta);
+        retype(window, "entry_stock", c.stock);
         click(window, "btn_guardar");
         EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Ok"}));
         EXPECT_EQ(stored(id, "producto_precio_compra"), c.compra_db);
@@ -367,10 +384,10 @@ TEST_F(InventoryTest, AStoreRefusalKeepsTheWindowOpenWithItsText) {
     ASSERT_NE(window, nullptr);
     fill(window, {"C", "General", QString(300, 'n'), "1", "2", "3", "Unidad"});
     click(window, "btn_guardar");
-    const DialogCall call = dialogs_->last();
-    EXPECT_EQ(call.kind, DialogKind::error);
-    EXPECT_EQ(call.title, "Error");
-    EXPECT_TRUE(call.text.contains("producto_nombre")) << call.text.toStdString();
+    // Named as the form labels the field, not as its column.
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::error, "Error",
+                          "El campo \"Nombre del Producto\" admite como máximo 255 caracteres"}));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(product_count(), 0);
 }

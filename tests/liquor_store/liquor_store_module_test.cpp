@@ -114,21 +114,21 @@ TEST_F(LiquorScreenTest, BadHandOutQuantitiesAreRefusedAndTheWindowStays) {
     build();
     DispatchDialog* d = open_dispatch(0);
     ASSERT_NE(d, nullptr);
-    const std::pair<const char*, const char*> cases[] = {
-        {"0", "Ingrese una cantidad válida"},
-        {"-3", "Ingrese una cantidad válida"},
-        {"abc", "Ingrese una cantidad válida"},
-        {"1e309", "Ingrese una cantidad válida"},
-        {"", "Ingrese una cantidad válida"},
-        {"3.001", "No puede despachar más de lo disponible."},
-        {"4", "No puede despachar más de lo disponible."},
+    const QString field = "El campo \"Cantidad a entregar ahora\"";
+    const QString pide = field + " pide un número, como 0,750 o 0.750.";
+    const std::pair<const char*, DialogCall> cases[] = {
+        {"0", {DialogKind::warning, "Atención", field + " debe ser mayor que 0."}},
+        {"-3", {DialogKind::warning, "Atención", field + " debe ser mayor que 0."}},
+        {"abc", {DialogKind::warning, "Atención", pide}},
+        {"1e309", {DialogKind::warning, "Atención", pide}},
+        {"", {DialogKind::warning, "Atención", pide}},
+        {"3,01", {DialogKind::error, "Error", "No puede despachar más de lo disponible."}},
+        {"4", {DialogKind::error, "Error", "No puede despachar más de lo disponible."}},
     };
-    for (const auto& [typed, message] : cases) {
+    for (const auto& [typed, call] : cases) {
         dialogs_->clear_calls();
         hand_out(d, typed);
-        EXPECT_EQ(dialogs_->calls(),
-                  (std::vector<DialogCall>{{DialogKind::error, "Error", message}}))
-            << typed;
+        EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{call})) << typed;
         EXPECT_EQ(screen_->dispatch_dialog(), d) << typed;
     }
     EXPECT_EQ(stored(id), (std::pair<std::string, std::string>{"0.000", "Activo"}));
@@ -157,16 +157,31 @@ TEST_F(LiquorScreenTest, ANewDepositNeedsClientProductAndAQuantityAboveZero) {
     DepositDialog* d = open_deposit();
     ASSERT_NE(d, nullptr);
     QLineEdit* cantidad = find<QLineEdit>(d, "entry_cantidad");
-    const QString refusal = "Asegúrese de seleccionar cliente/producto y cantidad válida";
+    const DialogCall choose{DialogKind::error, "Error",
+                            "Asegúrese de seleccionar cliente/producto y cantidad válida"};
+    const QString field = "El campo \"Cantidad a Guardar\"";
+    const DialogCall above_zero{DialogKind::warning, "Atención", field + " debe ser mayor que 0."};
+    const DialogCall pide{DialogKind::warning, "Atención",
+                          field + " pide un número, como 0,750 o 0.750."};
 
     struct Case {
         bool with_client, with_product;
         const char* cantidad;
+        DialogCall refusal;
     };
     const Case cases[] = {
-        {false, false, "1"},   {false, true, "1"}, {true, false, "1"},
-        {true, true, "0"},     {true, true, "-1"}, {true, true, "doce"},
-        {true, true, "1e309"}, {true, true, ""},   {true, true, "1000000000"},
+        {false, false, "1", choose},
+        {false, true, "1", choose},
+        {true, false, "1", choose},
+        {true, true, "0", above_zero},
+        {true, true, "-1", above_zero},
+        {true, true, "doce", pide},
+        {true, true, "1e309", pide},
+        {true, true, "", pide},
+        {true,
+         true,
+         "1000000000",
+         {DialogKind::warning, "Atención", field + " admite como máximo 999,999,999.999."}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.cantidad) + (c.with_client ? " client" : "") +
@@ -177,8 +192,7 @@ TEST_F(LiquorScreenTest, ANewDepositNeedsClientProductAndAQuantityAboveZero) {
         retype(d, "entry_cantidad", c.cantidad);
         dialogs_->clear_calls();
         click(d, "btn_confirmar_deposito");
-        EXPECT_EQ(dialogs_->calls(),
-                  (std::vector<DialogCall>{{DialogKind::error, "Error", refusal}}));
+        EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{c.refusal}));
         EXPECT_EQ(screen_->deposit_dialog(), d);
     }
     EXPECT_EQ(deposit_count(), 0);
@@ -197,7 +211,7 @@ TEST_F(LiquorScreenTest, ANewDepositNeedsClientProductAndAQuantityAboveZero) {
     // A fraction typed by hand, with notes.
     pick(d->client_combo(), QString::number(ana) + " - ");
     pick(d->product_combo(), QString::number(ron) + " - ");
-    retype(d, "entry_cantidad", "1.5");
+    retype(d, "entry_cantidad", "1,5");
     retype(d, "entry_notas", "Botella en barra");
     click(d, "btn_confirmar_deposito");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Depósito registrado"}));

@@ -169,6 +169,8 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
         {"-2", "Subtotal: $ 0.00", "Subtotal Bs (BCV): 0.00"},
         {"abc", "Subtotal: $ 0.00", "Subtotal Bs (BCV): 0.00"},
         {"0.333", "Subtotal: $ 1.33", "Subtotal Bs (BCV): 53.20"},
+        {"0,750", "Subtotal: $ 3.00", "Subtotal Bs (BCV): 120.00"},
+        {"1,250", "Subtotal: $ 0.00", "Subtotal Bs (BCV): 0.00"},  // 1250 or 1,25?
     };
     for (const Typed& t : typed) {
         SCOPED_TRACE(t.text.toStdString());
@@ -185,13 +187,18 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
         double line_after;  // 0: no line
     };
     const std::vector<Confirm> confirms = {
-        {"0", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"-1", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"abc", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"", "Error", "Ingrese una cantidad de Kilogramo válida.", 0},
-        {"5.001", "Stock Insuficiente", "Solo hay 5 Kg disponibles.", 0},
-        {"3", nullptr, nullptr, 3},
-        {"2.5", "Stock Insuficiente", "La suma del carrito excede el stock.", 3},
+        {"0", "Atención", "El campo \"Cantidad (Kg)\" debe ser mayor que 0.", 0},
+        {"-1", "Atención", "El campo \"Cantidad (Kg)\" debe ser mayor que 0.", 0},
+        {"abc", "Atención", "El campo \"Cantidad (Kg)\" pide un número, como 0,750 o 0.750.", 0},
+        {"", "Atención", "El campo \"Cantidad (Kg)\" pide un número, como 0,750 o 0.750.", 0},
+        {"1,250", "Atención",
+         "El campo \"Cantidad (Kg)\" no deja claro si \"1,250\" es 1250 o 1,25: escriba 1250 o "
+         "1,25.",
+         0},
+        {"5,01", "Stock Insuficiente", "Solo hay 5 Kg disponibles.", 0},
+        {"2,75", nullptr, nullptr, 2.75},
+        {"2.5", "Stock Insuficiente", "La suma del carrito excede el stock.", 2.75},
+        {"0,25", nullptr, nullptr, 3},
         {"2", nullptr, nullptr, 5},
     };
     const ProductRow queso = db().get_products_by_code("Q1").at(0);
@@ -206,7 +213,9 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
         QTest::keyClick(d->entry(), Qt::Key_Return);
         QTest::qWait(0);
         if (c.title) {
-            EXPECT_TRUE(dialogs_->saw(DialogKind::error, c.title, c.message));
+            const DialogKind kind =
+                c.title == std::string("Atención") ? DialogKind::warning : DialogKind::error;
+            EXPECT_TRUE(dialogs_->saw(kind, c.title, c.message));
             EXPECT_NE(pesaje(), nullptr) << "the dialog stays open";
         } else {
             EXPECT_TRUE(dialogs_->calls().empty());
@@ -259,8 +268,8 @@ TEST_F(TerminalTest, AScanInTheWeighingDialogIsRefusedAndAPersonsTypingTaken) {
     const std::vector<Keys> cases = {
         {"an EAN-8 code from the scanner", "00001234", 1, 0},
         {"a longer code from the scanner", "7501031311309", 1, 0},
-        {"six keys typed by a person", "12.345", 60, 12.345},
-        {"a person's short amount", "1.5", 60, 13.845},
+        {"six keys typed by a person", "0,7505", 60, 0.751},
+        {"a person's short amount", "1.5", 60, 2.251},
     };
     const QString refusal = QStringLiteral(
         "Se leyó un código de barras (%1) en la cantidad; no se tomó como peso. Escriba el peso "

@@ -6,6 +6,7 @@
 #include <QTimer>
 
 #include "core/db/driver_connection.h"
+#include "core/document_readers.h"
 #include "qt_support/terminal_fixture.h"
 #include "support/exact_numbers.h"
 
@@ -256,9 +257,13 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_EQ(questions[0].title, "Confirmar Finalización");
     EXPECT_EQ(questions[0].text, body + QString::fromUtf8(c.summary_tail) + PROCEED);
+    // The box says where the ticket goes, in full.
+    const std::filesystem::path ticket = home_ / "Desktop" / "Sistema_POS_Data" / "Tickets_PDF" /
+                                         (std::string("Ticket_") + CODE + ".pdf");
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
-                                            QStringLiteral("Venta %1 registrada: %2")
-                                                .arg(c.credito ? "Crédito" : "Contado", CODE)}));
+                                            QStringLiteral("Venta %1 registrada: %2\nTicket: %3")
+                                                .arg(c.credito ? "Crédito" : "Contado", CODE,
+                                                     QString::fromStdString(ticket.string()))}));
 
     const auto ventas = server().records(
         "SELECT venta_codigo, venta_tipo, cliente_id, tasa_cambio, venta_total FROM venta");
@@ -280,9 +285,13 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     EXPECT_EQ(count("carrito_temporal"), 0);
 
     ASSERT_TRUE(PrintService::wait_idle());
-    EXPECT_TRUE(std::filesystem::exists(home_ / "Desktop" / "Sistema_POS_Data" / "Tickets_PDF" /
-                                        (std::string("Ticket_") + CODE + ".pdf")));
+    ASSERT_TRUE(std::filesystem::exists(ticket));
     EXPECT_TRUE(log_.contains_fragment(spdlog::level::info, "Ticket PDF generado: "));
+    // The ticket says how it was sold and, when one was chosen, to whom.
+    const PdfDoc pdf = read_pdf(ticket);
+    EXPECT_TRUE(pdf.has_line(c.credito ? "TIPO: Crédito" : "TIPO: Contado")) << pdf.joined();
+    EXPECT_EQ(pdf.has_line("CLIENTE: Ana María Rodríguez"), c.client == Client::chosen)
+        << pdf.joined();
 }
 
 INSTANTIATE_TEST_SUITE_P(F5, CheckoutSale, ::testing::ValuesIn(SALES));

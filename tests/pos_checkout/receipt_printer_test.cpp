@@ -44,7 +44,10 @@ class CheckoutPrinterTest : public TerminalTest {
         finalizar();
         const DialogCall done = dialogs_->last();
         EXPECT_EQ(done.title, "Éxito") << done.text.toStdString();
-        return done.text.section(QStringLiteral(": "), 1).toStdString();
+        // "Venta Contado registrada: V-…" on the box's first line.
+        return done.text.section(QLatin1Char('\n'), 0, 0)
+            .section(QStringLiteral(": "), 1)
+            .toStdString();
     }
 
     static bool pulses(const FakePrinter::Job& job) {

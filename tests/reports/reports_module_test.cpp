@@ -291,9 +291,12 @@ TEST_F(ReportsTest, ReprintUsesTheSalesOwnRate) {
     ASSERT_NE(w, nullptr);
     click(w, "btn_reimprimir");
     ASSERT_TRUE(wait_for_boxes(1));
-    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
-                                            "Ticket enviado a generación (carpeta Tickets_PDF)."}));
-    const PdfDoc doc = read_pdf(documents(PrintService::TICKETS_DIR) / ("Ticket_" + code + ".pdf"));
+    const std::filesystem::path file =
+        documents(PrintService::TICKETS_DIR) / ("Ticket_" + code + ".pdf");
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::info, "Éxito",
+                          QString::fromStdString("Ticket generado en " + file.string())}));
+    const PdfDoc doc = read_pdf(file);
     ASSERT_TRUE(doc.loaded);
     EXPECT_TRUE(doc.has_line("TICKET: " + code)) << doc.joined();
     EXPECT_TRUE(doc.has_line("CAJERO: Administrador")) << doc.joined();
@@ -317,11 +320,15 @@ TEST_F(ReportsTest, ExportPdfWritesEverySaleOrSaysThereAreNone) {
     dialogs_->clear_calls();
     click(screen_.get(), "btn_exportar_pdf");
     ASSERT_TRUE(wait_for_boxes(1));
-    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito",
-                                            "Reporte PDF generado en 'Reportes_Exportados'"}));
     const auto pdfs = files_in(documents(PrintService::REPORTS_DIR));
     ASSERT_EQ(pdfs.size(), 1u);
+    // The box names the file in full.
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::info, "Éxito",
+                          QString::fromStdString("Reporte PDF generado en " + pdfs[0].string())}));
     const std::string text = read_pdf(pdfs[0]).joined();
+    // Every sale there is: the period runs from the first sale's day to the last's.
+    EXPECT_NE(text.find("Período: del 05/01/2025 al 03/03/2025"), std::string::npos) << text;
     EXPECT_NE(text.find(a), std::string::npos);
     EXPECT_LT(text.find(b), text.find(a)) << "newest first";
     EXPECT_NE(text.find("TOTAL GENERAL DEL REPORTE: $4.50 Bs 60.00"), std::string::npos) << text;

@@ -135,7 +135,9 @@ TEST_F(OrderWindowTest, WeighedAndBadQuantitiesAreToldAndWriteNothing) {
     ProductSelectorDialog* s = open_selector(w);
     ASSERT_NE(s, nullptr);
     const QString pesaje = "Ingrese cantidad (Kilogramo):";
-    const QString invalid = "no es una cantidad válida. Escriba un número, por ejemplo 0.75.";
+    const QString field = "El campo \"Cantidad (Kilogramo)\"";
+    const QString invalid = field + " pide un número, como 0,750 o 0.750.";
+    const QString above_zero = field + " debe ser mayor que 0.";
     struct Case {
         std::string product;
         std::optional<QString> typed;  // the weight typed; none: cancelled
@@ -144,16 +146,14 @@ TEST_F(OrderWindowTest, WeighedAndBadQuantitiesAreToldAndWriteNothing) {
     const std::vector<Case> cases = {
         {"Queso Blanco", "0.75",
          DialogCall{DialogKind::error, "Stock Insuficiente", "Solo quedan 0.5 disponibles."}},
-        {"Queso Blanco", "0",
-         DialogCall{DialogKind::warning, "Atención", "La cantidad debe ser mayor que cero."}},
-        {"Queso Blanco", "-1",
-         DialogCall{DialogKind::warning, "Atención", "La cantidad debe ser mayor que cero."}},
-        {"Queso Blanco", "0.0001",
-         DialogCall{DialogKind::warning, "Atención", "La cantidad debe ser mayor que cero."}},
-        {"Queso Blanco", "medio",
-         DialogCall{DialogKind::warning, "Atención", "«medio» " + invalid}},
-        {"Queso Blanco", "1e309",
-         DialogCall{DialogKind::warning, "Atención", "«1e309» " + invalid}},
+        {"Queso Blanco", "0", DialogCall{DialogKind::warning, "Atención", above_zero}},
+        {"Queso Blanco", "-1", DialogCall{DialogKind::warning, "Atención", above_zero}},
+        {"Queso Blanco", "0.0001", DialogCall{DialogKind::warning, "Atención", above_zero}},
+        {"Queso Blanco", "medio", DialogCall{DialogKind::warning, "Atención", invalid}},
+        {"Queso Blanco", "1e309", DialogCall{DialogKind::warning, "Atención", invalid}},
+        {"Queso Blanco", "1,250",
+         DialogCall{DialogKind::warning, "Atención",
+                    field + " no deja claro si \"1,250\" es 1250 o 1,25: escriba 1250 o 1,25."}},
         {"Queso Blanco", std::nullopt, std::nullopt},
         {"Queso Blanco", "  ", std::nullopt},
         {"Torta Entera", std::nullopt,

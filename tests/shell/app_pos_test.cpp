@@ -17,6 +17,7 @@
 
 #include "core/auth.h"
 #include "core/base/credentials.h"
+#include "core/net/service_endpoints.h"
 #include "qt_support/colour_checks.h"
 #include "shell/module_window.h"
 #include "shell_fixture.h"
@@ -436,6 +437,37 @@ TEST_F(ShellTest, TheLoginCardKeepsItsSizesAndFonts) {
     EXPECT_TRUE(screen->findChild<QWidget*>("link_manual")->font().underline());
 }
 
+// The help links open the browser; where none opens, a box gives the
+// address to copy instead of nothing at all.
+TEST_F(ShellTest, AHelpLinkWithoutABrowserGivesTheAddressToCopy) {
+    std::vector<QUrl> asked;
+    bool browser = true;
+    AppOptions o = options();
+    o.open_url = [&](const QUrl& url) {
+        asked.push_back(url);
+        return browser;
+    };
+    start(std::move(o));
+    app_->show_login();
+    LoginScreen* screen = app_->login_screen();
+    ASSERT_NE(screen, nullptr);
+    const QString guide = QString::fromLatin1(ServiceEndpoints{}.guide_url.c_str());
+
+    click(screen, "link_manual");
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].toString(), guide);
+    EXPECT_TRUE(dialogs_->calls().empty()) << "the browser opened: nothing to say";
+
+    browser = false;
+    click(screen, "link_manual");
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{
+                  {DialogKind::info, "Manual de Primeros Pasos",
+                   "No se pudo abrir el navegador. Copie esta dirección y ábrala en un "
+                   "navegador:\n\n" +
+                       guide}}));
+}
+
 TEST_F(ShellTest, AnAdministratorRoleShowsInCapitals) {
     start();
     ASSERT_TRUE(
@@ -527,6 +559,44 @@ TEST_F(ShellTest, QuitEndsWithStatusZeroEvenWhenTheBackupFails) {
     app_->quit_app();
     EXPECT_EQ(exits_, std::vector<int>{0});
     EXPECT_FALSE(app_->isVisible());
+    EXPECT_TRUE(dialogs_->calls().empty()) << "a quit from outside shows no box";
+
+    // Asked for by a person: told that there is no backup, and why.
+    app_.reset();
+    start();
+    app_->quit_app_telling();
+    EXPECT_EQ(exits_, (std::vector<int>{0, 0}));
+    ASSERT_EQ(dialogs_->calls().size(), 1u);
+    EXPECT_EQ(dialogs_->last().kind, DialogKind::warning);
+    EXPECT_EQ(dialogs_->last().title, "Copia de Seguridad");
+    EXPECT_TRUE(dialogs_->last().text.startsWith("No se pudo hacer la copia de seguridad"))
+        << dialogs_->last().text.toStdString();
+}
+
+// "Salir Totalmente" from the tray: the backup lands in the data folder's
+// "Backups" (not the folder the program was started from), named after the
+// database, and a box says where before the program ends.
+TEST_F(ShellTest, QuittingFromTheTrayTellsWhereTheBackupWent) {
+    const fs::path work = home_ / "started-here";
+    fs::create_directories(work);
+    const fs::path before = fs::current_path();
+    fs::current_path(work);
+    start();
+    QAction* salir = app_->tray_icon()->contextMenu()->actions().at(1);
+    ASSERT_EQ(salir->text(), "Salir Totalmente");
+    salir->trigger();
+    QTest::qWait(0);
+    fs::current_path(before);
+
+    EXPECT_EQ(exits_, std::vector<int>{0});
+    const fs::path dump =
+        data_dir() / "Backups" /
+        ("backup_" + db_->name() + "_" + clock_.format_now("%Y%m%d_%H%M%S") + ".sql");
+    EXPECT_TRUE(fs::is_regular_file(dump)) << dump;
+    EXPECT_FALSE(fs::exists(work / "Backups")) << "the working folder got the backup";
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{{DialogKind::info, "Copia de Seguridad",
+                                        QString::fromStdString("Backup en: " + dump.string())}}));
 }
 
 TEST_F(ShellTest, SaveMysqlConfigMergesFieldsAndKeepsThePasswordOutOfTheFile) {

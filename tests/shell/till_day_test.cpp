@@ -280,6 +280,12 @@ class TillDay : public ShellTest {
         return profile_ / "Desktop" / "Sistema_POS_Data" / "Tickets_PDF" /
                ("Ticket_" + code + ".pdf");
     }
+    // The success box of a sale: its type and code, and where its ticket goes.
+    QString sold(const char* tipo, const char* code) const {
+        return QStringLiteral("Venta %1 registrada: %2\nTicket: %3")
+            .arg(QString::fromUtf8(tipo), QString::fromUtf8(code),
+                 QString::fromStdString(ticket(code).string()));
+    }
 
     std::optional<std::string> old_profile_;
     fs::path profile_;
@@ -315,8 +321,7 @@ TEST_F(TillDay, ACashSaleWithTheScannerAndTheScaleLandsInTheRegister) {
     EXPECT_EQ(questions[0].title, "Confirmar Finalización");
     EXPECT_TRUE(questions[0].text.contains("TOTAL A PAGAR: " + money("9.50")))
         << questions[0].text.toStdString();
-    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Contado registrada: %1").arg(FIRST_CODE)))
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Contado", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
     // The sale, its lines, the stock and the cash.
@@ -382,8 +387,7 @@ TEST_F(TillDay, ACreditSaleBecomesTheClientsReceivableAndLeavesTheCashAlone) {
     press(Qt::Key_F5);
     ASSERT_EQ(dialogs_->calls_of(DialogKind::question).size(), 1u);
     EXPECT_TRUE(dialogs_->calls_of(DialogKind::question)[0].text.contains("TIPO: VENTA A CRÉDITO"));
-    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Crédito registrada: %1").arg(FIRST_CODE)))
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Crédito", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
     const auto cuentas = db_->query(
@@ -473,8 +477,7 @@ TEST_F(TillDay, ALimitRaisedOnTheClientsScreenLetsTheWaitingCreditSaleThrough) {
 
     dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
-    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Crédito registrada: %1").arg(FIRST_CODE)))
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Crédito", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
     EXPECT_EQ(db_->scalar("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE cliente_id = ?",
                           {static_cast<long long>(cliente_)})
@@ -579,8 +582,7 @@ TEST_F(TillDay, ARestaurantOrderIsChargedAtTheTillAndFreesItsTable) {
     const auto questions = dialogs_->calls_of(DialogKind::question);
     ASSERT_EQ(questions.size(), 1u);
     EXPECT_TRUE(questions[0].text.contains("UBICACIÓN: Mesa 5")) << questions[0].text.toStdString();
-    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito",
-                              QStringLiteral("Venta Contado registrada: %1").arg(FIRST_CODE)))
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Contado", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
     EXPECT_EQ(db_->scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?",

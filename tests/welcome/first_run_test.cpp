@@ -83,8 +83,13 @@ TEST_F(FirstRunTest, FinishingHandsOverToTheDashboardWithTheChosenModules) {
     click(wizard(), "btn_siguiente");
     click(wizard(), "btn_siguiente");
 
+    // The box repeats the login the administrator has from now on.
     EXPECT_EQ(dialogs_->calls(),
-              (std::vector<DialogCall>{{DialogKind::info, "Éxito", "¡Configuración completada!"}}));
+              (std::vector<DialogCall>{
+                  {DialogKind::info, "Éxito",
+                   "¡Configuración completada!\n\nDesde ahora el administrador inicia sesión con "
+                   "el usuario \"dueno@sol.com\" y la Contraseña Maestra de Acceso que acaba de "
+                   "elegir."}}));
     QTest::qWait(0);
     ASSERT_NE(app_->current_module(), nullptr);
     EXPECT_EQ(app_->current_module()->objectName(), "test_dashboard");

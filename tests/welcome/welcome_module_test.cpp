@@ -5,6 +5,26 @@
 namespace pos::test {
 namespace {
 
+// The finish box after "dueno@sol.com" and a new password.
+const QString SOL_LOGIN =
+    "¡Configuración completada!\n\nDesde ahora el administrador inicia sesión con el usuario "
+    "\"dueno@sol.com\" y la Contraseña Maestra de Acceso que acaba de elegir.";
+
+// The page with the password says, before anything is stored, what the
+// administrator logs in with from then on.
+TEST_F(WelcomeTest, ThePasswordPageSaysTheLoginBecomesTheCompanyEmail) {
+    open();
+    ASSERT_EQ(shown_tab(), 0);
+    auto* rule = module_->findChild<QLabel*>("lbl_aviso_acceso");
+    ASSERT_NE(rule, nullptr);
+    EXPECT_TRUE(rule->isVisibleTo(module_->tabview()->widget(0)));
+    EXPECT_EQ(rule->text(),
+              "Importante: al terminar este asistente, el administrador inicia sesión con el "
+              "Correo Electrónico de la empresa como usuario y con esta Contraseña Maestra de "
+              "Acceso. El usuario y la contraseña que usó hasta ahora dejan de servir.");
+    EXPECT_EQ(entry("admin_password")->placeholderText(), "Al menos 8 caracteres");
+}
+
 TEST_F(WelcomeTest, StartsOnTheCompanyTabWithTheStoredValuesAndEverySwitchOff) {
     for (const auto& [key, value] :
          std::vector<std::pair<std::string, Value>>{{"empresa_nombre", Value("Bodega Vieja")},
@@ -46,14 +66,16 @@ TEST_F(WelcomeTest, TheCompanyTabIsCheckedInOrderBeforeMovingOn) {
         QString warning;  // empty: the wizard moves on to tab 2
     };
     const std::vector<Case> cases = {
-        {"", "a@b.com", "1234", "Ingrese nombre de empresa."},
-        {"   ", "a@b.com", "1234", "Ingrese nombre de empresa."},
+        {"", "a@b.com", "12345678", "Ingrese nombre de empresa."},
+        {"   ", "a@b.com", "12345678", "Ingrese nombre de empresa."},
         {"", "sin-arroba", "12", "Ingrese nombre de empresa."},  // the first failure only
-        {"Bodega", "sin-arroba", "1234", "Ingrese email válido."},
-        {"Bodega", "", "1234", "Ingrese email válido."},
-        {"Bodega", "a@", "123", "Contraseña muy corta."},
-        {"Bodega", "a@", "1234", ""},  // a letter and the at sign is enough
-        {"ab", "@", "ñañá", ""},       // a 2-character name passes here
+        {"Bodega", "sin-arroba", "12345678", "Ingrese email válido."},
+        {"Bodega", "", "12345678", "Ingrese email válido."},
+        // The run command's rule: eight characters at least.
+        {"Bodega", "a@", "1234567", "La contraseña debe tener al menos 8 caracteres."},
+        {"Bodega", "a@", "ñañáñañ", "La contraseña debe tener al menos 8 caracteres."},
+        {"Bodega", "a@", "12345678", ""},  // a letter and the at sign is enough
+        {"ab", "@", "ñañáñañá", ""},       // a 2-character name passes here; 8 characters
     };
     for (const Case& c : cases) {
         SCOPED_TRACE((c.name + "|" + c.email + "|" + c.password).toStdString());
@@ -75,7 +97,7 @@ TEST_F(WelcomeTest, TheCompanyTabIsCheckedInOrderBeforeMovingOn) {
 
 TEST_F(WelcomeTest, TheNextButtonTurnsGreenOnTheLastTabAndBackAgain) {
     open();
-    fill_company("Bodega", "a@b", "1234");
+    fill_company("Bodega", "a@b", "12345678");
     click(module_.get(), "btn_siguiente");
     EXPECT_TRUE(button("btn_anterior")->isEnabled());
     EXPECT_EQ(button("btn_siguiente")->text(), "Siguiente Paso");
@@ -96,7 +118,7 @@ TEST_F(WelcomeTest, TheNextButtonTurnsGreenOnTheLastTabAndBackAgain) {
 
 TEST_F(WelcomeTest, ATwoCharacterNameIsRefusedAtTheFinish) {
     open();
-    fill_company("ab", "a@", "1234");
+    fill_company("ab", "a@", "12345678");
     click(module_.get(), "btn_siguiente");
     click(module_.get(), "btn_siguiente");
     click(module_.get(), "btn_siguiente");
@@ -121,7 +143,10 @@ TEST_F(WelcomeTest, ClickingTheThirdTabDirectlyLeavesTheButtonsAndOnlyTheNameIsC
 
     click(module_.get(), "btn_siguiente");
     EXPECT_EQ(dialogs_->calls(),
-              (std::vector<DialogCall>{{DialogKind::info, "Éxito", "¡Configuración completada!"}}));
+              (std::vector<DialogCall>{
+                  {DialogKind::info, "Éxito",
+                   "¡Configuración completada!\n\nDesde ahora el administrador inicia sesión con "
+                   "el usuario \"dueno\" y su contraseña de siempre."}}));
     EXPECT_EQ(completed_, 1);
     EXPECT_EQ(config("setup_completado"), "1");
     EXPECT_EQ(config("empresa_nombre"), "POS");  // the stored name, three characters
@@ -146,8 +171,7 @@ TEST_F(WelcomeTest, FinishingStoresEveryFieldAndSwitchAndHandsOver) {
     click(module_.get(), "btn_siguiente");
     click(module_.get(), "btn_siguiente");
 
-    EXPECT_EQ(dialogs_->calls(),
-              (std::vector<DialogCall>{{DialogKind::info, "Éxito", "¡Configuración completada!"}}));
+    EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{{DialogKind::info, "Éxito", SOL_LOGIN}}));
     EXPECT_EQ(completed_, 1);
     const std::vector<std::pair<const char*, std::string>> stored = {
         {"empresa_nombre", "Bodega Sol"},
@@ -196,8 +220,7 @@ TEST_F(WelcomeTest, ARefusedWriteIsReportedAndTheSetUpStaysUncompleted) {
     server().exec("DROP TRIGGER usuario_bloqueado");
     dialogs_->clear_calls();
     click(module_.get(), "btn_siguiente");
-    EXPECT_EQ(dialogs_->last(),
-              (DialogCall{DialogKind::info, "Éxito", "¡Configuración completada!"}));
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", SOL_LOGIN}));
     EXPECT_EQ(completed_, 1);
     EXPECT_EQ(config("setup_completado"), "1");
     EXPECT_EQ(config("mod_panaderia"), "1");

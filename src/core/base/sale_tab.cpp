@@ -99,6 +99,12 @@ bool SaleTab::client_chosen() const {
     return !cliente.empty() && cliente != SIN_CLIENTE && cliente != SIN_CLIENTES;
 }
 
+std::string SaleTab::client_name() const {
+    if (!client_chosen()) return {};
+    const auto sep = cliente.find(" - ");
+    return sep == std::string::npos ? cliente : cliente.substr(sep + 3);
+}
+
 std::optional<std::int64_t> SaleTab::client_id() const {
     const std::string head = cliente.substr(0, cliente.find(" - "));
     if (head.empty()) return std::nullopt;

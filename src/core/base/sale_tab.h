@@ -55,6 +55,8 @@ struct SaleTab {
     bool client_chosen() const;
     // The whole number before the first " - " of the client text.
     std::optional<std::int64_t> client_id() const;
+    // The name after it; empty while no client is chosen.
+    std::string client_name() const;
 
     friend bool operator==(const SaleTab&, const SaleTab&) = default;
 };

@@ -189,6 +189,10 @@ fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
     pdf.set_font("", 8);
     pdf.cell(0, 5, "FECHA: " + fecha, "", Move::NextLine);
     pdf.cell(0, 5, "CAJERO: " + ticket.cajero, "", Move::NextLine);
+    if (!ticket.tipo_venta.empty())
+        pdf.cell(0, 5, "TIPO: " + ticket.tipo_venta, "", Move::NextLine);
+    if (!ticket.cliente.empty())
+        pdf.cell(0, 5, "CLIENTE: " + utf8_prefix(ticket.cliente, 30), "", Move::NextLine);
     pdf.ln(5);
 
     pdf.set_font("B", 8);
@@ -219,14 +223,20 @@ fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
     pdf.set_font("I", 8);
     pdf.cell(0, 5, "¡Gracias por su compra!", "", Move::NextLine, Align::Center);
 
-    const fs::path file = prepare_folder(PrintService::TICKETS_DIR) /
-                          ("Ticket_" + file_piece(codigo, false) + ".pdf");
+    prepare_folder(PrintService::TICKETS_DIR);
+    const fs::path file = PrintService::ticket_file(codigo);
     pdf.save(file);
     return file;
 }
 
+// "2025-03-01" as "01/03/2025"; other text as it is.
+std::string day_of(const std::string& iso) {
+    if (iso.size() < 10 || iso[4] != '-' || iso[7] != '-') return iso;
+    return iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4);
+}
+
 fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
-                      const std::optional<RowRecord>& config_in) {
+                      const std::optional<RowRecord>& config_in, const ReportPeriod& periodo) {
     RowRecord config = config_in.value_or(RowRecord{});
     if (config.empty()) config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Sistema POS")}});
     std::string empresa = text_of(config, config_key::EMPRESA_NOMBRE);
@@ -243,6 +253,8 @@ fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
     pdf.set_font("I", 10);
     pdf.cell(0, 6, "Generado el: " + clock.format_now("%d/%m/%Y %H:%M:%S"), "", Move::NextLine,
              Align::Center);
+    pdf.set_font("B", 10);
+    pdf.cell(0, 6, PrintService::period_line(periodo, ventas), "", Move::NextLine, Align::Center);
     pdf.ln(10);
 
     struct Column {
@@ -366,6 +378,27 @@ fs::path build_precuenta(const Clock& clock, const std::string& mesa, const std:
 
 fs::path PrintService::output_root() { return desktop_path() / "Sistema_POS_Data"; }
 
+fs::path PrintService::ticket_file(const std::string& codigo_venta) {
+    return output_root() / TICKETS_DIR / ("Ticket_" + file_piece(codigo_venta, false) + ".pdf");
+}
+
+std::string PrintService::period_line(const ReportPeriod& periodo, const std::vector<Row>& ventas) {
+    std::string first, last;  // the days of the sales listed, YYYY-MM-DD
+    for (const Row& v : ventas) {
+        if (v.size() < 2) continue;
+        const std::string day = v[1].to_string().substr(0, 10);
+        if (first.empty() || day < first) first = day;
+        if (last.empty() || day > last) last = day;
+    }
+    const std::string desde = periodo.desde.empty() ? first : periodo.desde;
+    const std::string hasta = periodo.hasta.empty() ? last : periodo.hasta;
+    if (desde.empty() && hasta.empty()) return "Período: todas las ventas";
+    if (hasta.empty()) return "Período: desde el " + day_of(desde);
+    if (desde.empty()) return "Período: hasta el " + day_of(hasta);
+    if (desde == hasta) return "Período: " + day_of(desde);
+    return "Período: del " + day_of(desde) + " al " + day_of(hasta);
+}
+
 std::vector<TicketLine> PrintService::ticket_lines(const std::vector<RowRecord>& items) {
     std::vector<TicketLine> lines;
     for (const auto& item : items) {
@@ -431,10 +464,12 @@ std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
 
 std::future<PrintResult> PrintService::generate_sales_report(std::vector<Row> ventas,
                                                              std::optional<RowRecord> config,
-                                                             PrintCallback on_done) {
-    return launch([ventas = std::move(ventas), config = std::move(config)](
-                      const Clock& clock) { return build_report(clock, ventas, config); },
-                  "Reporte exportado: ", "Error exportando reporte: ", std::move(on_done));
+                                                             PrintCallback on_done,
+                                                             ReportPeriod periodo) {
+    return launch(
+        [ventas = std::move(ventas), config = std::move(config), periodo = std::move(periodo)](
+            const Clock& clock) { return build_report(clock, ventas, config, periodo); },
+        "Reporte exportado: ", "Error exportando reporte: ", std::move(on_done));
 }
 
 std::future<PrintResult> PrintService::export_sales_to_excel(std::vector<RowRecord> ventas,

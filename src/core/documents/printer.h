@@ -67,6 +67,15 @@ struct TicketData {
     // How it was paid: the payment lines, IGTF and change (no lines when the
     // sale carried none).
     Tender pago;
+    // The client a credit sale is owed by, by name; empty for a walk-in sale.
+    std::string cliente;
+};
+
+// The dates a sales report covers, YYYY-MM-DD; an empty end is open, and the
+// report gives the date of its first (or last) sale there instead.
+struct ReportPeriod {
+    std::string desde;
+    std::string hasta;
 };
 
 class PrintService {
@@ -102,7 +111,10 @@ class PrintService {
     // sale type).
     static std::future<PrintResult> generate_sales_report(
         std::vector<Row> ventas, std::optional<RowRecord> config = std::nullopt,
-        PrintCallback on_done = {});
+        PrintCallback on_done = {}, ReportPeriod periodo = {});
+    // The period line a report prints: "Período: del 01/03/2025 al
+    // 03/03/2025" ("todas las ventas" when neither end is known).
+    static std::string period_line(const ReportPeriod& periodo, const std::vector<Row>& ventas);
 
     // Each sale a row record of exactly seven values: code, date-and-time,
     // cashier, total USD, total Bs, sale type, rate. Any other count fails
@@ -119,6 +131,8 @@ class PrintService {
 
     // Output folders: desktop_path()/Sistema_POS_Data/<kind>.
     static std::filesystem::path output_root();
+    // The file a sale's PDF ticket is written to.
+    static std::filesystem::path ticket_file(const std::string& codigo_venta);
     static constexpr const char* TICKETS_DIR = "Tickets_PDF";
     static constexpr const char* REPORTS_DIR = "Reportes_Exportados";
     static constexpr const char* EXCEL_DIR = "Reportes_Excel";

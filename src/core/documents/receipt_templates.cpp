@@ -167,6 +167,7 @@ std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy, const Pri
     e.line("FECHA: " + clock.format_now("%d/%m/%Y %H:%M"));
     e.line(fit("CAJERO: " + ticket.cajero, c));
     if (!ticket.tipo_venta.empty()) e.line("TIPO: " + ticket.tipo_venta);
+    if (!ticket.cliente.empty()) e.line(fit("CLIENTE: " + ticket.cliente, c));
     e.line(rule(s));
     const int name_columns = c - QTY_COLUMNS - AMOUNT_COLUMNS;
     bold_line(e, padded("CANT", QTY_COLUMNS) + two_columns("PRODUCTO", "TOTAL", c - QTY_COLUMNS));

@@ -98,11 +98,4 @@ SaleRate choose_sale_rate(const std::string& preferencia_tasa, Rate stored_rate,
     return out;
 }
 
-std::optional<Rate> parse_manual_rate(const std::string& text) {
-    // Read as a publisher's price is, then only a rate above 0 will do.
-    const auto rate = price_value(text);
-    if (!rate || !rate->known()) return std::nullopt;
-    return rate;
-}
-
 }  // namespace pos

@@ -66,8 +66,4 @@ struct SaleRate {
 SaleRate choose_sale_rate(const std::string& preferencia_tasa, Rate stored_rate, bool shell_found,
                           Rate usdt_val, Rate euro_val);
 
-// The manual entry: a finite decimal above 0 with "." as the point,
-// surrounding blanks allowed; nothing otherwise ("36,5" is refused).
-std::optional<Rate> parse_manual_rate(const std::string& text);
-
 }  // namespace pos

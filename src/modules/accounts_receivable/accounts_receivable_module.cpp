@@ -169,8 +169,13 @@ QWidget* AccountsReceivableModule::build_list_panel() {
     lista_deudores_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     connect(lista_deudores_, &QTableView::clicked, this,
             &AccountsReceivableModule::on_debtor_chosen);
-    connect(lista_deudores_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
-            [this](const QModelIndex& current) { on_debtor_chosen(current); });
+    // A chosen card is a selected one: the focus coming back to the list
+    // makes its first card current without selecting it, and must not switch
+    // the client (the one just paid for may have left the list).
+    connect(lista_deudores_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection& selected) {
+                if (!selected.indexes().isEmpty()) on_debtor_chosen(selected.indexes().front());
+            });
     pl->addWidget(lista_deudores_, 1);
     return panel;
 }

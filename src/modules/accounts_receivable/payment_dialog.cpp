@@ -11,6 +11,7 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -22,14 +23,6 @@ constexpr int WIDTH = 400;
 constexpr int HEIGHT = 500;
 
 }  // namespace
-
-std::optional<QString> abono_refusal(const QString& typed, Money saldo) {
-    const auto monto = Money::parse(us(typed));
-    if (!monto) return QStringLiteral("Ingrese un número válido");
-    if (*monto <= Money{} || *monto > saldo)
-        return QStringLiteral("Monto inválido (no puede ser mayor al saldo).");
-    return std::nullopt;
-}
 
 PaymentDialog::PaymentDialog(QWidget* parent, DatabaseManager& db, CuentaPendienteRow cuenta,
                              Payer payer, std::vector<MetodoPagoRow> metodos)
@@ -115,13 +108,15 @@ std::int64_t PaymentDialog::chosen_method_id() const {
 }
 
 void PaymentDialog::procesar() {
-    const QString typed = entry_monto_->text();
-    if (const auto refusal = abono_refusal(typed, cuenta_.cuenta_saldo)) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), *refusal);
+    // Any number is read; 0 and below meet the balance's refusal.
+    const auto typed = read_money_entry(entry_monto_, NumberFloor::any);
+    if (!typed) return;
+    const Money monto = *typed;
+    if (monto <= Money{} || monto > cuenta_.cuenta_saldo) {
+        Dialogs::instance().error(this, QStringLiteral("Error"),
+                                  QStringLiteral("Monto inválido (no puede ser mayor al saldo)."));
         return;
     }
-    // Checked above: a number of cents above 0.
-    const Money monto = *Money::parse(us(typed));
     // The store checks the balance again under its lock: another till may
     // have paid since this window opened.
     const Result r = db_.registrar_abono(cuenta_.cuenta_id, Value(monto), payer_.usuario_id,

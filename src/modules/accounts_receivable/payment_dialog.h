@@ -19,11 +19,6 @@ namespace pos {
 
 class DatabaseManager;
 
-// The refusal message for a typed payment amount against `saldo`, or nothing
-// when the amount may be sent: a plain decimal number (no letters, commas,
-// exponents or "nan"), above 0 once rounded to cents, not above the balance.
-std::optional<QString> abono_refusal(const QString& typed, Money saldo);
-
 // "Registrar Abono": the payment on one receivable, while the register is
 // open. Modal but not blocking; closes itself once the store took the
 // payment and then emits saved(). A refusal keeps it open.

@@ -22,6 +22,7 @@
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -256,7 +257,7 @@ void BakeryModule::show_figures(ExactAmount costo) {
     lbl_costo_->setText(
         QStringLiteral("Costo de Producción: %1").arg(money_text(costo.to_money())));
     // A margin that is no number leaves the last suggestion standing.
-    const auto margen = Quantity::parse(entry_margen_->text().toStdString());
+    const auto margen = quantity_so_far(entry_margen_);
     if (!margen) return;
     if (const auto precio = BakeryRepository::precio_con_margen(costo, *margen))
         lbl_sugerido_->setText(QStringLiteral("Precio Sugerido: %1").arg(money_text(*precio)));
@@ -416,9 +417,9 @@ void BakeryModule::actualizar_precio_venta() {
                                   "ingredientes a la receta."));
         return;
     }
-    const auto margen = Quantity::parse(entry_margen_->text().toStdString());
-    const auto precio =
-        costo && margen ? BakeryRepository::precio_con_margen(*costo, *margen) : std::nullopt;
+    const auto margen = read_quantity_entry(entry_margen_, NumberFloor::any);
+    if (!margen) return;
+    const auto precio = costo ? BakeryRepository::precio_con_margen(*costo, *margen) : std::nullopt;
     if (!precio) {
         fail(this, QStringLiteral("Margen de ganancia inválido."));
         return;
@@ -441,11 +442,9 @@ void BakeryModule::actualizar_precio_venta() {
 
 void BakeryModule::ejecutar_produccion() {
     if (!producto_) return;
-    const auto cantidad = read_positive_quantity(entry_cantidad_->text());
-    if (!cantidad) {
-        fail(this, QStringLiteral("Cantidad a producir inválida"));
-        return;
-    }
+    const auto cantidad =
+        read_quantity_entry(entry_cantidad_, NumberFloor::above_zero, MAX_QUANTITY);
+    if (!cantidad) return;
     // Production follows the recipe as stored, not the lines on the screen.
     const Result r = db_.producir_producto(producto_->id, Value(*cantidad));
     if (r.ok)

@@ -7,6 +7,7 @@
 
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -45,12 +46,8 @@ IngredientQuantityDialog::IngredientQuantityDialog(QWidget* parent, const Produc
 }
 
 void IngredientQuantityDialog::confirmar() {
-    const auto cantidad = read_positive_quantity(entry_->text());
-    if (!cantidad) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QStringLiteral("Cantidad inválida"));
-        return;
-    }
+    const auto cantidad = read_quantity_entry(entry_, NumberFloor::above_zero, MAX_QUANTITY);
+    if (!cantidad) return;
     emit chosen(*cantidad);
     close();
 }

@@ -17,6 +17,7 @@
 #include "core/database_manager.h"
 #include "core/documents/receipt_printer.h"
 #include "ui/dialogs.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -291,12 +292,9 @@ QWidget* CashierModule::build_closing_card(QWidget* parent) {
 
 void CashierModule::abrir_caja() {
     if (entry_monto_inicial_ == nullptr) return;
-    const auto monto = Money::parse(entry_monto_inicial_->text().toStdString());
-    if (!monto) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QStringLiteral("Monto inicial inválido"));
-        return;
-    }
+    // A negative amount goes to the store unchanged.
+    const auto monto = read_money_entry(entry_monto_inicial_, NumberFloor::any);
+    if (!monto) return;
     // The store reports every failure in its result.
     const Result r = db_.abrir_caja(user_id(), Value(*monto));
     if (!r.ok) {
@@ -310,12 +308,8 @@ void CashierModule::abrir_caja() {
 
 void CashierModule::cerrar_caja() {
     if (entry_monto_real_ == nullptr || !caja_) return;
-    const auto contado = Money::parse(entry_monto_real_->text().toStdString());
-    if (!contado) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QStringLiteral("Monto real inválido"));
-        return;
-    }
+    const auto contado = read_money_entry(entry_monto_real_, NumberFloor::any);
+    if (!contado) return;
     const Money diferencia = *contado - total_efectivo_;
     QString question = QStringLiteral("¿Cerrar caja ahora?\n\nEsperado: %1\nReal: %2")
                            .arg(currency(total_efectivo_), currency(*contado));

@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "core/database_manager.h"
+#include "ui/field_names.h"
 #include "ui/icon_renderer.h"
 #include "ui/screen_kit.h"
 #include "ui/ui_components.h"
@@ -49,7 +50,11 @@ QStringList write_config(DatabaseManager& db, const std::vector<ConfigWrite>& wr
     QStringList failed;
     for (const ConfigWrite& w : writes) {
         const Result r = db.update_config(w.key, w.value);
-        if (!r.ok) failed << w.label + QStringLiteral(": ") + qs(r.message);
+        if (r.ok) continue;
+        // A refusal that names the key's column names the field instead.
+        const QString told = qs(r.message);
+        const QString named = named_as(told, w.key.c_str(), w.label);
+        failed << (named != told ? named : w.label + QStringLiteral(": ") + told);
     }
     return failed;
 }

@@ -118,6 +118,21 @@ QWidget* MaintenanceTab::build_backup_card(QWidget* parent, IconRenderer& icons)
     row->addWidget(elegir);
     row->addStretch(1);
     cl->addLayout(row);
+    // Where the backup made on quitting goes when no folder is chosen.
+    const QString fallback = qs(db_.default_backup_dir().string());
+    // The whole path does not fit the entry at 1366 x 768: the label below
+    // spells it out, the hint stays short.
+    entry_backup_->setPlaceholderText(QStringLiteral("Sin elegir: Backups en la carpeta de datos"));
+    entry_backup_->setToolTip(fallback);
+    QLabel* where = make_label(
+        card,
+        QStringLiteral("Al salir del programa se guarda un respaldo en esta carpeta; sin "
+                       "carpeta elegida, en %1")
+            .arg(fallback),
+        StyleRole::muted_label, 11, false, "lbl_respaldo_destino");
+    where->setWordWrap(true);
+    where->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    cl->addWidget(where);
     return card;
 }
 

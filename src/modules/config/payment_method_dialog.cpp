@@ -10,6 +10,7 @@
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/screen_kit.h"
 
 namespace pos {
@@ -117,7 +118,9 @@ void PaymentMethodDialog::guardar() {
         metodo_ ? db_.update_metodo_pago(metodo_->metodo_pago_id, nombre, referencia, estado)
                 : db_.add_metodo_pago(nombre, referencia, estado);
     if (!r.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), qs(r.message));
+        Dialogs::instance().error(
+            this, QStringLiteral("Error"),
+            named_as_form(qs(r.message), {{"metodo_pago_nombre", entry_nombre_}}));
         return;
     }
     Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(r.message));

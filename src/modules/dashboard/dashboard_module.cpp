@@ -43,6 +43,8 @@ QString shown(const std::optional<T>& value, Format format) {
     return value ? format(*value) : QString::fromLatin1(FigureCard::UNAVAILABLE);
 }
 
+QString rate_text(Rate tasa) { return qs(tasa.to_string(2)) + QStringLiteral(" Bs/$"); }
+
 }  // namespace
 
 DashboardModule::DashboardModule(QWidget* parent, DatabaseManager& db)
@@ -184,7 +186,7 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
          shown(figures.deudas, count)},
         {{QStringLiteral("TASA REFERENCIAL"), QStringLiteral("refresh-cw"), Theme::TEXT_MUTED,
           Theme::BG_ACCENT, "card_tasa"},
-         shown(figures.tasa, [](Rate t) { return qs(t.to_string(2)) + " Bs/$"; })},
+         shown(figures.tasa, &rate_text)},
     };
 
     auto* grid_host = new QWidget(parent);
@@ -199,6 +201,12 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
     }
     for (int c = 0; c < 3; ++c) grid->setColumnStretch(c, 1);
     return grid_host;
+}
+
+void DashboardModule::show_rate(Rate tasa) {
+    if (cards_ == nullptr) return;
+    if (auto* card = cards_->findChild<FigureCard*>(QStringLiteral("card_tasa")))
+        card->set_value(rate_text(tasa));
 }
 
 QWidget* DashboardModule::chart_frame(QWidget* parent, const char* name, const QString& title) {

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/base/money.h"
 #include "ui/icon_renderer.h"
 
 class QPushButton;
@@ -35,6 +36,9 @@ class DashboardModule final : public QWidget {
     // replace the cards and the charts and a toast says how that went.
     // Nothing while a read is running.
     void refresh();
+    // The "TASA REFERENCIAL" card shows `tasa` at once: a rate typed or
+    // synchronised while the screen is up.
+    void show_rate(Rate tasa);
     // True from the start of a read until its figures are shown.
     bool loading() const { return loading_; }
     // The sales report window, modal; returns at once.

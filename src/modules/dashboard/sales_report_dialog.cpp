@@ -235,10 +235,14 @@ void SalesReportDialog::set_exporting(bool exporting) {
 }
 
 void SalesReportDialog::export_pdf() {
+    // The report states the range as asked, open ends filled by its sales.
+    const auto range = checked_range();
+    if (!range) return;
     const auto ventas = sales_to_export();
     if (!ventas) return;
     set_exporting(true);
-    write_sales_report(this, db_, *ventas, [this] { set_exporting(false); });
+    write_sales_report(this, db_, *ventas, ReportPeriod{range->first, range->second},
+                       [this] { set_exporting(false); });
 }
 
 void SalesReportDialog::export_excel() {

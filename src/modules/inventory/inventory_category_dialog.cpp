@@ -10,6 +10,7 @@
 
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -86,7 +87,10 @@ void InventoryCategoryDialog::guardar() {
                               ? db_.update_category(category_->categoria_id, nombre, ubicacion)
                               : db_.add_category(nombre, ubicacion);
     if (!result.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
+        Dialogs::instance().error(
+            this, QStringLiteral("Error"),
+            named_as_form(qs(result.message), {{"categoria_nombre", entry_nombre_},
+                                               {"categoria_ubicacion", entry_ubicacion_}}));
         return;
     }
     // Closed first: the screen behind rebuilds what showed the window. The

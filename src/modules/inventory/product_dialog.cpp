@@ -16,6 +16,8 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -55,21 +57,19 @@ void place(QGridLayout* grid, int row, int column, const QString& caption, QWidg
     grid->addWidget(control, row + 1, column, 1, span);
 }
 
+// A price or a stock as typed: an empty field is 0; anything else is read
+// by the shared rule, negatives included, up to what its column holds.
+std::optional<Money> read_price(QLineEdit* entry) {
+    if (entry->text().trimmed().isEmpty()) return Money{};
+    return read_money_entry(entry, NumberFloor::any, ProductRepository::MAX_PRICE);
+}
+
+std::optional<Quantity> read_stock(QLineEdit* entry) {
+    if (entry->text().trimmed().isEmpty()) return Quantity{};
+    return read_quantity_entry(entry, NumberFloor::any, ProductRepository::MAX_STOCK);
+}
+
 }  // namespace
-
-std::optional<Money> read_price_field(const QString& text) {
-    if (text.isEmpty()) return Money{};
-    const auto value = Money::parse(text.toStdString());
-    if (!value || !ProductRepository::price_fits(*value)) return std::nullopt;
-    return value;
-}
-
-std::optional<Quantity> read_stock_field(const QString& text) {
-    if (text.isEmpty()) return Quantity{};
-    const auto value = Quantity::parse(text.toStdString());
-    if (!value || !ProductRepository::stock_fits(*value)) return std::nullopt;
-    return value;
-}
 
 ProductDialog::ProductDialog(QWidget* parent, DatabaseManager& db,
                              std::optional<ProductRow> product)
@@ -152,9 +152,9 @@ void ProductDialog::build_ui() {
 void ProductDialog::fill(const ProductRow& product) {
     entry_codigo_->setText(qs(product.codigo));
     entry_nombre_->setText(qs(product.nombre));
-    entry_precio_compra_->setText(qs(product.precio_compra.to_string()));
-    entry_precio_venta_->setText(qs(product.precio_venta.to_string()));
-    entry_stock_->setText(qs(product.stock.to_plain_string()));
+    entry_precio_compra_->setText(qs(entry_text(product.precio_compra)));
+    entry_precio_venta_->setText(qs(entry_text(product.precio_venta)));
+    entry_stock_->setText(qs(entry_text(product.stock)));
     // A product without a (still existing) category shows the first name.
     if (product.categoria) combo_categoria_->setCurrentText(qs(*product.categoria));
     combo_unidad_->setCurrentText(qs(product.unidad));
@@ -169,14 +169,13 @@ std::int64_t ProductDialog::chosen_category_id() const {
 }
 
 void ProductDialog::guardar() {
-    const auto compra = read_price_field(entry_precio_compra_->text());
-    const auto venta = read_price_field(entry_precio_venta_->text());
-    const auto stock = read_stock_field(entry_stock_->text());
-    if (!compra || !venta || !stock) {
-        Dialogs::instance().error(this, QStringLiteral("Error"),
-                                  QStringLiteral("Revise los campos numéricos"));
-        return;
-    }
+    // One refusal at a time, in the order of the form.
+    const auto compra = read_price(entry_precio_compra_);
+    if (!compra) return;
+    const auto venta = read_price(entry_precio_venta_);
+    if (!venta) return;
+    const auto stock = read_stock(entry_stock_);
+    if (!stock) return;
     // Code and name as typed: the store takes them unchanged.
     const std::string codigo = entry_codigo_->text().toStdString();
     const std::string nombre = entry_nombre_->text().toStdString();
@@ -188,7 +187,11 @@ void ProductDialog::guardar() {
                               : db_.add_product(codigo, nombre, Value(*compra), Value(*venta),
                                                 Value(*stock), unidad, categoria);
     if (!result.ok) {
-        Dialogs::instance().error(this, QStringLiteral("Error"), qs(result.message));
+        Dialogs::instance().error(
+            this, QStringLiteral("Error"),
+            named_as_form(qs(result.message), {{"producto_codigo", entry_codigo_},
+                                               {"producto_nombre", entry_nombre_},
+                                               {"producto_tipo_unidad", combo_unidad_}}));
         return;
     }
     Dialogs::instance().info(this, QStringLiteral("Éxito"), qs(result.message));

@@ -15,13 +15,6 @@ namespace pos {
 
 class DatabaseManager;
 
-// A price or a stock as typed in the product window: an empty field is 0;
-// anything else must be a plain decimal number ("12", "-3.5", " 7 ") that
-// its column holds, so letters, "1,5", "1e309", "nan" and blanks alone give
-// nothing.
-std::optional<Money> read_price_field(const QString& text);
-std::optional<Quantity> read_stock_field(const QString& text);
-
 // "Nuevo Producto" or "Editar Producto": the product's code, category, name,
 // prices, stock and unit. Modal, not blocking; deleted when closed. A
 // confirmed save shows the store's message, closes and emits saved().

@@ -19,7 +19,9 @@
 #include "modules/liquor_store/recent_purchase_model.h"
 #include "ui/choice_list_model.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/form_widgets.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -237,17 +239,20 @@ void DepositDialog::confirmar() {
     Dialogs& dialogs = Dialogs::instance();
     const auto cliente = clientes_->id_at(combo_cliente_->currentIndex());
     const auto producto = productos_->id_at(combo_producto_->currentIndex());
-    const auto cantidad = read_positive_quantity(entry_cantidad_->text());
-    if (!cliente || !producto || !cantidad) {
+    if (!cliente || !producto) {
         dialogs.error(
             this, QStringLiteral("Error"),
             QStringLiteral("Asegúrese de seleccionar cliente/producto y cantidad válida"));
         return;
     }
+    const auto cantidad =
+        read_quantity_entry(entry_cantidad_, NumberFloor::above_zero, MAX_QUANTITY);
+    if (!cantidad) return;
     const Result r = db_.add_liquor_deposit(*cliente, *producto, Value(*cantidad), std::nullopt,
                                             entry_notas_->text().toStdString());
     if (!r.ok) {
-        dialogs.error(this, QStringLiteral("Error"), qs(r.message));
+        dialogs.error(this, QStringLiteral("Error"),
+                      named_as_form(qs(r.message), {{"notas", entry_notas_}}));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), qs(r.message));

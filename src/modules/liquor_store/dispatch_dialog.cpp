@@ -8,6 +8,7 @@
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
 #include "ui/form_widgets.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -56,11 +57,8 @@ DispatchDialog::DispatchDialog(QWidget* parent, DatabaseManager& db, DepositoRow
 
 void DispatchDialog::confirmar() {
     Dialogs& dialogs = Dialogs::instance();
-    const auto cantidad = read_positive_quantity(entry_->text());
-    if (!cantidad) {
-        dialogs.error(this, QStringLiteral("Error"), QStringLiteral("Ingrese una cantidad válida"));
-        return;
-    }
+    const auto cantidad = read_quantity_entry(entry_, NumberFloor::above_zero, MAX_QUANTITY);
+    if (!cantidad) return;
     if (*cantidad > deposito_.en_reserva) {
         dialogs.error(this, QStringLiteral("Error"),
                       QStringLiteral("No puede despachar más de lo disponible."));

@@ -309,6 +309,7 @@ void POSModule::finalizar_venta() {
     }
 
     const std::string& codigo = result.message;
+    QString ticket_line;
     try {
         const std::string cajero = user ? user->nombre : user_name_;
         // Written in the background; the sale stands whatever becomes of it.
@@ -319,17 +320,20 @@ void POSModule::finalizar_venta() {
                           rate.rate,
                           db_.get_config(),
                           tipo,
-                          venta.tender};
+                          venta.tender,
+                          tab.client_name()};
         // The receipt printer's queue prints it off this thread; the drawer
         // opens with it when cash was taken.
         ReceiptPrinter::print_sale(ticket);
         (void)PrintService::generate_ticket(std::move(ticket));
+        // The cashier learns where it goes; the writer logs how it went.
+        ticket_line = QStringLiteral("\nTicket: ") + qs(PrintService::ticket_file(codigo).string());
     } catch (const std::exception& e) {
         db_.logger()->error("Error al imprimir PDF: {}", e.what());
     }
 
     dialogs.info(parent, QStringLiteral("Éxito"),
-                 QStringLiteral("Venta %1 registrada: %2").arg(qs(tipo), qs(codigo)));
+                 QStringLiteral("Venta %1 registrada: %2").arg(qs(tipo), qs(codigo)) + ticket_line);
     // Found again by its id: timers ran during the registration.
     for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)
         if (ventas_activas_[i].id == tab.id) {

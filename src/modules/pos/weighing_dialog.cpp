@@ -10,6 +10,7 @@
 
 #include "core/base/constants.h"
 #include "ui/dialogs.h"
+#include "ui/number_entry.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -30,10 +31,6 @@ QLabel* add_line(QWidget* parent, QVBoxLayout* layout, const char* name, const Q
 
 QString WeighingDialog::abbreviation(const std::string& unidad) {
     return unidad == "Libra" ? QStringLiteral("Lb") : QStringLiteral("Kg");
-}
-
-std::optional<Quantity> WeighingDialog::parse_cantidad(const QString& text) {
-    return Quantity::parse(text.trimmed().toStdString());
 }
 
 WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleRate rate,
@@ -60,10 +57,12 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
         QStringLiteral("Precio por %1: %2").arg(abrev_, qs(format_currency(product.precio_venta))),
         StyleRole::accent_label, 13, true);
     layout->addSpacing(8);
-    const QString pide = QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_);
-    add_line(this, layout, "lbl_pesaje_pide", pide, StyleRole::text_label, 13);
+    add_line(this, layout, "lbl_pesaje_pide", QStringLiteral("Ingrese Cantidad (%1):").arg(abrev_),
+             StyleRole::text_label, 13);
 
-    entry_ = make_entry(this, "entry_peso", pide, QString(), 250, true);
+    // Named as a refusal names it: 'El campo "Cantidad (Kg)"'.
+    entry_ = make_entry(this, "entry_peso", QStringLiteral("Cantidad (%1)").arg(abrev_), QString(),
+                        250, true);
     entry_->setFont(Theme::font(18));
     layout->addWidget(entry_, 0, Qt::AlignHCenter);
     layout->addSpacing(8);
@@ -94,7 +93,8 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
 }
 
 void WeighingDialog::update_subtotal() {
-    const auto cantidad = parse_cantidad(entry_->text());
+    // The refusal waits for the confirmation.
+    const auto cantidad = quantity_so_far(entry_);
     Money dolares;
     Money bolivares;
     if (cantidad && *cantidad >= Quantity()) {
@@ -151,13 +151,9 @@ void WeighingDialog::refuse_scan() {
 }
 
 void WeighingDialog::confirmar() {
-    const auto cantidad = parse_cantidad(entry_->text());
+    const auto cantidad = read_quantity_entry(entry_);
+    if (!cantidad) return;
     Dialogs& dialogs = Dialogs::instance();
-    if (!cantidad || *cantidad <= Quantity()) {
-        dialogs.error(this, QStringLiteral("Error"),
-                      QStringLiteral("Ingrese una cantidad de %1 válida.").arg(unidad_));
-        return;
-    }
     if (*cantidad > product_.stock) {
         dialogs.error(this, QStringLiteral("Stock Insuficiente"),
                       QStringLiteral("Solo hay %1 %2 disponibles.")

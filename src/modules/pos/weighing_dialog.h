@@ -30,8 +30,6 @@ class WeighingDialog final : public ModalDialog {
 
     // "Kg" for Kilogramo, "Lb" for Libra.
     static QString abbreviation(const std::string& unidad);
-    // The typed amount; nothing for text that is no decimal number.
-    static std::optional<Quantity> parse_cantidad(const QString& text);
 
     QLineEdit* entry() const { return entry_; }
     QLabel* subtotal_label() const { return lbl_subtotal_; }

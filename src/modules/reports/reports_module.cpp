@@ -217,7 +217,8 @@ void ReportsModule::export_pdf() {
         return;
     }
     btn_exportar_->setEnabled(false);
-    write_sales_report(this, db_, ventas, [this] { btn_exportar_->setEnabled(true); });
+    // Every sale there is: the report names the days of its first and last.
+    write_sales_report(this, db_, ventas, {}, [this] { btn_exportar_->setEnabled(true); });
 }
 
 }  // namespace pos

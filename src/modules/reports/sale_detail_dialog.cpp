@@ -192,8 +192,7 @@ void SaleDetailDialog::reimprimir_ticket() {
             return PrintService::generate_ticket(codigo_, std::move(lines), total_, cajero_, tasa_,
                                                  std::move(config), std::move(done));
         },
-        QStringLiteral("Ticket enviado a generación (carpeta Tickets_PDF)."),
-        QStringLiteral("No se pudo generar el ticket: "));
+        QStringLiteral("Ticket generado en %1"), QStringLiteral("No se pudo generar el ticket: "));
 }
 
 void SaleDetailDialog::anular_venta() {

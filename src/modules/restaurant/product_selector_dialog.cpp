@@ -11,11 +11,13 @@
 #include <QVBoxLayout>
 
 #include "components/product_catalogue.h"
+#include "core/base/typed_number.h"
 #include "core/database_manager.h"
 #include "modules/restaurant/catalogue_loader.h"
 #include "modules/restaurant/restaurant_text.h"
 #include "modules/restaurant/selector_list.h"
 #include "ui/dialogs.h"
+#include "ui/form_widgets.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -26,13 +28,6 @@ namespace {
 
 bool sold_by_weight(const std::string& unidad) {
     return unidad == "Kilogramo" || unidad == "Libra";
-}
-
-// "0,75" is read as 0.75: the comma is the decimal mark many cashiers type.
-std::optional<Quantity> parse_cantidad(QString text) {
-    text = text.trimmed();
-    if (!text.contains(QLatin1Char('.'))) text.replace(QLatin1Char(','), QLatin1Char('.'));
-    return Quantity::parse(text.toStdString());
 }
 
 }  // namespace
@@ -134,20 +129,11 @@ std::optional<Quantity> ProductSelectorDialog::ask_cantidad(const ProductRow& pr
         this, QStringLiteral("Pesaje"),
         QStringLiteral("Ingrese cantidad (%1):").arg(QString::fromStdString(product.unidad)));
     if (!typed || typed->trimmed().isEmpty()) return std::nullopt;
-    const auto cantidad = parse_cantidad(*typed);
-    if (!cantidad) {
-        dialogs.warning(this, QStringLiteral("Atención"),
-                        QStringLiteral("«%1» no es una cantidad válida. Escriba un número, por "
-                                       "ejemplo 0.75.")
-                            .arg(typed->trimmed()));
-        return std::nullopt;
-    }
-    if (*cantidad <= Quantity{}) {
-        dialogs.warning(this, QStringLiteral("Atención"),
-                        QStringLiteral("La cantidad debe ser mayor que cero."));
-        return std::nullopt;
-    }
-    return cantidad;
+    const std::string field = "Cantidad (" + product.unidad + ")";
+    const auto cantidad =
+        read_typed(us(*typed), NumberField<Quantity>{field, NumberFloor::above_zero, MAX_QUANTITY});
+    if (!cantidad.value) dialogs.warning(this, QStringLiteral("Atención"), qs(cantidad.refusal));
+    return cantidad.value;
 }
 
 bool ProductSelectorDialog::anadir(const ProductRow& listed) {

@@ -8,6 +8,7 @@
 
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 
@@ -115,7 +116,10 @@ void TableDialog::guardar() {
                                    combo_estado_->currentText().trimmed().toStdString(), reserva)
                  : db_.add_mesa(numero, ubicacion, reserva);
     if (!r.ok) {
-        dialogs.error(this, QStringLiteral("Error"), QString::fromStdString(r.message));
+        dialogs.error(this, QStringLiteral("Error"),
+                      named_as_form(qs(r.message), {{"mesa_numero", entry_numero_},
+                                                    {"mesa_ubicacion", entry_ubicacion_},
+                                                    {"mesa_reserva_nombre", entry_reserva_}}));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), QString::fromStdString(r.message));

@@ -11,6 +11,7 @@
 
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
+#include "ui/field_names.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -154,7 +155,11 @@ void UserFormDialog::guardar() {
                                : db_.add_user(typed(entry_usuario_), password, typed(entry_nombre_),
                                               typed(entry_apellido_), typed(entry_email_), rol);
     if (!r.ok) {
-        dialogs.error(this, QStringLiteral("Error"), qs(r.message));
+        dialogs.error(this, QStringLiteral("Error"),
+                      named_as_form(qs(r.message), {{"usuario_usuario", entry_usuario_},
+                                                    {"usuario_nombre", entry_nombre_},
+                                                    {"usuario_apellido", entry_apellido_},
+                                                    {"usuario_email", entry_email_}}));
         return;
     }
     dialogs.info(this, QStringLiteral("Éxito"), qs(r.message));

@@ -16,6 +16,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "core/auth.h"
 #include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "ui/dialogs.h"
@@ -62,7 +63,6 @@ constexpr std::array<WelcomeModuleChoice, 3> MODULES = {{
 }};
 
 constexpr const char* TAB_NAMES[] = {"Datos de Empresa", "Activar Módulos", "Finalizar"};
-constexpr int MIN_PASSWORD_LENGTH = 4;
 constexpr int MIN_NAME_LENGTH = 3;
 // The card's margin all round; a wizard lower than ROOMY_HEIGHT (a laptop
 // screen) gives up some above and below so that no page has to scroll.
@@ -79,6 +79,20 @@ QLabel* make_icon(const QPixmap& pixmap, QWidget* parent) {
 
 // Characters, not UTF-16 units: "ñ" or an emoji counts once.
 int char_count(const QString& text) { return static_cast<int>(text.toUcs4().size()); }
+
+// The finish box repeats the login the store has just made: the company
+// e-mail (as typed) and, when one was typed, the new password.
+QString finish_text(const QString& email, bool new_password) {
+    const QString done = QStringLiteral("¡Configuración completada!");
+    if (email.isEmpty() && !new_password) return done;
+    const QString user = email.isEmpty() ? QStringLiteral("con su usuario de siempre")
+                                         : QStringLiteral("con el usuario \"%1\"").arg(email);
+    const QString password =
+        new_password ? QStringLiteral("la Contraseña Maestra de Acceso que acaba de elegir")
+                     : QStringLiteral("su contraseña de siempre");
+    return done + QStringLiteral("\n\nDesde ahora el administrador inicia sesión %1 y %2.")
+                      .arg(user, password);
+}
 
 }  // namespace
 
@@ -172,8 +186,20 @@ QWidget* WelcomeModule::build_company_tab() {
         grid->addLayout(build_field(FIELDS[static_cast<std::size_t>(i)], page->inner), i / 2,
                         i % 2);
     entries_.back().second->setEchoMode(QLineEdit::Password);
+    entries_.back().second->setPlaceholderText(QStringLiteral("Al menos 8 caracteres"));
     Theme::set_role(entries_.back().second, StyleRole::password_entry);
     layout->addLayout(grid);
+    // The store makes these two the administrator's login: said before it
+    // happens, so the next start does not lock the newcomer out.
+    QLabel* login_rule = make_label(
+        page->inner,
+        QStringLiteral("Importante: al terminar este asistente, el administrador inicia sesión con "
+                       "el Correo Electrónico de la empresa como usuario y con esta Contraseña "
+                       "Maestra de Acceso. El usuario y la contraseña que usó hasta ahora dejan "
+                       "de servir."),
+        StyleRole::warning_label, 12, true, "lbl_aviso_acceso");
+    login_rule->setWordWrap(true);
+    layout->addWidget(login_rule);
     layout->addStretch(1);
     return page;
 }
@@ -331,8 +357,8 @@ bool WelcomeModule::check_company_tab() {
         warning = QStringLiteral("Ingrese nombre de empresa.");
     else if (!field_text(config_key::EMPRESA_EMAIL).contains(QLatin1Char('@')))
         warning = QStringLiteral("Ingrese email válido.");
-    else if (char_count(field_text(config_key::ADMIN_PASSWORD)) < MIN_PASSWORD_LENGTH)
-        warning = QStringLiteral("Contraseña muy corta.");
+    else if (!admin_password_long_enough(us(field_text(config_key::ADMIN_PASSWORD))))
+        warning = qs(ADMIN_PASSWORD_RULE);
     if (warning.isEmpty()) return true;
     Dialogs::instance().warning(this, QStringLiteral("Atención"), warning);
     return false;
@@ -391,7 +417,9 @@ void WelcomeModule::finish_setup() {
                           qs(r.message));
         return;
     }
-    dialogs.info(this, QStringLiteral("Éxito"), QStringLiteral("¡Configuración completada!"));
+    dialogs.info(this, QStringLiteral("Éxito"),
+                 finish_text(field_text(config_key::EMPRESA_EMAIL),
+                             !field_text(config_key::ADMIN_PASSWORD).isEmpty()));
     emit completed();
 }
 
