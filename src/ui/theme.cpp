@@ -14,8 +14,6 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStyle>
-#include <QTabBar>
-#include <QTabWidget>
 #include <QTableView>
 #include <QWidget>
 
@@ -638,12 +636,11 @@ QString tab_view_rules() {
                " border-radius: %6px; padding: 8px 8px; margin: 2px; }\n"
                "%1 > QTabBar::tab:hover { background: %4; }\n"
                "%1 > QTabBar::tab:selected { background: %5; color: #ffffff; }\n"
-               "%1 > QTabBar::tab:selected:hover { background: %7; }\n"
-               "%1[%8=\"true\"] > QTabBar::tab { padding: 8px 7px; margin: 1px; }\n")
+               "%1 > QTabBar::tab:selected:hover { background: %7; }\n")
         .arg(view, hex(Theme::BG_ACCENT), hex(Theme::TEXT_PRIMARY), hex(Theme::BORDER),
              hex(Theme::PRIMARY))
         .arg(Theme::INPUT_CORNER_RADIUS)
-        .arg(hex(Theme::PRIMARY_HOVER), QLatin1String(COMPACT_PROPERTY));
+        .arg(hex(Theme::PRIMARY_HOVER));
 }
 
 QString tool_button_rules() {
@@ -837,18 +834,6 @@ void Theme::set_compact(QPushButton* button) {
     if (button == nullptr || button->property(COMPACT_PROPERTY).toBool()) return;
     button->setProperty(COMPACT_PROPERTY, true);
     repolish(button);
-}
-
-void Theme::set_compact_tabs(QTabWidget* tabs, bool compact) {
-    if (tabs == nullptr || tabs->property(COMPACT_PROPERTY).toBool() == compact) return;
-    tabs->setProperty(COMPACT_PROPERTY, compact);
-    // The tabs' rule hangs on the view's property: the bar is polished again,
-    // and told so, or it keeps the tab sizes it measured before.
-    repolish(tabs);
-    repolish(tabs->tabBar());
-    QEvent change(QEvent::StyleChange);
-    QCoreApplication::sendEvent(tabs->tabBar(), &change);
-    QCoreApplication::sendEvent(tabs, &change);
 }
 
 void Theme::center_window(QWidget* window, int width, int height) {

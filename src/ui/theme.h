@@ -8,7 +8,6 @@ class QFont;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTabWidget;
 class QTableView;
 class QWidget;
 
@@ -255,9 +254,6 @@ struct Theme {
     // Tight padding (0 4 px) for a small fixed-size button of a kind role,
     // so its text fits; make_button's `compact` does the same.
     static void set_compact(QPushButton* button);
-    // Tight tabs (padding 8 7 px, margin 1 px) on a tab view whose tab bar
-    // would not fit its width with the usual ones; false puts those back.
-    static void set_compact_tabs(QTabWidget* tabs, bool compact);
     // The property value for `role` ("muted_label"), for selectors and tests.
     static QString role_name(StyleRole role);
     // The rules of every role, in one sheet.

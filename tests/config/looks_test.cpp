@@ -18,26 +18,6 @@ class ConfigLooksTest : public ConfigScreenTest {
     static QColor pixel(QWidget* w, QPoint at) { return w->grab().toImage().pixelColor(at); }
 };
 
-// Where the seven tabs fit with their usual padding they keep it; on a
-// narrower screen they draw tighter so every one shows whole, none scrolled.
-TEST_F(ConfigLooksTest, TheTabsTightenOnlyWhereTheyWouldNotFit) {
-    build();
-    QTabBar* bar = screen->tabs()->tabBar();
-    std::vector<int> widths;
-    for (const int width : {1800, 1100}) {
-        SCOPED_TRACE(width);
-        screen->resize(width, 768);
-        QTest::qWait(0);
-        EXPECT_LE(bar->sizeHint().width(), screen->tabs()->width());
-        EXPECT_GE(bar->width(), bar->sizeHint().width()) << "no tab scrolled out";
-        widths.push_back(bar->tabRect(METODOS).width());
-    }
-    EXPECT_GT(widths[0], widths[1]) << "the wide screen keeps the usual padding";
-    screen->resize(1800, 768);
-    QTest::qWait(0);
-    EXPECT_EQ(bar->tabRect(METODOS).width(), widths[0]) << "and gets it back";
-}
-
 TEST_F(ConfigLooksTest, TabsAndTheSettingsControlsWearTheirThemeColours) {
     ASSERT_TRUE(db().update_config("mod_licoreria", 1).ok);
     build();

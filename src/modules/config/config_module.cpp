@@ -3,7 +3,6 @@
 #include <exception>
 
 #include <QLabel>
-#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -70,16 +69,6 @@ void ConfigModule::build_ui() {
     tabs_->addTab(new PrinterTab(tabs_, shell_), QStringLiteral("Impresora"));
     tabs_->setCurrentIndex(0);
     layout->addWidget(tabs_, 1);
-}
-
-void ConfigModule::resizeEvent(QResizeEvent* event) {
-    QFrame::resizeEvent(event);
-    fit_tabs();
-}
-
-void ConfigModule::fit_tabs() {
-    Theme::set_compact_tabs(tabs_, false);
-    if (tabs_->tabBar()->sizeHint().width() > tabs_->width()) Theme::set_compact_tabs(tabs_, true);
 }
 
 }  // namespace pos

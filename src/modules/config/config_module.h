@@ -29,12 +29,7 @@ class ConfigModule final : public QFrame {
     // The business modules were stored: the shell rebuilds its menu.
     void modules_saved();
 
-  protected:
-    void resizeEvent(QResizeEvent* event) override;
-
   private:
-    // Seven tabs do not fit a laptop's width with the usual padding.
-    void fit_tabs();
     void build_ui();
 
     DatabaseManager& db_;
