@@ -88,7 +88,7 @@ class PrintingDialogs final : public Dialogs {
         note(t, x);
         return std::nullopt;
     }
-    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
+    std::optional<QString> choose_folder(QWidget*, const QString& t, const QString&) override {
         note(t, {});
         return std::nullopt;
     }

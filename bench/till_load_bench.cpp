@@ -147,7 +147,7 @@ class CashierDialogs final : public pos::Dialogs {
         fail(t, x);
         return std::nullopt;
     }
-    std::optional<QString> choose_folder(QWidget*, const QString& t) override {
+    std::optional<QString> choose_folder(QWidget*, const QString& t, const QString&) override {
         fail(t, {});
         return std::nullopt;
     }

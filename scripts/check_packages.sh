@@ -13,6 +13,8 @@ LIST="${1:-$ROOT/scripts/packages.txt}"
 PROGRAMS=(mariadbd mariadb-install-db mariadb-admin mariadb mysqldump
   dbus-run-session gnome-keyring-daemon pdftotext unzip clang-format cmake ninja
   cupsd lp lpadmin lpstat)
+# Files the program loads at run time that no configure looks for.
+RUNTIME_FILES=(/usr/share/qt6/translations/qtbase_es.qm)
 
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/velmora-pkgcheck.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT
@@ -41,7 +43,10 @@ found_files() {
       fi
     done
   for program in "${PROGRAMS[@]}"; do
-    command -v "$program" || echo "missing-program:$program"
+    command -v "$program" || echo "missing:$program"
+  done
+  for file in "${RUNTIME_FILES[@]}"; do
+    [[ -e "$file" ]] && echo "$file" || echo "missing:$file"
   done
 }
 
@@ -65,8 +70,8 @@ apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-br
 status=0
 checked=0
 while read -r path; do
-  if [[ "$path" == missing-program:* ]]; then
-    echo "check_packages: program ${path#missing-program:} not found (is its package in the list?)" >&2
+  if [[ "$path" == missing:* ]]; then
+    echo "check_packages: ${path#missing:} not found (is its package in the list?)" >&2
     status=1
     continue
   fi

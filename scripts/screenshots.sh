@@ -11,15 +11,10 @@ OUT="$(mkdir -p "${1:?usage: screenshots.sh OUT_DIR}" && cd "$1" && pwd)"
 
 . "$ROOT/scripts/test_server.sh"
 build_with_test_server shots shell_tests
-WORK="$TEST_SERVER_WORK"
 
-# A desktop-sized screen: the default offscreen one (800 x 800) is smaller
-# than the main window's minimum size.
-cat >"$WORK/screen.json" <<'JSON'
-{"screens": [{"name": "shots", "x": 0, "y": 0, "width": 1920, "height": 1080,
-              "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]}
-JSON
-QT_QPA_PLATFORM="offscreen:configfile=$WORK/screen.json" VELMORA_SCREENSHOT_DIR="$OUT" \
+# test_server.sh gives the desktop-sized screen: the default offscreen one
+# (800 x 800) is smaller than the main window's minimum size.
+VELMORA_SCREENSHOT_DIR="$OUT" \
   "$BUILD/bin/shell_tests" --gtest_filter='Screenshots.*' --gtest_color=no
 echo "screenshots: $OUT"
 ls -1 "$OUT"/*.png

@@ -19,7 +19,8 @@ SQL
   export VELMORA_TEST_DB_USER=velmora_test
   export VELMORA_TEST_DB_PASSWORD="$password"
   export VELMORA_TEST_DB_SOCKET="$work/db/mysqld.sock"
-  export QT_QPA_PLATFORM=offscreen
+  # The widget tests' desktop-sized screen (as ctest gives them).
+  export QT_QPA_PLATFORM="offscreen:configfile=$ROOT/tests/qt_support/screen_1920x1080.json"
 }
 
 # The set-up, a build of TARGETs in $BUILD, and a test server in a fresh

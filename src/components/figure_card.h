@@ -11,6 +11,9 @@ namespace pos {
 
 class IconRenderer;
 
+// A figure card's usual height.
+constexpr int FIGURE_CARD_HEIGHT = 130;
+
 // What a figure card shows. Colours are Theme constants.
 struct FigureCardContent {
     QString title;
@@ -20,7 +23,7 @@ struct FigureCardContent {
     const char* object_name = nullptr;
     StyleRole value_role = StyleRole::text_label;
     int value_size = 22;
-    int height = 130;
+    int height = FIGURE_CARD_HEIGHT;
 };
 
 // One figure of the day (or of a list) in a rounded card: a coloured bar

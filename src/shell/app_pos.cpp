@@ -53,6 +53,7 @@
 #include "ui/screen_kit.h"
 #include "ui/session_timer.h"
 #include "ui/theme.h"
+#include "ui/translations.h"
 
 namespace pos {
 namespace fs = std::filesystem;
@@ -190,6 +191,11 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
         app->setPalette(app->style()->standardPalette());  // always the light look
         Theme::apply_table_style(*app);
     }
+    if (const QString missing = install_spanish_translations(); !missing.isEmpty())
+        logger_->warn(
+            "No se encontraron las traducciones de Qt al español en {}: los diálogos estándar "
+            "se muestran en inglés",
+            us(missing));
     Theme::set_role(this, StyleRole::page);
     icon_factory_ = std::make_unique<IconRenderer>(24, QColor(Qt::white));
     status_clear_ = new QTimer(this);
@@ -615,6 +621,7 @@ void AppPOS::build_in_content(ScreenKind kind, std::function<void()> on_complete
         child->deleteLater();
     }
     current_module_ = nullptr;
+    content_kind_ = kind;
     if (!has_screen(kind)) return;
     ScreenContext ctx = context();
     ctx.on_complete = std::move(on_complete);
@@ -772,18 +779,32 @@ void AppPOS::open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member)
     QWidget* screen = screens_.at(kind)(window->body(), context());
     window->set_content(screen);
     if (kind == ScreenKind::Pos) pos_instance_ = screen;
-    window->showMaximized();
-    window->activateWindow();
-    window->setFocus(Qt::ActiveWindowFocusReason);
+    window->bring_to_front();
 }
 
 void AppPOS::on_pos_window_close() {
     pos_window_.clear();
     pos_instance_.clear();
+    mark_content_entry();
 }
-void AppPOS::on_inv_window_close() { inv_window_.clear(); }
-void AppPOS::on_cxc_window_close() { cxc_window_.clear(); }
-void AppPOS::on_bakery_window_close() { bakery_window_.clear(); }
+void AppPOS::on_inv_window_close() {
+    inv_window_.clear();
+    mark_content_entry();
+}
+void AppPOS::on_cxc_window_close() {
+    cxc_window_.clear();
+    mark_content_entry();
+}
+void AppPOS::on_bakery_window_close() {
+    bakery_window_.clear();
+    mark_content_entry();
+}
+
+void AppPOS::mark_content_entry() {
+    // The window marked its own entry when it opened; with it gone, the
+    // menu marks the screen the main window shows.
+    if (current_module_) mark_active(menu_text(content_kind_));
+}
 
 void AppPOS::show_pos_with_order(const TableOrderHandover& order) {
     show_pos();

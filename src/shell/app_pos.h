@@ -217,6 +217,9 @@ class AppPOS final : public QMainWindow {
     ScreenContext context();
     void build_in_content(ScreenKind kind, std::function<void()> on_complete);
     void mark_active(const QString& text);
+    // Marks the entry of the content frame's screen (after a module window
+    // closed).
+    void mark_content_entry();
     void create_tray_icon();
     void open_module_window(ScreenKind kind, QPointer<ModuleWindow>& member);
     void after_first_screen();
@@ -258,6 +261,7 @@ class AppPOS final : public QMainWindow {
     QPointer<Sidebar> sidebar_;
     QPointer<QFrame> content_frame_;
     QPointer<QWidget> current_module_;
+    ScreenKind content_kind_ = ScreenKind::Dashboard;
     QGridLayout* shell_grid_ = nullptr;
     QTimer* status_clear_ = nullptr;  // one timer: a later text is never wiped early
 

@@ -39,6 +39,7 @@ ConfigShell config_shell_for(AppPOS& app) {
         if (shell) shell->show_update_prompt(info);
     };
     hooks.update_url = service_endpoints_from(app.settings()).update_url;
+    hooks.data_dir = app.data_dir();
     return hooks;
 }
 

@@ -37,8 +37,9 @@ std::optional<QString> ConsoleDialogs::ask_text(QWidget*, const QString& title,
     print("input", title, label);
     return std::nullopt;
 }
-std::optional<QString> ConsoleDialogs::choose_folder(QWidget*, const QString& title) {
-    print("folder", title, QString());
+std::optional<QString> ConsoleDialogs::choose_folder(QWidget*, const QString& title,
+                                                     const QString& start) {
+    print("folder", title, start);
     return std::nullopt;
 }
 

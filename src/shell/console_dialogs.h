@@ -16,7 +16,8 @@ class ConsoleDialogs final : public Dialogs {
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override;
-    std::optional<QString> choose_folder(QWidget* parent, const QString& title) override;
+    std::optional<QString> choose_folder(QWidget* parent, const QString& title,
+                                         const QString& start) override;
 };
 
 // True when VELMORA_CONSOLE_TRACE=1: boxes and screen changes go to the console.

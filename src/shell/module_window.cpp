@@ -52,7 +52,8 @@ ModuleWindow::ModuleWindow(QWidget* owner, const Kind& kind, const QString& user
     setObjectName(kind.object_name);
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(kind.title);
-    resize(kind.width, kind.height);
+    // Its size when not maximised: fitted onto a screen smaller than it.
+    Theme::center_window(this, kind.width, kind.height);
     Theme::set_role(this, StyleRole::page);
 
     auto* outer = new QVBoxLayout(this);
@@ -96,7 +97,9 @@ void ModuleWindow::bring_to_front() {
     if (isMinimized() || !isVisible()) showMaximized();
     raise();
     activateWindow();
-    setFocus(Qt::ActiveWindowFocusReason);
+    // The screen names where its user types next (its focus proxy); without
+    // one the window's first control takes the keys, never the window itself.
+    if (content_ && content_->focusProxy()) focus_soon(content_);
 }
 
 void ModuleWindow::closeEvent(QCloseEvent* event) {

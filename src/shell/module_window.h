@@ -48,7 +48,8 @@ class ModuleWindow final : public QWidget {
     SessionTimer* session_timer() const { return session_timer_; }
     QFrame* header() const { return header_; }
 
-    // Shows it again when minimised, raises it and gives it the focus.
+    // Shows it (maximised) when hidden or minimised, raises and activates it,
+    // and gives the keyboard focus to where its screen's user types next.
     void bring_to_front();
 
   signals:

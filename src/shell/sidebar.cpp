@@ -1,10 +1,14 @@
 #include "shell/sidebar.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "core/auth.h"
@@ -44,6 +48,14 @@ const TableRow MENU_TABLE[] = {
     {"Usuarios", "users", ScreenKind::Users, When::Admin, "menu_usuarios"},
     {"Configuración", "settings", ScreenKind::Config, When::Admin, "menu_configuracion"},
 };
+
+// An entry is 45 pixels high where the whole menu fits so; on a shorter
+// screen every entry gives up the same, down to this, before the list scrolls.
+constexpr int ENTRY_HEIGHT = 45;
+constexpr int MIN_ENTRY_HEIGHT = 28;
+constexpr int ENTRY_SPACING = 4;
+constexpr int TIGHT_ENTRY_SPACING = 2;
+constexpr int MENU_MARGIN = 4;
 
 // Half away from zero, as the stored rate reads back and the sync box shows it.
 QString two_decimals(Rate rate) { return QString::fromStdString(rate.to_string(2)); }
@@ -86,6 +98,12 @@ std::vector<MenuEntry> menu_entries(const RowRecord& config, bool is_admin) {
         if (shown) out.push_back({qs(row.text), qs(row.icon), row.kind, qs(row.object_name)});
     }
     return out;
+}
+
+QString menu_text(ScreenKind kind) {
+    for (const TableRow& row : MENU_TABLE)
+        if (row.kind == kind) return qs(row.text);
+    return {};
 }
 
 Sidebar::Sidebar(QWidget* parent, AppPOS& app, AuthSystem& auth, DatabaseManager& db,
@@ -142,10 +160,11 @@ void Sidebar::build_ui() {
     menu_list_->setObjectName("sidebar_menu_list");
     Theme::set_role(menu_list_, StyleRole::page);
     menu_layout_ = new QVBoxLayout(menu_list_);
-    menu_layout_->setContentsMargins(8, 4, 8, 4);
-    menu_layout_->setSpacing(4);
+    menu_layout_->setContentsMargins(8, MENU_MARGIN, 8, MENU_MARGIN);
+    menu_layout_->setSpacing(ENTRY_SPACING);
     menu_layout_->addStretch(1);
     scroll->setWidget(menu_list_);
+    scroll->viewport()->installEventFilter(this);
     layout->addWidget(scroll, 1);
 
     // Footer: separator, rates, rate button, logout.
@@ -213,8 +232,28 @@ void Sidebar::build_ui() {
     apply_open_state();
 }
 
+bool Sidebar::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == menu_scroll_->viewport() && event->type() == QEvent::Resize) fit_entries();
+    return QFrame::eventFilter(watched, event);
+}
+
+void Sidebar::fit_entries() {
+    const int count = static_cast<int>(menu_buttons_.size());
+    if (count == 0) return;
+    const int room = menu_scroll_->viewport()->height() - 2 * MENU_MARGIN;
+    const int spacing = count * ENTRY_HEIGHT + (count - 1) * ENTRY_SPACING <= room
+                            ? ENTRY_SPACING
+                            : TIGHT_ENTRY_SPACING;
+    const int height =
+        std::clamp((room - (count - 1) * spacing) / count, MIN_ENTRY_HEIGHT, ENTRY_HEIGHT);
+    menu_layout_->setSpacing(spacing);
+    for (QPushButton* b : menu_buttons_) b->setFixedHeight(height);
+}
+
 void Sidebar::refresh_menu(const QString& active) {
     active_ = active;
+    // Rebuilt in place: a list that has to scroll stays where it was.
+    const int scrolled = menu_scroll_->verticalScrollBar()->value();
     for (QPushButton* b : menu_buttons_) {
         menu_layout_->removeWidget(b);
         b->hide();
@@ -236,7 +275,6 @@ void Sidebar::refresh_menu(const QString& active) {
         b->setProperty("full_text", e.text);
         b->setAccessibleName(e.text);
         b->setToolTip(e.text);
-        b->setFixedHeight(45);
         b->setFont(Theme::font(13, is_active));
         b->setCursor(Qt::PointingHandCursor);
         b->setIcon(QIcon(
@@ -256,7 +294,10 @@ void Sidebar::refresh_menu(const QString& active) {
         menu_layout_->insertWidget(pos++, b);
         menu_buttons_.append(b);
     }
+    fit_entries();
     apply_open_state();
+    menu_layout_->activate();
+    menu_scroll_->verticalScrollBar()->setValue(scrolled);
 }
 
 void Sidebar::apply_open_state() {

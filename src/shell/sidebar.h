@@ -35,6 +35,10 @@ struct MenuEntry {
 // The menu for this configuration and user, in the table's order.
 std::vector<MenuEntry> menu_entries(const RowRecord& config, bool is_admin);
 
+// The text of the menu entry that shows `kind` (empty for the wizard, which
+// has none).
+QString menu_text(ScreenKind kind);
+
 // A configuration key counts as set when its value is true-like (1);
 // absent, 0 or empty is not set.
 bool config_flag(const RowRecord& config, const std::string& key);
@@ -65,9 +69,14 @@ class Sidebar final : public QFrame {
     const QList<QPushButton*>& menu_buttons() const { return menu_buttons_; }
     QString active_entry() const { return active_; }
 
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     void build_ui();
     void apply_open_state();
+    // Every entry as high as the menu's room allows (see ENTRY_HEIGHT).
+    void fit_entries();
 
     AppPOS& app_;
     AuthSystem& auth_;

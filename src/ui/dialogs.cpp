@@ -1,6 +1,7 @@
 #include "ui/dialogs.h"
 
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -87,8 +88,15 @@ std::optional<QString> QtDialogs::ask_text(QWidget* parent, const QString& title
     return dialog.textValue();
 }
 
-std::optional<QString> QtDialogs::choose_folder(QWidget* parent, const QString& title) {
-    const QString folder = QFileDialog::getExistingDirectory(parent, title);
+std::optional<QString> QtDialogs::choose_folder(QWidget* parent, const QString& title,
+                                                const QString& start) {
+    // A folder that is gone would open the chooser in the working folder.
+    QString from = start;
+    while (!from.isEmpty() && !QFileInfo(from).isDir()) {
+        const QString up = QFileInfo(from).path();
+        from = up == from ? QString() : up;
+    }
+    const QString folder = QFileDialog::getExistingDirectory(parent, title, from);
     if (folder.isEmpty()) return std::nullopt;
     return folder;
 }

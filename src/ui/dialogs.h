@@ -37,8 +37,10 @@ class Dialogs {
     virtual std::optional<QString> ask_text(QWidget* parent, const QString& title,
                                             const QString& label,
                                             const QString& initial = QString()) = 0;
-    // Folder chooser; nullopt when cancelled.
-    virtual std::optional<QString> choose_folder(QWidget* parent, const QString& title) = 0;
+    // Folder chooser opening at `start` (the folder now in use: its nearest
+    // existing parent when it is gone); nullopt when cancelled.
+    virtual std::optional<QString> choose_folder(QWidget* parent, const QString& title,
+                                                 const QString& start) = 0;
 
     // The process-wide instance (QtDialogs unless a test installed another).
     static Dialogs& instance();
@@ -56,7 +58,8 @@ class QtDialogs final : public Dialogs {
     bool ask_to_confirm(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override;
-    std::optional<QString> choose_folder(QWidget* parent, const QString& title) override;
+    std::optional<QString> choose_folder(QWidget* parent, const QString& title,
+                                         const QString& start) override;
 
   private:
     static bool ask(QWidget* parent, const QString& title, const QString& text, Question kind);

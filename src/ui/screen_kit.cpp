@@ -1,5 +1,6 @@
 #include "ui/screen_kit.h"
 
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
@@ -25,6 +26,22 @@ QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& a
     if (width > 0) entry->setFixedWidth(width);
     if (centred) entry->setAlignment(Qt::AlignCenter);
     return entry;
+}
+
+QString wrapped_text(const QString& text, const QFontMetrics& metrics, int width) {
+    QStringList lines;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString longer = line.isEmpty() ? word : line + QLatin1Char(' ') + word;
+        if (line.isEmpty() || metrics.horizontalAdvance(longer) <= width) {
+            line = longer;
+        } else {
+            lines << line;
+            line = word;
+        }
+    }
+    if (!line.isEmpty()) lines << line;
+    return lines.join(QLatin1Char('\n'));
 }
 
 void focus_soon(QWidget* target) {

@@ -8,6 +8,7 @@
 
 #include "ui/theme.h"
 
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QWidget;
@@ -34,6 +35,11 @@ QLabel* make_label(QWidget* parent, const QString& text, StyleRole role,
 // names, a fixed width when `width` > 0 and the text centred when asked.
 QLineEdit* make_entry(QWidget* parent, const char* object_name, const QString& accessible_name,
                       const QString& text = QString(), int width = 0, bool centred = false);
+
+// `text` with line breaks between words wherever a line would be wider than
+// `width` pixels in `metrics` (a word wider than that keeps a line of its
+// own): for a button, which never wraps its text by itself.
+QString wrapped_text(const QString& text, const QFontMetrics& metrics, int width);
 
 // Gives `target` the keyboard focus once the event loop has settled the window
 // it sits in (shown, raised, activated), so the next key typed lands there.

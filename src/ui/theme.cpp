@@ -17,6 +17,7 @@
 #include <QTableView>
 #include <QWidget>
 
+#include <algorithm>
 #include <iterator>
 
 #include "ui/app_icon.h"
@@ -632,7 +633,7 @@ QString tab_view_rules() {
                "%1::tab-bar { alignment: center; }\n"
                "%1 > QTabBar { background: %2; border-radius: %6px; }\n"
                "%1 > QTabBar::tab { background: %2; color: %3; border: none;"
-               " border-radius: %6px; padding: 8px 14px; margin: 2px; }\n"
+               " border-radius: %6px; padding: 8px 8px; margin: 2px; }\n"
                "%1 > QTabBar::tab:hover { background: %4; }\n"
                "%1 > QTabBar::tab:selected { background: %5; color: #ffffff; }\n"
                "%1 > QTabBar::tab:selected:hover { background: %7; }\n")
@@ -844,11 +845,23 @@ void Theme::center_window(QWidget* window, int width, int height) {
 
     QScreen* screen = window->screen();
     if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+    if (screen == nullptr) {
+        window->resize(width, height);
+        return;
+    }
+    // The frame is not known before the window shows: room for a title bar
+    // above and an edge on the other sides.
+    constexpr int TITLE_BAR = 40;
+    constexpr int EDGE = 8;
+    const QRect room = screen->availableGeometry();
+    width = std::min(width, room.width() - 2 * EDGE);
+    height = std::min(height, room.height() - TITLE_BAR - EDGE);
     window->resize(width, height);
-    if (screen == nullptr) return;
     const QRect geometry = screen->geometry();
-    window->move(geometry.x() + geometry.width() / 2 - width / 2,
-                 geometry.y() + geometry.height() / 2 - height / 2);
+    const int x = geometry.x() + geometry.width() / 2 - width / 2;
+    const int y = geometry.y() + geometry.height() / 2 - height / 2;
+    window->move(std::clamp(x, room.left() + EDGE, room.right() + 1 - EDGE - width),
+                 std::clamp(y, room.top() + TITLE_BAR, room.bottom() + 1 - EDGE - height));
 }
 
 }  // namespace pos

@@ -271,7 +271,9 @@ struct Theme {
     static QPushButton* make_button(QWidget* parent, const ButtonOptions& options);
 
     // width x height with the top-left at (screen/2 - size/2), after the
-    // window has settled its pending layout.
+    // window has settled its pending layout. A window larger than the
+    // screen's free area (less room for a title bar) is made to fit it, and
+    // kept on it.
     static void center_window(QWidget* window, int width, int height);
 };
 

@@ -4,6 +4,8 @@
 #include <QSignalSpy>
 
 #include "bakery_fixture.h"
+#include "qt_support/colour_checks.h"
+#include "qt_support/pixel_probe.h"
 
 namespace pos::test {
 namespace {
@@ -430,6 +432,24 @@ TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
 }
 
 // The store's refusal is shown, and its lines stay where they were.
+// "✎ Cargar" is drawn whole on its button: the strips just inside both ends
+// of the button hold only its green, the middle the white text.
+TEST_F(BakeryScreenTest, TheSavedRecipesLoadButtonShowsItsWholeText) {
+    bread_recipe(shop());
+    build();
+    SavedRecipesDialog* d = open_saved();
+    ASSERT_NE(d, nullptr);
+    QListView* list = d->list();
+    const QRect button = RecipeCardDelegate::load_button(list->visualRect(d->model()->index(0, 0)));
+    const QImage shot = list->viewport()->grab().toImage();
+    for (const int x : {button.left() + 1, button.right() - 2}) {
+        const PixelProbe edge(shot, QRect(x, button.top() + 8, 2, button.height() - 16));
+        EXPECT_TRUE(colour_is(edge.fill(), Theme::SUCCESS)) << x;
+        EXPECT_EQ(edge.ink_pixels(), 0) << "the text runs into the button's end at " << x;
+    }
+    EXPECT_TRUE(ink_is(PixelProbe(shot, button.adjusted(4, 4, -4, -4)), "#ffffff"));
+}
+
 TEST_F(BakeryScreenTest, AFailedDeleteSaysWhyAndKeepsTheLines) {
     const Shop s = shop();
     bread_recipe(s);

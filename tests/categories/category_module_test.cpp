@@ -217,7 +217,8 @@ TEST_F(CategoryTest, AStoreRefusalKeepsTheWindowOpen) {
     click(window, "btn_guardar_categoria");
     const DialogCall call = dialogs_->last();
     EXPECT_EQ(call.kind, DialogKind::error);
-    EXPECT_TRUE(call.text.contains("categoria_nombre")) << call.text.toStdString();
+    // The field as its form labels it, never the column's name.
+    EXPECT_EQ(call.text, "El campo \"Nombre de la Categoría\" admite como máximo 255 caracteres");
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(count(), 0);
 }

@@ -136,6 +136,7 @@ class ConfigScreenTest : public ScreenTest, protected ConfigDriver {
             calls_.prompts.push_back(info);
         };
         shell.update_url = update_url_;
+        shell.data_dir = home_ / "data";
         return shell;
     }
 

@@ -98,8 +98,9 @@ class CsvExportTest : public ConfigScreenTest {
 TEST_F(CsvExportTest, EveryTableReadsBackWithTheSameRowsAndNoPasswordHashes) {
     const QString folder = QString::fromStdString(out_.path().string());
     export_to(folder);
-    EXPECT_EQ(dialogs_->calls_of(DialogKind::folder).front().title,
-              "Seleccione carpeta para exportar datos");
+    EXPECT_EQ(dialogs_->calls_of(DialogKind::folder).front(),
+              (DialogCall{DialogKind::folder, "Seleccione carpeta para exportar datos",
+                          QString::fromStdString((home_ / "Desktop").string())}));
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::info, "Éxito",
                           "Se han exportado las siguientes tablas:\nproductos, ventas, clientes, "

@@ -36,7 +36,9 @@ TEST_F(MaintenanceTabTest, TheBackupCardSaysWhereBackupsGoWithoutAChosenFolder) 
     const QString fallback = QString::fromStdString(db().default_backup_dir().string());
     EXPECT_TRUE(fallback.endsWith("/Backups")) << fallback.toStdString();
     EXPECT_EQ(text_of(screen, "entry_backup_dir"), "");
-    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->placeholderText(), fallback);
+    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->placeholderText(),
+              "Sin elegir: Backups en la carpeta de datos");
+    EXPECT_EQ(find<QLineEdit>("entry_backup_dir")->toolTip(), fallback);
     EXPECT_EQ(text_of(screen, "lbl_respaldo_destino"),
               "Al salir del programa se guarda un respaldo en esta carpeta; sin carpeta elegida, "
               "en " +
@@ -54,23 +56,37 @@ TEST_F(MaintenanceTabTest, AChosenBackupFolderIsWrittenAtOnceAndATypedOneIsNot) 
     open_tab(RED);
     EXPECT_EQ(text_of(screen, "entry_backup_dir"), "/respaldos/viejos");
 
-    // Cancelled: nothing changes.
+    // Cancelled: nothing changes. The chooser opens at the folder saved, not
+    // at the one typed.
+    const QString title = QStringLiteral("Seleccionar carpeta de Google Drive o Local");
     dialogs_->answer_folder(std::nullopt);
     click(screen, "btn_seleccionar_carpeta");
     EXPECT_EQ(settings()["backup_dir"], "/respaldos/viejos");
+    EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::folder, title, "/respaldos/viejos"}));
 
     dialogs_->answer_folder(QStringLiteral("/nube/Google Drive/Respaldos"));
     click(screen, "btn_seleccionar_carpeta");
     EXPECT_EQ(text_of(screen, "entry_backup_dir"), "/nube/Google Drive/Respaldos");
     EXPECT_EQ(settings()["backup_dir"], "/nube/Google Drive/Respaldos");
     EXPECT_EQ(settings()["mysql"]["host"], "10.0.0.5") << "the rest of the file stays";
-    EXPECT_EQ(dialogs_->calls_of(DialogKind::folder).back(),
-              (DialogCall{DialogKind::folder, "Seleccionar carpeta de Google Drive o Local", ""}));
+    dialogs_->answer_folder(std::nullopt);
+    click(screen, "btn_seleccionar_carpeta");
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::folder, title, "/nube/Google Drive/Respaldos"}));
 
     // Leaving the screen keeps it.
     build();
     open_tab(RED);
     EXPECT_EQ(text_of(screen, "entry_backup_dir"), "/nube/Google Drive/Respaldos");
+}
+
+TEST_F(MaintenanceTabTest, WithoutABackupFolderTheChooserOpensWhereBackupsGoByDefault) {
+    write_settings({{"mysql", {{"host", "10.0.0.5"}}}});
+    open();
+    EXPECT_EQ(text_of(screen, "entry_backup_dir"), "");
+    dialogs_->answer_folder(std::nullopt);
+    click(screen, "btn_seleccionar_carpeta");
+    EXPECT_EQ(dialogs_->last().text, QString::fromStdString((home_ / "data" / "Backups").string()));
 }
 
 TEST_F(MaintenanceTabTest, ChangingTheDataFolderSavesItThenShutsDownUnlessItCouldNotBeSaved) {
@@ -115,7 +131,9 @@ TEST_F(MaintenanceTabTest, ChangingTheDataFolderSavesItThenShutsDownUnlessItCoul
         const auto& calls = dialogs_->calls();
         ASSERT_EQ(calls.size(), 1 + c.boxes.size());
         EXPECT_EQ(calls[0],
-                  (DialogCall{DialogKind::folder, "Seleccionar nueva carpeta de datos POS", ""}));
+                  (DialogCall{DialogKind::folder, "Seleccionar nueva carpeta de datos POS",
+                              QString::fromStdString((home_ / "data").string())}))
+            << "the chooser opens at the data folder in use";
         for (std::size_t i = 0; i < c.boxes.size(); ++i) EXPECT_EQ(calls[1 + i].kind, c.boxes[i]);
         if (!c.boxes.empty())
             EXPECT_EQ(calls[1], (DialogCall{DialogKind::info, "Importante",

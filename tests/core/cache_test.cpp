@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,33 @@ TEST_F(CacheTest, GetAsOfTheWrongTypeIsAMissButKeepsTheEntry) {
     EXPECT_FALSE(cache.get_as<std::string>("k").has_value());
     EXPECT_EQ(cache.get_as<int>("k"), 42);
     EXPECT_FALSE(cache.get_as<int>("missing").has_value());
+}
+
+// A reader that read the store before a writer's commit and invalidation must
+// not put its old value back over the change.
+TEST_F(CacheTest, AValueReadBeforeAnInvalidationIsNotKept) {
+    struct Case {
+        const char* between;  // what happens between the reader's version and its store
+        void (*change)(SimpleCache&);
+        bool kept;
+    };
+    const Case cases[] = {
+        {"nothing", [](SimpleCache&) {}, true},
+        {"the key removed", [](SimpleCache& c) { c.remove("tasa"); }, false},
+        {"the key set", [](SimpleCache& c) { c.set("tasa", 40); }, false},
+        {"the cache cleared", [](SimpleCache& c) { c.clear(); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.between);
+        SimpleCache cache(600, source());
+        const std::uint64_t seen = cache.version();
+        c.change(cache);
+        EXPECT_EQ(cache.set_if_unchanged("tasa", 36, seen), c.kept);
+        if (c.kept)
+            EXPECT_EQ(cache.get_as<int>("tasa"), 36);
+        else
+            EXPECT_NE(cache.get_as<int>("tasa"), 36);
+    }
 }
 
 TEST(SimpleCacheDefaults, DefaultLifetimeIs300Seconds) {

@@ -159,7 +159,8 @@ TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsThe
     type("entry_desde", "2025-02-01");
     type("entry_hasta", "2025-02-28");
 
-    click(window_, "btn_pdf");
+    // No turn of the event loop before the check: the writer may finish at once.
+    QTest::mouseClick(find<QPushButton>(window_, "btn_pdf"), Qt::LeftButton);
     EXPECT_FALSE(window_->findChild<QPushButton*>("btn_pdf")->isEnabled()) << "while writing";
     ASSERT_TRUE(wait_for_boxes(1));
     EXPECT_TRUE(window_->findChild<QPushButton*>("btn_pdf")->isEnabled());

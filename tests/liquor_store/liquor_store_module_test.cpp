@@ -23,7 +23,8 @@ TEST_F(LiquorScreenTest, RecordADepositFromAPurchaseAndHandPartOfItOut) {
     DepositDialog* d = open_deposit();
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->windowTitle(), "Nuevo Registro de Consumo");
-    EXPECT_EQ(d->size(), QSize(900, 650));
+    // Wider than two equal columns: the purchases show whole ticket codes.
+    EXPECT_EQ(d->size(), QSize(1150, 650));
     EXPECT_EQ(d->client_combo()->currentIndex(), -1);
     EXPECT_EQ(d->client_combo()->placeholderText(), "Seleccione un cliente...");
     EXPECT_EQ(d->product_combo()->placeholderText(), "Seleccione producto...");

@@ -108,8 +108,9 @@ std::optional<QString> ScriptedDialogs::ask_text(QWidget*, const QString& title,
     return take_front(texts_);
 }
 
-std::optional<QString> ScriptedDialogs::choose_folder(QWidget*, const QString& title) {
-    calls_.push_back({DialogKind::folder, title, QString()});
+std::optional<QString> ScriptedDialogs::choose_folder(QWidget*, const QString& title,
+                                                      const QString& start) {
+    calls_.push_back({DialogKind::folder, title, start});
     if (folders_.empty()) {
         ADD_FAILURE() << "unscripted folder chooser \"" << title.toStdString() << "\" (cancelled)";
         return std::nullopt;

@@ -22,7 +22,7 @@ const char* to_string(DialogKind kind);
 struct DialogCall {
     DialogKind kind;
     QString title;
-    QString text;  // the label for text inputs; empty for folder choosers
+    QString text;  // the label for text inputs; the folder it opens at for folder choosers
 
     bool operator==(const DialogCall&) const = default;
 };
@@ -58,7 +58,8 @@ class ScriptedDialogs final : public Dialogs {
     bool ask_yes_no(QWidget* parent, const QString& title, const QString& text) override;
     std::optional<QString> ask_text(QWidget* parent, const QString& title, const QString& label,
                                     const QString& initial) override;
-    std::optional<QString> choose_folder(QWidget* parent, const QString& title) override;
+    std::optional<QString> choose_folder(QWidget* parent, const QString& title,
+                                         const QString& start) override;
 
   private:
     std::vector<DialogCall> calls_;

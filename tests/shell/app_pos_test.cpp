@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <memory>
 #include <regex>
 
 #include <QAbstractButton>
@@ -142,6 +143,20 @@ TEST_F(ShellTest, StartsOnTheConfiguredServerAndDataFolderWithTheStoredRate) {
     EXPECT_NE(log_text().find("[INFO] POS_App: Núcleos de base de datos y autenticación cargados"),
               std::string::npos);
     EXPECT_TRUE(dialogs_->calls().empty());
+}
+
+// Qt's own texts come in Spanish once the program has started: an entry's
+// standard context menu is the one every screen shows.
+TEST_F(ShellTest, TheStandardMenusSpeakSpanishOnceStarted) {
+    start();
+    QLineEdit entry(app_.get());
+    const std::unique_ptr<QMenu> menu(entry.createStandardContextMenu());
+    QStringList items;
+    for (const QAction* a : menu->actions()) items << a->text().section(QLatin1Char('\t'), 0, 0);
+    for (const char* spanish : {"&Deshacer", "Cor&tar", "&Copiar", "&Pegar", "Seleccionar todo"})
+        EXPECT_TRUE(items.contains(QString::fromUtf8(spanish)))
+            << spanish << " not in " << items.join(QStringLiteral(" | ")).toStdString();
+    EXPECT_EQ(log_text().find("traducciones"), std::string::npos) << log_text();
 }
 
 TEST_F(ShellTest, TheLoginScreenComesAfterTheDelay) {

@@ -231,6 +231,47 @@ TEST_F(ShellTest, TheSynchronisationReachesTheShellAndTheSidebar) {
     EXPECT_EQ(app_->db().get_tasa_dolar(), test::rate("40"));
 }
 
+// The entries drawn as the marked one, joined.
+std::string marked(const Sidebar& sidebar) {
+    QStringList out;
+    for (QPushButton* b : sidebar.menu_buttons())
+        if (b->property("role").toString() == "current_nav_button")
+            out << b->property("full_text").toString();
+    return out.join(QStringLiteral(" | ")).toStdString();
+}
+
+// A module window marks its entry while it is open; once it is closed the
+// mark goes back to the screen the main window shows, whether that screen's
+// handler marks itself ("Clientes") or the click did ("Reportes").
+TEST_F(ShellTest, AfterAModuleWindowClosesTheMenuMarksTheScreenShown) {
+    start();
+    login_admin();
+    struct Case {
+        const char* screen;
+        const char* window;
+        ModuleWindow* (AppPOS::*member)() const;
+    };
+    for (const Case c : {Case{"menu_clientes", "menu_pos", &AppPOS::pos_window},
+                         Case{"menu_reportes", "menu_inventario", &AppPOS::inv_window},
+                         Case{"menu_inicio", "menu_cxc", &AppPOS::cxc_window}}) {
+        SCOPED_TRACE(c.window);
+        click(app_->sidebar(), c.screen);
+        const std::string shown = app_->sidebar()
+                                      ->findChild<QPushButton*>(c.screen)
+                                      ->property("full_text")
+                                      .toString()
+                                      .toStdString();
+        click(app_->sidebar(), c.window);
+        ModuleWindow* window = (app_.get()->*c.member)();
+        ASSERT_NE(window, nullptr);
+        EXPECT_NE(marked(*app_->sidebar()), shown) << "the window's entry is marked";
+        window->close();
+        QTest::qWait(0);
+        EXPECT_EQ(app_->sidebar()->active_entry().toStdString(), shown);
+        EXPECT_EQ(marked(*app_->sidebar()), shown);
+    }
+}
+
 TEST_F(ShellTest, LogoutReturnsToTheLoginScreen) {
     start();
     login_admin();

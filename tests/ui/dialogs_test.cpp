@@ -6,15 +6,21 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 #include "qt_support/scripted_dialogs.h"
+#include "support/test_files.h"
+#include "ui/translations.h"
 
 namespace pos {
 namespace {
@@ -52,7 +58,7 @@ TEST(ScriptedDialogs, RecordsEveryBoxAndAnswersFromTheQueuesInOrder) {
               std::optional<QString>(QStringLiteral("36.5")));
     EXPECT_EQ(d.ask_text(nullptr, QStringLiteral("Tasa"), QStringLiteral("Otra"), QString()),
               std::nullopt);
-    EXPECT_EQ(d.choose_folder(nullptr, QStringLiteral("Carpeta")),
+    EXPECT_EQ(d.choose_folder(nullptr, QStringLiteral("Carpeta"), QStringLiteral("/tmp")),
               std::optional<QString>(QStringLiteral("/tmp/export")));
     d.info(nullptr, QStringLiteral("Éxito"), QStringLiteral("Exportado"));
 
@@ -63,7 +69,7 @@ TEST(ScriptedDialogs, RecordsEveryBoxAndAnswersFromTheQueuesInOrder) {
         {DialogKind::question, QStringLiteral("Confirmar"), QStringLiteral("¿Anular?")},
         {DialogKind::text, QStringLiteral("Tasa"), QStringLiteral("Bs por $")},
         {DialogKind::text, QStringLiteral("Tasa"), QStringLiteral("Otra")},
-        {DialogKind::folder, QStringLiteral("Carpeta"), QString()},
+        {DialogKind::folder, QStringLiteral("Carpeta"), QStringLiteral("/tmp")},
         {DialogKind::info, QStringLiteral("Éxito"), QStringLiteral("Exportado")},
     };
     EXPECT_EQ(dialogs->calls(), expected);
@@ -98,7 +104,8 @@ TEST(ScriptedDialogs, UnscriptedQuestionsFailTheTestAndAnswerNo) {
          "unscripted text input"},
         {"folder",
          [](ScriptedDialogs& d) {
-             EXPECT_EQ(d.choose_folder(nullptr, QStringLiteral("Respaldo")), std::nullopt);
+             EXPECT_EQ(d.choose_folder(nullptr, QStringLiteral("Respaldo"), QString()),
+                       std::nullopt);
          },
          "unscripted folder chooser"},
     };
@@ -138,6 +145,43 @@ QAbstractButton* button_with_text(QWidget* dialog, const QString& text) {
         if (b->text() == text) return b;
     }
     return nullptr;
+}
+
+// Qt's own chooser, with Qt's Spanish texts as the program installs them: it
+// opens at the folder given, or at the nearest folder above it that exists.
+TEST(QtDialogs, TheFolderChooserSpeaksSpanishAndOpensAtTheFolderInUse) {
+    ASSERT_EQ(install_spanish_translations(), QString()) << "qtbase_es.qm missing";
+    const test::TempDir home("velmora-chooser");
+    const QString here = QString::fromStdString(home.path().string());
+    for (const QString& start : {here, here + QStringLiteral("/Backups/2025")}) {
+        SCOPED_TRACE(start.toStdString());
+        QString opened_at;
+        QStringList texts;
+        when_modal([&](QWidget* modal) {
+            auto* chooser = qobject_cast<QFileDialog*>(modal);
+            if (chooser != nullptr) {
+                opened_at = chooser->directory().absolutePath();
+                for (const QLabel* l : chooser->findChildren<QLabel*>()) texts << l->text();
+                for (const QAbstractButton* b : chooser->findChildren<QAbstractButton*>())
+                    texts << b->text();
+            }
+            modal->close();
+        });
+        EXPECT_EQ(QtDialogs().choose_folder(nullptr, QStringLiteral("Carpeta"), start),
+                  std::nullopt);
+        EXPECT_EQ(opened_at, here);
+        for (const char* spanish : {"Ver en:", "Directorio:", "&Seleccionar", "Cancelar"})
+            EXPECT_TRUE(texts.contains(QString::fromUtf8(spanish)))
+                << spanish << " not in " << texts.join(QStringLiteral(" | ")).toStdString();
+    }
+    // The standard context menu of every entry.
+    QLineEdit entry;
+    std::unique_ptr<QMenu> menu(entry.createStandardContextMenu());
+    QStringList items;
+    for (const QAction* a : menu->actions()) items << a->text().section(QLatin1Char('\t'), 0, 0);
+    EXPECT_TRUE(items.contains(QStringLiteral("&Copiar"))) << items.join(' ').toStdString();
+    EXPECT_TRUE(items.contains(QStringLiteral("Seleccionar todo")))
+        << items.join(' ').toStdString();
 }
 
 TEST(QtDialogs, QuestionsOfferSiAndNo) {

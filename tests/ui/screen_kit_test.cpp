@@ -104,6 +104,38 @@ TEST(FocusSoon, TheEntryHasTheFocusAfterARealActivation) {
     EXPECT_TRUE(first->text().isEmpty());
 }
 
+// Breaks fall between words, each line within the width; a word wider than
+// the width keeps a line of its own rather than being split.
+TEST(WrappedText, BreaksBetweenWordsWhereALineWouldBeTooWide) {
+    const QFontMetrics fm(QApplication::font());
+    const auto wide = [&fm](const char* text) {
+        return fm.horizontalAdvance(QString::fromUtf8(text));
+    };
+    struct Case {
+        const char* text;
+        int width;
+        const char* wrapped;
+    };
+    const Case cases[] = {
+        {"Insumos de Panadería", wide("Insumos de Panadería"), "Insumos de Panadería"},
+        {"Insumos de Panadería", wide("Insumos de Panadería") - 1, "Insumos de\nPanadería"},
+        {"Insumos de Panadería", wide("Insumos de"), "Insumos de\nPanadería"},
+        {"Insumos de Panadería", wide("Insumos") + 1, "Insumos\nde\nPanadería"},
+        {"Artículos de Limpieza y Hogar", wide("Artículos de Limpieza"),
+         "Artículos de Limpieza\ny Hogar"},
+        {"Supercalifragilístico", 10, "Supercalifragilístico"},
+        {"  Dos   espacios ", wide("Dos espacios"), "Dos espacios"},
+        {"", 100, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " in " + std::to_string(c.width));
+        const QString out = wrapped_text(QString::fromUtf8(c.text), fm, c.width);
+        EXPECT_EQ(out, QString::fromUtf8(c.wrapped));
+        for (const QString& line : out.split(QLatin1Char('\n')))
+            if (line.contains(QLatin1Char(' '))) EXPECT_LE(fm.horizontalAdvance(line), c.width);
+    }
+}
+
 TEST(ModalDialog, IsAnApplicationModalDialogDeletedOnClose) {
     QPointer<ModalDialog> dialog = new ModalDialog(nullptr, "dialogo_prueba", "Prueba", 400, 300);
     EXPECT_EQ(dialog->objectName(), "dialogo_prueba");

@@ -357,6 +357,29 @@ TEST_F(ThemeTest, CenterWindowUsesHalfScreenMinusHalfSizeRoundedDown) {
     EXPECT_EQ(window.pos(), QPoint(g.width() / 2 - 200, g.height() / 2 - 150));
 }
 
+// A window asked larger than the screen's free area is made to fit it, with
+// room for its title bar, and kept on it; one side too large keeps the other.
+TEST_F(ThemeTest, CenterWindowFitsAWindowTooLargeForTheScreenOnIt) {
+    const QRect room = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Size {
+        int w, h;
+    };
+    for (const Size s : {Size{room.width() + 500, room.height() + 300}, Size{400, room.height()},
+                         Size{room.width(), 300}}) {
+        SCOPED_TRACE(testing::Message() << s.w << "x" << s.h);
+        QWidget window;
+        Theme::center_window(&window, s.w, s.h);
+        window.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(room.contains(window.frameGeometry()));
+        EXPECT_GE(window.y() - room.y(), 30) << "room for a title bar";
+        if (s.w < room.width()) EXPECT_EQ(window.width(), s.w);
+        if (s.h < room.height() / 2) EXPECT_EQ(window.height(), s.h);
+        EXPECT_GE(window.width(), std::min(s.w, room.width() - 20));
+        EXPECT_GE(window.height(), std::min(s.h, room.height() - 60));
+    }
+}
+
 TEST_F(ThemeTest, FontsRegisterMontserratRegularAndBold) {
     ASSERT_TRUE(Theme::register_fonts());
     EXPECT_TRUE(Theme::fonts_registered());

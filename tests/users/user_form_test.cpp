@@ -26,10 +26,11 @@ TEST_F(UserFormTest, ANewAccountNeedsAPasswordAndStartsAsSeller) {
     UserFormDialog* f = form();
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(f->windowTitle(), "Usuario");
-    EXPECT_EQ(f->size(), QSize(400, 580));
+    // Tall enough for every field and both buttons without scrolling.
+    EXPECT_EQ(f->size(), QSize(400, 700));
     const QRect screen = f->screen()->geometry();
     EXPECT_EQ(f->pos(), QPoint(screen.x() + screen.width() / 2 - 200,
-                               screen.y() + screen.height() / 2 - 290));
+                               screen.y() + screen.height() / 2 - 350));
     EXPECT_EQ(f->windowModality(), Qt::ApplicationModal);
     auto* rol = f->findChild<QComboBox*>("combo_rol");
     QStringList roles;

@@ -12,6 +12,22 @@ void SimpleCache::set(const std::string& key, std::any value, int ttl_s) {
     std::lock_guard lock(mutex_);
     const auto expires = now_() + std::chrono::seconds(ttl);
     entries_.insert_or_assign(key, Entry{std::move(value), expires});
+    ++changes_;
+}
+
+std::uint64_t SimpleCache::version() {
+    std::lock_guard lock(mutex_);
+    return changes_;
+}
+
+bool SimpleCache::set_if_unchanged(const std::string& key, std::any value, std::uint64_t seen,
+                                   int ttl_s) {
+    const int ttl = ttl_s < 0 ? default_ttl_ : ttl_s;
+    std::lock_guard lock(mutex_);
+    if (changes_ != seen) return false;
+    entries_.insert_or_assign(key, Entry{std::move(value), now_() + std::chrono::seconds(ttl)});
+    ++changes_;
+    return true;
 }
 
 std::optional<std::any> SimpleCache::get(const std::string& key) {
@@ -28,11 +44,13 @@ std::optional<std::any> SimpleCache::get(const std::string& key) {
 void SimpleCache::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     entries_.erase(key);
+    ++changes_;
 }
 
 void SimpleCache::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();
+    ++changes_;
 }
 
 }  // namespace pos

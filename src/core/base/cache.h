@@ -2,6 +2,7 @@
 
 #include <any>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <mutex>
@@ -31,6 +32,14 @@ class SimpleCache {
     }
     void remove(const std::string& key);
     void clear();
+
+    // A reader that fills the cache from the store takes version() before its
+    // read and stores with set_if_unchanged: when any set, remove or clear came
+    // in between (a writer invalidating after its commit), the value it read
+    // may be older than the store and is not kept. False when not kept.
+    std::uint64_t version();
+    bool set_if_unchanged(const std::string& key, std::any value, std::uint64_t seen,
+                          int ttl_s = -1);
     int default_ttl() const { return default_ttl_; }
 
   private:
@@ -42,6 +51,7 @@ class SimpleCache {
     TimeSource now_;
     std::mutex mutex_;
     std::map<std::string, Entry> entries_;
+    std::uint64_t changes_ = 0;
 };
 
 }  // namespace pos

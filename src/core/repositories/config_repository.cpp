@@ -100,6 +100,7 @@ RowRecord ConfigRepository::get_config() {
         }
     }
 
+    const std::uint64_t seen = cache_ ? cache_->version() : 0;
     RowRecord config;
     {
         auto conn = get_connection();
@@ -113,13 +114,18 @@ RowRecord ConfigRepository::get_config() {
         config.set(config_key::DB_PASS, Value(*secret));
     }
 
-    if (cache_) cache_->set(CONFIG_CACHE_KEY, config, CONFIG_CACHE_TTL_S);
+    if (cache_) cache_->set_if_unchanged(CONFIG_CACHE_KEY, config, seen, CONFIG_CACHE_TTL_S);
     return config;
 }
 
 Result ConfigRepository::update_config(const std::string& key, const Value& value) {
+    // Forgotten once written: a reader between the two would cache the old row.
+    const Result r = write_config(key, value);
     if (cache_) cache_->remove(CONFIG_CACHE_KEY);
+    return r;
+}
 
+Result ConfigRepository::write_config(const std::string& key, const Value& value) {
     const std::string* column = accepted_key(key);
     if (column == nullptr) return {false, "Campo no válido"};
 
@@ -158,8 +164,12 @@ Result ConfigRepository::set_column(const std::string& column, const Value& valu
 }
 
 Result ConfigRepository::update_config_many(const std::vector<ConfigValue>& values) {
+    const Result r = write_config_many(values);
     if (cache_) cache_->remove(CONFIG_CACHE_KEY);
+    return r;
+}
 
+Result ConfigRepository::write_config_many(const std::vector<ConfigValue>& values) {
     // Every key is checked before anything is written.
     for (const ConfigValue& v : values) {
         if (accepted_key(v.first) == nullptr || v.first == config_key::DB_PASS) {
@@ -208,6 +218,7 @@ Rate ConfigRepository::get_tasa_dolar() {
         }
     }
 
+    const std::uint64_t seen = cache_ ? cache_->version() : 0;
     Rate tasa = ONE_TO_ONE_RATE;
     {
         auto conn = get_connection();
@@ -216,19 +227,21 @@ Rate ConfigRepository::get_tasa_dolar() {
         if (row && !row->empty() && !(*row)[0].is_null()) tasa = (*row)[0].to_rate().rounded(2);
     }
 
-    if (cache_) cache_->set(RATE_CACHE_KEY, tasa, RATE_CACHE_TTL_S);
+    if (cache_) cache_->set_if_unchanged(RATE_CACHE_KEY, tasa, seen, RATE_CACHE_TTL_S);
     return tasa;
 }
 
 Result ConfigRepository::update_tasa_dolar(Rate tasa) {
-    if (cache_) cache_->remove(RATE_CACHE_KEY);
     if (!tasa.known()) return {false, "Tasa inválida"};
 
     // A database failure is passed on: the rate thread logs it, the dialog shows it.
-    return in_transaction([&](MySQLConnection& conn) {
+    const Result r = in_transaction([&](MySQLConnection& conn) {
         insert_tasa(conn, tasa);
         return Result{true, "Ok"};
     });
+    // Forgotten once committed: a reader between the two would cache the old rate.
+    if (cache_) cache_->remove(RATE_CACHE_KEY);
+    return r;
 }
 
 void ConfigRepository::insert_tasa(MySQLConnection& conn, Rate tasa) {

@@ -48,6 +48,10 @@ class ConfigRepository final : public BaseRepository {
     static std::string _hash_password(const std::string& password);
 
   private:
+    // The writes behind update_config and update_config_many, before the
+    // cached row is forgotten.
+    Result write_config(const std::string& key, const Value& value);
+    Result write_config_many(const std::vector<ConfigValue>& values);
     Result set_admin_password(const std::string& password);
     Result set_remote_password(const std::string& password);
     Result set_column(const std::string& column, const Value& value);

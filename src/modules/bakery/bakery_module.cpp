@@ -130,13 +130,14 @@ QWidget* BakeryModule::build_recipe_card() {
                                   .object_name = "btn_producto",
                                   .height = 36});
     btn_producto_->setMinimumWidth(220);
+    // A recipe starts with the product it makes: the window's focus goes here.
+    setFocusProxy(btn_producto_);
     row->addWidget(btn_producto_);
     row->addStretch(1);
     QPushButton* saved = Theme::make_button(card, {.text = QStringLiteral("📂 Recetas Guardadas"),
                                                    .role = StyleRole::info_button,
                                                    .object_name = "btn_recetas_guardadas",
                                                    .font_size = 11,
-                                                   .width = 170,
                                                    .height = 36,
                                                    .compact = true});
     row->addWidget(saved);

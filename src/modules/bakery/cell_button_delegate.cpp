@@ -1,5 +1,6 @@
 #include "modules/bakery/cell_button_delegate.h"
 
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 
@@ -7,6 +8,17 @@
 #include "ui/theme.h"
 
 namespace pos {
+namespace {
+
+constexpr int BUTTON_PADDING = 8;
+
+QFont button_font() { return Theme::font(Theme::FONT_SIZE_SMALL, true); }
+
+}  // namespace
+
+QSize fitted_cell_button(const QString& text, int height) {
+    return QSize(QFontMetrics(button_font()).horizontalAdvance(text) + 2 * BUTTON_PADDING, height);
+}
 
 void paint_cell_button(QPainter* painter, const QRect& rect, const QString& text,
                        const CellButtonLook& look, bool hovered) {
@@ -16,7 +28,7 @@ void paint_cell_button(QPainter* painter, const QRect& rect, const QString& text
     painter->setBrush(theme_color(hovered ? look.hover : look.fill));
     painter->drawRoundedRect(rect, Theme::INPUT_CORNER_RADIUS, Theme::INPUT_CORNER_RADIUS);
     painter->setPen(QColor(Qt::white));
-    painter->setFont(Theme::font(Theme::FONT_SIZE_SMALL, true));
+    painter->setFont(button_font());
     painter->drawText(rect, Qt::AlignCenter, text);
     painter->restore();
 }

@@ -17,6 +17,10 @@ struct CellButtonLook {
 void paint_cell_button(QPainter* painter, const QRect& rect, const QString& text,
                        const CellButtonLook& look, bool hovered);
 
+// A `height` button as wide as `text` needs in the cells' buttons' font, with
+// room on both sides: a pencil or a bin comes from whatever font has it.
+QSize fitted_cell_button(const QString& text, int height);
+
 // The rectangle of a `size` button centred in `cell`.
 QRect centred_button(const QRect& cell, QSize size);
 

@@ -17,8 +17,14 @@ constexpr int MARGIN = 4;      // between cards
 constexpr int PADDING = 12;    // inside a card
 constexpr int BUTTON_GAP = 6;  // between the two buttons
 
-const CellButtonLook LOAD_LOOK{Theme::SUCCESS, Theme::SUCCESS_HOVER, QSize(70, 28)};
-const CellButtonLook DELETE_LOOK{Theme::DANGER, Theme::DANGER_HOVER, QSize(30, 28)};
+constexpr int BUTTON_HEIGHT = 28;
+const QString LOAD_TEXT = QStringLiteral("✎ Cargar");
+const CellButtonLook DELETE_LOOK{Theme::DANGER, Theme::DANGER_HOVER, QSize(30, BUTTON_HEIGHT)};
+
+// Measured, not fixed: the text shows whole on it in the font at hand.
+CellButtonLook load_look() {
+    return {Theme::SUCCESS, Theme::SUCCESS_HOVER, fitted_cell_button(LOAD_TEXT, BUTTON_HEIGHT)};
+}
 
 QRect card_rect(const QRect& item) { return item.adjusted(MARGIN, MARGIN, -MARGIN, -MARGIN); }
 
@@ -42,7 +48,7 @@ QRect RecipeCardDelegate::delete_button(const QRect& item) {
 }
 
 QRect RecipeCardDelegate::load_button(const QRect& item) {
-    return button_at_right(item, DELETE_LOOK.size.width() + BUTTON_GAP, LOAD_LOOK.size);
+    return button_at_right(item, DELETE_LOOK.size.width() + BUTTON_GAP, load_look().size);
 }
 
 void RecipeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
@@ -76,8 +82,7 @@ void RecipeCardDelegate::paint(QPainter* painter, const QStyleOptionViewItem& op
     const auto* view = qobject_cast<const QAbstractItemView*>(option.widget);
     const QPoint pointer = view ? view->viewport()->mapFromGlobal(QCursor::pos()) : QPoint(-1, -1);
     const bool over_item = (option.state & QStyle::State_MouseOver) != 0;
-    paint_cell_button(painter, load, QStringLiteral("✎ Cargar"), LOAD_LOOK,
-                      over_item && load.contains(pointer));
+    paint_cell_button(painter, load, LOAD_TEXT, load_look(), over_item && load.contains(pointer));
     const QRect del = delete_button(option.rect);
     paint_cell_button(painter, del, QStringLiteral("🗑"), DELETE_LOOK,
                       over_item && del.contains(pointer));

@@ -30,7 +30,6 @@ namespace {
 
 constexpr int BUTTON_HEIGHT = 40;
 constexpr int SEARCH_WIDTH = 300;
-constexpr int SEARCH_MIN_WIDTH = 160;
 constexpr int ROW_HEIGHT = 40;
 
 }  // namespace
@@ -79,16 +78,16 @@ QWidget* CategoryModule::build_header() {
     layout->setSpacing(10);
     auto* title = new QLabel(QStringLiteral("Categorías de Productos"), header);
     title->setObjectName("lbl_titulo");
-    // On a narrow screen the search gives way, never the title.
-    title->setSizePolicy(QSizePolicy::Minimum, QSizePolicy::Preferred);
+    // On a narrow screen the title takes two lines; the search keeps the
+    // width its hint needs.
+    title->setWordWrap(true);
     layout->addWidget(title);
     layout->addStretch(1);
 
     const QString hint = QStringLiteral("Buscar categoría o ubicación...");
     entry_buscar_ = make_entry(header, "entry_buscar_categoria", hint);
     entry_buscar_->setPlaceholderText(hint);
-    entry_buscar_->setMinimumWidth(SEARCH_MIN_WIDTH);
-    entry_buscar_->setMaximumWidth(SEARCH_WIDTH);
+    entry_buscar_->setFixedWidth(SEARCH_WIDTH);
     entry_buscar_->installEventFilter(this);
     layout->addWidget(entry_buscar_);
 

@@ -71,9 +71,10 @@ void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
         fields_.push_back({def.key, entry, label});
     }
 
-    column->addSpacing(10);
+    // Below the fields, outside their scrolling: in sight however short the
+    // screen.
     QPushButton* guardar =
-        make_icon_button(inner, icons,
+        make_icon_button(this, icons,
                          {.text = QStringLiteral(" ACTUALIZAR PERFIL EMPRESARIAL"),
                           .role = StyleRole::success_button,
                           .object_name = "btn_actualizar_perfil",
@@ -82,7 +83,11 @@ void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
                          QStringLiteral("save"));
     guardar->setFixedWidth(550);
     connect(guardar, &QPushButton::clicked, this, &CompanyTab::guardar_perfil);
-    column->addWidget(guardar, 0, Qt::AlignLeft);
+    auto* footer = new QHBoxLayout();
+    footer->setContentsMargins(20, 10, 20, 10);
+    footer->addWidget(guardar);
+    footer->addStretch(1);
+    qobject_cast<QVBoxLayout*>(layout())->addLayout(footer);
 }
 
 void CompanyTab::guardar_perfil() {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -33,6 +34,8 @@ struct ConfigShell {
     std::function<void(const VersionInfo&)> show_update_prompt;
     // The version document's address.
     std::string update_url;
+    // The data folder in use (the folder choosers open there or below it).
+    std::filesystem::path data_dir;
 };
 
 }  // namespace pos

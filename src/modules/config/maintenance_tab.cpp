@@ -120,7 +120,10 @@ QWidget* MaintenanceTab::build_backup_card(QWidget* parent, IconRenderer& icons)
     cl->addLayout(row);
     // Where the backup made on quitting goes when no folder is chosen.
     const QString fallback = qs(db_.default_backup_dir().string());
-    entry_backup_->setPlaceholderText(fallback);
+    // The whole path does not fit the entry at 1366 x 768: the label below
+    // spells it out, the hint stays short.
+    entry_backup_->setPlaceholderText(QStringLiteral("Sin elegir: Backups en la carpeta de datos"));
+    entry_backup_->setToolTip(fallback);
     QLabel* where = make_label(
         card,
         QStringLiteral("Al salir del programa se guarda un respaldo en esta carpeta; sin "
@@ -194,7 +197,8 @@ bool MaintenanceTab::store_setting(const char* key, const QString& folder) {
 
 void MaintenanceTab::cambiar_ruta_datos() {
     const auto folder = Dialogs::instance().choose_folder(
-        this, QStringLiteral("Seleccionar nueva carpeta de datos POS"));
+        this, QStringLiteral("Seleccionar nueva carpeta de datos POS"),
+        qs(shell_.data_dir.string()));
     if (!folder || folder->isEmpty()) return;
     Dialogs::instance().info(this, QStringLiteral("Importante"),
                              QStringLiteral("Para aplicar el cambio de ruta, la aplicación se "
@@ -206,8 +210,13 @@ void MaintenanceTab::cambiar_ruta_datos() {
 }
 
 void MaintenanceTab::seleccionar_carpeta_respaldo() {
+    // The folder saved, not one typed by hand; without one, where the
+    // backups go by default.
+    QString now;
+    if (shell_.load_settings) now = backup_dir_of(shell_.load_settings());
+    if (now.isEmpty()) now = qs((shell_.data_dir / "Backups").string());
     const auto folder = Dialogs::instance().choose_folder(
-        this, QStringLiteral("Seleccionar carpeta de Google Drive o Local"));
+        this, QStringLiteral("Seleccionar carpeta de Google Drive o Local"), now);
     if (!folder || folder->isEmpty()) return;
     if (store_setting(settings_key::BACKUP_DIR, *folder)) entry_backup_->setText(*folder);
 }

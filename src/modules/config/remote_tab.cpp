@@ -15,6 +15,7 @@
 #include <spdlog/logger.h>
 
 #include "core/base/config_keys.h"
+#include "core/base/paths.h"
 #include "core/database_manager.h"
 #include "modules/config/busy_button.h"
 #include "modules/config/config_widgets.h"
@@ -306,8 +307,10 @@ void RemoteTab::migrar_a_remoto() {
 }
 
 void RemoteTab::extraer_datos_csv() {
+    // No export folder is kept: the desktop, where the documents go too.
     const auto folder = Dialogs::instance().choose_folder(
-        this, QStringLiteral("Seleccione carpeta para exportar datos"));
+        this, QStringLiteral("Seleccione carpeta para exportar datos"),
+        qs(desktop_path().string()));
     if (!folder || folder->isEmpty()) return;
     DatabaseManager* db = &db_;
     const QString where = *folder;

@@ -18,8 +18,8 @@
 namespace pos {
 namespace {
 
-constexpr int FIGURE_HEIGHT = 300;
 constexpr int TICK_SIZE = 8;
+constexpr int SHARE_SIZE = 10;
 constexpr double FILL_OPACITY = 0.15;
 
 QChart* new_chart() {
@@ -35,7 +35,7 @@ QChartView* new_view(QWidget* parent, QChart* chart, const char* name) {
     auto* view = new QChartView(chart, parent);
     view->setObjectName(QLatin1String(name));
     view->setRenderHint(QPainter::Antialiasing);
-    view->setMinimumHeight(FIGURE_HEIGHT);
+    view->setMinimumHeight(CHART_HEIGHT);
     view->setFrameShape(QFrame::NoFrame);
     view->setBackgroundBrush(theme_color(Theme::BG_PRIMARY));
     return view;
@@ -140,6 +140,8 @@ QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountR
         share->setBrush(Qt::NoBrush);
         share->setPen(Qt::NoPen);
         share->setLabelPosition(QPieSlice::LabelInsideHorizontal);
+        share->setLabelColor(Qt::white);
+        share->setLabelFont(Theme::font(SHARE_SIZE, true));
     }
     return new_view(parent, chart, "chart_metodos");
 }

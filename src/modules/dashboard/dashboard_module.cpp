@@ -9,6 +9,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 #include "components/figure_card.h"
@@ -24,6 +25,17 @@
 
 namespace pos {
 namespace {
+
+// On a low screen (a laptop's) the cards, the charts and the gaps between
+// them give up some height, so that both charts show whole without
+// scrolling; where there is room they keep their full sizes.
+constexpr int ROOMY_HEIGHT = 800;
+constexpr int PAGE_SPACING = 25;
+constexpr int LOW_PAGE_SPACING = 12;
+constexpr int CARD_SPACING = 20;
+constexpr int LOW_CARD_SPACING = 12;
+constexpr int LOW_CARD_HEIGHT = 96;
+constexpr int LOW_CHART_HEIGHT = 220;
 
 // Whole card texts, or the unavailable mark when the store gave nothing.
 template <class T, class Format>
@@ -57,7 +69,7 @@ void DashboardModule::build_ui() {
     layout->addWidget(page_);
     page_layout_ = new QVBoxLayout(page_->inner);
     page_layout_->setContentsMargins(10, 10, 10, 10);
-    page_layout_->setSpacing(25);
+    page_layout_->setSpacing(PAGE_SPACING);
     page_layout_->addWidget(build_header(page_->inner));
     page_layout_->addStretch(1);
 }
@@ -133,6 +145,7 @@ void DashboardModule::show_figures(const DashboardFigures& figures, bool announc
     // After the header, before the closing stretch.
     page_layout_->insertWidget(1, cards_);
     page_layout_->insertWidget(2, charts_);
+    fit_to_height();
     for (const std::string& error : figures.errors)
         db_.logger()->error("Error cargando el dashboard: {}", error);
     if (!figures.errors.empty()) {
@@ -180,7 +193,7 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
     grid_host->setObjectName("dashboard_cards");
     auto* grid = new QGridLayout(grid_host);
     grid->setContentsMargins(0, 0, 0, 0);
-    grid->setSpacing(20);
+    grid->setSpacing(CARD_SPACING);
     for (int i = 0; i < 6; ++i) {
         auto* card = new FigureCard(grid_host, cards[i].def, icon_factory_);
         card->set_value(cards[i].value);
@@ -226,7 +239,7 @@ QWidget* DashboardModule::build_charts(QWidget* parent, const DashboardFigures& 
                 make_label(frame, points ? no_data : QString::fromLatin1(FigureCard::UNAVAILABLE),
                            StyleRole::muted_label, 12, false, "lbl_sin_datos");
             label->setAlignment(Qt::AlignCenter);
-            label->setMinimumHeight(300);
+            label->setMinimumHeight(CHART_HEIGHT);
             body = label;
         }
         frame->layout()->addWidget(body);
@@ -242,6 +255,28 @@ QWidget* DashboardModule::build_charts(QWidget* parent, const DashboardFigures& 
     fill(types, figures.types, &make_payment_chart, QStringLiteral("Sin datos de transacciones"));
     row->addWidget(types, 1);
     return host;
+}
+
+void DashboardModule::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    fit_to_height();
+}
+
+void DashboardModule::fit_to_height() {
+    const bool low = height() < ROOMY_HEIGHT;
+    page_layout_->setSpacing(low ? LOW_PAGE_SPACING : PAGE_SPACING);
+    if (cards_ != nullptr) {
+        cards_->layout()->setSpacing(low ? LOW_CARD_SPACING : CARD_SPACING);
+        for (FigureCard* card : cards_->findChildren<FigureCard*>())
+            card->setFixedHeight(low ? LOW_CARD_HEIGHT : FIGURE_CARD_HEIGHT);
+    }
+    if (charts_ != nullptr) {
+        for (QWidget* frame : charts_->findChildren<QFrame*>(Qt::FindDirectChildrenOnly)) {
+            QLayoutItem* body = frame->layout()->itemAt(frame->layout()->count() - 1);
+            if (body != nullptr && body->widget() != nullptr)
+                body->widget()->setMinimumHeight(low ? LOW_CHART_HEIGHT : CHART_HEIGHT);
+        }
+    }
 }
 
 void DashboardModule::refresh() {

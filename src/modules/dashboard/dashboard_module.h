@@ -47,8 +47,13 @@ class DashboardModule final : public QWidget {
     // "Buenos días" before 12, "Buenas tardes" before 18, then "Buenas noches".
     static QString part_of_day(int hour);
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void build_ui();
+    // The cards' and charts' heights and the gaps for the screen's height.
+    void fit_to_height();
     QWidget* build_header(QWidget* parent);
     QWidget* build_cards(QWidget* parent, const DashboardFigures& figures);
     QWidget* build_charts(QWidget* parent, const DashboardFigures& figures);

@@ -41,6 +41,11 @@ constexpr int BUTTON_HEIGHT = 42;
 constexpr int EMPTY_STATE_WIDTH = 520;
 // Room a cell keeps around its text.
 constexpr int CELL_PADDING = 18;
+// A category's entry and its "✎" beside it.
+constexpr int CATEGORY_HEIGHT = 36;
+constexpr int EDIT_WIDTH = 28;
+constexpr int EDIT_GAP = 6;
+constexpr const char* FULL_NAME = "full_name";
 
 void set_button_icon(QPushButton* button, IconRenderer& icons, const QString& name, int size) {
     button->setIcon(QIcon(icons.get_icon(name, size, QColor(Qt::white))));
@@ -204,6 +209,8 @@ QWidget* InventoryModule::build_toolbar(QWidget* parent) {
     entry_buscar_ = make_entry(bar, "entry_buscar", hint);
     entry_buscar_->setPlaceholderText(hint);
     entry_buscar_->setMaximumWidth(420);
+    // The window gives the screen's focus to the search.
+    setFocusProxy(entry_buscar_);
     entry_buscar_->installEventFilter(this);
     layout->addWidget(entry_buscar_, 1);
     layout->addStretch(0);
@@ -244,6 +251,7 @@ QWidget* InventoryModule::build_toolbar(QWidget* parent) {
 bool InventoryModule::eventFilter(QObject* watched, QEvent* event) {
     if (watched == entry_buscar_ && event->type() == QEvent::KeyRelease) filter_products();
     if (watched == main_panel_ && event->type() == QEvent::Resize) place_empty_state();
+    if (watched == category_list_ && event->type() == QEvent::Resize) fit_category_names();
     return QWidget::eventFilter(watched, event);
 }
 
@@ -277,7 +285,8 @@ void InventoryModule::rebuild_category_list() {
                                             .role = StyleRole::nav_button,
                                             .object_name = "cat_todas",
                                             .bold = !filter_.has_value(),
-                                            .height = 36});
+                                            .height = CATEGORY_HEIGHT});
+    todas->setProperty(FULL_NAME, todas->text());
     connect(todas, &QPushButton::clicked, this, [this] { set_category_filter(std::nullopt); });
     entries->addWidget(todas);
 
@@ -285,13 +294,15 @@ void InventoryModule::rebuild_category_list() {
         const bool active = filter_ && *filter_ == c.categoria_nombre;
         const QString id = QString::number(c.categoria_id);
         auto* line = new QHBoxLayout();
-        line->setSpacing(2);
+        line->setSpacing(EDIT_GAP);
         auto* entry = Theme::make_button(
             category_list_, {.text = qs(c.categoria_nombre),
                              .role = active ? StyleRole::current_nav_button : StyleRole::nav_button,
                              .bold = false,
-                             .height = 36});
+                             .height = CATEGORY_HEIGHT});
         entry->setObjectName(QStringLiteral("cat_") + id);
+        entry->setProperty(FULL_NAME, entry->text());
+        entry->setProperty("beside_edit", !active);
         entry->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
         connect(entry, &QPushButton::clicked, this,
                 [this, name = c.categoria_nombre] { set_category_filter(name); });
@@ -300,8 +311,8 @@ void InventoryModule::rebuild_category_list() {
             auto* edit = Theme::make_button(category_list_, {.text = QStringLiteral("✎"),
                                                              .role = StyleRole::muted_flat_button,
                                                              .bold = false,
-                                                             .width = 28,
-                                                             .height = 36});
+                                                             .width = EDIT_WIDTH,
+                                                             .height = CATEGORY_HEIGHT});
             edit->setObjectName(QStringLiteral("cat_edit_") + id);
             const QString tip = QStringLiteral("Editar categoría ") + qs(c.categoria_nombre);
             edit->setAccessibleName(tip);
@@ -313,7 +324,26 @@ void InventoryModule::rebuild_category_list() {
     }
     entries->addStretch(1);
     category_layout_->addWidget(category_list_);
+    category_list_->installEventFilter(this);
     category_list_->show();
+    fit_category_names();
+}
+
+void InventoryModule::fit_category_names() {
+    const int room = category_list_->width();
+    for (QPushButton* entry : category_list_->findChildren<QPushButton*>()) {
+        const QString name = entry->property(FULL_NAME).toString();
+        if (name.isEmpty()) continue;
+        const QFontMetrics metrics(entry->font());
+        entry->setText(name);
+        const int padding = entry->sizeHint().width() - metrics.horizontalAdvance(name);
+        const int width =
+            room - padding - (entry->property("beside_edit").toBool() ? EDIT_WIDTH + EDIT_GAP : 0);
+        const QString lines = wrapped_text(name, metrics, width);
+        entry->setText(lines);
+        entry->setFixedHeight(CATEGORY_HEIGHT + static_cast<int>(lines.count(QLatin1Char('\n'))) *
+                                                    metrics.lineSpacing());
+    }
 }
 
 void InventoryModule::set_category_filter(std::optional<std::string> name) {

@@ -93,6 +93,8 @@ class InventoryModule final : public QWidget {
     QWidget* build_figures(QWidget* parent);
     QWidget* build_toolbar(QWidget* parent);
     void rebuild_category_list();
+    // A name wider than its entry goes on as many lines as it needs.
+    void fit_category_names();
     void take_answer(std::uint64_t request, const Outcome<std::shared_ptr<Loaded>>& outcome);
     // The category list after a change in the category window.
     void after_category_saved();

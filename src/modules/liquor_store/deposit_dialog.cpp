@@ -29,6 +29,8 @@ namespace pos {
 namespace {
 
 constexpr int FIELD_WIDTH = 350;
+constexpr int WIDTH = 1150;
+constexpr int HEIGHT = 650;
 constexpr int PURCHASE_ROWS = 15;
 constexpr int PURCHASE_ROW_HEIGHT = 26;
 
@@ -71,8 +73,8 @@ QWidget* make_card(QWidget* parent, const char* name) {
 }  // namespace
 
 DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db)
-    : ModalDialog(parent, "dialogo_deposito", QStringLiteral("Nuevo Registro de Consumo"), 900,
-                  650),
+    : ModalDialog(parent, "dialogo_deposito", QStringLiteral("Nuevo Registro de Consumo"), WIDTH,
+                  HEIGHT),
       db_(db) {
     clientes_ = new ChoiceListModel(this);
     productos_ = new ChoiceListModel(this);
@@ -81,7 +83,9 @@ DepositDialog::DepositDialog(QWidget* parent, DatabaseManager& db)
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(12, 15, 12, 15);
     layout->setSpacing(12);
-    layout->addWidget(build_form(), 1);
+    // The form keeps the width of its fields; the purchases take the rest,
+    // enough for a whole ticket code and a product's name.
+    layout->addWidget(build_form(), 0);
     layout->addWidget(build_purchases(), 1);
     load_choices();
 }

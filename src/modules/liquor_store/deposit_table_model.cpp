@@ -13,7 +13,7 @@ const std::array<TableColumn, DepositTableModel::COLUMN_COUNT> COLUMNS = {{
     {"Cliente", 180, Qt::AlignCenter},
     {"Licor", 200, Qt::AlignCenter},
     {"Total", 70, Qt::AlignCenter},
-    {"Despachado", 115, Qt::AlignCenter},
+    {"Despachado", 120, Qt::AlignCenter},
     {"En Reserva", 115, Qt::AlignCenter},
     {"F. Registro", 145, Qt::AlignCenter},
     {"Estado", 105, Qt::AlignCenter},

@@ -103,7 +103,9 @@ QWidget* LiquorStoreModule::build_list() {
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    table_->setWordWrap(false);
+    // On a laptop the two name columns are narrow: a long name takes a
+    // second line rather than losing its end.
+    table_->setWordWrap(true);
     for (int c = 0; c < DepositTableModel::COLUMN_COUNT; ++c)
         table_->setColumnWidth(c, DepositTableModel::column_width(c));
     // Client and product share what room the fixed columns leave.

@@ -13,8 +13,8 @@ namespace {
 const std::array<TableColumn, RecentPurchaseModel::COLUMN_COUNT> COLUMNS = {{
     {"Cant", 56, Qt::AlignCenter},
     {"Licor/Producto", 180, Qt::AlignLeft | Qt::AlignVCenter},
-    {"Ticket", 110, Qt::AlignCenter},
-    {"Fecha", 90, Qt::AlignCenter},
+    {"Ticket", 150, Qt::AlignCenter},
+    {"Fecha", 100, Qt::AlignCenter},
 }};
 
 }  // namespace

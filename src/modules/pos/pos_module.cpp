@@ -254,6 +254,8 @@ QWidget* POSModule::build_product_panel() {
     Theme::set_role(entry_scanner_, StyleRole::bare_entry);
     connect(entry_scanner_, &QLineEdit::returnPressed, this, &POSModule::procesar_lector);
     strip_layout->addWidget(entry_scanner_, 1);
+    // A window that gives the terminal the focus gives it to the scanner.
+    setFocusProxy(entry_scanner_);
     layout->addWidget(strip);
 
     auto* search_row = new QHBoxLayout;
@@ -353,6 +355,7 @@ QWidget* POSModule::build_cart_panel() {
     refresh->setFont(Theme::font(16, true));
     refresh->setCursor(Qt::PointingHandCursor);
     Theme::set_role(refresh, StyleRole::secondary_button);
+    Theme::set_compact(refresh);  // the usual padding leaves the arrow no room
     connect(refresh, &QPushButton::clicked, this, &POSModule::refresh_payment_methods);
     scanner_after_click(refresh);
     method_row->addWidget(refresh);
@@ -412,10 +415,16 @@ void POSModule::scanner_after_click(QAbstractButton* button) {
 
 // --- the register -------------------------------------------------------------
 
-void POSModule::changeEvent(QEvent* event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow() && !building_)
+bool POSModule::event(QEvent* event) {
+    // Sent to every widget of a window that comes to the front (from another
+    // window, or a dialog of its own closed), before the window's last focus
+    // is given back: the next code scanned lands in the scanner's entry,
+    // wherever the focus was left, and the register is looked at again.
+    if (event->type() == QEvent::WindowActivate && !building_) {
+        focus_scanner();
         check_register();
+    }
+    return QWidget::event(event);
 }
 
 void POSModule::check_register() {

@@ -120,8 +120,9 @@ class POSModule final : public QWidget {
     QLineEdit* scanner_entry() const { return entry_scanner_; }
 
   protected:
-    // The register may have been opened or closed elsewhere meanwhile.
-    void changeEvent(QEvent* event) override;
+    // Coming to the front: the scanner takes the keys, and the register may
+    // have been opened or closed elsewhere meanwhile.
+    bool event(QEvent* event) override;
 
   private:
     // Layout pieces.

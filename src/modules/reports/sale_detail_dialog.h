@@ -33,7 +33,8 @@ class SaleDetailDialog final : public ModalDialog {
 
     SaleItemsModel* model() const { return model_; }
 
-    static constexpr int WIDTH = 500;
+    // Wide enough for a product's whole name beside its figures.
+    static constexpr int WIDTH = 640;
     static constexpr int HEIGHT = 650;
 
   private:

@@ -32,12 +32,14 @@ class TableCard final : public QFrame {
         setFixedSize(SIZE, SIZE);
         Theme::set_role(this, StyleRole::shadow_card);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(12, 12, 12, 12);
+        // Tight above and below: a reserved table's two lines and the number's
+        // full line height must fit the 200 pixels with the button.
+        layout->setContentsMargins(12, 8, 12, 8);
         layout->setSpacing(2);
         badge_ = centred(
             make_label(this, QString(), StyleRole::success_badge, 10, true, "lbl_estado_mesa"));
         layout->addWidget(badge_, 0, Qt::AlignHCenter);
-        layout->addSpacing(4);
+        layout->addSpacing(2);
         layout->addWidget(
             centred(make_label(this, QStringLiteral("MESA"), StyleRole::secondary_label, 12, false,
                                "lbl_mesa_caption")));

@@ -20,7 +20,9 @@ namespace pos {
 namespace {
 
 constexpr int WIDTH = 400;
-constexpr int HEIGHT = 580;
+// Every field and both buttons without scrolling; a lower screen makes the
+// window lower (Theme::center_window) and only the fields scroll.
+constexpr int HEIGHT = 700;
 constexpr int FIELD_WIDTH = 330;
 // User 1 is the main administrator: it can be edited, never deleted.
 constexpr std::int64_t MAIN_ADMIN = 1;

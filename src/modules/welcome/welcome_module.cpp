@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
@@ -63,6 +64,11 @@ constexpr std::array<WelcomeModuleChoice, 3> MODULES = {{
 
 constexpr const char* TAB_NAMES[] = {"Datos de Empresa", "Activar Módulos", "Finalizar"};
 constexpr int MIN_NAME_LENGTH = 3;
+// The card's margin all round; a wizard lower than ROOMY_HEIGHT (a laptop
+// screen) gives up some above and below so that no page has to scroll.
+constexpr int CARD_MARGIN = 40;
+constexpr int TIGHT_MARGIN = 16;
+constexpr int ROOMY_HEIGHT = 720;
 
 QLabel* make_icon(const QPixmap& pixmap, QWidget* parent) {
     auto* label = new QLabel(parent);
@@ -103,7 +109,7 @@ WelcomeModule::WelcomeModule(QWidget* parent, DatabaseManager& db)
 
 void WelcomeModule::build_ui() {
     auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(40, 40, 40, 40);
+    outer->setContentsMargins(CARD_MARGIN, CARD_MARGIN, CARD_MARGIN, CARD_MARGIN);
     auto* card = new QWidget(this);
     card->setObjectName("welcome_card");
     Theme::set_role(card, StyleRole::panel);
@@ -131,6 +137,12 @@ void WelcomeModule::build_ui() {
 
     auto* footer = build_footer(card);
     layout->addWidget(footer);
+}
+
+void WelcomeModule::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    const int above = event->size().height() < ROOMY_HEIGHT ? TIGHT_MARGIN : CARD_MARGIN;
+    layout()->setContentsMargins(CARD_MARGIN, above, CARD_MARGIN, above);
 }
 
 QWidget* WelcomeModule::build_header(QWidget* parent) {

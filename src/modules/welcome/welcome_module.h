@@ -48,6 +48,9 @@ class WelcomeModule final : public QWidget {
     // receiver may replace at once).
     void completed();
 
+  protected:
+    void resizeEvent(QResizeEvent* event) override;
+
   private:
     void build_ui();
     QWidget* build_header(QWidget* parent);
