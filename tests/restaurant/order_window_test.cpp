@@ -350,11 +350,11 @@ TEST_F(OrderWindowTest, AClosedRegisterIsToldInTheOrderWindowAndNothingIsHandedO
     auto* closed = w->findChild<QLabel*>("lbl_caja_cerrada");
     EXPECT_TRUE(closed->isVisible());
     EXPECT_EQ(closed->text(),
-              "La caja está cerrada: ábrala en \"Caja\" para poder cobrar esta orden.");
+              "La caja está cerrada: ábrala en \"Caja Virtual\" para poder cobrar esta orden.");
     click(w, "btn_cobrar");
     EXPECT_EQ(dialogs_->calls(),
               (std::vector<DialogCall>{{DialogKind::warning, "Caja Cerrada",
-                                        "La caja está cerrada. Ábrala en \"Caja\" antes de "
+                                        "La caja está cerrada. Ábrala en \"Caja Virtual\" antes de "
                                         "cobrar la Mesa 3; la orden sigue abierta."}}));
     EXPECT_TRUE(handed_.empty());
     EXPECT_EQ(order_window(), w) << "the window stays with the order";

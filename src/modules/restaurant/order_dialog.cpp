@@ -117,7 +117,8 @@ void OrderDialog::build_ui() {
     body->setSpacing(10);
     lbl_caja_cerrada_ = make_label(
         this,
-        QStringLiteral("La caja está cerrada: ábrala en \"Caja\" para poder cobrar esta orden."),
+        QStringLiteral(
+            "La caja está cerrada: ábrala en \"Caja Virtual\" para poder cobrar esta orden."),
         StyleRole::danger_label, 12, true, "lbl_caja_cerrada");
     lbl_caja_cerrada_->setWordWrap(true);
     lbl_caja_cerrada_->hide();
@@ -261,10 +262,11 @@ void OrderDialog::cobrar() {
     const QString mesa = restaurant::mesa_label(db_, mesa_id_);
     if (!register_open()) {
         lbl_caja_cerrada_->show();
-        dialogs.warning(this, QStringLiteral("Caja Cerrada"),
-                        QStringLiteral("La caja está cerrada. Ábrala en \"Caja\" antes de cobrar "
-                                       "la %1; la orden sigue abierta.")
-                            .arg(mesa));
+        dialogs.warning(
+            this, QStringLiteral("Caja Cerrada"),
+            QStringLiteral("La caja está cerrada. Ábrala en \"Caja Virtual\" antes de cobrar "
+                           "la %1; la orden sigue abierta.")
+                .arg(mesa));
         return;
     }
     if (!dialogs.ask_yes_no(
