@@ -3,11 +3,13 @@
 #   db_server.sh start DIR [PORT]   initialise DIR when new, start, wait; prints the port
 #   db_server.sh stop DIR
 #   db_server.sh status DIR         exit 0 when the server of DIR answers
+#   db_server.sh join DIR PID       notes that the till of process PID uses it
+#   db_server.sh leave DIR PID      PID is done; the last till out stops the server
 # Only the owner of DIR can reach the unix socket inside it; through it the
 # owner administers the server (unix_socket authentication, no password).
 set -euo pipefail
 
-cmd="${1:?usage: db_server.sh start|stop|status DIR [PORT]}"
+cmd="${1:?usage: db_server.sh start|stop|status|join|leave DIR [PORT|PID]}"
 DIR="$(mkdir -p "${2:?missing DIR}" && cd "$2" && pwd)"
 SOCK="$DIR/mysqld.sock"
 PIDFILE="$DIR/mysqld.pid"
@@ -21,6 +23,28 @@ PY
 
 alive() { mariadb-admin --no-defaults --socket="$SOCK" -u"$(id -un)" --connect-timeout=2 ping >/dev/null 2>&1 || \
           mariadb-admin --no-defaults --socket="$SOCK" -uroot --connect-timeout=2 ping >/dev/null 2>&1; }
+
+stop_server() {
+  if [[ -f "$PIDFILE" ]]; then
+    pid="$(cat "$PIDFILE")"
+    kill "$pid" 2>/dev/null || true
+    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+    kill -9 "$pid" 2>/dev/null || true
+  fi
+}
+
+# The tills using the server, one file per process; a till that ended
+# without leaving (a crash, a power cut) no longer counts.
+TILLS="$DIR/tills"
+other_till_alive() {
+  local f
+  for f in "$TILLS"/*; do
+    [[ -e "$f" ]] || continue
+    if kill -0 "${f##*/}" 2>/dev/null; then return 0; fi
+    rm -f "$f"
+  done
+  return 1
+}
 
 case "$cmd" in
 start)
@@ -52,16 +76,24 @@ start)
   exit 1
   ;;
 stop)
-  if [[ -f "$PIDFILE" ]]; then
-    pid="$(cat "$PIDFILE")"
-    kill "$pid" 2>/dev/null || true
-    for _ in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-    kill -9 "$pid" 2>/dev/null || true
-  fi
+  stop_server
   ;;
 status)
   alive
   ;;
+join)
+  mkdir -p "$TILLS"
+  : >"$TILLS/${3:?missing PID}"
+  ;;
+leave)
+  rm -f "$TILLS/${3:?missing PID}"
+  if other_till_alive; then
+    echo "El servidor privado sigue en marcha: otra caja lo está usando."
+  else
+    stop_server
+    echo "Servidor privado detenido."
+  fi
+  ;;
 *)
-  echo "usage: db_server.sh start|stop|status DIR [PORT]" >&2; exit 2 ;;
+  echo "usage: db_server.sh start|stop|status|join|leave DIR [PORT|PID]" >&2; exit 2 ;;
 esac

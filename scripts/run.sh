@@ -2,7 +2,8 @@
 # The run command: installs and builds like the tests, makes sure a database
 # is reachable (the server of settings.json, or a private server whose data
 # lives in the user's data folder), creates the schema in an empty database
-# and starts the program.
+# and starts the program; a private server stops when the program ends,
+# unless another till started by this command still uses it.
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 BUILD="${VELMORA_BUILD_DIR:-$ROOT/build}"
@@ -28,11 +29,17 @@ cmake -S "$ROOT" -B "$BUILD" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/nu
 cmake --build "$BUILD" -j"$(nproc)" --target velmora_pos
 APP="$BUILD/bin/velmora_pos"
 
-if ! "$APP" check-db; then
-  if "$APP" uses-private-server; then
-    SRV="$("$APP" data-dir)/mariadb"
-    PORT="$(bash "$ROOT/scripts/db_server.sh" start "$SRV")"
-    echo "run: private MariaDB server on 127.0.0.1:$PORT (data in $SRV)"
+SERVER="$ROOT/scripts/db_server.sh"
+SRV=""
+if "$APP" uses-private-server; then SRV="$("$APP" data-dir)/mariadb"; fi
+
+if [[ -n "$SRV" ]]; then
+  # The private server not answering yet is the usual first start, not a
+  # failure: say what happens instead of the connection error.
+  if ! "$APP" check-db 2>/dev/null; then
+    echo "Iniciando el servidor privado…"
+    PORT="$(bash "$SERVER" start "$SRV")"
+    echo "Servidor privado en 127.0.0.1:$PORT (datos en $SRV)"
     # A fresh password each time the stored one does not work; it goes
     # straight into the credential store, never into a file.
     PW="$(head -c 24 /dev/urandom | base64 | tr -d '/+=')"
@@ -46,10 +53,16 @@ GRANT ALL PRIVILEGES ON \`$DB\`.* TO 'velmora'@'127.0.0.1';
 SQL
     printf '%s' "$PW" | "$APP" configure-local-server --host 127.0.0.1 --port "$PORT" --user velmora
     unset PW
-  else
-    echo "run: the server named in settings.json does not answer; starting anyway" >&2
   fi
+  # When the program ends the server stops with it, unless another till
+  # started here still uses it.
+  bash "$SERVER" join "$SRV" "$$"
+  trap 'bash "$SERVER" leave "$SRV" "$$"' EXIT
+elif ! "$APP" check-db; then
+  echo "run: el servidor de settings.json no responde; el programa se inicia igual" >&2
 fi
 
 "$APP" init-db || true
-exec "$APP" "$@"
+set +e
+"$APP" "$@"
+exit $?

@@ -75,8 +75,9 @@ void set_styled(QWidget* widget, const char* role, const QString& body) {
 }  // namespace
 
 ToastNotification::ToastNotification(QWidget* parent, const QString& message, const QString& kind,
-                                     int duration_ms)
-    : QFrame(outermost_widget(parent)) {
+                                     int duration_ms, ToastPlace place)
+    : QFrame(place == ToastPlace::own_window && parent != nullptr ? parent->window()
+                                                                  : outermost_widget(parent)) {
     setObjectName(QStringLiteral("toast"));
     setProperty("kind", kind);
     setAccessibleName(message);
@@ -116,8 +117,9 @@ ToastNotification::ToastNotification(QWidget* parent, const QString& message, co
     });
 }
 
-ToastNotification* show_toast(QWidget* parent, const QString& message, const QString& kind) {
-    return new ToastNotification(parent, message, kind, 4000);
+ToastNotification* show_toast(QWidget* parent, const QString& message, const QString& kind,
+                              ToastPlace place) {
+    return new ToastNotification(parent, message, kind, 4000, place);
 }
 
 EmptyState::EmptyState(QWidget* parent, const QString& title, const QString& subtitle,

@@ -15,17 +15,24 @@ namespace pos {
 
 class IconRenderer;
 
-// A transient notice drawn over the outermost window of `parent`'s chain;
-// removed after `duration_ms`. It never takes the keyboard focus.
+// Where a toast is drawn: over the outermost window of the caller's chain
+// (the main window, whichever module window asked), or over the caller's own
+// window, for a notice meant for the separate window a person looks at.
+enum class ToastPlace { main_window, own_window };
+
+// A transient notice drawn where `place` says; removed after `duration_ms`.
+// It never takes the keyboard focus.
 class ToastNotification final : public QFrame {
     Q_OBJECT
   public:
     ToastNotification(QWidget* parent, const QString& message,
-                      const QString& kind = QStringLiteral("info"), int duration_ms = 4000);
+                      const QString& kind = QStringLiteral("info"), int duration_ms = 4000,
+                      ToastPlace place = ToastPlace::main_window);
 };
 
 ToastNotification* show_toast(QWidget* parent, const QString& message,
-                              const QString& kind = QStringLiteral("info"));
+                              const QString& kind = QStringLiteral("info"),
+                              ToastPlace place = ToastPlace::main_window);
 
 // Placeholder for an empty list: icon (drawn with the parent's renderer when
 // it has one), title and subtitle.

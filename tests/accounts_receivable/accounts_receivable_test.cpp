@@ -40,6 +40,9 @@ TEST_F(CxcTest, DebtorsLargestFirstAndTheSearchMatchesNameOrDocument) {
     const Case cases[] = {
         {"ana", {"Ana Pérez"}},
         {"RUIZ", {"Carla Ruiz"}},
+        {"perez", {"Ana Pérez"}},  // case and accents aside
+        {"DÍAZ", {"Bruno Díaz"}},
+        {"diaz", {"Bruno Díaz"}},
         {"4001", {"Bruno Díaz"}},  // a part of the document only
         {"e-7", {"Carla Ruiz"}},
         {"zzz", {}},

@@ -341,6 +341,30 @@ TEST_F(BakeryScreenTest, BadInputIsRefusedWithItsMessageAndWritesNothing) {
     EXPECT_EQ(stock(s.pan), "0.000");
 }
 
+// "azucar" finds "Azúcar" in the ingredient search, as in the terminal; the
+// saved recipes' filter folds the same way.
+TEST_F(BakeryScreenTest, SearchesIgnoreCaseAndAccents) {
+    const Shop s = shop();
+    product("Azúcar", "1.10", "20", "Kilogramo");
+    build();
+    choose_product("Pan Campesino");
+    click(screen_.get(), "btn_agregar_ingrediente");
+    pick("azucar", "Azúcar");
+    IngredientQuantityDialog* d = quantity_dialog();
+    ASSERT_NE(d, nullptr) << "\"azucar\" did not find \"Azúcar\"";
+    EXPECT_EQ(d->windowTitle(), "Cantidad de Azúcar");
+    d->close();
+    QTest::qWait(0);
+
+    const auto platano = product("Torta de Plátano", "0.00", "0", "Unidad", "12.00");
+    ASSERT_TRUE(db().save_receta(platano, "Torta de Plátano", {line(s.harina, "1")}).ok);
+    SavedRecipesDialog* saved = open_saved();
+    ASSERT_NE(saved, nullptr);
+    QTest::keyClicks(saved->filter_entry(), "PLATANO");
+    QTest::qWait(0);
+    EXPECT_EQ(card_names(saved), (std::vector<std::string>{"Torta de Plátano"}));
+}
+
 TEST_F(BakeryScreenTest, SavedRecipesLoadFilterAndDelete) {
     const Shop s = shop();
     build();

@@ -110,6 +110,22 @@ TEST_F(InventoryTest, SearchIsLoweredButNeverTrimmed) {
     EXPECT_EQ(find("empty_state"), nullptr);
 }
 
+// As the terminal searches: case and accents aside, in names and codes.
+TEST_F(InventoryTest, TheSearchIgnoresCaseAndAccents) {
+    product("AZ-1", "Azúcar Refinada", "1", "2", "10");
+    product("CF-2", "Café Molido", "1", "2", "10");
+    product("PÑ-3", "Pan de Año", "1", "2", "10");
+    open();
+    const std::pair<const char*, Names> cases[] = {
+        {"azucar", {"Azúcar Refinada"}}, {"CAFE MOL", {"Café Molido"}}, {"café", {"Café Molido"}},
+        {"ano", {"Pan de Año"}},         {"pn-3", {"Pan de Año"}},  // the code folded too
+    };
+    for (const auto& [typed, shown] : cases) {
+        type_search(QString::fromUtf8(typed));
+        EXPECT_EQ(names(), shown) << typed;
+    }
+}
+
 TEST_F(InventoryTest, TypingBeforeTheListArrivesIsAppliedToIt) {
     product("A", "Azúcar", "1", "2", "10");
     product("B", "Café", "1", "2", "10");

@@ -187,10 +187,9 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensOneTabOnce) {
     EXPECT_EQ(term().current_tab().orden_id, orden);
     EXPECT_EQ(term().current_tab().mesa_id, mesa2_);
     EXPECT_EQ(selector(), "Mesa 2");
-    EXPECT_EQ(dialogs_->calls(),
-              (std::vector<DialogCall>{
-                  {DialogKind::info, "Carga Exitosa",
-                   QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden)}}));
+    // Told by a toast on the terminal's window; no box to dismiss.
+    EXPECT_TRUE(dialogs_->calls().empty());
+    EXPECT_TRUE(toast_shown(QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden)));
     const std::vector<CartLine>& cart = term().carrito();
     ASSERT_EQ(cart.size(), 2u);
     EXPECT_EQ(cart[0].nombre, "Arepa Reina Pepiada") << "the product's current name";
@@ -238,7 +237,7 @@ TEST_F(TableTabTest, OrderFromTheFloorOpensANinthTab) {
     term().load_order_from_restaurant({.orden_id = orden, .mesa_id = mesa1_});
     EXPECT_EQ(term().ventas_activas().size(), 9u);
     EXPECT_EQ(term().current_tab().id, 9);
-    EXPECT_EQ(dialogs_->last().title, "Carga Exitosa");
+    EXPECT_TRUE(toast_shown(QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden)));
 }
 
 TEST_F(TableTabTest, LinkedTabSurvivesAReopenAndIsChargedToItsOrder) {
@@ -272,6 +271,36 @@ TEST_F(TableTabTest, LinkedTabSurvivesAReopenAndIsChargedToItsOrder) {
               "disponible");
     EXPECT_EQ(count("venta"), 1);
     EXPECT_EQ(selector(), "Venta Directa") << "the fresh tab is a direct sale";
+}
+
+// Another till charged the order while this tab still held it: the refused
+// charge closes the stale tab with a word, and nothing is stored twice.
+TEST_F(TableTabTest, AChargeRefusedForAnOrderPaidAtAnotherTillClosesItsTab) {
+    open_register(10.0);
+    const std::int64_t orden = order_with(mesa2_, {{arepa_, 1, 3.50}});
+    open_terminal();
+    term().load_order_from_restaurant({.orden_id = orden, .mesa_id = mesa2_});
+    ASSERT_EQ(term().ventas_activas().size(), 2u);
+    ASSERT_EQ(term().current_tab().orden_id, orden);
+    const std::int64_t stale = term().current_tab().id;
+    // What the other till's sale left behind.
+    server().exec("UPDATE restaurante_orden SET orden_estado = 'pagada' WHERE orden_id = ?",
+                  {orden});
+
+    dialogs_->clear_calls();
+    dialogs_->answer_yes_no(true);
+    finalizar();
+    EXPECT_EQ(dialogs_->last(),
+              (DialogCall{DialogKind::warning, "Orden ya Cobrada",
+                          "Otra caja ya cobró esta orden; aquí no se cobró nada. La pestaña se "
+                          "cierra."}));
+    ASSERT_EQ(term().ventas_activas().size(), 1u);
+    EXPECT_NE(term().current_tab().id, stale);
+    EXPECT_EQ(term().current_tab().orden_id, std::nullopt);
+    EXPECT_TRUE(term().carrito().empty()) << "the paid order's lines are gone";
+    EXPECT_EQ(count("venta"), 0);
+    EXPECT_EQ(server().register_cash(), "10.00");
+    EXPECT_EQ(server().product_stock(arepa_), "20.000");
 }
 
 }  // namespace

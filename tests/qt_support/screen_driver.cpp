@@ -63,6 +63,13 @@ void retype(const QObject* root, const QString& name, const QString& text) {
     QTest::qWait(0);
 }
 
+bool toast_shown(const QWidget* window, const QString& text) {
+    if (window == nullptr) return false;
+    for (const QWidget* toast : window->findChildren<QWidget*>(QStringLiteral("toast")))
+        if (toast->isVisible() && toast->accessibleName() == text) return true;
+    return false;
+}
+
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder) {
     std::vector<std::filesystem::path> out;
     std::error_code ec;

@@ -45,6 +45,10 @@ QString text_of(const QObject* root, const QString& name);
 // sends). Fails when the entry is missing, hidden or disabled.
 void retype(const QObject* root, const QString& name, const QString& text);
 
+// Whether a toast saying `text` is shown on `window` (the toast's own
+// window: the outermost one of its caller) at this moment.
+bool toast_shown(const QWidget* window, const QString& text);
+
 // The files directly in `folder`, by path; none when it does not exist.
 std::vector<std::filesystem::path> files_in(const std::filesystem::path& folder);
 

@@ -128,8 +128,7 @@ class TerminalTest : public ScreenTest {
         return out;
     }
     bool toast_shown(const QString& message) const {
-        const auto shown = toasts();
-        return std::find(shown.begin(), shown.end(), message) != shown.end();
+        return pos::test::toast_shown(terminal_->window(), message);
     }
 
     // The terminal's window active, with its keys bound (100 ms after building).

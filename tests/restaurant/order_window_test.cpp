@@ -318,9 +318,11 @@ TEST_F(OrderWindowTest, ATableNoLongerListedLabelsTheTicketByItsId) {
 
 TEST_F(OrderWindowTest, ChargingHandsTheOrderToTheTerminalAndChangesNothing) {
     const auto orden = order_with(mesa_, {{pollo_, "1", "3.50"}});
+    open_register();
     build();
     OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);
+    EXPECT_FALSE(w->findChild<QLabel*>("lbl_caja_cerrada")->isVisible());
     dialogs_->answer_yes_no(false);
     click(w, "btn_cobrar");
     EXPECT_TRUE(handed_.empty());
@@ -337,8 +339,39 @@ TEST_F(OrderWindowTest, ChargingHandsTheOrderToTheTerminalAndChangesNothing) {
     EXPECT_EQ(orden_estado(orden), "abierta");
 }
 
+// The waiter learns it in the order window, not at the terminal: a line says
+// the register is closed and the hand-over is refused without a question.
+TEST_F(OrderWindowTest, AClosedRegisterIsToldInTheOrderWindowAndNothingIsHandedOver) {
+    const auto orden = order_with(mesa_, {{pollo_, "1", "3.50"}});
+    close_register();
+    build();
+    OrderDialog* w = open_order();
+    ASSERT_NE(w, nullptr);
+    auto* closed = w->findChild<QLabel*>("lbl_caja_cerrada");
+    EXPECT_TRUE(closed->isVisible());
+    EXPECT_EQ(closed->text(),
+              "La caja está cerrada: ábrala en \"Caja Virtual\" para poder cobrar esta orden.");
+    click(w, "btn_cobrar");
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{{DialogKind::warning, "Caja Cerrada",
+                                        "La caja está cerrada. Ábrala en \"Caja Virtual\" antes de "
+                                        "cobrar la Mesa 3; la orden sigue abierta."}}));
+    EXPECT_TRUE(handed_.empty());
+    EXPECT_EQ(order_window(), w) << "the window stays with the order";
+    EXPECT_EQ(orden_estado(orden), "abierta");
+
+    // Opened meanwhile at the register: the next look says nothing more.
+    open_register();
+    w->refresh();
+    EXPECT_FALSE(closed->isVisible());
+    dialogs_->answer_yes_no(true);
+    click(w, "btn_cobrar");
+    EXPECT_EQ(handed_, (std::vector<std::pair<std::int64_t, std::int64_t>>{{orden, mesa_}}));
+}
+
 TEST_F(OrderWindowTest, WithoutATerminalChargingIsRefused) {
     order_with(mesa_, {{pollo_, "1", "3.50"}});
+    open_register();
     build(/*with_terminal=*/false);
     OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);

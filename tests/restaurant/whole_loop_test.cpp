@@ -150,8 +150,9 @@ TEST_F(WholeLoop, SeatOrderSendPreBillChargeAndTheTableIsFreeAgain) {
     auto* pos = qobject_cast<POSModule*>(app_->pos_instance());
     ASSERT_NE(pos, nullptr);
     const QString loaded = QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dialogs_->saw(DialogKind::info, "Carga Exitosa", loaded); }, 3000));
+    // Said by a toast on the terminal: no box to dismiss.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast_shown(app_->pos_window(), loaded); }, 3000));
+    EXPECT_FALSE(dialogs_->saw(DialogKind::info, "Carga Exitosa", loaded));
     ASSERT_TRUE(QTest::qWaitFor([pos] { return !pos->product_grid()->settling(); }, 10000));
     EXPECT_EQ(estado_mesa(), "ocupada") << "freed before the sale";
     ModuleWindow* window = app_->pos_window();

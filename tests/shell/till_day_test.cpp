@@ -563,10 +563,8 @@ TEST_F(TillDay, ARestaurantOrderIsChargedAtTheTillAndFreesItsTable) {
     ASSERT_NE(pos, nullptr);
     const QString loaded =
         QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden.orden_id);
-    EXPECT_FALSE(dialogs_->saw(DialogKind::info, "Carga Exitosa", loaded))
-        << "the order must arrive 300 ms later";
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dialogs_->saw(DialogKind::info, "Carga Exitosa", loaded); }, 3000));
+    EXPECT_FALSE(toast_shown(app_->pos_window(), loaded)) << "the order must arrive 300 ms later";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toast_shown(app_->pos_window(), loaded); }, 3000));
     ASSERT_TRUE(QTest::qWaitFor([pos] { return !pos->product_grid()->settling(); }, 10000));
 
     ASSERT_EQ(tab_ids(pos), (std::vector<std::int64_t>{1, 2}));

@@ -101,6 +101,22 @@ TEST_F(ToastTest, DrawnOnTheOutermostWindowAnchoredAtItsBottomRight) {
     EXPECT_EQ(toast->geometry().bottom() + 1, 700 * 95 / 100);
 }
 
+// A notice for the module window a person looks at is drawn there, not on
+// the main window behind it.
+TEST_F(ToastTest, ForItsOwnWindowItIsDrawnOverTheCallersWindow) {
+    QWidget* module = new QWidget(&main_, Qt::Window);
+    module->resize(400, 300);
+    auto* button = new QWidget(new QFrame(module));
+    module->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(module));
+    auto* toast = show_toast(button, QStringLiteral("Orden #1 cargada. Proceda al pago."),
+                             QStringLiteral("success"), ToastPlace::own_window);
+    EXPECT_EQ(toast->parentWidget(), module);
+    EXPECT_TRUE(toast->isVisible());
+    EXPECT_EQ(toast->geometry().right() + 1, 400 * 98 / 100);
+    EXPECT_EQ(toast->geometry().bottom() + 1, 300 * 95 / 100);
+}
+
 TEST_F(ToastTest, SeveralToastsLieAtTheSamePlace) {
     auto* first = show_toast(&main_, QStringLiteral("Uno"));
     auto* second = show_toast(&main_, QStringLiteral("Uno"), QStringLiteral("danger"));

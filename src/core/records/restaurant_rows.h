@@ -8,6 +8,10 @@
 
 namespace pos {
 
+// The store's refusal of a charge, an addition or a state change of an order
+// another till has already charged; the terminal knows it by this text.
+inline constexpr const char* ORDEN_YA_PAGADA = "La orden ya fue pagada";
+
 struct MesaRow {
     std::int64_t mesa_id = 0;
     std::string mesa_numero;

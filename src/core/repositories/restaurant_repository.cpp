@@ -300,7 +300,7 @@ Result RestaurantRepository::replace_orden_lines(MySQLConnection& conn, std::int
     if (!orden) return {false, "Orden no encontrada"};
     // The sale that charged it holds these lines; a till still showing the
     // order must not change them.
-    if ((*orden)[0].to_string() == ESTADO_PAGADA) return {false, "La orden ya fue pagada"};
+    if ((*orden)[0].to_string() == ESTADO_PAGADA) return {false, ORDEN_YA_PAGADA};
     conn.execute("DELETE FROM restaurante_orden_detalle WHERE orden_id = ?", {orden_id});
     // The total sums the exact subtotals (1/100000 dollar), rounded once.
     ExactAmount total;
@@ -400,7 +400,7 @@ Result RestaurantRepository::actualizar_estado_orden(std::int64_t orden_id,
                        .fetchone();
         if (!row) return {false, "Orden no encontrada"};
         const std::string actual = (*row)[0].to_string();
-        if (actual == ESTADO_PAGADA) return {false, "La orden ya fue pagada"};
+        if (actual == ESTADO_PAGADA) return {false, ORDEN_YA_PAGADA};
         if (desde && actual != *desde) {
             return {false, "La orden #" + std::to_string(orden_id) +
                                " ya cambió de estado (ahora: " + actual + "). No se modificó."};

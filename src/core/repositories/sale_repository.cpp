@@ -14,6 +14,7 @@
 #include "core/base/clock.h"
 #include "core/db/connection_pool.h"
 #include "core/db/sql_helpers.h"
+#include "core/records/restaurant_rows.h"
 #include "core/repositories/client_repository.h"
 
 namespace pos {
@@ -255,7 +256,7 @@ std::optional<Result> lock_order(MySQLConnection& conn, std::int64_t orden_id) {
                                 {orden_id})
                             .fetchone();
     if (estado && estado->at(0).to_string() == ORDEN_PAGADA) {
-        return Result{false, "La orden ya fue pagada"};
+        return Result{false, ORDEN_YA_PAGADA};
     }
     return std::nullopt;
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <utility>
 
+#include "components/product_catalogue.h"
 #include "core/base/constants.h"
 #include "ui/screen_kit.h"
 
@@ -30,11 +31,14 @@ void DebtorListModel::set_filter(const QString& text) {
 }
 
 std::vector<const DeudorRow*> DebtorListModel::matches() const {
+    // Case and accents aside, as every client search: "perez" finds "Pérez".
+    const std::string wanted = fold_search_key(us(filter_));
+    const auto holds = [&wanted](const std::string& text) {
+        return fold_search_key(text).find(wanted) != std::string::npos;
+    };
     std::vector<const DeudorRow*> shown;
     for (const DeudorRow& d : debtors_) {
-        if (filter_.isEmpty() || qs(d.cliente_nombre).contains(filter_, Qt::CaseInsensitive) ||
-            qs(d.cliente_numero_documento).contains(filter_, Qt::CaseInsensitive))
-            shown.push_back(&d);
+        if (holds(d.cliente_nombre) || holds(d.cliente_numero_documento)) shown.push_back(&d);
     }
     return shown;
 }

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QVBoxLayout>
 
+#include "components/product_catalogue.h"
 #include "ui/choice_list_model.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
@@ -17,8 +18,8 @@ ProductPickerDialog::ProductPickerDialog(QWidget* parent, std::vector<ProductRow
                   options.size.height()),
       products_(std::move(products)),
       options_(std::move(options)) {
-    lowered_names_.reserve(products_.size());
-    for (const ProductRow& p : products_) lowered_names_.push_back(qs(p.nombre).toLower());
+    folded_names_.reserve(products_.size());
+    for (const ProductRow& p : products_) folded_names_.push_back(fold_search_key(p.nombre));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(25, 20, 25, 20);
     layout->setSpacing(12);
@@ -52,10 +53,11 @@ ProductPickerDialog::ProductPickerDialog(QWidget* parent, std::vector<ProductRow
 }
 
 void ProductPickerDialog::filter(const QString& text) {
-    const QString wanted = text.toLower();
+    // Case and accents aside, as the terminal searches: "azucar" finds "Azúcar".
+    const std::string wanted = fold_search_key(us(text));
     std::vector<Choice> choices;
     for (std::size_t i = 0; i < products_.size(); ++i) {
-        if (!lowered_names_[i].contains(wanted)) continue;
+        if (folded_names_[i].find(wanted) == std::string::npos) continue;
         // The id is the product's place in products_, so a pick finds its row.
         choices.push_back({static_cast<std::int64_t>(i), options_.entry_text(products_[i])});
     }

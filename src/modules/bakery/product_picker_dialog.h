@@ -47,7 +47,7 @@ class ProductPickerDialog final : public ModalDialog {
     void pick(const QModelIndex& index);
 
     std::vector<ProductRow> products_;
-    std::vector<QString> lowered_names_;  // once, not on every key
+    std::vector<std::string> folded_names_;  // once, not on every key
     Options options_;
     ChoiceListModel* model_ = nullptr;
     QLineEdit* search_ = nullptr;

@@ -5,6 +5,7 @@
 #include <QListView>
 #include <QVBoxLayout>
 
+#include "components/product_catalogue.h"
 #include "core/database_manager.h"
 #include "modules/bakery/recipe_card_delegate.h"
 #include "modules/bakery/recipe_summary_model.h"
@@ -58,10 +59,10 @@ SavedRecipesDialog::SavedRecipesDialog(QWidget* parent, DatabaseManager& db)
 
 void SavedRecipesDialog::refresh() {
     const std::vector<RecetaResumen> all = db_.get_all_recetas();
-    const QString wanted = filter_->text().toLower();
+    const std::string wanted = fold_search_key(us(filter_->text()));
     std::vector<RecetaResumen> shown;
     for (const RecetaResumen& r : all)
-        if (qs(r.receta_nombre).toLower().contains(wanted)) shown.push_back(r);
+        if (fold_search_key(r.receta_nombre).find(wanted) != std::string::npos) shown.push_back(r);
     model_->set_rows(std::move(shown));
     empty_->setVisible(all.empty());
     list_->setVisible(!all.empty());

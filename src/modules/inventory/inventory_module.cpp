@@ -20,6 +20,7 @@
 
 #include "components/batch_delete.h"
 #include "components/list_table.h"
+#include "components/product_catalogue.h"
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "modules/inventory/inventory_category_dialog.h"
@@ -396,8 +397,9 @@ void InventoryModule::show_totals(const InventoryTotals& totals) {
 }
 
 std::string InventoryModule::search_term() const {
-    // Lowered, never trimmed: a trailing blank narrows the match.
-    return lower_search_text(us(entry_buscar_->text()));
+    // Folded as the terminal folds (case and accents aside), never trimmed:
+    // a trailing blank narrows the match.
+    return fold_search_key(us(entry_buscar_->text()));
 }
 
 void InventoryModule::filter_products() {

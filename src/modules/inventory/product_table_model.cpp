@@ -7,6 +7,7 @@
 
 #include <QString>
 
+#include "components/product_catalogue.h"
 #include "core/base/constants.h"
 #include "ui/screen_kit.h"
 
@@ -29,25 +30,11 @@ const std::array<TableColumn, ProductTableModel::COLUMN_COUNT> COLUMNS = {{
 
 }  // namespace
 
-std::string lower_search_text(std::string_view text) {
-    const bool ascii =
-        std::all_of(text.begin(), text.end(), [](char c) { return (c & 0x80) == 0; });
-    if (ascii) {
-        // Nearly every name and code: no decoding needed.
-        std::string out(text);
-        for (char& c : out) {
-            if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-        }
-        return out;
-    }
-    return us(qs(text).toLower());
-}
-
 InventoryList InventoryList::build(std::vector<ProductRow> rows) {
     InventoryList list;
     list.keys.reserve(rows.size());
     for (const ProductRow& r : rows)
-        list.keys.push_back(lower_search_text(r.nombre) + '\n' + lower_search_text(r.codigo));
+        list.keys.push_back(fold_search_key(r.nombre) + '\n' + fold_search_key(r.codigo));
     list.rows = std::move(rows);
     return list;
 }
@@ -80,9 +67,9 @@ void ProductTableModel::set_list(InventoryList list) {
     set_rows(matches());
 }
 
-int ProductTableModel::apply_filter(const std::string& lowered_search,
+int ProductTableModel::apply_filter(const std::string& folded_search,
                                     const std::optional<std::string>& categoria) {
-    search_ = lowered_search;
+    search_ = folded_search;
     categoria_ = categoria;
     set_rows(matches());
     return rowCount();

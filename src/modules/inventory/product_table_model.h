@@ -11,14 +11,11 @@
 
 namespace pos {
 
-// Lower case as the inventory search compares: every letter lowered,
-// accents kept ("CAFÉ" -> "café").
-std::string lower_search_text(std::string_view text);
-
 // Every product as last loaded, in the store's order, with the key the
-// search looks in: the lower-cased name, a line break, the lower-cased code
-// (no typed search holds a line break, so a match never spans both).
-// Built off the GUI thread: lowering 100,000 names is not free.
+// search looks in: the folded name (fold_search_key: case and accents
+// aside), a line break, the folded code (no typed search holds a line
+// break, so a match never spans both). Built off the GUI thread: folding
+// 100,000 names is not free.
 struct InventoryList {
     std::vector<ProductRow> rows;
     std::vector<std::string> keys;
@@ -43,11 +40,10 @@ class ProductTableModel final : public RowTableModel<const ProductRow*> {
 
     // Takes a newly loaded list and shows its matches of the filter in force.
     void set_list(InventoryList list);
-    // Shows the products whose key holds `lowered_search` (already lower
-    // case; empty matches all) and, with a filter, whose category name
-    // equals it exactly. Answers the number shown.
-    int apply_filter(const std::string& lowered_search,
-                     const std::optional<std::string>& categoria);
+    // Shows the products whose key holds `folded_search` (already folded;
+    // empty matches all) and, with a filter, whose category name equals it
+    // exactly. Answers the number shown.
+    int apply_filter(const std::string& folded_search, const std::optional<std::string>& categoria);
 
     const ProductRow& product(int row) const { return *row_at(row); }
     // The loaded product with this id; nullptr when there is none.

@@ -18,6 +18,7 @@
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
 #include "core/documents/receipt_printer.h"
+#include "core/records/restaurant_rows.h"
 #include "core/services/sale_service.h"
 #include "modules/pos/pos_module.h"
 #include "ui/background_wait.h"
@@ -302,6 +303,14 @@ void POSModule::finalizar_venta() {
     QPointer<POSModule> alive(this);
     const Result result = register_in_background(venta);
     if (!alive) return;  // the window went while the server answered
+    if (!result.ok && tab.orden_id && result.message == ORDEN_YA_PAGADA) {
+        // Another till charged the order: its lines here are stale.
+        dialogs.warning(parent, QStringLiteral("Orden ya Cobrada"),
+                        QStringLiteral("Otra caja ya cobró esta orden; aquí no se cobró nada. La "
+                                       "pestaña se cierra."));
+        close_tab_of(tab.id);
+        return;
+    }
     if (!result.ok) {
         dialogs.error(parent, QStringLiteral("Error"),
                       QStringLiteral("No se pudo completar la venta: ") + qs(result.message));
@@ -334,18 +343,21 @@ void POSModule::finalizar_venta() {
 
     dialogs.info(parent, QStringLiteral("Éxito"),
                  QStringLiteral("Venta %1 registrada: %2").arg(qs(tipo), qs(codigo)) + ticket_line);
-    // Found again by its id: timers ran during the registration.
-    for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)
-        if (ventas_activas_[i].id == tab.id) {
-            cerrar_venta_tab(i);
-            break;
-        }
+    close_tab_of(tab.id);
     refresh_sold_products(tab.carrito);
     QTimer::singleShot(100, this, [this] {
         if (!entry_scanner_) return;
         entry_scanner_->window()->activateWindow();
         entry_scanner_->setFocus(Qt::OtherFocusReason);
     });
+}
+
+void POSModule::close_tab_of(std::int64_t tab_id) {
+    for (int i = 0; i < static_cast<int>(ventas_activas_.size()); ++i)
+        if (ventas_activas_[i].id == tab_id) {
+            cerrar_venta_tab(i);
+            return;
+        }
 }
 
 }  // namespace pos

@@ -147,6 +147,9 @@ class POSModule final : public QWidget {
     void show_table_of_tab();
     std::optional<MesaRow> mesa_by_text(const QString& text) const;
     QString tab_name(const SaleTab& tab) const;
+    // Closes the tab of that id, wherever it is now (timers may have run
+    // while the server answered).
+    void close_tab_of(std::int64_t tab_id);
     void sync_cart_to_order();
     // The selector text of the table a tab is linked to (empty when none).
     QString table_text_of_tab(const SaleTab& tab);

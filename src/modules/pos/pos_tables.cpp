@@ -13,6 +13,7 @@
 #include "ui/dialogs.h"
 #include "ui/screen_kit.h"
 #include "ui/theme.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 
@@ -220,8 +221,10 @@ void POSModule::load_order_from_restaurant(const TableOrderHandover& order) {
     // Orders from the floor always get their tab, past the eight-tab limit.
     ventas_activas_.push_back(std::move(tab));
     cambiar_venta(static_cast<int>(ventas_activas_.size()) - 1);
-    Dialogs::instance().info(window(), QStringLiteral("Carga Exitosa"),
-                             QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden_id));
+    // Nothing to dismiss, and on the terminal's own window, in front of the
+    // cashier: the main window lies behind it.
+    show_toast(this, QStringLiteral("Orden #%1 cargada. Proceda al pago.").arg(orden_id),
+               QStringLiteral("success"), ToastPlace::own_window);
 }
 
 void POSModule::sync_cart_to_order() {

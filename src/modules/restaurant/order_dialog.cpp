@@ -115,6 +115,14 @@ void OrderDialog::build_ui() {
     auto* body = new QVBoxLayout();
     body->setContentsMargins(20, 0, 20, 0);
     body->setSpacing(10);
+    lbl_caja_cerrada_ = make_label(
+        this,
+        QStringLiteral(
+            "La caja está cerrada: ábrala en \"Caja Virtual\" para poder cobrar esta orden."),
+        StyleRole::danger_label, 12, true, "lbl_caja_cerrada");
+    lbl_caja_cerrada_->setWordWrap(true);
+    lbl_caja_cerrada_->hide();
+    body->addWidget(lbl_caja_cerrada_);
     model_ = new OrderLinesModel(this);
     lines_ = new QTableView(this);
     lines_->setObjectName("lista_lineas");
@@ -173,6 +181,17 @@ void OrderDialog::refresh() {
     lbl_total_->setText(QStringLiteral("TOTAL PEDIDO: ") +
                         restaurant::dollars(restaurant::order_total(model_->rows())));
     show_estado();
+    lbl_caja_cerrada_->setVisible(!register_open());
+}
+
+bool OrderDialog::register_open() {
+    try {
+        // The one shared register: any user's question gets the same answer.
+        return db_.get_caja_abierta(0).has_value();
+    } catch (const std::exception& e) {
+        db_.logger()->error("Error consultando la caja: {}", e.what());
+        return true;
+    }
 }
 
 void OrderDialog::show_estado() {
@@ -241,6 +260,15 @@ void OrderDialog::enviar_a_cocina() {
 void OrderDialog::cobrar() {
     Dialogs& dialogs = Dialogs::instance();
     const QString mesa = restaurant::mesa_label(db_, mesa_id_);
+    if (!register_open()) {
+        lbl_caja_cerrada_->show();
+        dialogs.warning(
+            this, QStringLiteral("Caja Cerrada"),
+            QStringLiteral("La caja está cerrada. Ábrala en \"Caja Virtual\" antes de cobrar "
+                           "la %1; la orden sigue abierta.")
+                .arg(mesa));
+        return;
+    }
     if (!dialogs.ask_yes_no(
             this, QStringLiteral("Finalizar"),
             QStringLiteral("¿Abrir terminal de ventas para cobrar la %1?").arg(mesa)))

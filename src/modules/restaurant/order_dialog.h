@@ -33,9 +33,12 @@ struct OrderDialogHooks {
 // shown when the file is there (or could not be written). Sending the order
 // to the kitchen stores its state and emits saved() (the tables change).
 //
+// The waiter learns here, not at the terminal, that the register is closed:
+// a line under the header says so, and the hand-over is refused.
+//
 // Object names: "order_window", "lbl_orden_titulo", "lbl_orden_estado",
-// "lista_lineas", "lbl_total_pedido", "btn_anadir_productos",
-// "btn_precuenta", "btn_comanda", "btn_cobrar".
+// "lbl_caja_cerrada", "lista_lineas", "lbl_total_pedido",
+// "btn_anadir_productos", "btn_precuenta", "btn_comanda", "btn_cobrar".
 class OrderDialog final : public ModalDialog {
     Q_OBJECT
   public:
@@ -57,6 +60,9 @@ class OrderDialog final : public ModalDialog {
     void build_ui();
     QWidget* build_header();
     void show_estado();
+    // True unless the store says the register is closed (a failed question
+    // leaves the decision to the terminal).
+    bool register_open();
 
     DatabaseManager& db_;
     std::int64_t orden_id_;
@@ -66,6 +72,7 @@ class OrderDialog final : public ModalDialog {
     QTableView* lines_ = nullptr;
     QLabel* lbl_estado_ = nullptr;
     QLabel* lbl_total_ = nullptr;
+    QLabel* lbl_caja_cerrada_ = nullptr;
     QPointer<ProductSelectorDialog> selector_;
 };
 
