@@ -460,7 +460,7 @@ TEST_F(TerminalTest, StoreFailuresAreLoggedAndTheCashierGoesOn) {
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(term().carrito().size(), 1u);
     EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 2.00");
-    EXPECT_EQ(find<QComboBox>(terminal_.get(), "combo_metodo")->count(), 4);
+    EXPECT_EQ(find<QComboBox>(terminal_.get(), "combo_metodo")->count(), 5);
 }
 
 TEST_F(TerminalTest, F12ThenSwitchingTabsKeepsTheCartEmpty) {

@@ -25,6 +25,7 @@
 #include "core/base/money.h"
 #include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
+#include "core/records/caja_rows.h"
 
 namespace spdlog {
 class logger;
@@ -76,6 +77,12 @@ class PrintService {
     // and writes no file.
     static std::future<PrintResult> export_sales_to_excel(std::vector<RowRecord> ventas,
                                                           PrintCallback on_done = {});
+
+    // The Z summary of a closed register session, beside the sales reports
+    // ("Cierre_Z_{session}_{date}.pdf").
+    static std::future<PrintResult> generate_z_report(
+        CajaResumen resumen, std::optional<RowRecord> config = std::nullopt,
+        PrintCallback on_done = {});
 
     // Order lines: (product id, name, quantity, price, unit). The
     // configuration is accepted for symmetry and not printed.
