@@ -1,9 +1,7 @@
 // Exact money over ten thousand random sales on the real server: random
 // splits over the methods and both currencies, random rates, change in
 // either currency, IGTF on and off, voids of some. Every figure the store
-// keeps is checked against an oracle of its own: exact rational arithmetic
-// on 128-bit integers, with the rounding rule written out again here so the
-// check does not lean on the code it checks.
+// keeps is checked against the oracle of money_oracle.h.
 
 #include <gtest/gtest.h>
 
@@ -19,6 +17,7 @@
 
 #include "core/base/payment.h"
 #include "core/database_manager.h"
+#include "money_oracle.h"
 #include "support/manager_fixture.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
@@ -26,70 +25,9 @@
 namespace pos {
 namespace {
 
-using I128 = __int128;
-constexpr I128 RATE_SCALE = 100'000'000;  // a rate's units per bolívar
-
-// n / d, half away from zero (d > 0).
-std::int64_t round_div(I128 n, I128 d) {
-    I128 q = n / d;
-    const I128 r = n % d;
-    if (2 * (r < 0 ? -r : r) >= d) q += n < 0 ? -1 : 1;
-    return static_cast<std::int64_t>(q);
-}
-
-std::int64_t usd_cents_of(std::int64_t cents, Currency moneda, std::int64_t rate_units) {
-    return moneda == Currency::usd ? cents : round_div(I128{cents} * RATE_SCALE, rate_units);
-}
-std::int64_t in_currency(std::int64_t usd_cents, Currency moneda, std::int64_t rate_units) {
-    return moneda == Currency::usd ? usd_cents
-                                   : round_div(I128{usd_cents} * rate_units, RATE_SCALE);
-}
-
-struct Line {
-    std::string metodo;
-    Currency moneda;
-    bool efectivo;
-    std::int64_t cents;  // in its currency
-    std::int64_t usd;
-};
-
-// A sale as the oracle works it out from the lines given and the sale's
-// total, rate and IGTF.
-struct Expected {
-    std::string code;
-    std::int64_t total = 0;
-    std::vector<Line> lines;
-    std::int64_t igtf = 0;
-    Currency cambio_moneda = Currency::usd;
-    std::int64_t cambio_usd = 0;
-    std::int64_t cambio = 0;  // in its currency
-    std::string cambio_metodo;
-    bool voided = false;
-};
-
-Expected oracle(const std::string& code, std::int64_t total, std::int64_t rate_units,
-                std::int64_t igtf_hundredths, const Tender& tender) {
-    Expected e{code, total};
-    std::int64_t foreign = 0, paid = 0;
-    for (const PaymentLine& l : tender.lines) {
-        const std::int64_t usd = usd_cents_of(l.monto.cents(), l.moneda, rate_units);
-        e.lines.push_back({l.metodo_nombre, l.moneda, l.efectivo, l.monto.cents(), usd});
-        if (l.moneda == Currency::usd) foreign += usd;
-        paid += usd;
-    }
-    const std::int64_t base = std::min(foreign, total);
-    e.igtf = round_div(I128{base} * igtf_hundredths, 10'000);
-    e.cambio_moneda = tender.cambio_moneda;
-    e.cambio_usd = std::max<std::int64_t>(0, paid - total - e.igtf);
-    e.cambio = in_currency(e.cambio_usd, e.cambio_moneda, rate_units);
-    e.cambio_metodo = e.cambio_moneda == Currency::usd ? "Efectivo" : "Efectivo Bs";
-    for (const Line& l : e.lines)
-        if (l.efectivo && l.moneda == e.cambio_moneda) {
-            e.cambio_metodo = l.metodo;
-            break;
-        }
-    return e;
-}
+using test::Expected;
+using test::Line;
+using test::RATE_SCALE;
 
 // Per method and currency, the sums a session's summary must show.
 struct Sums {
@@ -105,47 +43,12 @@ void PrintTo(const Sums& m, std::ostream* os) {
 }
 void PrintTo(const Key& k, std::ostream* os) { *os << k.first << " " << currency_code(k.second); }
 
-// A tender as a failure message shows it.
-std::string described(const Tender& t, std::int64_t total, std::int64_t rate_units) {
-    std::string out = "total " + std::to_string(total) + " rate " + std::to_string(rate_units);
-    for (const PaymentLine& l : t.lines)
-        out += " | " + l.metodo_nombre + " " + l.monto.to_string() + " ($" +
-               l.monto_usd.to_string() + ")";
-    return out + " | cambio $" + t.cambio_usd.to_string();
-}
-
 class MoneyInvariants : public test::ManagerFixture {
   protected:
     static constexpr int SALES = 10'000;
     static constexpr int SESSIONS = 10;
 
-    std::mt19937_64 rng{20250303};
-    std::int64_t pick(std::int64_t lo, std::int64_t hi) {
-        return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng);
-    }
-    bool coin(double p) { return std::bernoulli_distribution(p)(rng); }
-
-    // Lines over random methods: all but the last pay a random part of what
-    // is left, the last the rest, cash perhaps more (change).
-    Tender random_tender(const TenderTerms& terms, const std::vector<PaymentMethod>& metodos) {
-        std::vector<PaymentLine> lines;
-        const int count = static_cast<int>(pick(1, 3));
-        for (int i = 0; i < count; ++i) {
-            const PaymentMethod& m = metodos[static_cast<std::size_t>(
-                pick(0, static_cast<std::int64_t>(metodos.size()) - 1))];
-            const Money rest = remainder_in(lines, m.moneda, terms);
-            if (rest <= Money{}) break;
-            std::int64_t cents = rest.cents();
-            if (i + 1 < count) {
-                cents = pick(1, rest.cents());
-            } else if (m.efectivo && coin(0.5)) {
-                cents += pick(1, m.moneda == Currency::usd ? 2'000 : 500'000);
-            }
-            lines.push_back(make_line(m, Money::from_cents(cents), terms.tasa,
-                                      m.referencia ? "REF-" + std::to_string(pick(1, 99999)) : ""));
-        }
-        return settle(lines, coin(0.5) ? Currency::usd : Currency::bs, terms);
-    }
+    test::MoneyDice dice{20250303};
 };
 
 TEST_F(MoneyInvariants, TenThousandRandomSalesAddUpToTheCent) {
@@ -165,7 +68,7 @@ TEST_F(MoneyInvariants, TenThousandRandomSalesAddUpToTheCent) {
     for (int s = 0; s < SESSIONS; ++s) {
         const std::int64_t igtf = s % 2 == 1 ? 300 : 0;
         ASSERT_TRUE(manager.update_config("igtf_activo", igtf ? 1 : 0).ok);
-        const std::int64_t open_usd = pick(0, 50'000), open_bs = pick(0, 5'000'000);
+        const std::int64_t open_usd = dice.pick(0, 50'000), open_bs = dice.pick(0, 5'000'000);
         ASSERT_TRUE(manager
                         .abrir_caja(1, Money::from_cents(open_usd).to_string(),
                                     Money::from_cents(open_bs).to_string())
@@ -189,8 +92,8 @@ TEST_F(MoneyInvariants, TenThousandRandomSalesAddUpToTheCent) {
             }
         };
         for (int i = 0; i < SALES / SESSIONS; ++i) {
-            const std::int64_t total = pick(1, 30'000);
-            const std::int64_t rate_units = pick(RATE_SCALE, 1000 * RATE_SCALE);
+            const std::int64_t total = dice.pick(1, 30'000);
+            const std::int64_t rate_units = dice.pick(RATE_SCALE, 1000 * RATE_SCALE);
             const TenderTerms terms{Money::from_cents(total), Rate::from_units(rate_units),
                                     Percent::from_hundredths(igtf)};
             SaleRecord r;
@@ -200,11 +103,12 @@ TEST_F(MoneyInvariants, TenThousandRandomSalesAddUpToTheCent) {
             r.total = Value::decimal(Money::from_cents(total).to_string());
             r.tasa = terms.tasa;
             r.sesion_caja_id = 1;
-            r.tender = random_tender(terms, metodos);
+            r.tender = dice.random_tender(terms, metodos);
             clock.advance(std::chrono::seconds(1));
             const Result sold = manager.process_sale(r);
-            ASSERT_TRUE(sold.ok) << sold.message << ": " << described(r.tender, total, rate_units);
-            Expected e = oracle(sold.message, total, rate_units, igtf, r.tender);
+            ASSERT_TRUE(sold.ok) << sold.message << ": "
+                                 << test::described(r.tender, total, rate_units);
+            Expected e = test::oracle(sold.message, total, rate_units, igtf, r.tender);
             lines += static_cast<int>(e.lines.size());
             with_change_usd += e.cambio_usd > 0 && e.cambio_moneda == Currency::usd;
             with_change_bs += e.cambio_usd > 0 && e.cambio_moneda == Currency::bs;
@@ -212,9 +116,9 @@ TEST_F(MoneyInvariants, TenThousandRandomSalesAddUpToTheCent) {
             book(e, +1);
             sales.push_back(std::move(e));
 
-            if (coin(0.1)) {  // a void of any earlier sale not voided yet
+            if (dice.coin(0.1)) {  // a void of any earlier sale not voided yet
                 Expected& v = sales[static_cast<std::size_t>(
-                    pick(0, static_cast<std::int64_t>(sales.size()) - 1))];
+                    dice.pick(0, static_cast<std::int64_t>(sales.size()) - 1))];
                 if (v.voided) continue;
                 const auto id =
                     db.scalar("SELECT venta_id FROM venta WHERE venta_codigo = ?", {v.code})
