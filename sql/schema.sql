@@ -384,7 +384,10 @@ CREATE TABLE IF NOT EXISTS caja_movimiento (
     PRIMARY KEY (movimiento_id),
     KEY idx_movimiento_sesion (sesion_id, movimiento_tipo),
     KEY idx_movimiento_venta (venta_codigo, movimiento_tipo),
-    KEY idx_movimiento_pago (pago_id)
+    KEY idx_movimiento_pago (pago_id),
+    -- A row that must go into an open session asks for -1 when its drawer
+    -- has none, which this refuses (the writer learns the drawer closed).
+    CONSTRAINT chk_movimiento_sesion CHECK (sesion_id IS NULL OR sesion_id > 0)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- A sale's payment lines are its 'venta' rows of the ledger: method,
@@ -473,29 +476,33 @@ CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_baja AFTER DELETE ON producto 
 -- The ledger keeps the dollars in cash of the drawer, so a sale writes its
 -- lines, change and drawer in one statement. An opening and a count set
 -- caja_efectivo themselves.
+-- The body is one IF (its inner statement ends mid-line): a row of another
+-- kind touches nothing.
 CREATE TRIGGER IF NOT EXISTS trg_movimiento_efectivo AFTER INSERT ON caja_movimiento FOR EACH ROW
-    UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + NEW.movimiento_monto, 2)
-    WHERE caja_id = NEW.caja_id AND NEW.movimiento_efectivo = 1
-        AND NEW.movimiento_moneda = 'USD' AND NEW.movimiento_legado = 0
-        AND NEW.movimiento_tipo IN ('venta', 'cambio', 'abono', 'anulacion');
+    IF NEW.movimiento_efectivo = 1 AND NEW.movimiento_moneda = 'USD'
+        AND NEW.movimiento_legado = 0
+        AND NEW.movimiento_tipo IN ('venta', 'cambio', 'abono', 'anulacion') THEN
+        UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + NEW.movimiento_monto, 2)
+        WHERE caja_id = NEW.caja_id; END IF;
 
 -- A till of an earlier version writes no ledger rows: its cash sale is one
 -- line of the shop's first cash method in dollars, in the shared register's
 -- open session (outside any when it is closed); its own statements move
 -- caja_efectivo.
 CREATE TRIGGER IF NOT EXISTS trg_venta_legado AFTER INSERT ON venta FOR EACH ROW
-    INSERT INTO caja_movimiento (sesion_id, caja_id, movimiento_tipo, metodo_pago_id,
-        metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto,
-        movimiento_monto_usd, venta_codigo, usuario_id, movimiento_fecha, movimiento_legado)
-    SELECT s.sesion_id, 1, 'venta', m.metodo_pago_id, COALESCE(m.metodo_pago_nombre, 'Efectivo'),
-        'USD', 1, NEW.venta_total, NEW.venta_total, NEW.venta_codigo, NEW.usuario_id,
-        CONCAT(NEW.venta_fecha, ' ', NEW.venta_hora), 1
-    FROM (SELECT 1 AS una) u
-    LEFT JOIN (SELECT metodo_pago_id, metodo_pago_nombre FROM metodo_pago
-        WHERE metodo_pago_efectivo = 1 AND metodo_pago_moneda = 'USD'
-        ORDER BY metodo_pago_id LIMIT 1) m ON 1 = 1
-    LEFT JOIN caja_sesion s ON s.sesion_abierta = 1
-    WHERE NEW.venta_terminal = '' AND NEW.venta_tipo = 'Contado';
+    IF NEW.venta_terminal = '' AND NEW.venta_tipo = 'Contado' THEN
+        INSERT INTO caja_movimiento (sesion_id, caja_id, movimiento_tipo, metodo_pago_id,
+            metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto,
+            movimiento_monto_usd, venta_codigo, usuario_id, movimiento_fecha, movimiento_legado)
+        SELECT s.sesion_id, 1, 'venta', m.metodo_pago_id,
+            COALESCE(m.metodo_pago_nombre, 'Efectivo'), 'USD', 1, NEW.venta_total,
+            NEW.venta_total, NEW.venta_codigo, NEW.usuario_id,
+            CONCAT(NEW.venta_fecha, ' ', NEW.venta_hora), 1
+        FROM (SELECT 1 AS una) u
+        LEFT JOIN (SELECT metodo_pago_id, metodo_pago_nombre FROM metodo_pago
+            WHERE metodo_pago_efectivo = 1 AND metodo_pago_moneda = 'USD'
+            ORDER BY metodo_pago_id LIMIT 1) m ON 1 = 1
+        LEFT JOIN caja_sesion s ON s.sesion_abierta = 1; END IF;
 
 -- A void by a till of an earlier version: the sale's lines, change and
 -- receivable payments reversed into the open session of its drawer. A till

@@ -26,7 +26,7 @@ using test::usd;
 using Shape = std::set<std::tuple<std::string, std::string, std::string, std::string, std::string>>;
 
 // Every column of every table and view as the server describes it, every
-// key and every trigger: what a new database has and an upgraded one must.
+// key, trigger and check: what a new database has and an upgraded one must.
 Shape shape_of(TestDatabase& db) {
     Shape out;
     for (const Row& r : db.query("SELECT table_name, column_name, column_type, is_nullable, "
@@ -42,6 +42,10 @@ Shape shape_of(TestDatabase& db) {
     for (const Row& r : db.query("SELECT trigger_name, event_object_table FROM "
                                  "information_schema.triggers WHERE trigger_schema = DATABASE()"))
         out.emplace("trigger", r[0].to_string(), r[1].to_string(), "", "");
+    for (const Row& r : db.query("SELECT constraint_name, table_name, check_clause FROM "
+                                 "information_schema.check_constraints WHERE constraint_schema = "
+                                 "DATABASE()"))
+        out.emplace("check", r[0].to_string(), r[1].to_string(), r[2].to_string(), "");
     return out;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -54,12 +55,25 @@ struct LedgerRow {
 std::vector<LedgerRow> sale_rows(const Tender& tender, const PaymentLine& cambio,
                                  const std::string& venta_codigo);
 
-// Appends `rows` in one statement, into the open session of `place`'s drawer
-// (read under a shared lock, so a count waits for them and they for it).
-// Without an open session they go in outside any session, or, with
-// `require_session`, not at all. Answers how many went in.
-std::uint64_t append_ledger(MySQLConnection& conn, const TillPlace& place,
-                            std::optional<std::int64_t> usuario_id, const std::string& fecha,
-                            const std::vector<LedgerRow>& rows, bool require_session);
+// Where ledger rows go: a session already read (none: outside any), or the
+// open session of the drawer, read by the insert itself under a shared lock
+// (a count closing it waits for the rows, and they for it).
+struct LedgerSession {
+    std::optional<std::int64_t> id;
+    bool open_of_drawer = false;
+    bool required = false;  // no open session: refused, not outside any
+};
+
+// Appends `rows` in one plain multi-row INSERT: the ledger's auto-increment
+// is then never held while its trigger waits for a drawer's row. Throws
+// NoOpenSession when the session is required and the drawer has none.
+void append_ledger(MySQLConnection& conn, const TillPlace& place,
+                   std::optional<std::int64_t> usuario_id, const std::string& fecha,
+                   const std::vector<LedgerRow>& rows, const LedgerSession& sesion);
+
+// The drawer of the rows had no open session.
+struct NoOpenSession : std::runtime_error {
+    NoOpenSession() : std::runtime_error("Debe abrir caja antes de realizar ventas.") {}
+};
 
 }  // namespace pos

@@ -185,17 +185,20 @@ Result CajaRepository::abrir_caja(std::int64_t usuario_id, const Value& monto,
                 return {false, "No existe la caja " + std::to_string(lugar.caja_id)};
             }
             const std::string ahora = clock_.format_now(NOW_FORMAT);
+            std::int64_t sesion = 0;
             try {
-                conn.execute(
-                    "INSERT INTO caja_sesion (caja_id, sesion_apertura, usuario_apertura, "
-                    "terminal_apertura) VALUES (?, ?, ?, ?)",
-                    {id_value(lugar.caja_id), ahora, id_value(usuario_id), lugar.terminal});
+                sesion = static_cast<std::int64_t>(
+                    conn.execute(
+                            "INSERT INTO caja_sesion (caja_id, sesion_apertura, "
+                            "usuario_apertura, terminal_apertura) VALUES (?, ?, ?, ?)",
+                            {id_value(lugar.caja_id), ahora, id_value(usuario_id), lugar.terminal})
+                        .lastrowid());
             } catch (const DbError& e) {
                 if (e.code() != ER_DUP_ENTRY) throw;
                 return {false, "La caja ya está abierta."};
             }
             append_ledger(conn, lugar, usuario_id, ahora,
-                          count_rows(conn, movimiento::APERTURA, *usd, *bs), true);
+                          count_rows(conn, movimiento::APERTURA, *usd, *bs), LedgerSession{sesion});
             conn.execute(
                 "UPDATE caja SET caja_estado = 'abierta', caja_efectivo = ? WHERE caja_id = ?",
                 {*usd, id_value(lugar.caja_id)});
@@ -220,7 +223,8 @@ Result CajaRepository::cerrar_caja(std::int64_t /*caja_id*/, const Value& monto,
             const Money contado_bs = monto_bs ? *bs : expected_cash(conn, *sesion).bs;
             const std::string ahora = clock_.format_now(NOW_FORMAT);
             append_ledger(conn, lugar, usuario_id, ahora,
-                          count_rows(conn, movimiento::CIERRE, *usd, contado_bs), true);
+                          count_rows(conn, movimiento::CIERRE, *usd, contado_bs),
+                          LedgerSession{*sesion});
             conn.execute(
                 "UPDATE caja_sesion SET sesion_estado = 'cerrada', sesion_cierre = ?, "
                 "usuario_cierre = ?, terminal_cierre = ? WHERE sesion_id = ?",

@@ -329,7 +329,7 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
              id_value(cuenta_id)});
         const LedgerRow row{movimiento::ABONO, line, cuenta->at(2).to_string(), cuenta_id,
                             static_cast<std::int64_t>(pago.lastrowid())};
-        append_ledger(conn, lugar, usuario_id, ahora, {row}, true);
+        append_ledger(conn, lugar, usuario_id, ahora, {row}, LedgerSession{sesion->at(0).to_int()});
         if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER) && line.efectivo &&
             line.moneda == Currency::usd) {
             move_drawer_cash(conn, lugar.caja_id, *amount);

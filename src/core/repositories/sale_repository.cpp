@@ -108,17 +108,33 @@ constexpr const char* SALE_INSERT_SQL =
 
 // What a void gives back: the sale's rows of the ledger (its payment lines,
 // the change it handed out and the payments on its receivable), each as it
-// was (currency, method, cash or not). Read under shared locks by the
-// INSERT ... SELECT, so a payment taken meanwhile waits for the void.
-constexpr const char* REVERSAL_SQL =
-    "INSERT INTO caja_movimiento (sesion_id, caja_id, movimiento_tipo, metodo_pago_id, "
-    "metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto, "
-    "movimiento_monto_usd, venta_codigo, cuenta_id, pago_id, usuario_id, terminal, "
-    "movimiento_fecha) "
-    "SELECT ?, ?, 'anulacion', metodo_pago_id, metodo_pago_nombre, movimiento_moneda, "
-    "movimiento_efectivo, -movimiento_monto, -movimiento_monto_usd, venta_codigo, cuenta_id, "
-    "pago_id, ?, ?, ? FROM caja_movimiento WHERE venta_codigo = ? "
-    "AND movimiento_tipo IN ('venta', 'cambio', 'abono')";
+// was (currency, method, cash or not), negated. A locking read: the latest
+// rows, which a payment taken meanwhile (waiting on the receivable) cannot
+// add to.
+std::vector<LedgerRow> reversal_rows(MySQLConnection& conn, const std::string& codigo) {
+    std::vector<LedgerRow> out;
+    for (const Row& r : conn.execute("SELECT COALESCE(metodo_pago_id, 0), metodo_pago_nombre, "
+                                     "movimiento_moneda, movimiento_monto, movimiento_monto_usd, "
+                                     "movimiento_efectivo, cuenta_id, pago_id FROM caja_movimiento "
+                                     "WHERE venta_codigo = ? AND movimiento_tipo IN "
+                                     "('venta', 'cambio', 'abono') ORDER BY movimiento_id "
+                                     "LOCK IN SHARE MODE",
+                                     {codigo})
+                            .fetchall()) {
+        const PaymentLine line{r.at(0).to_int(),
+                               r.at(1).to_string(),
+                               currency_of_code(r.at(2).to_string()).value_or(Currency::usd),
+                               -r.at(3).to_money(),
+                               -r.at(4).to_money(),
+                               {},
+                               r.at(5).to_int() == 1};
+        const auto id = [](const Value& v) {
+            return v.is_null() ? std::nullopt : std::optional<std::int64_t>(v.to_int());
+        };
+        out.push_back(LedgerRow{movimiento::ANULACION, line, codigo, id(r.at(6)), id(r.at(7))});
+    }
+    return out;
+}
 
 // "?, ?, ?" for `count` values.
 std::string placeholders(std::size_t count) {
@@ -508,9 +524,12 @@ bool SaleRepository::write_tender(MySQLConnection& conn, const SaleOrder& order,
     // One statement: the payment lines are the ledger's rows, and its
     // trigger keeps the drawer's dollars in cash.
     const auto rows = sale_rows(order.tender, order.cambio, code);
-    const bool written = append_ledger(conn, order.lugar, order.usuario_id, fecha, rows,
-                                       order.requiere_caja) == rows.size();
-    if (!written) return false;
+    try {
+        append_ledger(conn, order.lugar, order.usuario_id, fecha, rows,
+                      LedgerSession{std::nullopt, true, order.requiere_caja});
+    } catch (const NoOpenSession&) {
+        return false;
+    }
     if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER)) {
         Money cash;
         for (const LedgerRow& row : rows)
@@ -559,20 +578,41 @@ std::vector<RowRecord> SaleRepository::get_sale_items(std::int64_t venta_id) {
     return rows_to_dicts(cur, cur.fetchall());
 }
 
+namespace {
+
+constexpr const char* PAYMENT_LINES_SQL =
+    "SELECT venta_codigo, COALESCE(metodo_pago_id, 0), metodo_pago_nombre, venta_pago_moneda, "
+    "venta_pago_monto, venta_pago_monto_usd, venta_pago_referencia, venta_pago_efectivo "
+    "FROM venta_pago WHERE venta_codigo IN (";
+
+PaymentLine payment_line_of(const Row& r) {
+    return PaymentLine{r.at(1).to_int(),
+                       r.at(2).to_string(),
+                       currency_of_code(r.at(3).to_string()).value_or(Currency::usd),
+                       r.at(4).to_money(),
+                       r.at(5).to_money(),
+                       r.at(6).to_string(),
+                       r.at(7).to_int() == 1};
+}
+
+}  // namespace
+
 std::vector<PaymentLine> SaleRepository::get_sale_payments(const std::string& codigo) {
+    auto lines = get_sales_payments({codigo});
+    return lines.empty() ? std::vector<PaymentLine>{} : std::move(lines.begin()->second);
+}
+
+std::map<std::string, std::vector<PaymentLine>> SaleRepository::get_sales_payments(
+    const std::vector<std::string>& codigos) {
+    std::map<std::string, std::vector<PaymentLine>> out;
+    if (codigos.empty()) return out;
+    Params params(codigos.begin(), codigos.end());
     auto conn = get_connection();
-    std::vector<PaymentLine> out;
-    for (const Row& r : conn.execute("SELECT COALESCE(metodo_pago_id, 0), metodo_pago_nombre, "
-                                     "venta_pago_moneda, venta_pago_monto, venta_pago_monto_usd, "
-                                     "venta_pago_referencia, venta_pago_efectivo FROM venta_pago "
-                                     "WHERE venta_codigo = ? ORDER BY venta_pago_id",
-                                     {codigo})
-                            .fetchall()) {
-        out.push_back(PaymentLine{r.at(0).to_int(), r.at(1).to_string(),
-                                  currency_of_code(r.at(2).to_string()).value_or(Currency::usd),
-                                  r.at(3).to_money(), r.at(4).to_money(), r.at(5).to_string(),
-                                  r.at(6).to_int() == 1});
-    }
+    for (const Row& r : conn.execute(std::string(PAYMENT_LINES_SQL) + placeholders(codigos.size()) +
+                                         ") ORDER BY venta_pago_id",
+                                     params)
+                            .fetchall())
+        out[r.at(0).to_string()].push_back(payment_line_of(r));
     return out;
 }
 
@@ -611,34 +651,27 @@ Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id,
     for (const auto& [id, cantidad] : returned) ids.push_back(id);
     if (!ids.empty()) lock_stock(conn, ids);
     // The money leaves the drawer of the till that voids, in its open
-    // session. The drawer's row is taken only by the ledger's insert, after
-    // the ledger's auto-increment lock, as every sale takes them.
+    // session, read under a shared lock a count waits for.
     const auto sesion = conn.execute(
                                 "SELECT sesion_id FROM caja_sesion WHERE sesion_abierta = ? "
                                 "LOCK IN SHARE MODE",
                                 {lugar.caja_id})
                             .fetchone();
-    const Value sesion_id = sesion ? sesion->at(0) : Value();
-    const auto reversed =
-        conn.execute(REVERSAL_SQL,
-                     {sesion_id, lugar.caja_id, usuario_id ? Value(*usuario_id) : Value(),
-                      lugar.terminal, clock_.format_now("%Y-%m-%d %H:%M:%S"), codigo})
-            .rowcount();
-    if (reversed > 0 && !sesion) {
+    const std::vector<LedgerRow> reversal = reversal_rows(conn, codigo);
+    if (!reversal.empty() && !sesion) {
         return {false,
                 "Abra la caja antes de anular la venta " + codigo + ": su dinero sale del cajón."};
     }
-    const auto given = conn.execute(
-                               "SELECT COALESCE(-SUM(movimiento_monto_usd), 0), "
-                               "COALESCE(SUM(IF(movimiento_efectivo = 1 AND movimiento_moneda = "
-                               "'USD', movimiento_monto, 0)), 0) FROM caja_movimiento "
-                               "WHERE venta_codigo = ? AND movimiento_tipo = 'anulacion'",
-                               {codigo})
-                           .fetchone();
-    const Money monto = given->at(0).to_money();
-    if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER)) {
-        move_drawer_cash(conn, lugar.caja_id, given->at(1).to_money());
+    append_ledger(conn, lugar, usuario_id, clock_.format_now("%Y-%m-%d %H:%M:%S"), reversal,
+                  LedgerSession{sesion ? std::optional(sesion->at(0).to_int()) : std::nullopt});
+    Money monto;
+    Money cash;
+    for (const LedgerRow& row : reversal) {
+        monto -= row.line.monto_usd;
+        if (row.line.efectivo && row.line.moneda == Currency::usd) cash += row.line.monto;
     }
+    if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER))
+        move_drawer_cash(conn, lugar.caja_id, cash);
     if (!ids.empty()) change_stock(conn, returned);
     conn.execute("DELETE FROM licoreria_deposito WHERE venta_codigo = ?", {codigo});
     // Lines, receivable and its payments go with the sale.
