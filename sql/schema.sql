@@ -384,7 +384,6 @@ CREATE TABLE IF NOT EXISTS caja_movimiento (
     PRIMARY KEY (movimiento_id),
     KEY idx_movimiento_sesion (sesion_id, movimiento_tipo),
     KEY idx_movimiento_venta (venta_codigo, movimiento_tipo),
-    KEY idx_movimiento_pago (pago_id),
     -- A row that must go into an open session asks for -1 when its drawer
     -- has none, which this refuses (the writer learns the drawer closed).
     CONSTRAINT chk_movimiento_sesion CHECK (sesion_id IS NULL OR sesion_id > 0)
@@ -533,3 +532,8 @@ CREATE TRIGGER IF NOT EXISTS trg_abono_legado AFTER INSERT ON cuenta_por_cobrar_
         NEW.usuario_id, CAST(NOW() AS CHAR), 1
     FROM cuenta_por_cobrar c LEFT JOIN caja_sesion s ON s.sesion_abierta = 1
     WHERE c.cuenta_id = NEW.cuenta_id AND NEW.pago_terminal = '';
+
+-- A rate written by a till of an earlier version carries no date: it
+-- applies from the day it was written, as that till uses it.
+CREATE TRIGGER IF NOT EXISTS trg_tasa_fecha BEFORE INSERT ON tasa_dia FOR EACH ROW
+    IF NEW.tasa_fecha IS NULL THEN SET NEW.tasa_fecha = CAST(CURDATE() AS CHAR); END IF;

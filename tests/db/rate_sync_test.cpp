@@ -185,13 +185,17 @@ TEST_F(RateSyncTest, TheOfficialRateAppliesFromTheBusinessDayAfterItsPublication
         const char* in_force;
         const char* since;
         RateState state;
+        const char* typed = nullptr;  // a rate typed at the till now
     };
     using F = test::FixedClock;
     const Step steps[] = {
         {F::local(2025, 2, 28, 9, 31, 0), nullptr, nullptr, "36.5", "2025-02-28", RateState::known},
         // Published Friday at 4 pm: Monday's rate.
         {F::local(2025, 2, 28, 17, 0, 0), "40", nullptr, "36.5", "2025-02-28", RateState::known},
-        {F::local(2025, 3, 2, 12, 0, 0), nullptr, nullptr, "36.5", "2025-02-28", RateState::known},
+        // Typed that evening: it applies at once; Monday's still wins on Monday.
+        {F::local(2025, 2, 28, 18, 0, 0), nullptr, nullptr, "38", "2025-02-28", RateState::known,
+         "38"},
+        {F::local(2025, 3, 2, 12, 0, 0), nullptr, nullptr, "38", "2025-02-28", RateState::known},
         {F::local(2025, 3, 3, 8, 0, 0), nullptr, nullptr, "40", "2025-03-03", RateState::known},
         // Monday's publication, with Tuesday a holiday, applies on Wednesday.
         {F::local(2025, 3, 3, 16, 30, 0), "41", nullptr, "40", "2025-03-03", RateState::known},
@@ -210,6 +214,7 @@ TEST_F(RateSyncTest, TheOfficialRateAppliesFromTheBusinessDayAfterItsPublication
         if (s.bcv) source.rates.bcv = rate(s.bcv);
         if (s.paralelo) source.rates.paralelo = rate(s.paralelo);
         if (s.bcv || s.paralelo) sync_tasa(store, source, *log.logger(), posted.poster());
+        if (s.typed) ASSERT_TRUE(manager->update_tasa_dolar(rate(s.typed)).ok);
         const RateInForce vigente = manager->get_tasa_vigente();
         EXPECT_EQ(vigente.tasa, rate(s.in_force));
         ASSERT_TRUE(vigente.desde.has_value());
@@ -219,14 +224,15 @@ TEST_F(RateSyncTest, TheOfficialRateAppliesFromTheBusinessDayAfterItsPublication
     }
 }
 
-// No rate stored: missing, and bolívares are not made up from 1 Bs/$; a
-// rate of an earlier version, of unknown date, is stale.
-TEST_F(RateSyncTest, AMissingRateIsMissingAndOneOfUnknownDateIsStale) {
+// No rate stored: missing, and bolívares are not made up from 1 Bs/$ (the
+// old reading of 1.0 stays for the figures that always had it). A rate
+// written by a till of an earlier version applies from the day it was
+// written.
+TEST_F(RateSyncTest, AMissingRateIsMissingAndAnUndatedOneIsToday) {
     EXPECT_EQ(manager->get_tasa_vigente(), (RateInForce{Rate{}, std::nullopt, RateState::missing}));
+    EXPECT_EQ(manager->get_tasa_dolar(), rate("1"));
     db.exec("INSERT INTO tasa_dia (tasa) VALUES (36.5)");
-    manager->config().forget_cached_rate();
-    EXPECT_EQ(manager->get_tasa_vigente(),
-              (RateInForce{rate("36.5"), std::nullopt, RateState::stale}));
+    EXPECT_EQ(db.scalar("SELECT CAST(tasa_fecha AS DATE) = CURDATE() FROM tasa_dia").to_int(), 1);
 }
 
 TEST_F(RateSyncTest, EveryRunWithARateAddsARecord) {

@@ -76,7 +76,8 @@ void carry_payments(MySQLCursor& cursor, std::int64_t after, std::int64_t upto, 
         "FROM cuenta_por_cobrar_pago p JOIN cuenta_por_cobrar c ON c.cuenta_id = p.cuenta_id "
         "LEFT JOIN caja_sesion s ON s.sesion_abierta = 1 "
         "WHERE p.pago_id > ? AND p.pago_id <= ? AND NOT EXISTS (SELECT 1 FROM caja_movimiento x "
-        "WHERE x.pago_id = p.pago_id)",
+        "WHERE x.venta_codigo = c.venta_codigo AND x.movimiento_tipo = 'abono' "
+        "AND x.pago_id = p.pago_id)",
         {in_session ? 1 : 0, static_cast<long long>(after), static_cast<long long>(upto)});
 }
 

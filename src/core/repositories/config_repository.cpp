@@ -230,14 +230,18 @@ RateInForce ConfigRepository::get_tasa_vigente() {
     }
     RateInForce vigente;
     {
-        // The newest that applies by today (one of unknown date counts);
-        // when all apply later, the newest: a rate published ahead is still
-        // the freshest figure there is.
+        // Of the rates that apply by today, the one that applies from the
+        // latest day (the newest of that day; one of unknown date counts as
+        // the oldest): an official rate for tomorrow stays out today, and
+        // tomorrow wins over one typed today. When all apply later, the
+        // first of them: a rate published ahead is still the freshest.
         auto conn = get_connection();
         auto row = conn.execute(
                            "SELECT tasa, tasa_fecha FROM tasa_dia ORDER BY "
-                           "(tasa_fecha IS NULL OR tasa_fecha <= ?) DESC, id DESC LIMIT 1",
-                           {date_text(today)})
+                           "(tasa_fecha IS NULL OR tasa_fecha <= ?) DESC, "
+                           "IF(tasa_fecha IS NULL OR tasa_fecha <= ?, tasa_fecha, NULL) DESC, "
+                           "tasa_fecha, id DESC LIMIT 1",
+                           {date_text(today), date_text(today)})
                        .fetchone();
         if (row && !(*row)[0].is_null()) {
             // Rounded from the stored decimal text, so 36.455 gives 36.46 exactly.
