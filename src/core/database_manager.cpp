@@ -433,10 +433,7 @@ std::vector<RowRecord> DatabaseManager::get_sale_items(std::int64_t venta_id) {
 std::vector<PaymentLine> DatabaseManager::get_sale_payments(const std::string& codigo) {
     return sales_->get_sale_payments(codigo);
 }
-std::map<std::string, std::vector<PaymentLine>> DatabaseManager::get_sales_payments(
-    const std::vector<std::string>& codigos) {
-    return sales_->get_sales_payments(codigos);
-}
+
 Result DatabaseManager::delete_sale(std::int64_t venta_id, std::optional<std::int64_t> usuario_id) {
     return result_or_failure(logger_.get(), "Error anulando venta", [&] {
         return sales_->delete_sale(venta_id, till_place(), usuario_id);
@@ -557,10 +554,6 @@ DailyStats DatabaseManager::get_daily_stats() { return stats_->get_daily_stats(g
 
 std::vector<DaySalesRow> DatabaseManager::get_sales_last_7_days() {
     return stats_->get_sales_last_7_days();
-}
-
-std::vector<SaleMethodRow> DatabaseManager::get_sales_by_method() {
-    return stats_->get_sales_by_method();
 }
 
 std::vector<SaleTypeCountRow> DatabaseManager::get_payment_methods_dist() {

@@ -163,9 +163,6 @@ class DatabaseManager {
     std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
     // A sale's payment lines in the order they were given.
     std::vector<PaymentLine> get_sale_payments(const std::string& codigo);
-    // The same for many sales at once (a list of sales), by code.
-    std::map<std::string, std::vector<PaymentLine>> get_sales_payments(
-        const std::vector<std::string>& codigos);
     // The money goes back out of this till's drawer (SaleRepository::delete_sale).
     Result delete_sale(std::int64_t venta_id,
                        std::optional<std::int64_t> usuario_id = std::nullopt);
@@ -230,7 +227,6 @@ class DatabaseManager {
     DailyStats get_daily_stats();
     std::vector<DaySalesRow> get_sales_last_7_days();
     std::vector<SaleTypeCountRow> get_payment_methods_dist();
-    std::vector<SaleMethodRow> get_sales_by_method();
     // Pending receivables due on or before today's local date.
     std::int64_t count_vencimientos_hoy();
 

@@ -365,52 +365,6 @@ TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
     EXPECT_FALSE(manager.get_sale_by_code("V-NO-EXISTE").has_value());
 }
 
-// A sale's lines read back as they were given, one sale or a list of them
-// at once; the sales by method and currency, credit apart, for the pie.
-TEST_F(SaleRepositoryTest, PaymentLinesReadBackPerSaleAndByMethod) {
-    const auto id = add_product("Arroz", "50.000");
-    const auto metodos = manager.payment_methods();
-    const auto method = [&](const char* nombre) {
-        return *std::find_if(metodos.begin(), metodos.end(),
-                             [&](const PaymentMethod& m) { return m.nombre == nombre; });
-    };
-    const TenderTerms terms{money("7.40"), test::rate("36.5"), {}};
-    std::vector<PaymentLine> lines{make_line(method("Efectivo"), money("5"), terms.tasa)};
-    lines.push_back(make_line(method("Pago Móvil"), remainder_in(lines, Currency::bs, terms),
-                              terms.tasa, "0412-77"));
-    SaleRecord r;
-    r.usuario_id = 1;
-    r.items = {{id, "Arroz", qty("1"), money("7.40")}};
-    r.total = "7.40";
-    r.tasa = terms.tasa;
-    r.tender = settle(lines, Currency::usd, terms);
-    const Result split = manager.process_sale(r);
-    ASSERT_TRUE(split.ok) << split.message;
-    clock.advance(std::chrono::seconds(1));
-    const std::string cash = sell({{id, "Arroz", qty("2"), money("1.50")}}, "3.00");
-    clock.advance(std::chrono::seconds(1));
-    sell({{id, "Arroz", qty("1"), money("9.00")}}, "9.00", "Crédito");
-
-    EXPECT_EQ(manager.get_sale_payments(split.message), r.tender.lines);
-    const auto both = manager.get_sales_payments({split.message, cash, "V-NADA"});
-    ASSERT_EQ(both.size(), 2u);
-    EXPECT_EQ(both.at(cash),
-              (std::vector<PaymentLine>{PaymentLine{1, "Efectivo", Currency::usd, money("3.00"),
-                                                    money("3.00"), "", true}}));
-    EXPECT_TRUE(manager.get_sales_payments({}).empty());
-
-    EXPECT_EQ(manager.get_sales_by_method(),
-              (std::vector<SaleMethodRow>{
-                  {"Crédito", Currency::usd, 1, money("9.00"), money("9.00")},
-                  {"Efectivo", Currency::usd, 2, money("8.00"), money("8.00")},
-                  {"Pago Móvil", Currency::bs, 1, money("87.60"), money("2.40")}}));
-    // A voided sale leaves the lists.
-    ASSERT_TRUE(manager.delete_sale(sale_id(cash)).ok);
-    EXPECT_TRUE(manager.get_sale_payments(cash).empty());
-    EXPECT_EQ(manager.get_sales_by_method().at(1),
-              (SaleMethodRow{"Efectivo", Currency::usd, 1, money("5.00"), money("5.00")}));
-}
-
 TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
     struct Case {
         const char* what;

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/base/money.h"
-#include "core/base/payment.h"
 
 namespace pos {
 
@@ -30,17 +29,6 @@ struct SaleTypeCountRow {
     std::string venta_tipo;
     std::int64_t cantidad = 0;
     friend bool operator==(const SaleTypeCountRow&, const SaleTypeCountRow&) = default;
-};
-
-// What the sales took by one method in one currency (the dashboard's pie);
-// "Crédito" stands for the sales on credit.
-struct SaleMethodRow {
-    std::string metodo;
-    Currency moneda = Currency::usd;
-    std::int64_t lineas = 0;  // payment lines (sales, for credit)
-    Money monto;              // in its currency
-    Money monto_usd;
-    friend bool operator==(const SaleMethodRow&, const SaleMethodRow&) = default;
 };
 
 }  // namespace pos

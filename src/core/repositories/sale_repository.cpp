@@ -578,41 +578,20 @@ std::vector<RowRecord> SaleRepository::get_sale_items(std::int64_t venta_id) {
     return rows_to_dicts(cur, cur.fetchall());
 }
 
-namespace {
-
-constexpr const char* PAYMENT_LINES_SQL =
-    "SELECT venta_codigo, COALESCE(metodo_pago_id, 0), metodo_pago_nombre, venta_pago_moneda, "
-    "venta_pago_monto, venta_pago_monto_usd, venta_pago_referencia, venta_pago_efectivo "
-    "FROM venta_pago WHERE venta_codigo IN (";
-
-PaymentLine payment_line_of(const Row& r) {
-    return PaymentLine{r.at(1).to_int(),
-                       r.at(2).to_string(),
-                       currency_of_code(r.at(3).to_string()).value_or(Currency::usd),
-                       r.at(4).to_money(),
-                       r.at(5).to_money(),
-                       r.at(6).to_string(),
-                       r.at(7).to_int() == 1};
-}
-
-}  // namespace
-
 std::vector<PaymentLine> SaleRepository::get_sale_payments(const std::string& codigo) {
-    auto lines = get_sales_payments({codigo});
-    return lines.empty() ? std::vector<PaymentLine>{} : std::move(lines.begin()->second);
-}
-
-std::map<std::string, std::vector<PaymentLine>> SaleRepository::get_sales_payments(
-    const std::vector<std::string>& codigos) {
-    std::map<std::string, std::vector<PaymentLine>> out;
-    if (codigos.empty()) return out;
-    Params params(codigos.begin(), codigos.end());
     auto conn = get_connection();
-    for (const Row& r : conn.execute(std::string(PAYMENT_LINES_SQL) + placeholders(codigos.size()) +
-                                         ") ORDER BY venta_pago_id",
-                                     params)
-                            .fetchall())
-        out[r.at(0).to_string()].push_back(payment_line_of(r));
+    std::vector<PaymentLine> out;
+    for (const Row& r : conn.execute("SELECT COALESCE(metodo_pago_id, 0), metodo_pago_nombre, "
+                                     "venta_pago_moneda, venta_pago_monto, venta_pago_monto_usd, "
+                                     "venta_pago_referencia, venta_pago_efectivo FROM venta_pago "
+                                     "WHERE venta_codigo = ? ORDER BY venta_pago_id",
+                                     {codigo})
+                            .fetchall()) {
+        out.push_back(PaymentLine{r.at(0).to_int(), r.at(1).to_string(),
+                                  currency_of_code(r.at(2).to_string()).value_or(Currency::usd),
+                                  r.at(3).to_money(), r.at(4).to_money(), r.at(5).to_string(),
+                                  r.at(6).to_int() == 1});
+    }
     return out;
 }
 

@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
-#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,9 +100,6 @@ class SaleRepository final : public BaseRepository {
     std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
     // The payment lines of a sale, in the order they were given.
     std::vector<PaymentLine> get_sale_payments(const std::string& codigo);
-    // Those of many sales in one query, by code (a sale without lines, none).
-    std::map<std::string, std::vector<PaymentLine>> get_sales_payments(
-        const std::vector<std::string>& codigos);
     // Gives the stock back and reverses the sale's money exactly, line by
     // line and in its currencies (its change and its receivable's payments
     // too), out of the open session of `lugar`'s drawer; refused when there

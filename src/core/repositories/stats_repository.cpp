@@ -77,25 +77,6 @@ std::vector<DaySalesRow> StatsRepository::get_sales_last_7_days() {
     return out;
 }
 
-std::vector<SaleMethodRow> StatsRepository::get_sales_by_method() {
-    auto conn = get_connection();
-    std::vector<SaleMethodRow> out;
-    for (const Row& r :
-         conn.execute("SELECT metodo_pago_nombre, venta_pago_moneda, COUNT(*), "
-                      "SUM(venta_pago_monto), SUM(venta_pago_monto_usd) FROM venta_pago "
-                      "GROUP BY metodo_pago_nombre, venta_pago_moneda "
-                      "UNION ALL SELECT ?, 'USD', COUNT(*), SUM(venta_total), "
-                      "SUM(venta_total) FROM venta WHERE venta_tipo = ? HAVING COUNT(*) > 0 "
-                      "ORDER BY 5 DESC, 1",
-                      {"Crédito", "Crédito"})
-             .fetchall()) {
-        out.push_back(SaleMethodRow{text_of(r.at(0)),
-                                    currency_of_code(text_of(r.at(1))).value_or(Currency::usd),
-                                    r.at(2).to_int(), r.at(3).to_money(), r.at(4).to_money()});
-    }
-    return out;
-}
-
 std::vector<SaleTypeCountRow> StatsRepository::get_payment_methods_dist() {
     auto conn = get_connection();
     // The per-shard counts the server keeps as sales come and go (only

@@ -27,9 +27,6 @@ class StatsRepository final : public BaseRepository {
     // The seven most recent days that had sales, oldest first.
     std::vector<DaySalesRow> get_sales_last_7_days();
     std::vector<SaleTypeCountRow> get_payment_methods_dist();
-    // Over every sale kept: its payment lines by method and currency, and
-    // the credit sales as "Crédito"; largest in dollars first.
-    std::vector<SaleMethodRow> get_sales_by_method();
     // Pending receivables due today or earlier (the dashboard's debts card).
     std::int64_t count_vencimientos_hoy();
 
