@@ -24,8 +24,22 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::seconds;
 
-RowRecord line(const std::string& nombre, Value cantidad, Value precio) {
-    return RowRecord({{"nombre", Value(nombre)}, {"cantidad", cantidad}, {"precio", precio}});
+TicketLine line(const std::string& cantidad, const std::string& nombre, const char* total) {
+    return {cantidad, nombre, test::usd(total)};
+}
+
+// A ticket of the placeholder shop unless a configuration is given.
+TicketData ticket(std::string codigo, std::vector<TicketLine> lineas, const char* total,
+                  std::string cajero, Rate tasa = test::rate("1"),
+                  std::optional<RowRecord> config = std::nullopt) {
+    TicketData t;
+    t.empresa = ticket_company(config);
+    t.codigo = std::move(codigo);
+    t.cajero = std::move(cajero);
+    t.lineas = std::move(lineas);
+    t.total = test::usd(total);
+    t.tasa = tasa;
+    return t;
 }
 
 RowRecord company(const std::string& nombre, const std::string& rif, const std::string& dir,
@@ -82,14 +96,14 @@ class PrintServiceTest : public ::testing::Test {
 // ---- sale ticket -----------------------------------------------------------
 
 TEST_F(PrintServiceTest, TicketShowsSaleLinesTotalsAndRateOnAn80By200Page) {
-    const std::vector<RowRecord> items = {
-        line("Harina PAN 1kg", Value(2), Value::decimal("1.25")),
-        line("Queso blanco", Value("0.750"), Value::decimal("8.00")),
-        line("Café molido", Value(1.0), Value("3.85")),
+    const std::vector<TicketLine> items = {
+        line("2", "Harina PAN 1kg", "2.50"),
+        line("0.750", "Queso blanco", "6.00"),
+        line("1", "Café molido", "3.85"),
     };
     const auto r = wait(PrintService::generate_ticket(
-        "V-20250303140509", items, Money::from_cents(1235), "Ana Pérez", test::rate("36.5"),
-        company("Bodega Luz", "J-1", "Av. 1", "0212")));
+        ticket("V-20250303140509", items, "12.35", "Ana Pérez", test::rate("36.5"),
+               company("Bodega Luz", "J-1", "Av. 1", "0212"))));
     ASSERT_TRUE(r.ok) << r.message;
     const fs::path expected = root() / "Tickets_PDF" / "Ticket_V-20250303140509.pdf";
     EXPECT_EQ(r.path, expected);
@@ -120,9 +134,6 @@ TEST_F(PrintServiceTest, TicketShowsSaleLinesTotalsAndRateOnAn80By200Page) {
         "¡Gracias por su compra!",
     };
     EXPECT_EQ(doc.all_lines(), wanted);
-
-    // The payment method and the client are not on a ticket.
-    EXPECT_EQ(doc.joined().find("Contado"), std::string::npos);
 
     std::set<std::string> fonts;
     for (const auto& f : doc.fonts) {
@@ -182,8 +193,7 @@ TEST_F(PrintServiceTest, TicketCompanyHeaderFallsBackToDefaults) {
     for (const auto& c : cases) {
         const std::string code = "V-CASE" + std::to_string(++n);
         const auto r = wait(PrintService::generate_ticket(
-            code, {line("Pan", Value(1), Value("1.00"))}, Money::from_cents(100), "Ana",
-            ONE_TO_ONE_RATE, c.config));
+            ticket(code, {line("1", "Pan", "1.00")}, "1.00", "Ana", test::rate("1"), c.config)));
         ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
         const auto lines = test::read_pdf(r.path).all_lines();
         ASSERT_GE(lines.size(), 4u) << c.what;
@@ -202,10 +212,9 @@ TEST_F(PrintServiceTest, TicketCutsNamesToEighteenCharacters) {
         {"Pan", "Pan"},
         {"Exactamente 18 car", "Exactamente 18 car"},
     };
-    std::vector<RowRecord> items;
-    for (const auto& c : cases) items.push_back(line(c.name, Value(1), Value("1.00")));
-    const auto r = wait(PrintService::generate_ticket("V-CUT", items, Money::from_cents(400), "Ana",
-                                                      ONE_TO_ONE_RATE, std::nullopt));
+    std::vector<TicketLine> items;
+    for (const auto& c : cases) items.push_back(line("1", c.name, "1.00"));
+    const auto r = wait(PrintService::generate_ticket(ticket("V-CUT", items, "4.00", "Ana")));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     for (const auto& c : cases)
@@ -213,12 +222,10 @@ TEST_F(PrintServiceTest, TicketCutsNamesToEighteenCharacters) {
 }
 
 TEST_F(PrintServiceTest, ReprintRewritesTheSameFile) {
-    const std::vector<RowRecord> items = {line("Pan", Value(1), Value("2.00"))};
-    ASSERT_TRUE(
-        wait(PrintService::generate_ticket("V-1", items, Money::from_cents(200), "Ana")).ok);
+    const std::vector<TicketLine> items = {line("1", "Pan", "2.00")};
+    ASSERT_TRUE(wait(PrintService::generate_ticket(ticket("V-1", items, "2.00", "Ana"))).ok);
     clock_->advance(seconds(3600));
-    const auto again =
-        wait(PrintService::generate_ticket("V-1", items, Money::from_cents(200), "Luis"));
+    const auto again = wait(PrintService::generate_ticket(ticket("V-1", items, "2.00", "Luis")));
     ASSERT_TRUE(again.ok) << again.message;
     EXPECT_EQ(files_in("Tickets_PDF"),
               std::vector<fs::path>{root() / "Tickets_PDF" / "Ticket_V-1.pdf"});
@@ -228,11 +235,10 @@ TEST_F(PrintServiceTest, ReprintRewritesTheSameFile) {
 }
 
 TEST_F(PrintServiceTest, LongTicketContinuesOnFurtherPagesOfTheSameSize) {
-    std::vector<RowRecord> items;
-    for (int i = 1; i <= 60; ++i)
-        items.push_back(line("Item " + std::to_string(i), Value(1), Value("1.00")));
-    const auto r = wait(PrintService::generate_ticket("V-LONG", items, Money::from_cents(6000),
-                                                      "Ana", test::rate("2")));
+    std::vector<TicketLine> items;
+    for (int i = 1; i <= 60; ++i) items.push_back(line("1", "Item " + std::to_string(i), "1.00"));
+    const auto r = wait(
+        PrintService::generate_ticket(ticket("V-LONG", items, "60.00", "Ana", test::rate("2"))));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     ASSERT_GE(doc.pages.size(), 2u);
@@ -267,8 +273,8 @@ TEST_F(PrintServiceTest, TicketOfCartLinesPrintsEachQuantityPlainAndItsRoundedTo
                                         cart_line("Queso blanco", "0.750", "8.00"),
                                         cart_line("Jamón", "0.335", "3.00")};
     // The charged total: 2.50 + 6.00 + 1.005, rounded once.
-    const auto r =
-        wait(PrintService::generate_ticket("V-CART", cart, Money::from_cents(951), "Ana"));
+    TicketData t = ticket("V-CART", ticket_lines(cart), "9.51", "Ana");
+    const auto r = wait(PrintService::generate_ticket(std::move(t)));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     ASSERT_TRUE(doc.loaded);
@@ -278,6 +284,80 @@ TEST_F(PrintServiceTest, TicketOfCartLinesPrintsEachQuantityPlainAndItsRoundedTo
     EXPECT_EQ(std::vector<std::string>(header + 1, header + 5),
               (std::vector<std::string>{"2 Harina PAN 1kg $2.50", "0.75 Queso blanco $6.00",
                                         "0.335 Jamón $1.01", "TOTAL USD: $9.51"}));
+}
+
+// What the ticket says of the payment, from its total down: the IGTF, the
+// bolívar figures (none without a rate), each payment line with its
+// reference, the change, or the credit.
+TEST_F(PrintServiceTest, TicketTellsHowTheSaleWasPaid) {
+    const PaymentMethod efectivo{1, "Efectivo", false, true, Currency::usd, true};
+    const PaymentMethod zelle{2, "Zelle", false, true, Currency::usd, false};
+    const PaymentMethod pago_movil{3, "Pago Móvil", true, true, Currency::bs, false};
+    const TenderTerms at_36{test::usd("7.40"), test::rate("36.5"), Percent()};
+    const TenderTerms with_igtf{test::usd("7.40"), test::rate("36.5"),
+                                Percent::from_hundredths(300)};
+    struct Case {
+        const char* what;
+        Rate tasa;
+        Tender tender;
+        bool credito;
+        std::optional<Percent> igtf;
+        std::vector<std::string> tail;  // from the total to the thanks
+    };
+    const std::vector<Case> cases = {
+        {"dollars in cash, the change in bolívares",
+         test::rate("36.5"),
+         settle({make_line(efectivo, test::usd("10"), at_36.tasa)}, Currency::bs, at_36),
+         false,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: 36.50 Bs/$", "TOTAL BS: 270.10", "FORMA DE PAGO",
+          "Efectivo $10.00", "CAMBIO: Bs 94.90", "¡Gracias por su compra!"}},
+        {"part in cash, the rest by pago móvil with its reference",
+         test::rate("36.5"),
+         settle({make_line(efectivo, test::usd("5"), at_36.tasa),
+                 make_line(pago_movil, test::usd("87.60"), at_36.tasa, "123456")},
+                Currency::usd, at_36),
+         false,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: 36.50 Bs/$", "TOTAL BS: 270.10", "FORMA DE PAGO",
+          "Efectivo $5.00", "Pago Móvil Bs 87.60", "Ref: 123456", "¡Gracias por su compra!"}},
+        {"IGTF on a dollar payment",
+         test::rate("36.5"),
+         settle({make_line(zelle, test::usd("7.62"), with_igtf.tasa)}, Currency::usd, with_igtf),
+         false,
+         Percent::from_hundredths(300),
+         {"TOTAL USD: $7.40", "IGTF 3%: $0.22", "TOTAL CON IGTF: $7.62", "TASA REF: 36.50 Bs/$",
+          "TOTAL BS: 270.10", "FORMA DE PAGO", "Zelle $7.62", "¡Gracias por su compra!"}},
+        {"on credit",
+         test::rate("36.5"),
+         Tender{},
+         true,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: 36.50 Bs/$", "TOTAL BS: 270.10", "VENTA A CRÉDITO",
+          "¡Gracias por su compra!"}},
+        {"no rate known: no bolívares made up",
+         Rate{},
+         settle({make_line(efectivo, test::usd("7.40"), Rate{})}, Currency::usd,
+                {test::usd("7.40"), Rate{}, Percent()}),
+         false,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: ---", "TOTAL BS: ---", "FORMA DE PAGO", "Efectivo $7.40",
+          "¡Gracias por su compra!"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TicketData t = ticket("V-PAGO" + std::to_string(++n), {line("2", "Harina", "7.40")}, "7.40",
+                              "Ana", c.tasa);
+        t.tender = c.tender;
+        t.credito = c.credito;
+        t.igtf = c.igtf;
+        const auto r = wait(PrintService::generate_ticket(std::move(t)));
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        const auto lines = test::read_pdf(r.path).all_lines();
+        const auto total = std::find(lines.begin(), lines.end(), "TOTAL USD: $7.40");
+        ASSERT_NE(total, lines.end()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(total, lines.end()), c.tail) << c.what;
+    }
 }
 
 // ---- failures --------------------------------------------------------------
@@ -290,19 +370,6 @@ TEST_F(PrintServiceTest, BadValuesEndTheDocumentWithItsLineAndWriteNoFile) {
         const char* folder;
     };
     const std::vector<Case> cases = {
-        {"ticket quantity not a number",
-         [] {
-             return PrintService::generate_ticket("V-BAD", {line("Pan", Value("dos"), Value("1"))},
-                                                  Money::from_cents(100), "Ana");
-         },
-         "Error PDF: Cantidad inválida: 'dos'", "Tickets_PDF"},
-        {"ticket price missing",
-         [] {
-             return PrintService::generate_ticket(
-                 "V-BAD", {RowRecord({{"nombre", Value("Pan")}, {"cantidad", Value(1)}})},
-                 Money::from_cents(100), "Ana");
-         },
-         "Error PDF: Línea del ticket sin nombre, cantidad o precio", "Tickets_PDF"},
         {"report total not a number",
          [] {
              return PrintService::generate_sales_report(
@@ -344,8 +411,7 @@ TEST_F(PrintServiceTest, FolderThatCannotBeCreatedFailsAndTellsTheCallback) {
     std::vector<PrintResult> told;
     std::thread::id caller = std::this_thread::get_id(), worker;
     const auto r = wait(PrintService::generate_ticket(
-        "V-NODIR", {line("Pan", Value(1), Value("1"))}, Money::from_cents(100), "Ana",
-        ONE_TO_ONE_RATE, std::nullopt, [&](const PrintResult& res) {
+        ticket("V-NODIR", {line("1", "Pan", "1.00")}, "1.00", "Ana"), [&](const PrintResult& res) {
             std::lock_guard lock(m);
             told.push_back(res);
             worker = std::this_thread::get_id();
@@ -644,10 +710,11 @@ TEST_F(PrintServiceTest, ManyDocumentsAtOnceAllComeOutWhole) {
     constexpr int TICKETS = 24;
     std::vector<std::future<PrintResult>> futures;
     for (int i = 0; i < TICKETS; ++i) {
+        const std::string total = std::to_string(i + 1) + ".00";
         futures.push_back(PrintService::generate_ticket(
-            "V-PAR" + std::to_string(i),
-            {line("Pan " + std::to_string(i), Value(i + 1), Value("1.00"))},
-            Money::from_cents(100 * (i + 1)), "Ana"));
+            ticket("V-PAR" + std::to_string(i),
+                   {line(std::to_string(i + 1), "Pan " + std::to_string(i), total.c_str())},
+                   total.c_str(), "Ana")));
     }
     // A dropped future must neither block nor lose the document.
     PrintService::generate_precuenta("Mesa 1", {order_line(1, "Sopa", Value(1), Value("4"))},

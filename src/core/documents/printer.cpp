@@ -155,67 +155,66 @@ void start_slip(PdfLayout& pdf, double height_mm) {
     pdf.add_page(80, height_mm);
 }
 
-// A ticket row: the quantity as printed, the name, quantity x price.
-struct TicketLine {
-    std::string cantidad;
-    std::string nombre;
-    Money total;
-};
-
-std::vector<TicketLine> ticket_lines(const std::vector<RowRecord>& items) {
-    std::vector<TicketLine> lines;
-    for (const auto& item : items) {
-        const Value* nombre = item.find("nombre");
-        const Value* cantidad = item.find("cantidad");
-        const Value* precio = item.find("precio");
-        if (!nombre || !cantidad || !precio)
-            throw std::runtime_error("Línea del ticket sin nombre, cantidad o precio");
-        lines.push_back({cantidad->to_string(), nombre->to_string(),
-                         quantity_of(*cantidad) * money_of(*precio, "Precio")});
-    }
-    return lines;
+// A Bs figure needs the sale's rate; without one it is not made up.
+std::string bs_text(Money usd, Rate tasa) {
+    return tasa.known() ? (usd * tasa).to_string() : std::string("---");
 }
 
-std::vector<TicketLine> ticket_lines(const std::vector<CartLine>& items) {
-    std::vector<TicketLine> lines;
-    for (const CartLine& item : items)
-        lines.push_back({item.cantidad.to_plain_string(), item.nombre, item.line_total()});
-    return lines;
+// An amount as the ticket prints it: "$2.60", "Bs 94.90".
+std::string ticket_amount(Money amount, Currency moneda) {
+    return (moneda == Currency::bs ? "Bs " : "$") + amount.to_string();
 }
 
-fs::path build_ticket(const Clock& clock, const std::string& codigo,
-                      const std::vector<TicketLine>& items, Money total, const std::string& cajero,
-                      Rate tasa, const std::optional<RowRecord>& config_in) {
-    RowRecord config = config_in.value_or(RowRecord{});
-    if (config.empty()) {
-        config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Mi Negocio POS")},
-                            {config_key::EMPRESA_RIF, Value("J-00000000-0")},
-                            {config_key::EMPRESA_DIRECCION, Value("Calle Principal")},
-                            {config_key::EMPRESA_TELEFONO, Value("0000-0000000")}});
-    }
-    const auto or_default = [](std::string s, const char* fallback) {
-        return s.empty() ? std::string(fallback) : s;
-    };
-    const std::string fecha = clock.format_now("%d/%m/%Y %H:%M");
+// A label at the left of the 60 mm table and its amount at the right edge.
+void ticket_pair(PdfLayout& pdf, double height, const std::string& label, const std::string& amount,
+                 const char* border = "") {
+    pdf.cell(40, height, label, border);
+    pdf.cell(20, height, amount, border, Move::Right, Align::Right);
+    pdf.ln(height);
+}
 
+void ticket_payments(PdfLayout& pdf, const TicketData& ticket) {
+    const Tender& tender = ticket.tender;
+    if (ticket.credito) {
+        pdf.set_font("B", 8);
+        pdf.cell(0, 5, "VENTA A CRÉDITO", "", Move::NextLine);
+        return;
+    }
+    if (tender.lines.empty()) return;
+    pdf.set_font("B", 8);
+    pdf.cell(60, 5, "FORMA DE PAGO", "B", Move::NextLine);
+    pdf.ln(1);
+    for (const PaymentLine& line : tender.lines) {
+        pdf.set_font("", 8);
+        ticket_pair(pdf, 5, cut_on_word(line.metodo_nombre, 24),
+                    ticket_amount(line.monto, line.moneda));
+        if (!line.referencia.empty()) {
+            pdf.set_font("I", 7);
+            pdf.cell(0, 4, "Ref: " + line.referencia, "", Move::NextLine);
+        }
+    }
+    if (tender.cambio > Money()) {
+        pdf.set_font("B", 9);
+        ticket_pair(pdf, 6, "CAMBIO:", ticket_amount(tender.cambio, tender.cambio_moneda));
+    }
+}
+
+fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
+    const TicketCompany& empresa = ticket.empresa;
     PdfLayout pdf;
     start_slip(pdf, 200);
     pdf.set_font("B", 12);
-    pdf.cell(0, 8, or_default(text_of(config, config_key::EMPRESA_NOMBRE), "Mi Negocio"), "",
-             Move::NextLine, Align::Center);
+    pdf.cell(0, 8, empresa.nombre, "", Move::NextLine, Align::Center);
     pdf.set_font("", 8);
-    pdf.cell(0, 4, "RIF: " + or_default(text_of(config, config_key::EMPRESA_RIF), "N/A"), "",
-             Move::NextLine, Align::Center);
-    pdf.cell(0, 4, or_default(text_of(config, config_key::EMPRESA_DIRECCION), "N/A"), "",
-             Move::NextLine, Align::Center);
-    pdf.cell(0, 4, "TEL: " + or_default(text_of(config, config_key::EMPRESA_TELEFONO), "N/A"), "",
-             Move::NextLine, Align::Center);
+    pdf.cell(0, 4, "RIF: " + empresa.rif, "", Move::NextLine, Align::Center);
+    pdf.cell(0, 4, empresa.direccion, "", Move::NextLine, Align::Center);
+    pdf.cell(0, 4, "TEL: " + empresa.telefono, "", Move::NextLine, Align::Center);
     pdf.ln(5);
     pdf.set_font("B", 9);
-    pdf.cell(0, 5, "TICKET: " + codigo, "", Move::NextLine);
+    pdf.cell(0, 5, "TICKET: " + ticket.codigo, "", Move::NextLine);
     pdf.set_font("", 8);
-    pdf.cell(0, 5, "FECHA: " + fecha, "", Move::NextLine);
-    pdf.cell(0, 5, "CAJERO: " + cajero, "", Move::NextLine);
+    pdf.cell(0, 5, "FECHA: " + clock.format_now("%d/%m/%Y %H:%M"), "", Move::NextLine);
+    pdf.cell(0, 5, "CAJERO: " + ticket.cajero, "", Move::NextLine);
     pdf.ln(5);
 
     pdf.set_font("B", 8);
@@ -224,7 +223,7 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
     pdf.cell(20, 5, "TOTAL", "B", Move::Right, Align::Right);
     pdf.ln(6);
     pdf.set_font("", 8);
-    for (const TicketLine& item : items) {
+    for (const TicketLine& item : ticket.lineas) {
         pdf.cell(10, 5, item.cantidad);
         pdf.cell(30, 5, utf8_prefix(item.nombre, 18));
         pdf.cell(20, 5, "$" + item.total.to_string(), "", Move::Right, Align::Right);
@@ -232,22 +231,28 @@ fs::path build_ticket(const Clock& clock, const std::string& codigo,
     }
     pdf.ln(5);
     pdf.set_font("B", 10);
-    pdf.cell(40, 7, "TOTAL USD:", "T");
-    pdf.cell(20, 7, "$" + total.to_string(), "T", Move::Right, Align::Right);
-    pdf.ln(7);
+    ticket_pair(pdf, 7, "TOTAL USD:", "$" + ticket.total.to_string(), "T");
+    if (ticket.tender.igtf_usd > Money()) {
+        pdf.set_font("", 8);
+        const std::string tasa_igtf = ticket.igtf ? " " + ticket.igtf->to_string() + "%" : "";
+        ticket_pair(pdf, 5, "IGTF" + tasa_igtf + ":", "$" + ticket.tender.igtf_usd.to_string());
+        pdf.set_font("B", 10);
+        ticket_pair(pdf, 7,
+                    "TOTAL CON IGTF:", "$" + (ticket.total + ticket.tender.igtf_usd).to_string());
+    }
     pdf.set_font("I", 8);
-    pdf.cell(40, 5, "TASA REF:");
-    pdf.cell(20, 5, tasa.to_string(2) + " Bs/$", "", Move::Right, Align::Right);
-    pdf.ln(5);
+    ticket_pair(pdf, 5, "TASA REF:",
+                ticket.tasa.known() ? ticket.tasa.to_string(2) + " Bs/$" : std::string("---"));
     pdf.set_font("B", 10);
-    pdf.cell(40, 7, "TOTAL BS:");
-    pdf.cell(20, 7, (total * tasa).to_string(), "", Move::Right, Align::Right);
-    pdf.ln(10);
+    ticket_pair(pdf, 7, "TOTAL BS:", bs_text(ticket.total, ticket.tasa));
+    pdf.ln(3);
+    ticket_payments(pdf, ticket);
+    pdf.ln(5);
     pdf.set_font("I", 8);
     pdf.cell(0, 5, "¡Gracias por su compra!", "", Move::NextLine, Align::Center);
 
     const fs::path file = prepare_folder(PrintService::TICKETS_DIR) /
-                          ("Ticket_" + file_piece(codigo, false) + ".pdf");
+                          ("Ticket_" + file_piece(ticket.codigo, false) + ".pdf");
     pdf.save(file);
     return file;
 }
@@ -393,30 +398,9 @@ fs::path build_precuenta(const Clock& clock, const std::string& mesa, const std:
 
 fs::path PrintService::output_root() { return desktop_path() / "Sistema_POS_Data"; }
 
-std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
-                                                       std::vector<RowRecord> items, Money total,
-                                                       std::string cajero, Rate tasa,
-                                                       std::optional<RowRecord> config,
-                                                       PrintCallback on_done) {
+std::future<PrintResult> PrintService::generate_ticket(TicketData ticket, PrintCallback on_done) {
     return launch(
-        [codigo = std::move(codigo_venta), items = std::move(items), total,
-         cajero = std::move(cajero), tasa, config = std::move(config)](const Clock& clock) {
-            // Read on the document's thread: a bad value ends the document.
-            return build_ticket(clock, codigo, ticket_lines(items), total, cajero, tasa, config);
-        },
-        "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
-}
-
-std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
-                                                       const std::vector<CartLine>& items,
-                                                       Money total, std::string cajero, Rate tasa,
-                                                       std::optional<RowRecord> config,
-                                                       PrintCallback on_done) {
-    return launch(
-        [codigo = std::move(codigo_venta), lines = ticket_lines(items), total,
-         cajero = std::move(cajero), tasa, config = std::move(config)](const Clock& clock) {
-            return build_ticket(clock, codigo, lines, total, cajero, tasa, config);
-        },
+        [ticket = std::move(ticket)](const Clock& clock) { return build_ticket(clock, ticket); },
         "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
 }
 

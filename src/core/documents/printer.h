@@ -23,8 +23,8 @@
 #include <vector>
 
 #include "core/base/money.h"
-#include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
+#include "core/documents/ticket_data.h"
 
 namespace spdlog {
 class logger;
@@ -48,22 +48,10 @@ class PrintService {
   public:
     PrintService() = delete;
 
-    // Lines are maps with `nombre`, `cantidad` and `precio` (a sale's lines
-    // as the store lists them); each quantity is printed as it is written.
-    // Without a configuration (or with an empty one) the placeholder company
-    // is printed.
-    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
-                                                    std::vector<RowRecord> items, Money total,
-                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
-                                                    std::optional<RowRecord> config = std::nullopt,
-                                                    PrintCallback on_done = {});
-    // The same for the terminal's cart lines; a quantity is printed in its
-    // plain form ("2", "0.75").
-    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
-                                                    const std::vector<CartLine>& items, Money total,
-                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
-                                                    std::optional<RowRecord> config = std::nullopt,
-                                                    PrintCallback on_done = {});
+    // The sale ticket of `ticket`: the shop, the lines, the totals in USD and
+    // in Bs at the sale's own rate (none without a known rate), the payment
+    // lines with their references, the IGTF and the change.
+    static std::future<PrintResult> generate_ticket(TicketData ticket, PrintCallback on_done = {});
 
     // Each sale: (code, date-and-time text, cashier, total USD, total Bs,
     // sale type).

@@ -17,6 +17,7 @@
 #include "core/base/constants.h"
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
+#include "core/documents/ticket_data.h"
 #include "core/services/sale_service.h"
 #include "modules/pos/pos_module.h"
 #include "ui/background_wait.h"
@@ -309,10 +310,16 @@ void POSModule::finalizar_venta() {
 
     const std::string& codigo = result.message;
     try {
-        const std::string cajero = user ? user->nombre : user_name_;
+        TicketData ticket;
+        ticket.empresa = ticket_company(db_.get_config());
+        ticket.codigo = codigo;
+        ticket.cajero = user ? user->nombre : user_name_;
+        ticket.lineas = ticket_lines(tab.carrito);
+        ticket.total = total.to_money();
+        ticket.tasa = rate.rate;
+        ticket.credito = credito;
         // Written in the background; the sale stands whatever becomes of it.
-        (void)PrintService::generate_ticket(codigo, tab.carrito, total.to_money(), cajero,
-                                            rate.rate, db_.get_config());
+        (void)PrintService::generate_ticket(std::move(ticket));
     } catch (const std::exception& e) {
         db_.logger()->error("Error al imprimir PDF: {}", e.what());
     }

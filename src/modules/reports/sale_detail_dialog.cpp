@@ -165,12 +165,6 @@ QWidget* SaleDetailDialog::build_buttons(QWidget* parent) {
 }
 
 void SaleDetailDialog::reimprimir_ticket() {
-    std::vector<RowRecord> lines;
-    for (const SaleDetailLine& item : model_->rows()) {
-        lines.push_back(RowRecord({{"nombre", Value(item.descripcion)},
-                                   {"cantidad", Value(item.cantidad)},
-                                   {"precio", Value(item.precio)}}));
-    }
     std::optional<RowRecord> config;
     try {
         config = db_.get_config();
@@ -178,11 +172,19 @@ void SaleDetailDialog::reimprimir_ticket() {
         // The placeholder company rather than no ticket.
         db_.logger()->error("Configuración no disponible para el ticket: {}", e.what());
     }
+    TicketData ticket;
+    ticket.empresa = ticket_company(config);
+    ticket.codigo = codigo_;
+    ticket.cajero = cajero_;
+    ticket.total = total_;
+    ticket.tasa = tasa_;
+    for (const SaleDetailLine& item : model_->rows())
+        ticket.lineas.push_back(
+            {item.cantidad.to_plain_string(), item.descripcion, item.subtotal()});
     write_document(
         this,
         [&](PrintCallback done) {
-            return PrintService::generate_ticket(codigo_, std::move(lines), total_, cajero_, tasa_,
-                                                 std::move(config), std::move(done));
+            return PrintService::generate_ticket(std::move(ticket), std::move(done));
         },
         QStringLiteral("Ticket enviado a generación (carpeta Tickets_PDF)."),
         QStringLiteral("No se pudo generar el ticket: "));
