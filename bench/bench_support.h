@@ -6,6 +6,7 @@
 // own, a store on the bench server, a large catalogue).
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +22,7 @@
 #include <QApplication>
 #include <QString>
 
+#include "core/base/clock.h"
 #include "core/database_manager.h"
 #include "support/test_database.h"
 #include "ui/dialogs.h"
@@ -141,6 +143,25 @@ inline int run_in_home(const std::function<void(const std::filesystem::path& hom
     std::filesystem::remove_all(home);
     return status;
 }
+
+// A clock that moves one second on every reading, starting on a day of its
+// own: each till's sale codes are then distinct, as in a shop where two tills
+// seldom ring in the same second (a bench ringing hundreds a second would
+// otherwise measure only the search for a free same-second code).
+class TickingClock final : public pos::Clock {
+  public:
+    explicit TickingClock(int day)
+        : base_(
+              test::FixedClock::to_time_point(test::FixedClock::local(2025, 3, 1 + day, 8, 0, 0))) {
+    }
+    std::chrono::system_clock::time_point now() const override {
+        return base_ + std::chrono::seconds(ticks_.fetch_add(1));
+    }
+
+  private:
+    std::chrono::system_clock::time_point base_;
+    mutable std::atomic<long long> ticks_{0};
+};
 
 // The facade on the bench server, as a program holds it, with its data
 // folder under `home` and a clock that stands still (3 March 2025).

@@ -44,24 +44,6 @@ constexpr auto THROUGHPUT_TIME = std::chrono::seconds(3);
 // and then want the same row, as in a shop.
 constexpr int HOT_PRODUCTS = 2000;
 
-// A clock that moves one second on every reading, starting on a day of its
-// own: each till's sale codes are then distinct, as in a shop where two tills
-// seldom ring in the same second (a bench ringing hundreds a second would
-// otherwise measure only the search for a free same-second code).
-class TickingClock final : public pos::Clock {
-  public:
-    explicit TickingClock(int day)
-        : base_(pos::test::FixedClock::to_time_point(
-              pos::test::FixedClock::local(2025, 3, 1 + day, 8, 0, 0))) {}
-    std::chrono::system_clock::time_point now() const override {
-        return base_ + std::chrono::seconds(ticks_.fetch_add(1));
-    }
-
-  private:
-    std::chrono::system_clock::time_point base_;
-    mutable std::atomic<long long> ticks_{0};
-};
-
 struct Line {
     long long id;
     std::string nombre;

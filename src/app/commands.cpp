@@ -17,6 +17,7 @@
 #include "core/auth.h"
 #include "core/base/config_keys.h"
 #include "core/base/credentials.h"
+#include "core/base/disk_errors.h"
 #include "core/base/logger.h"
 #include "core/base/paths.h"
 #include "core/base/settings.h"
@@ -104,9 +105,9 @@ int start_up() {
         // Before the log exists (data folder, full disk): the box is all the
         // user sees, so it is shown as well as written to the error output.
         std::cerr << "Error Fatal\n" << e.what() << "\n";
-        Dialogs::instance().error(
-            nullptr, QStringLiteral("Error Fatal"),
-            QStringLiteral("No se pudo iniciar el programa:\n") + QString::fromStdString(e.what()));
+        Dialogs::instance().error(nullptr, QStringLiteral("Error Fatal"),
+                                  QStringLiteral("No se pudo iniciar el programa:\n") +
+                                      QString::fromStdString(file_failure_text(e)));
         return 1;
     }
     std::unique_ptr<QSocketNotifier> notifier;

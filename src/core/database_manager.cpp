@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/config_keys.h"
+#include "core/base/disk_errors.h"
 #include "core/db/backup.h"
 #include "core/db/driver_connection.h"
 #include "core/db/schema.h"
@@ -46,7 +47,8 @@ void ensure_database(const ConnectionSettings& settings) {
                             " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci";
     MYSQL* m = conn->handle();
     if (mysql_real_query(m, sql.data(), sql.size()) != 0) {
-        throw DbError(mysql_errno(m), mysql_error(m));
+        throw readable_error(DbError(mysql_errno(m), mysql_error(m)), {}, {}, conn->server(),
+                             settings.database);
     }
 }
 
@@ -68,7 +70,7 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
     try {
         ensure_database(db_config_);
     } catch (const DbError& e) {
-        logger_->error("Error al verificar/crear la base de datos: {}", e.what());
+        logger_->error("Error al verificar/crear la base de datos: {}", error_for_log(e));
         throw;
     }
     cache_ = std::make_unique<SimpleCache>(600);
@@ -175,11 +177,12 @@ Result DatabaseManager::clear_temp_carts(std::int64_t user_id) {
 
 namespace {
 
+// Within the connect time-out the settings give (their default when they
+// give none).
 Result try_connect(const nlohmann::json& settings, bool select_database) {
     try {
         ConnectOptions options;
         options.select_database = select_database;
-        options.connect_timeout_s = 5;
         open_connection(ConnectionSettings::normalize(settings), options).reset();
         return {true, "Conexión exitosa"};
     } catch (const std::exception& e) {
@@ -192,7 +195,11 @@ Result try_connect(const nlohmann::json& settings, bool select_database) {
 }  // namespace
 
 Result DatabaseManager::test_mysql_connection(const nlohmann::json& settings) {
-    return try_connect(settings, true);
+    // A server typed on a form is tried as long as this shop's own is.
+    nlohmann::json tried = settings;
+    if (tried.is_object() && !tried.contains("connect_timeout"))
+        tried["connect_timeout"] = db_config_.connect_timeout_s;
+    return try_connect(tried, true);
 }
 
 Result DatabaseManager::test_server(const nlohmann::json& settings) {
@@ -224,9 +231,16 @@ Result DatabaseManager::backup_database(const std::optional<std::filesystem::pat
         fs::create_directories(dir);
         const fs::path file =
             fs::absolute(dir / ("backup_" + clock_.format_now("%Y%m%d_%H%M%S") + ".sql"));
-        return dump_database(db_config_, file);
+        const Result r = dump_database(db_config_, file, logger_.get());
+        if (r.ok) {
+            logger_->info("Copia de seguridad: {}", r.message);
+        } else {
+            logger_->error("Copia de seguridad fallida: {}", r.message);
+        }
+        return r;
     } catch (const std::exception& e) {
-        return {false, e.what()};
+        logger_->error("Copia de seguridad fallida: {}", e.what());
+        return {false, backup_failed(file_failure_text(e))};
     } catch (...) {
         return {false, "Error desconocido"};
     }

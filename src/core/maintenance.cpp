@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/base/clock.h"
+#include "core/db/connection_errors.h"
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/db/driver_connection.h"
@@ -178,7 +179,7 @@ std::vector<RowRecord> Maintenance::get_raw_data(const std::string& query, const
         auto cur = conn.execute(query, params);
         return rows_to_dicts(cur, cur.fetchall());
     } catch (const std::exception& e) {
-        logger_->error("Error en get_raw_data: {}", e.what());
+        logger_->error("Error en get_raw_data: {}", error_for_log(e));
         return {};
     }
 }
@@ -233,7 +234,7 @@ Result Maintenance::export_query_to_csv(const std::string& query,
     } catch (const std::exception& e) {
         std::error_code ec;
         fs::remove(partial, ec);
-        logger_->error("Error al exportar a CSV: {}", e.what());
+        logger_->error("Error al exportar a CSV: {}", error_for_log(e));
         return {false, e.what()};
     }
 }
@@ -258,7 +259,8 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
                                        " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci";
             if (mysql_real_query(m, create.data(), create.size()) != 0 ||
                 mysql_select_db(m, target.database.c_str()) != 0) {
-                throw DbError(mysql_errno(m), mysql_error(m));
+                throw readable_error(DbError(mysql_errno(m), mysql_error(m)), {}, {},
+                                     server_address(target), target.database);
             }
         }
         // CREATE TABLE texts go through the text protocol unchanged: the
@@ -297,7 +299,8 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
             remote.execute("DROP TABLE IF EXISTS " + quoted);
             const std::string ddl = text_of(create->at(1));
             if (mysql_real_query(raw, ddl.data(), ddl.size()) != 0) {
-                throw DbError(mysql_errno(raw), mysql_error(raw));
+                throw readable_error(DbError(mysql_errno(raw), mysql_error(raw)), {}, {},
+                                     server_address(target), target.database);
             }
 
             auto key_rows = local
@@ -372,7 +375,7 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
         logger_->info(message);
         return {true, message};
     } catch (const std::exception& e) {
-        logger_->error("Error en la migración a remoto: {}", e.what());
+        logger_->error("Error en la migración a remoto: {}", error_for_log(e));
         return {false, e.what()};
     }
 }
@@ -411,7 +414,7 @@ Result Maintenance::factory_reset() {
                 "Se eliminaron productos, categorías, clientes, cuentas por cobrar, ventas, caja, "
                 "recetas y mesas."};
     } catch (const std::exception& e) {
-        logger_->error("Error en restablecimiento de fábrica: {}", e.what());
+        logger_->error("Error en restablecimiento de fábrica: {}", error_for_log(e));
         return {false, e.what()};
     }
 }

@@ -91,6 +91,23 @@ QIcon tray_image() {
     return QIcon(QPixmap::fromImage(image));
 }
 
+void warn_of(const std::string& message) {
+    Dialogs::instance().warning(nullptr, QStringLiteral("Atención"),
+                                QString::fromStdString(message));
+}
+
+// A log file the disk no longer takes is told once: now, when the first line
+// already failed, else when one does (from whichever thread, through the
+// event loop).
+void tell_of_log_failures() {
+    if (const auto failed = AppLogger::write_failure()) {
+        warn_of(*failed);
+        return;
+    }
+    AppLogger::on_write_failure(
+        [](const std::string& message) { post_to_gui([message] { warn_of(message); }); });
+}
+
 }  // namespace
 
 AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(options)) {
@@ -118,10 +135,14 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
     ensure_data_folders(data_dir_);
     logger_ = AppLogger::setup_logger(data_dir_ / "Logs", *clock_);
     logger_->info("Iniciando aplicación Sistema POS Modular");
+    tell_of_log_failures();
+    // Told before the database is tried, whose failure may follow from it.
     // The broken file is left as it is: the user may still mend it by hand.
     if (const auto problem = settings_file_problem(settings_file_)) {
-        logger_->warn("El archivo de configuración {} {}: se usan los valores predeterminados",
-                      settings_file_.string(), *problem);
+        const std::string message = settings_problem_message(settings_file_, *problem);
+        logger_->warn("{}", message);
+        Dialogs::instance().warning(nullptr, QStringLiteral("Atención"),
+                                    QString::fromStdString(message));
     }
 
     // Step 8: the database; nothing else runs when it fails.
@@ -133,7 +154,7 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
         auth_ = std::make_unique<AuthSystem>(*db_);
         logger_->info("Núcleos de base de datos y autenticación cargados");
     } catch (const std::exception& e) {
-        logger_->critical("Error fatal al iniciar bases de datos: {}", e.what());
+        logger_->critical("Error fatal al iniciar bases de datos: {}", error_for_log(e));
         logger_->flush();
         Dialogs::instance().error(
             nullptr, QStringLiteral("Error Fatal"),

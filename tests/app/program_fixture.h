@@ -43,15 +43,17 @@ class ProgramFixture : public ::testing::Test {
     // `env` adds variables for the child; the first administrator's are
     // never inherited. With `seconds`, the program gets SIGTERM after that
     // long (the GUI runs until it is told to stop); its own exit status is kept.
-    Outcome run(const std::string& args, const std::string& env = "", int seconds = 0) {
+    // `wrapper`: words the program's command is handed to, which exec it.
+    Outcome run(const std::string& args, const std::string& env = "", int seconds = 0,
+                const std::string& wrapper = "") {
         const std::filesystem::path out = home_ / "out.txt";
         const std::string limit =
             seconds > 0 ? "timeout --preserve-status -s TERM " + std::to_string(seconds) + " " : "";
-        const std::string cmd = limit + "env -u VELMORA_ADMIN_USER -u VELMORA_ADMIN_PASSWORD " +
-                                env + " VELMORA_SETTINGS_FILE='" +
-                                (home_ / "settings.json").string() + "' LOCALAPPDATA='" +
-                                home_.string() + "' '" VELMORA_POS_BIN "' " + args +
-                                " </dev/null >'" + out.string() + "' 2>&1";
+        const std::string cmd = limit + wrapper +
+                                "env -u VELMORA_ADMIN_USER -u VELMORA_ADMIN_PASSWORD " + env +
+                                " VELMORA_SETTINGS_FILE='" + (home_ / "settings.json").string() +
+                                "' LOCALAPPDATA='" + home_.string() + "' '" VELMORA_POS_BIN "' " +
+                                args + " </dev/null >'" + out.string() + "' 2>&1";
         const int raw = std::system(cmd.c_str());
         std::stringstream text;
         text << std::ifstream(out).rdbuf();

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <vector>
@@ -24,6 +25,17 @@ using test::Outcome;
 
 class ProgramTest : public test::ProgramFixture {
   protected:
+    // The server of `db`; outside addresses point nowhere, so the background
+    // checks end at once.
+    void write_gui_settings(const test::TestDatabase& db) {
+        std::ofstream(home_ / "settings.json") << nlohmann::json{
+            {"mysql", db.mysql_json()},
+            {"services",
+             {{"update_url", "http://127.0.0.1:1/version.json"},
+              {"monitor_url", "http://127.0.0.1:1"},
+              {"dolar_api_url",
+               "http://127.0.0.1:1"}}}}.dump(4);
+    }
     std::string log_text() {
         std::stringstream text;
         for (const auto& entry : fs::directory_iterator(home_ / "VelmoraPOS" / "Logs")) {
@@ -41,9 +53,13 @@ TEST_F(ProgramTest, ServerDownEndsWithStatusOneAndACriticalLine) {
     write_settings({{"host", "127.0.0.1"}, {"port", 1}, {"user", "nadie"}, {"password", "x"}});
     const Outcome o = run("", GUI_ENV, /*seconds=*/60);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar la base de datos:\n"),
+    EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar la base de datos:\nNo se "
+                            "pudo conectar con el servidor de base de datos 127.0.0.1:1: "),
               std::string::npos)
         << o.output;
+    EXPECT_EQ(o.output.find("[box error] Error Fatal\nNo se pudo iniciar la base de datos:\nCan't"),
+              std::string::npos)
+        << "the driver's text in the box";
     EXPECT_EQ(o.output.find("screen: login"), std::string::npos)
         << "a window came up after the fatal error";
     for (const char* folder : {"DB", "Config", "Logs", "Tickets"}) {
@@ -58,6 +74,7 @@ TEST_F(ProgramTest, ServerDownEndsWithStatusOneAndACriticalLine) {
     EXPECT_NE(log.find("[CRITICAL] POS_App: Error fatal al iniciar bases de datos: "),
               std::string::npos)
         << log;
+    EXPECT_NE(log.find("Can't connect"), std::string::npos) << "the driver's text goes to the log";
     EXPECT_EQ(log.find("Núcleos de base de datos"), std::string::npos) << log;
 }
 
@@ -68,31 +85,76 @@ TEST_F(ProgramTest, AnUnmakeableDataFolderShowsTheFatalBox) {
     std::ofstream(home_ / "settings.json") << settings.dump();
     const Outcome o = run("", GUI_ENV, /*seconds=*/60);
     EXPECT_EQ(o.status, 1);
-    EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar el programa:\n"),
+    EXPECT_NE(o.output.find("[box error] Error Fatal\nNo se pudo iniciar el programa:\nNo se pudo "
+                            "escribir en " +
+                            (home_ / "a-file" / "datos").string() +
+                            ": una parte de la ruta no es una carpeta"),
               std::string::npos)
         << o.output;
 }
 
-TEST_F(ProgramTest, ABrokenSettingsFileIsNamedInTheLogAndLeftAsItIs) {
-    const std::vector<std::pair<std::string, std::string>> cases = {
+// Empty, not JSON, a list, a text, a folder: the start-up names the file and
+// its problem in a box, before any failure to reach the server the defaults
+// may bring, and leaves the file as it is.
+TEST_F(ProgramTest, ABrokenSettingsFileIsNamedInABoxBeforeAnyConnectionError) {
+    const fs::path file = home_ / "settings.json";
+    const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
         {"", "está vacío"},
-        {"{mysql: nope", "no es JSON válido"},
-        {"[1, 2]", "no contiene un objeto JSON"},
+        {"{mysql: nope", "no es válido: no está escrito en JSON"},
+        {"[1, 2]", "no es válido: contiene una lista en lugar de un objeto JSON"},
+        {"\"127.0.0.1\"", "no es válido: contiene un texto en lugar de un objeto JSON"},
+        {std::nullopt, "es una carpeta, no un archivo"},
     };
     for (const auto& [content, problem] : cases) {
-        SCOPED_TRACE(content);
+        SCOPED_TRACE(problem);
         fs::remove_all(home_ / "VelmoraPOS");
-        std::ofstream(home_ / "settings.json", std::ios::trunc) << content;
-        run("", GUI_ENV, /*seconds=*/60);
-        const std::string log = log_text();
-        EXPECT_NE(log.find("[WARNING] POS_App: El archivo de configuración " +
-                           (home_ / "settings.json").string() + " " + problem),
-                  std::string::npos)
-            << log;
-        std::stringstream now;
-        now << std::ifstream(home_ / "settings.json").rdbuf();
-        EXPECT_EQ(now.str(), content);
+        fs::remove_all(file);
+        if (content) {
+            std::ofstream(file, std::ios::trunc) << *content;
+        } else {
+            fs::create_directory(file);
+        }
+        const Outcome o = run("", GUI_ENV, /*seconds=*/60);
+        const std::string told = "El archivo de configuración " + file.string() + " " + problem +
+                                 ". El programa lo ignoró y usa los valores predeterminados";
+        const auto box = o.output.find("[box warning] Atención\n" + told);
+        EXPECT_NE(box, std::string::npos) << o.output;
+        const auto fatal = o.output.find("[box error]");
+        if (fatal != std::string::npos) EXPECT_LT(box, fatal) << o.output;
+        EXPECT_NE(log_text().find("[WARNING] POS_App: " + told), std::string::npos) << log_text();
+        if (content) {
+            std::stringstream now;
+            now << std::ifstream(file).rdbuf();
+            EXPECT_EQ(now.str(), *content);
+        } else {
+            EXPECT_TRUE(fs::is_directory(file));
+        }
     }
+}
+
+// The log's folder on a disk with no room left: the program starts all the
+// same, and says so once, in Spanish.
+TEST_F(ProgramTest, AFullDiskUnderTheLogIsToldOnceAndTheProgramStarts) {
+    test::TestDatabase db;
+    write_gui_settings(db);
+    const fs::path logs = home_ / "VelmoraPOS" / "Logs";
+    fs::create_directories(logs);
+    // A tmpfs of its own in a mount namespace of the child's, filled up.
+    const std::string full_logs = "unshare -m sh -c 'mount -t tmpfs -o size=64k tmpfs \"" +
+                                  logs.string() + "\" && head -c 1000000 /dev/zero > \"" +
+                                  logs.string() + "/relleno\"; exec \"$0\" \"$@\"' ";
+    const Outcome o = run("", GUI_ENV, /*seconds=*/6, full_logs);
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("screen: login"), std::string::npos) << o.output;
+    const std::string box =
+        "[box warning] Atención\nNo se puede escribir el registro del programa en " +
+        logs.string() + "/app_";
+    const auto first = o.output.find(box);
+    EXPECT_NE(first, std::string::npos) << o.output;
+    EXPECT_NE(o.output.find(": el disco está lleno. El programa sigue funcionando"),
+              std::string::npos)
+        << o.output;
+    EXPECT_EQ(o.output.find(box, first + 1), std::string::npos) << "told more than once";
 }
 
 TEST_F(ProgramTest, APortOutsideOneTo65535IsRefusedInTheFatalBox) {
@@ -154,14 +216,7 @@ TEST_F(ProgramTest, InitDbTakesTheAdministratorFromTheEnvironment) {
 
 TEST_F(ProgramTest, StartUpShowsTheLoginScreenAndQuitsCleanlyOnASignal) {
     test::TestDatabase db;
-    // Outside addresses point nowhere, so the background checks end at once.
-    std::ofstream(home_ / "settings.json") << nlohmann::json{
-        {"mysql", db.mysql_json()},
-        {"services",
-         {{"update_url", "http://127.0.0.1:1/version.json"},
-          {"monitor_url", "http://127.0.0.1:1"},
-          {"dolar_api_url",
-           "http://127.0.0.1:1"}}}}.dump(4);
+    write_gui_settings(db);
     const Outcome o = run("", GUI_ENV, /*seconds=*/6);
     EXPECT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("screen: login"), std::string::npos) << o.output;

@@ -163,15 +163,16 @@ TEST_F(MigrationTest, ARefusedMigrationShowsTheServersErrorAndChangesNoSetting) 
         const char* text_part;
     };
     for (const Case& c :
-         {Case{"wrong password", "otra", remote_->port(), "Access denied"},
-          Case{"closed port", remote_->password(), closed_port(), "Can't connect"}}) {
+         {Case{"wrong password", "otra", remote_->port(), "rechazó el usuario o la contraseña"},
+          Case{"closed port", remote_->password(), closed_port(),
+               "No se pudo conectar con el servidor de base de datos"}}) {
         SCOPED_TRACE(c.what);
         fill(c.password, c.port);
         migrate();
         const DialogCall box = dialogs_->last();
         EXPECT_EQ(box.kind, DialogKind::error);
         EXPECT_EQ(box.title, "Error");
-        EXPECT_TRUE(box.text.contains(QLatin1String(c.text_part))) << box.text.toStdString();
+        EXPECT_TRUE(box.text.contains(QString::fromUtf8(c.text_part))) << box.text.toStdString();
         EXPECT_EQ(load_settings(settings_file()), before);
     }
     // "No" copies nothing.

@@ -192,9 +192,9 @@ TEST_F(RemoteTabTest, TheConnectionTestReportsTheEnteredServersOwnAnswer) {
         {"right", remote_->port(), remote_->password(), DialogKind::info, "Prueba de Conexión",
          "Conexión exitosa"},
         {"wrong password", remote_->port(), "no-es-esta", DialogKind::error, "Error",
-         "Access denied for user 'remoto'"},
+         "rechazó el usuario o la contraseña"},
         {"closed port", closed_port(), remote_->password(), DialogKind::error, "Error",
-         "Can't connect"},
+         "No se pudo conectar con el servidor de base de datos"},
         {"silent server", silent.port(), remote_->password(), DialogKind::error, "Error", ""},
     };
     open();

@@ -5,10 +5,12 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
 
+#include "core/full_disk.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -142,6 +144,61 @@ TEST_F(LoggerTest, DefaultLoggerCallsLandInTheFile) {
     const auto got = lines(logs_ / "app_20250131.log");
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0].substr(24), "[ERROR] POS_App: por el registro global");
+}
+
+// A disk that takes no more lines: the first failing line is told once, in
+// Spanish with the file, to whoever asked; the program goes on.
+TEST_F(LoggerTest, AFullDiskIsToldOnceAndLoggingGoesOn) {
+    const fs::path full = root_.path() / "lleno";
+    const std::string answer = test::on_a_full_disk(
+        full,
+        [](const fs::path& folder) {
+            FixedClock clock(FixedClock::local(2025, 1, 31, 9));
+            auto logger = AppLogger::setup_logger(folder / "Logs", clock);
+            int reports = 0;
+            std::string told;
+            AppLogger::on_write_failure([&](const std::string& message) {
+                ++reports;
+                told = message;
+            });
+            logger->info("uno");
+            logger->info("dos");
+            return std::to_string(reports) + "|" + told + "|" +
+                   AppLogger::write_failure().value_or("nada");
+        },
+        [](const fs::path& folder) { fs::create_directories(folder / "Logs"); });
+    const std::string message = "No se puede escribir el registro del programa en " +
+                                (full / "Logs" / "app_20250131.log").string() +
+                                ": el disco está lleno. El programa sigue funcionando, pero lo "
+                                "que pase no queda registrado: libere espacio en el disco o "
+                                "avise al administrador del sistema.";
+    EXPECT_EQ(answer, "1|" + message + "|" + message);
+}
+
+// A log file that cannot even be opened (a folder stands in its place) is
+// known at once; asking to be told later then tells nothing more.
+TEST_F(LoggerTest, ALogFileThatCannotBeOpenedIsKnownAtSetUp) {
+    FixedClock clock(FixedClock::local(2025, 1, 31, 9));
+    fs::create_directories(logs_ / "app_20250131.log");
+    std::shared_ptr<spdlog::logger> logger;
+    ASSERT_NO_THROW(logger = AppLogger::setup_logger(logs_, clock));
+    const auto failure = AppLogger::write_failure();
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(failure->rfind("No se puede escribir el registro del programa en " +
+                                 (logs_ / "app_20250131.log").string() +
+                                 ": es una carpeta, no un archivo.",
+                             0),
+              0u)
+        << *failure;
+    int reports = 0;
+    AppLogger::on_write_failure([&](const std::string&) { ++reports; });
+    logger->info("uno");
+    EXPECT_EQ(reports, 0);
+
+    // A fresh set-up that writes forgets the old failure.
+    fs::remove_all(logs_);
+    AppLogger::setup_logger(logs_, clock)->info("dos");
+    EXPECT_EQ(AppLogger::write_failure(), std::nullopt);
 }
 
 }  // namespace

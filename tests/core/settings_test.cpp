@@ -10,6 +10,7 @@
 
 #include "core/base/credentials.h"
 #include "core/base/paths.h"
+#include "core/full_disk.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
 
@@ -94,15 +95,49 @@ TEST_F(SettingsTest, AnUnusableFileIsNamedByItsProblem) {
     const std::vector<std::pair<std::string, std::optional<std::string>>> cases = {
         {"", "está vacío"},
         {" \n", "está vacío"},
-        {"{mysql", "no es JSON válido"},
-        {"[1]", "no contiene un objeto JSON"},
-        {"42", "no contiene un objeto JSON"},
+        {"{mysql", "no es válido: no está escrito en JSON"},
+        {"host=127.0.0.1", "no es válido: no está escrito en JSON"},
+        {"[1]", "no es válido: contiene una lista en lugar de un objeto JSON"},
+        {"\"127.0.0.1\"", "no es válido: contiene un texto en lugar de un objeto JSON"},
+        {"42", "no es válido: contiene un valor suelto en lugar de un objeto JSON"},
+        {"null", "no es válido: contiene un valor suelto en lugar de un objeto JSON"},
         {"{\"mysql\": {}}", std::nullopt},
     };
     for (const auto& [text, problem] : cases) {
         write_text(text);
         EXPECT_EQ(settings_file_problem(file_), problem) << text;
     }
+    fs::remove(file_);
+    fs::create_directory(file_);
+    EXPECT_EQ(settings_file_problem(file_), "es una carpeta, no un archivo");
+    EXPECT_EQ(settings_problem_message(file_, "está vacío"),
+              "El archivo de configuración " + file_.string() +
+                  " está vacío. El programa lo ignoró y usa los valores predeterminados; el "
+                  "archivo se dejó como estaba: corríjalo o bórrelo y vuelva a abrir el programa.");
+}
+
+// On a disk with no room the save fails in Spanish, naming the file, and the
+// settings there stay as they were.
+TEST_F(SettingsTest, ASaveOnAFullDiskIsToldInSpanishAndKeepsTheOldFile) {
+    const fs::path full = dir_ / "lleno";
+    const std::string answer = test::on_a_full_disk(
+        full,
+        [&](const fs::path& folder) {
+            const fs::path file = folder / "settings.json";
+            std::string told;
+            try {
+                save_settings(file, json{{"data_dir", "/srv/pos"}}, store_);
+                told = "saved";
+            } catch (const std::runtime_error& e) {
+                told = e.what();
+            }
+            return told + "|" + test::read_file(file);
+        },
+        [](const fs::path& folder) { std::ofstream(folder / "settings.json") << "{\"a\": 1}"; });
+    EXPECT_EQ(answer, "No se pudo guardar la configuración en " +
+                          (full / "settings.json").string() +
+                          ": el disco está lleno; la configuración anterior sigue como "
+                          "estaba|{\"a\": 1}");
 }
 
 TEST_F(SettingsTest, SaveCreatesMissingParentFolder) {

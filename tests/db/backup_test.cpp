@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include "core/database_manager.h"
+#include "core/db/connection_errors.h"
 #include "core/db/driver_connection.h"
+#include "db/backup_support.h"
 #include "support/seed_rows.h"
 #include "support/test_database.h"
 #include "support/test_files.h"
@@ -23,15 +26,12 @@ using test::FixedClock;
 using test::LogCapture;
 using test::MemoryCredentialStore;
 using test::read_file;
+using test::RestoredDump;
 using test::ScopedAccount;
 using test::ScopedEnv;
 using test::TempDir;
 using test::TestDatabase;
-
-void write_file(const fs::path& p, const std::string& text, fs::perms perms) {
-    std::ofstream(p, std::ios::binary) << text;
-    fs::permissions(p, perms);
-}
+using test::write_file;
 
 std::vector<std::string> entries_of(const fs::path& dir) {
     std::vector<std::string> out;
@@ -64,25 +64,26 @@ class BackupTest : public ::testing::Test {
         EXPECT_TRUE(entries_of(private_tmp).empty())
             << "left in the temp folder: " << entries_of(private_tmp).front();
     }
+    // A failed backup leaves neither the dump nor its partial file.
+    static void expect_no_dump_in(const fs::path& dir) {
+        EXPECT_TRUE(!fs::exists(dir) || entries_of(dir).empty())
+            << "left in the backup folder: " << entries_of(dir).front();
+    }
+    // A stand-in for the dump program, first on PATH while the object lives.
+    struct StandIn {
+        StandIn(const fs::path& bin, const std::string& script)
+            : path("PATH", bin.string() + ":" + std::getenv("PATH")) {
+            fs::create_directories(bin);
+            write_file(bin / "mysqldump", script, fs::perms::owner_all);
+        }
+        ScopedEnv path;
+    };
 };
 
+constexpr const char* FAILED =
+    "No se pudo hacer la copia de seguridad (no se guardó ningún archivo). ";
+
 // --- the real dump program ---------------------------------------------------
-
-// Runs the `mariadb` client on an option file of the test's own.
-int run_client(const fs::path& option_file, const std::string& args) {
-    const std::string cmd =
-        "mariadb --defaults-file='" + option_file.string() + "' " + args + " 2>&1";
-    return std::system(cmd.c_str());
-}
-
-fs::path client_option_file(const fs::path& dir, const ConnectionSettings& s) {
-    const fs::path p = dir / "client.cnf";
-    write_file(p,
-               "[client]\nhost=" + s.host + "\nport=" + std::to_string(s.port) +
-                   "\nuser=" + s.user + "\npassword=\"" + s.password + "\"\n",
-               fs::perms::owner_read | fs::perms::owner_write);
-    return p;
-}
 
 struct TableFingerprint {
     std::int64_t rows = 0;
@@ -115,14 +116,13 @@ TEST_F(BackupTest, WritesTheDumpNamedByTheClockAndItRestores) {
     ASSERT_TRUE(fs::is_regular_file(file));
     expect_no_option_files_left();
 
-    const std::string restored = "velmora_h5_restore_" + test::unique_suffix();
-    test::DatabaseCleanup drop(restored);
-    auto admin = test::admin_connection();
-    MySQLCursor(*admin).execute("CREATE DATABASE " + test::quote_identifier(restored) +
-                                " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci");
+    EXPECT_EQ(entries_of(out), std::vector<std::string>{FILE_NAME}) << "a partial file is left";
+    EXPECT_NE(read_file(file).find("-- Dump completed"), std::string::npos);
 
-    const fs::path opt = client_option_file(tmp.path(), db.settings());
-    ASSERT_EQ(run_client(opt, restored + " < '" + file.string() + "'"), 0);
+    const RestoredDump restore(file, db.settings(), tmp.path());
+    ASSERT_TRUE(restore.restored());
+    const std::string& restored = restore.name();
+    auto admin = test::admin_connection();
 
     for (const char* table : {"categoria", "usuario", "rol", "empresa_config", "metodo_pago",
                               "tasa_dia", "carrito_temporal"}) {
@@ -152,16 +152,85 @@ TEST_F(BackupTest, APasswordWithSpecialCharactersStillLogsTheDumpIn) {
     expect_no_option_files_left();
 }
 
-TEST_F(BackupTest, AFailingDumpReportsItsErrorAndLeavesNoOptionFile) {
+TEST_F(BackupTest, AnUnknownDatabaseIsToldInSpanishAndLeavesNoFile) {
     auto manager = make_manager();
-    db.exec("DROP DATABASE `" + db.name() + "`");  // the dump now fails on its own
+    db.exec("DROP DATABASE `" + db.name() + "`");  // the dump can no longer reach it
 
     const fs::path out = tmp.path() / "out";
     const Result r = manager->backup_database(out);
-    EXPECT_FALSE(r.ok);
-    EXPECT_NE(r.message.find("Unknown database"), std::string::npos) << r.message;
-    EXPECT_TRUE(fs::exists(out / FILE_NAME)) << "the partly written file stays";
+    EXPECT_EQ(r, (Result{false, FAILED + *connection_failure_text(
+                                             1049, server_address(db.settings()), db.name())}))
+        << r.message;
+    expect_no_dump_in(out);
     expect_no_option_files_left();
+    EXPECT_TRUE(log.contains_fragment(spdlog::level::err, "Unknown database"))
+        << "the driver's own text goes to the log";
+}
+
+TEST_F(BackupTest, TablesOfAnotherEngineAreNamedInTheAnswer) {
+    auto manager = make_manager();
+    db.exec("CREATE TABLE notas_aria (id INT PRIMARY KEY) ENGINE=Aria");
+    const fs::path out = tmp.path() / "out";
+    const Result r = manager->backup_database(out);
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.message, "Backup en: " + fs::absolute(out / FILE_NAME).string() +
+                             "\nAviso: la tabla notas_aria no es InnoDB: se copió fuera de la foto "
+                             "común de las demás y puede no coincidir con ellas");
+    db.exec("CREATE TABLE notas_memoria (id INT PRIMARY KEY) ENGINE=MEMORY");
+    const Result both = manager->backup_database(tmp.path() / "again");
+    ASSERT_TRUE(both.ok) << both.message;
+    EXPECT_NE(both.message.find("\nAviso: las tablas notas_aria, notas_memoria no son InnoDB"),
+              std::string::npos)
+        << both.message;
+}
+
+// A lock another connection holds on a table keeps the dump waiting while the
+// server answers: the answer says so, not that the server is silent.
+TEST_F(BackupTest, AWaitOnATableLockIsToldAsSuchNotAsASilentServer) {
+    nlohmann::json settings = db.mysql_json();
+    settings["read_timeout"] = 2;
+    auto manager = make_manager(settings);
+    auto holder = test::admin_connection();
+    MySQLCursor(*holder).execute("LOCK TABLES " + test::quote_identifier(db.name()) +
+                                 ".caja WRITE");
+
+    const auto started = std::chrono::steady_clock::now();
+    const Result r = manager->backup_database(tmp.path() / "out");
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    MySQLCursor(*holder).execute("UNLOCK TABLES");
+    EXPECT_EQ(r, (Result{false, FAILED + std::string("El servidor de base de datos ") +
+                                    server_address(db.settings()) +
+                                    " responde, pero la copia esperó 2 s un bloqueo de tabla que "
+                                    "tiene otra conexión (\"Waiting for table metadata lock\"): "
+                                    "vuelva a intentarlo cuando termine esa operación"}))
+        << r.message;
+    EXPECT_GE(took, 2.0);
+    EXPECT_LT(took, 6.0);
+    expect_no_dump_in(tmp.path() / "out");
+    expect_no_option_files_left();
+}
+
+// A dump that writes nothing while the server answers and shows no lock wait
+// is ended after twice the read time-out.
+TEST_F(BackupTest, ADumpThatNeverProgressesIsEndedAndToldSo) {
+    nlohmann::json settings = db.mysql_json();
+    settings["read_timeout"] = 1;
+    auto manager = make_manager(settings);
+    const StandIn silent(tmp.path() / "bin", "#!/bin/sh\nexec sleep 60\n");
+
+    const auto started = std::chrono::steady_clock::now();
+    const Result r = manager->backup_database(tmp.path() / "out");
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_EQ(r, (Result{false, FAILED + std::string("El servidor de base de datos ") +
+                                    server_address(db.settings()) +
+                                    " responde, pero la copia no avanzó en 2 s: vuelva a "
+                                    "intentarlo más tarde"}))
+        << r.message;
+    EXPECT_GE(took, 2.0);
+    EXPECT_LT(took, 5.0);
+    expect_no_dump_in(tmp.path() / "out");
 }
 
 struct DefaultFolderCase {
@@ -219,7 +288,7 @@ TEST_P(BackupWithoutProgram, ReportsItAndKeepsTheNewFolder) {
     const Result r = manager->backup_database(out);
     fs::current_path(cwd_before);
 
-    EXPECT_EQ(r, (Result{false, "mysqldump no encontrado"}));
+    EXPECT_EQ(r, (Result{false, "mysqldump no encontrado"})) << r.message;
     EXPECT_TRUE(fs::is_directory(out));
     EXPECT_TRUE(entries_of(out).empty());
     expect_no_option_files_left();
@@ -242,7 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
 // --- a stand-in dump program that records what it was given ----------------
 
 // Writes its arguments, the option file's mode, its folder's mode and its
-// text into $H5_RECORD, prints a partial dump, then fails as told.
+// text into $H5_RECORD, prints a partial dump and $H5_TRAILER, then fails
+// as told ($H5_EXIT; "kill" ends it by a signal).
 constexpr const char* FAKE_DUMP = R"SH(#!/bin/sh
 PATH=/usr/bin:/bin
 printf '%s\n' "$@" > "$H5_RECORD/args"
@@ -252,15 +322,21 @@ stat -c %a "$opt" > "$H5_RECORD/mode"
 stat -c %a "$(dirname "$opt")" > "$H5_RECORD/dirmode"
 cat "$opt" > "$H5_RECORD/optfile"
 printf -- '-- partial dump\n'
+printf '%s' "$H5_TRAILER"
 printf '%s' "$H5_STDERR" >&2
+[ "$H5_EXIT" = kill ] && kill -KILL $$
 exit "$H5_EXIT"
 )SH";
 
+constexpr const char* TRAILER = "-- Dump completed on 2025-03-03 14:05:09\n";
+
 struct FakeDumpCase {
     const char* label;
-    int exit_code;
+    std::string exit_code;
     std::string stderr_text;
-    Result expected;  // message empty: the success message
+    std::string trailer;
+    Result expected;         // message empty: the success message
+    unsigned told_code = 0;  // the message is the sentence for this failure of the link
 };
 
 void PrintTo(const FakeDumpCase& c, std::ostream* os) { *os << c.label; }
@@ -286,15 +362,30 @@ TEST_P(BackupWithFakeDump, PassesThePasswordOnlyThroughAPrivateOptionFile) {
     ScopedEnv path("PATH", (tmp.path() / "absent").string() + ":" + bin.string());
     ScopedEnv rec("H5_RECORD", record.string());
     ScopedEnv err("H5_STDERR", c.stderr_text);
-    ScopedEnv code("H5_EXIT", std::to_string(c.exit_code));
+    ScopedEnv code("H5_EXIT", c.exit_code);
+    ScopedEnv trailer("H5_TRAILER", c.trailer);
 
     const fs::path out = tmp.path() / "out";
     const Result r = manager->backup_database(out);
     const fs::path file = fs::absolute(out / FILE_NAME);
     if (c.expected.ok) {
         EXPECT_EQ(r, (Result{true, "Backup en: " + file.string()}));
+        // The program's output goes into the file unchanged.
+        EXPECT_EQ(read_file(file), "-- partial dump\n" + c.trailer);
+        EXPECT_EQ(entries_of(out), std::vector<std::string>{FILE_NAME});
+    } else if (c.told_code != 0) {
+        EXPECT_EQ(
+            r, (Result{false, FAILED + *connection_failure_text(
+                                           c.told_code, server_address(db.settings()), db.name())}))
+            << r.message;
+        expect_no_dump_in(out);
     } else {
         EXPECT_EQ(r, c.expected);
+        expect_no_dump_in(out);
+    }
+    if (!c.stderr_text.empty()) {
+        EXPECT_TRUE(log.contains_fragment(spdlog::level::warn, c.stderr_text.substr(0, 10)))
+            << "the program's own text goes to the log";
     }
 
     const ConnectionSettings& s = db.settings();
@@ -303,7 +394,7 @@ TEST_P(BackupWithFakeDump, PassesThePasswordOnlyThroughAPrivateOptionFile) {
     EXPECT_EQ(test::lines_of(read_file(record / "args")),
               (std::vector<std::string>{"--defaults-extra-file=" + optpath, "--host=" + s.host,
                                         "--user=" + s.user, "--port=" + std::to_string(s.port),
-                                        s.database}));
+                                        "--single-transaction", "--comments", s.database}));
     ASSERT_FALSE(s.password.empty());
     EXPECT_EQ(read_file(record / "args").find(s.password), std::string::npos);
     EXPECT_EQ(read_file(record / "mode"), "600\n");
@@ -313,19 +404,39 @@ TEST_P(BackupWithFakeDump, PassesThePasswordOnlyThroughAPrivateOptionFile) {
 
     EXPECT_FALSE(fs::exists(optpath));
     expect_no_option_files_left();
-    // The program's output goes into the file unchanged, also when it failed.
-    EXPECT_EQ(read_file(file), "-- partial dump\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BackupWithFakeDump,
-    ::testing::Values(FakeDumpCase{"success", 0, "a warning on stderr\n", {true, ""}},
-                      FakeDumpCase{"error_text",
-                                   2,
-                                   "mysqldump: Got error: 1045: Access denied\n",
-                                   {false, "mysqldump: Got error: 1045: Access denied"}},
-                      FakeDumpCase{
-                          "silent_failure", 5, "", {false, "mysqldump terminó con código 5"}}),
+    ::testing::Values(
+        FakeDumpCase{"success", "0", "a warning on stderr\n", TRAILER, {true, ""}},
+        // Cut short, as once seen at quit: the program said nothing wrong.
+        FakeDumpCase{"no_closing_line",
+                     "0",
+                     "",
+                     "",
+                     {false, std::string(FAILED) +
+                                 "El archivo quedó incompleto: mysqldump terminó sin escribir su "
+                                 "línea de cierre (\"-- Dump completed\")"}},
+        FakeDumpCase{"refused_account",
+                     "2",
+                     "mysqldump: Got error: 1045: \"Access denied for user 'x'\" when trying to "
+                     "connect\n",
+                     "",
+                     {false, ""},
+                     1045},
+        FakeDumpCase{"silent_failure",
+                     "5",
+                     "",
+                     TRAILER,
+                     {false, std::string(FAILED) + "El programa mysqldump terminó con el código 5; "
+                                                   "el detalle quedó en el registro"}},
+        FakeDumpCase{"killed",
+                     "kill",
+                     "",
+                     "",
+                     {false, std::string(FAILED) + "El programa mysqldump terminó por la señal 9; "
+                                                   "el detalle quedó en el registro"}}),
     [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(BackupTest, AnEmptyPasswordIsStillWrittenToTheOptionFile) {
@@ -347,6 +458,7 @@ TEST_F(BackupTest, AnEmptyPasswordIsStillWrittenToTheOptionFile) {
     ScopedEnv rec("H5_RECORD", record.string());
     ScopedEnv err("H5_STDERR", "");
     ScopedEnv code("H5_EXIT", "0");
+    ScopedEnv trailer("H5_TRAILER", TRAILER);
 
     const Result r = manager->backup_database(tmp.path() / "out");
     ASSERT_TRUE(r.ok) << r.message;
@@ -363,18 +475,25 @@ TEST_F(BackupTest, AProgramThatCannotStartLeavesNoOptionFile) {
     ScopedEnv path("PATH", bin.string());
 
     const Result r = manager->backup_database(tmp.path() / "out");
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(
+        r, (Result{false, FAILED + std::string("No se pudo iniciar el programa ") +
+                              (bin / "mysqldump").string() + "; el detalle quedó en el registro"}));
+    expect_no_dump_in(tmp.path() / "out");
     expect_no_option_files_left();
 }
 
 TEST_F(BackupTest, ATemporaryFolderThatCannotBeUsedIsReportedNotThrown) {
     auto manager = make_manager();
-    ScopedEnv bad("TMPDIR", (tmp.path() / "no" / "such" / "dir").string());
+    const fs::path absent = tmp.path() / "no" / "such" / "dir";
+    ScopedEnv bad("TMPDIR", absent.string());
     Result r;
     EXPECT_NO_THROW(r = manager->backup_database(tmp.path() / "out"));
     EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.message.empty());
+    EXPECT_EQ(r.message.rfind(FAILED + std::string("No se pudo escribir en ") + absent.string(), 0),
+              0u)
+        << r.message;
+    EXPECT_NE(r.message.find(": la carpeta no existe"), std::string::npos) << r.message;
+    expect_no_dump_in(tmp.path() / "out");
 }
 
 }  // namespace

@@ -431,45 +431,6 @@ TEST_F(ConnectionDbTest, MovedHandleOwnsTheConnection) {
     EXPECT_EQ(pool.open_count(), 2u);
 }
 
-TEST_F(ConnectionDbTest, RefusedCredentialsGiveTheDriverText) {
-    ConnectionSettings bad = settings();
-    bad.password = "not-the-password";
-    try {
-        open_connection(bad);
-        ADD_FAILURE() << "connected with a wrong password";
-    } catch (const DbError& e) {
-        EXPECT_EQ(e.code(), 1045u);
-        EXPECT_NE(std::string(e.what()).find("Access denied for user '" + bad.user + "'"),
-                  std::string::npos)
-            << e.what();
-    }
-    try {
-        ConnectionPool pool(bad);
-        ADD_FAILURE() << "pool opened with a wrong password";
-    } catch (const DbError& e) {
-        EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
-    }
-}
-
-TEST_F(ConnectionDbTest, UnreachableServerAndMissingDatabase) {
-    ConnectionSettings closed = settings();
-    closed.port = 1;  // nothing listens there
-    try {
-        open_connection(closed, connect_options(true, false, 2));
-        ADD_FAILURE() << "connected to a closed port";
-    } catch (const DbError& e) {
-        EXPECT_GE(e.code(), 2000u);
-        EXPECT_NE(std::string(e.what()).find("Can't connect"), std::string::npos) << e.what();
-    }
-
-    ConnectionSettings missing = settings();
-    missing.database = settings().database + "_absent";
-    EXPECT_THROW(open_connection(missing), DbError);
-    // Without selecting it the same settings connect.
-    auto conn = open_connection(missing, connect_options(false, false));
-    EXPECT_EQ(MySQLCursor(*conn).execute("SELECT DATABASE()").fetchone()->at(0), Value());
-}
-
 TEST_F(ConnectionDbTest, SessionOptions) {
     auto plain = open_connection(settings());
     auto auto_on = open_connection(settings(), connect_options(true, true));

@@ -10,6 +10,7 @@
 #include <functional>
 #include <future>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -197,14 +198,15 @@ struct FailureCase {
     // Builds the settings; may create an account kept alive by `account`.
     std::function<nlohmann::json(std::unique_ptr<ScopedAccount>& account, const std::string& db)>
         settings;
-    const char* driver_text;  // a piece of the driver's message
+    const char* spanish;      // a piece of the message the user reads
+    const char* driver_text;  // a piece of the driver's message, for the log only
 };
 
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.label; }
 
 class ConstructionFailure : public ::testing::TestWithParam<FailureCase> {};
 
-TEST_P(ConstructionFailure, ThrowsTheDriversErrorAndLogsIt) {
+TEST_P(ConstructionFailure, ThrowsTheSpanishSentenceAndLogsTheDriversText) {
     const std::string name = "velmora_h5_fail_" + unique_suffix();
     DatabaseCleanup cleanup(name);
     std::unique_ptr<ScopedAccount> account;
@@ -219,41 +221,42 @@ TEST_P(ConstructionFailure, ThrowsTheDriversErrorAndLogsIt) {
     } catch (const DbError& e) {
         message = e.what();
     }
-    EXPECT_NE(message.find(GetParam().driver_text), std::string::npos) << message;
-    EXPECT_TRUE(
-        log.contains(spdlog::level::err, "Error al verificar/crear la base de datos: " + message))
+    EXPECT_NE(message.find(GetParam().spanish), std::string::npos) << message;
+    EXPECT_EQ(message.find(GetParam().driver_text), std::string::npos) << message;
+    EXPECT_TRUE(log.contains_fragment(spdlog::level::err,
+                                      "Error al verificar/crear la base de datos: " + message))
         << "log lines: " << log.lines().size();
+    EXPECT_TRUE(log.contains_fragment(spdlog::level::err, GetParam().driver_text));
     EXPECT_FALSE(schema_of(name));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ConstructionFailure,
-                         ::testing::Values(FailureCase{"server_down",
-                                                       [](auto&, const std::string& db) {
-                                                           auto s = server_json(db);
-                                                           s["port"] = dead_port();
-                                                           return s;
-                                                       },
-                                                       "Can't connect"},
-                                           FailureCase{"wrong_password",
-                                                       [](auto&, const std::string& db) {
-                                                           auto s = server_json(db);
-                                                           s["password"] = "not-the-password";
-                                                           return s;
-                                                       },
-                                                       "Access denied"},
-                                           FailureCase{"may_not_create",
-                                                       [](std::unique_ptr<ScopedAccount>& account,
-                                                          const std::string& db) {
-                                                           account =
-                                                               std::make_unique<ScopedAccount>(
-                                                                   "pw-limited");
-                                                           auto s = server_json(db);
-                                                           s["user"] = account->user();
-                                                           s["password"] = account->password();
-                                                           return s;
-                                                       },
-                                                       "Access denied"}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ConstructionFailure,
+    ::testing::Values(FailureCase{"server_down",
+                                  [](auto&, const std::string& db) {
+                                      auto s = server_json(db);
+                                      s["port"] = dead_port();
+                                      return s;
+                                  },
+                                  "No se pudo conectar con el servidor", "Can't connect"},
+                      FailureCase{"wrong_password",
+                                  [](auto&, const std::string& db) {
+                                      auto s = server_json(db);
+                                      s["password"] = "not-the-password";
+                                      return s;
+                                  },
+                                  "rechazó el usuario o la contraseña", "Access denied"},
+                      FailureCase{
+                          "may_not_create",
+                          [](std::unique_ptr<ScopedAccount>& account, const std::string& db) {
+                              account = std::make_unique<ScopedAccount>("pw-limited");
+                              auto s = server_json(db);
+                              s["user"] = account->user();
+                              s["password"] = account->password();
+                              return s;
+                          },
+                          "no tiene permiso sobre la base de datos", "Access denied"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // --- parked carts ----------------------------------------------------------
 
@@ -429,9 +432,11 @@ TEST_F(UnreachableCarts, APoolThatCannotConnectIsReportedByEveryCartCall) {
         log.clear();
         const Result r = call.run(*manager);
         EXPECT_FALSE(r.ok);
-        EXPECT_NE(r.message.find("Access denied"), std::string::npos) << r.message;
-        EXPECT_TRUE(
-            log.contains(spdlog::level::err, std::string(call.logged_as) + ": " + r.message));
+        // The cashier reads what happened in Spanish; the driver's words go to the log.
+        EXPECT_NE(r.message.find("rechazó el usuario o la contraseña"), std::string::npos)
+            << r.message;
+        EXPECT_TRUE(log.contains_fragment(spdlog::level::err, std::string(call.logged_as) + ": "));
+        EXPECT_TRUE(log.contains_fragment(spdlog::level::err, "Access denied"));
     }
     EXPECT_EQ(stored_count(), 1);
 
@@ -443,10 +448,13 @@ TEST_F(UnreachableCarts, APoolThatCannotConnectIsReportedByEveryCartCall) {
             take(*manager);
             ADD_FAILURE() << "a connection was handed out";
         } catch (const DbError& e) {
-            EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
+            EXPECT_NE(std::string(e.what()).find("rechazó el usuario o la contraseña"),
+                      std::string::npos)
+                << e.what();
             EXPECT_TRUE(
                 log.contains(spdlog::level::err,
-                             std::string("Error al obtener conexión del pool MySQL: ") + e.what()));
+                             "Error al obtener conexión del pool MySQL: " + error_for_log(e)));
+            EXPECT_NE(error_for_log(e).find("Access denied"), std::string::npos);
         }
     }
 }
@@ -485,35 +493,56 @@ INSTANTIATE_TEST_SUITE_P(
                        [](nlohmann::json& s) { s["port"] = std::to_string(s["port"].get<int>()); },
                        true, "Conexión exitosa"},
         ConnectionCase{"wrong_password", [](nlohmann::json& s) { s["password"] = "nope"; }, false,
-                       "Access denied"},
+                       "rechazó el usuario o la contraseña"},
         ConnectionCase{"unknown_database",
                        [](nlohmann::json& s) { s["database"] = "velmora_h5_absent_db"; }, false,
-                       "Unknown database"},
+                       "No existe la base de datos «velmora_h5_absent_db»"},
         ConnectionCase{"server_down", [](nlohmann::json& s) { s["port"] = dead_port(); }, false,
-                       "Can't connect"}),
+                       "No se pudo conectar con el servidor de base de datos 127.0.0.1:"}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(ManagerTest, ConnectionTestGivesUpOnASilentServerAfterFiveSeconds) {
+// The connection test waits as long as the connect time-out says: the one the
+// tested settings give, else the one this shop's own settings give.
+TEST_F(ManagerTest, ConnectionTestGivesUpOnASilentServerAfterTheConfiguredTimeOut) {
     // Accepts TCP connections into its backlog but never greets.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     const int port = bind_loopback(fd);
     ASSERT_NE(port, 0);
     ASSERT_EQ(::listen(fd, 8), 0);
 
-    nlohmann::json settings = db.mysql_json();
-    settings["port"] = port;
-    const auto start = std::chrono::steady_clock::now();
-    auto outcome =
-        std::async(std::launch::async, [&] { return manager.test_mysql_connection(settings); });
-    const bool done = outcome.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
-    ::close(fd);  // lets a hung attempt end so the future can be joined
-    ASSERT_TRUE(done) << "no connect time-out";
-    const auto elapsed = std::chrono::steady_clock::now() - start;
-    const Result r = outcome.get();
-    EXPECT_FALSE(r.ok);
-    EXPECT_FALSE(r.message.empty());
-    EXPECT_GE(elapsed, std::chrono::seconds(4));
-    EXPECT_LT(elapsed, std::chrono::seconds(15));
+    nlohmann::json configured = db.mysql_json();
+    configured["connect_timeout"] = 2;
+    DatabaseManager shop(configured, log.logger(), "/data", credentials);
+    struct Case {
+        const char* what;
+        std::optional<int> tested_timeout;
+        double seconds;
+    };
+    const std::vector<Case> cases = {
+        {"the shop's own time-out", std::nullopt, 2},
+        {"the tested settings' time-out", 1, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        nlohmann::json settings = db.mysql_json();
+        settings["port"] = port;
+        if (c.tested_timeout) settings["connect_timeout"] = *c.tested_timeout;
+        const auto start = std::chrono::steady_clock::now();
+        auto outcome =
+            std::async(std::launch::async, [&] { return shop.test_mysql_connection(settings); });
+        const bool done = outcome.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+        ASSERT_TRUE(done) << "no connect time-out";
+        const double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const Result r = outcome.get();
+        EXPECT_FALSE(r.ok);
+        EXPECT_NE(r.message.find("127.0.0.1:" + std::to_string(port) + " no responde"),
+                  std::string::npos)
+            << r.message;
+        EXPECT_GE(elapsed, c.seconds * 0.9);
+        EXPECT_LT(elapsed, c.seconds + 1.5);
+    }
+    ::close(fd);
 }
 
 // --- configuration through the facade --------------------------------------

@@ -580,8 +580,8 @@ TEST_F(MigrationTest, FailuresAreReportedAndTouchNothingHere) {
         const char* fragment;
     };
     const std::vector<Case> cases = {
-        {"wrong password", wrong_password, "Access denied"},
-        {"nothing listening", no_server, "connect"},
+        {"wrong password", wrong_password, "rechazó el usuario o la contraseña"},
+        {"nothing listening", no_server, "No se pudo conectar con el servidor de base de datos"},
         {"the database in use", db.mysql_json(), "misma base de datos"},
     };
     for (const Case& c : cases) {

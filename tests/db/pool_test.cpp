@@ -263,7 +263,7 @@ TEST_F(PoolTest, FailedOpenReleasesItsSlot) {
             pool.acquire();
             ADD_FAILURE() << "acquired with a wrong password";
         } catch (const DbError& e) {
-            EXPECT_NE(std::string(e.what()).find("Access denied"), std::string::npos) << e.what();
+            EXPECT_EQ(e.code(), 1045u) << e.what();
         }
         // A leaked slot would make the next acquire wait for ever.
         EXPECT_EQ(pool.open_count(), 0u);

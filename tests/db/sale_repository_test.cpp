@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <future>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "core/database_manager.h"
+#include "core/db/connection_pool.h"
+#include "core/db/driver_connection.h"
 #include "support/exact_numbers.h"
 #include "support/manager_fixture.h"
 #include "support/seed_rows.h"
@@ -92,6 +96,65 @@ TEST_F(SaleRepositoryTest, NoCodeIsGivenTwiceNorRunsOutWithinOneSecond) {
         codes.insert(next);
     }
     EXPECT_EQ(count("SELECT COUNT(*) FROM venta"), 60);
+}
+
+// A second whose codes are given up to -400 (a burst of tills) costs the next
+// sale one look, not a try per code: counted in INSERT statements (the
+// triggers' own included) on the one connection its manager has, against a
+// sale in a second of its own.
+TEST_F(SaleRepositoryTest, ASecondFullOfCodesIsPassedInOneLook) {
+    const auto id = add_product("Pan", "100.000");
+    const std::string crowded = "V-20250131091502";
+    db.exec("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {crowded});
+    db.exec(
+        "INSERT INTO venta_codigo_emitido (venta_codigo) SELECT CONCAT(?, '-', seq) "
+        "FROM seq_2_to_400",
+        {crowded});
+    DatabaseManager one_link(db.mysql_json(), log.logger(), std::filesystem::temp_directory_path(),
+                             creds, clock, PoolOptions{1, 1, 1});
+    const auto inserts_of_a_sale = [&](const std::string& code) {
+        const auto inserts = [&] {
+            auto conn = one_link._get_connection();
+            return conn.execute("SHOW SESSION STATUS LIKE 'Com_insert'").fetchone()->at(1).to_int();
+        };
+        const std::int64_t before = inserts();
+        const Result r =
+            one_link.registrar_venta(1, money("1.00"), {{id, "Pan", qty("1"), money("1")}}, 1,
+                                     "Contado", ONE_TO_ONE_RATE, 1, 1, std::nullopt, code);
+        EXPECT_TRUE(r.ok) << r.message;
+        return std::make_pair(r.message, inserts() - before);
+    };
+    const auto [alone, plain] = inserts_of_a_sale("V-20250131091503");
+    EXPECT_EQ(alone, "V-20250131091503");
+    const auto [code, crowded_inserts] = inserts_of_a_sale(crowded);
+    EXPECT_EQ(code, crowded + "-401");
+    // The try of the taken code itself (its statement and its trigger's);
+    // trying the codes one by one would cost two per code.
+    EXPECT_LE(crowded_inserts, plain + 2);
+}
+
+// Another till giving -2 in a sale not yet committed: the next sale of that
+// second moves past it at once instead of waiting for that till's COMMIT.
+TEST_F(SaleRepositoryTest, ACodeAnotherTillIsGivingIsPassedWithoutWaitingForIt) {
+    const auto id = add_product("Pan", "100.000");
+    const std::string base = "V-20250131091502";
+    sell({{id, "Pan", qty("1"), money("1")}}, "1.00");  // takes the plain code
+    auto other_till = test::admin_connection();
+    MySQLCursor(*other_till).execute("START TRANSACTION");
+    MySQLCursor(*other_till)
+        .execute("INSERT INTO " + test::quote_identifier(db.name()) +
+                     ".venta_codigo_emitido (venta_codigo) VALUES (?)",
+                 {base + "-2"});
+
+    auto sale = std::async(std::launch::async, [&] {
+        return manager.registrar_venta(1, money("1.00"), {{id, "Pan", qty("1"), money("1")}}, 1);
+    });
+    const bool answered = sale.wait_for(std::chrono::seconds(5)) == std::future_status::ready;
+    MySQLCursor(*other_till).execute("ROLLBACK");  // lets a waiting sale end
+    ASSERT_TRUE(answered) << "the sale waited for the other till";
+    const Result r = sale.get();
+    ASSERT_TRUE(r.ok) << r.message;
+    EXPECT_EQ(r.message, base + "-3");
 }
 
 // Whoever records the codes (the server's trigger; the sale itself where the

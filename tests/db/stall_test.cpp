@@ -5,8 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <future>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database_manager.h"
@@ -14,13 +19,14 @@
 #include "core/services/sale_service.h"
 #include "support/private_server.h"
 #include "support/test_database.h"
+#include "support/test_files.h"
 
 namespace pos {
 namespace {
 
 constexpr int READ_TIMEOUT = 2;
 constexpr int CONNECT_TIMEOUT = 1;
-const std::string STALLED = "El servidor de base de datos no responde";
+const std::string STALLED = " no responde (";
 
 nlohmann::json stall_settings(const ConnectionSettings& s) {
     auto json = test::mysql_json(s);
@@ -133,6 +139,37 @@ TEST_F(StalledServerTest, EveryStoreCallAnswersWithinTheReadTimeout) {
     const Result again = manager.process_sale(one_unit_sale(producto_id));
     EXPECT_TRUE(again.ok) << again.message;
     EXPECT_EQ(manager.get_products_by_code("STALL-1").at(0).stock.to_string(), "99.000");
+}
+
+// The server stops answering while a dump runs that writes nothing: the
+// watch, which asks the server itself, ends it as a silent server within the
+// read time-out of the moment it fell silent.
+TEST_F(StalledServerTest, ADumpWhoseServerFallsSilentIsEndedAsSuch) {
+    DatabaseManager manager = make_manager();
+    test::TempDir dir{"velmora-stall-dump"};
+    const std::filesystem::path bin = dir.path() / "bin";
+    std::filesystem::create_directories(bin);
+    std::ofstream(bin / "mysqldump") << "#!/bin/sh\nexec sleep 60\n";
+    std::filesystem::permissions(bin / "mysqldump", std::filesystem::perms::owner_all);
+    test::ScopedEnv path("PATH", bin.string() + ":" + std::getenv("PATH"));
+
+    auto backup =
+        std::async(std::launch::async, [&] { return manager.backup_database(dir.path() / "out"); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    server_->pause();
+    const auto paused = std::chrono::steady_clock::now();
+    const bool answered = backup.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    const double took =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - paused).count();
+    server_->resume();
+    ASSERT_TRUE(answered);
+    const Result r = backup.get();
+    EXPECT_FALSE(r.ok);
+    EXPECT_NE(r.message.find(STALLED + std::to_string(READ_TIMEOUT) + " s sin respuesta)"),
+              std::string::npos)
+        << r.message;
+    EXPECT_LE(took, READ_TIMEOUT + 0.5);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path() / "out"));
 }
 
 }  // namespace

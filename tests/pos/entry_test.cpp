@@ -1,5 +1,7 @@
 #include <QDir>
 #include <QImage>
+#include <QLineEdit>
+#include <QPointer>
 
 #include "qt_support/colour_checks.h"
 #include "qt_support/terminal_fixture.h"
@@ -238,6 +240,57 @@ TEST_F(TerminalTest, WeighingRefusesBadAmountsAndAddsUpFittingOnes) {
     ASSERT_EQ(term().carrito().size(), 2u);
     EXPECT_EQ(term().carrito()[1].unidad, "Libra");
     EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 24.50");
+}
+
+// A scanner's code read while the weighing dialog has the focus: its digits
+// come a millisecond or two apart and end with Return. It is refused and
+// said, whatever it would weigh; a person's keys, slow, are taken, also six of
+// them.
+TEST_F(TerminalTest, AScanInTheWeighingDialogIsRefusedAndAPersonsTypingTaken) {
+    add_product("Q1", "Queso Blanco", 4.0, 5000, "Kilogramo");
+    open_terminal();
+    const ProductRow queso = db().get_products_by_code("Q1").at(0);
+    struct Keys {
+        const char* what;
+        QString text;
+        int delay_ms;       // before each press and each release
+        double line_after;  // 0: nothing in the cart
+    };
+    const std::vector<Keys> cases = {
+        {"an EAN-8 code from the scanner", "00001234", 1, 0},
+        {"a longer code from the scanner", "7501031311309", 1, 0},
+        {"six keys typed by a person", "12.345", 60, 12.345},
+        {"a person's short amount", "1.5", 60, 13.845},
+    };
+    const QString refusal = QStringLiteral(
+        "Se leyó un código de barras (%1) en la cantidad; no se tomó como peso. Escriba el peso "
+        "en Kg con el teclado, o cierre esta ventana y vuelva a escanear el producto.");
+    for (const Keys& k : cases) {
+        SCOPED_TRACE(k.what);
+        WeighingDialog* d = term().abrir_ventana_pesaje(queso);
+        ASSERT_NE(d, nullptr);
+        dialogs_->clear_calls();
+        QTest::keyClicks(d->entry(), k.text, Qt::NoModifier, k.delay_ms);
+        // Return as late after the last key as the others came; the dialog may
+        // be gone once it is down.
+        QPointer<QLineEdit> entry = d->entry();
+        QTest::keyPress(entry, Qt::Key_Return, Qt::NoModifier, k.delay_ms);
+        if (entry) QTest::keyRelease(entry, Qt::Key_Return);
+        QTest::qWait(0);
+        if (k.line_after == 0) {
+            EXPECT_TRUE(dialogs_->saw(DialogKind::warning, "Atención", refusal.arg(k.text)));
+            EXPECT_EQ(pesaje(), d) << "the dialog stays for the weight";
+            EXPECT_TRUE(d->entry()->text().isEmpty());
+            EXPECT_TRUE(term().carrito().empty());
+            d->close();
+            QTest::qWait(0);
+        } else {
+            EXPECT_TRUE(dialogs_->calls().empty());
+            EXPECT_EQ(pesaje(), nullptr) << "the weight was not taken";
+            ASSERT_EQ(term().carrito().size(), 1u);
+            EXPECT_DOUBLE_EQ(term().carrito()[0].cantidad.to_double(), k.line_after);
+        }
+    }
 }
 
 TEST_F(TerminalTest, TheWeighingRateIsChosenWhenItOpens) {

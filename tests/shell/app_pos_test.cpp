@@ -47,8 +47,9 @@ std::string read_file(const fs::path& p) {
 
 struct StartupCase {
     const char* name;
-    std::string settings_text;  // "" = no file
-    std::string data_dir;       // relative to the home folder
+    std::string settings_text;      // "" = no file
+    std::string data_dir;           // relative to the home folder
+    const char* problem = nullptr;  // the file's, told in a box first
 };
 
 class StartupTest : public ShellTest, public ::testing::WithParamInterface<StartupCase> {};
@@ -97,7 +98,15 @@ TEST_P(StartupTest, CreatesTheDataFolderLogsAndAppliesTheMysqlDefaults) {
     EXPECT_NE(log.find("[CRITICAL] POS_App: Error fatal al iniciar bases de datos: "),
               std::string::npos)
         << log;
-    ASSERT_EQ(dialogs_->calls().size(), 1u);
+    ASSERT_EQ(dialogs_->calls().size(), c.problem ? 2u : 1u);
+    if (c.problem) {
+        const DialogCall& told = dialogs_->calls().front();
+        EXPECT_EQ(told.kind, DialogKind::warning);
+        EXPECT_EQ(told.title, "Atención");
+        EXPECT_TRUE(told.text.startsWith(QString::fromStdString(
+            "El archivo de configuración " + settings_file().string() + " " + c.problem + ".")))
+            << told.text.toStdString();
+    }
     EXPECT_EQ(dialogs_->last().kind, DialogKind::error);
     EXPECT_EQ(dialogs_->last().title, "Error Fatal");
     EXPECT_TRUE(dialogs_->last().text.startsWith("No se pudo iniciar la base de datos:\n"))
@@ -108,8 +117,10 @@ TEST_P(StartupTest, CreatesTheDataFolderLogsAndAppliesTheMysqlDefaults) {
 INSTANTIATE_TEST_SUITE_P(
     Settings, StartupTest,
     ::testing::Values(StartupCase{"missing", "", "VelmoraPOS"},
-                      StartupCase{"broken", "{\"mysql\": {\"host\": ", "VelmoraPOS"},
-                      StartupCase{"not_an_object", "[1, 2]", "VelmoraPOS"},
+                      StartupCase{"broken", "{\"mysql\": {\"host\": ", "VelmoraPOS",
+                                  "no es válido: no está escrito en JSON"},
+                      StartupCase{"not_an_object", "[1, 2]", "VelmoraPOS",
+                                  "no es válido: contiene una lista en lugar de un objeto JSON"},
                       StartupCase{"only_data_dir", R"({"data_dir": "@HOME@/tienda/datos"})",
                                   "tienda/datos"}),
     [](const auto& info) { return std::string(info.param.name); });

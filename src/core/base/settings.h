@@ -13,14 +13,19 @@ class CredentialStore;
 // that does not hold a JSON object, counts as an empty object.
 nlohmann::json load_settings(const std::filesystem::path& file);
 
-// Why an existing settings file cannot be used ("está vacío", "no es JSON
-// válido", "no contiene un objeto JSON"); nothing when it is missing or fine.
+// Why an existing settings file cannot be used ("está vacío", "no es válido:
+// ...", "es una carpeta, no un archivo"); nothing when it is missing or fine.
 std::optional<std::string> settings_file_problem(const std::filesystem::path& file);
+
+// What the start-up tells the user about such a file: which file, its
+// problem, and that the program ignored it and uses the defaults.
+std::string settings_problem_message(const std::filesystem::path& file, const std::string& problem);
 
 // Writes the settings pretty-printed (indent 4), replacing the file
 // atomically. A mysql/password value from an earlier installation moves to the
-// credential store and is left out of the file. Throws std::runtime_error when
-// the file cannot be written.
+// credential store and is left out of the file. Throws std::runtime_error
+// when the file cannot be written, with a Spanish message naming the file and
+// the cause ("el disco está lleno").
 void save_settings(const std::filesystem::path& file, const nlohmann::json& settings,
                    CredentialStore& store);
 

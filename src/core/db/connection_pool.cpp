@@ -4,6 +4,7 @@
 
 #include <utility>
 
+#include "core/db/connection_errors.h"
 #include "core/db/driver_connection.h"
 
 namespace pos {
@@ -42,7 +43,9 @@ MySQLConnection ConnectionPool::acquire() {
                                 limit)) {
                 release_slot();
                 throw DbError(CR_SERVER_LOST,
-                              server_stalled_message(static_cast<unsigned>(limit.count())));
+                              server_stalled_message(static_cast<unsigned>(limit.count()),
+                                                     server_address(settings_)),
+                              "ping sin respuesta");
             }
             // Broken while idle (server restart, killed): replace it, keeping its slot.
             return open_in_taken_slot();

@@ -18,6 +18,7 @@
 #include <utility>
 
 #include "core/base/config_keys.h"
+#include "core/db/connection_errors.h"
 #include "core/db/connection_pool.h"
 #include "core/db/driver_connection.h"
 
@@ -43,24 +44,38 @@ bool is_connection_lost(unsigned code) noexcept {
     }
 }
 
-std::string server_stalled_message(unsigned seconds) {
-    return "El servidor de base de datos no responde (" + std::to_string(seconds) +
-           " s sin respuesta)";
-}
-
 bool ran_out_of_time(unsigned code, std::chrono::steady_clock::duration waited,
                      std::chrono::seconds limit) noexcept {
     return limit.count() > 0 && is_connection_lost(code) && waited * 10 >= limit * 9;
 }
 
-DbError stall_or_error(const DbError& error, std::chrono::steady_clock::duration waited,
-                       std::chrono::seconds limit) {
-    if (!ran_out_of_time(error.code(), waited, limit)) return error;
-    return DbError(error.code(), server_stalled_message(static_cast<unsigned>(limit.count())));
+DbError readable_error(const DbError& error, std::chrono::steady_clock::duration waited,
+                       std::chrono::seconds limit, const std::string& server,
+                       const std::string& database) {
+    if (!error.detail().empty()) return error;
+    if (ran_out_of_time(error.code(), waited, limit)) {
+        return DbError(error.code(),
+                       server_stalled_message(static_cast<unsigned>(limit.count()), server),
+                       error.what());
+    }
+    if (auto text = connection_failure_text(error.code(), server, database)) {
+        return DbError(error.code(), *text, error.what());
+    }
+    return error;
 }
 
-DriverConnection::DriverConnection(MYSQL* handle, std::chrono::seconds reply_limit) noexcept
-    : mysql_(handle), reply_limit_(reply_limit), last_use_(std::chrono::steady_clock::now()) {}
+std::string error_for_log(const std::exception& e) {
+    const auto* db = dynamic_cast<const DbError*>(&e);
+    if (db == nullptr || db->detail().empty()) return e.what();
+    return std::string(e.what()) + " [" + std::to_string(db->code()) + ": " + db->detail() + "]";
+}
+
+DriverConnection::DriverConnection(MYSQL* handle, std::chrono::seconds reply_limit,
+                                   std::string server) noexcept
+    : mysql_(handle),
+      reply_limit_(reply_limit),
+      server_(std::move(server)),
+      last_use_(std::chrono::steady_clock::now()) {}
 
 DriverConnection::~DriverConnection() {
     forget_statements();
@@ -175,6 +190,7 @@ void DriverConnection::reopen() {
     forget_statements();
     std::swap(mysql_, fresh->mysql_);  // `fresh` closes the dead handle
     reply_limit_ = fresh->reply_limit_;
+    server_ = fresh->server_;
     lost_ = false;
     touch();
 }
@@ -266,12 +282,14 @@ std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& sett
     unsigned read_s = settings.read_timeout_s;
     unsigned write_s = settings.write_timeout_s;
     const auto started = std::chrono::steady_clock::now();
+    const std::string server = server_address(settings);
     auto fail = [&]() -> DbError {
         DbError error(mysql_errno(m), mysql_error(m));
         mysql_close(m);
-        return stall_or_error(error, std::chrono::steady_clock::now() - started,
-                              std::chrono::seconds{connect_s});
+        return readable_error(error, std::chrono::steady_clock::now() - started,
+                              std::chrono::seconds{connect_s}, server, settings.database);
     };
+    if (options.nonblocking) mysql_options(m, MYSQL_OPT_NONBLOCK, nullptr);
     mysql_options(m, MYSQL_SET_CHARSET_NAME, "utf8mb4");
     mysql_options(m, MYSQL_OPT_CONNECT_TIMEOUT, &connect_s);
     mysql_options(m, MYSQL_OPT_READ_TIMEOUT, &read_s);
@@ -286,7 +304,7 @@ std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& sett
         throw fail();
     }
     if (mysql_autocommit(m, options.autocommit ? 1 : 0) != 0) throw fail();
-    return std::make_unique<DriverConnection>(m, std::chrono::seconds{read_s});
+    return std::make_unique<DriverConnection>(m, std::chrono::seconds{read_s}, server);
 }
 
 // ---------------------------------------------------------------------------
@@ -712,7 +730,8 @@ MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) 
         if (e.code() == ER_DATA_TOO_LONG || e.code() == ER_WARN_DATA_OUT_OF_RANGE) {
             throw DbError(e.code(), value_refusal(*conn_, e.code(), e.what()));
         }
-        throw stall_or_error(e, std::chrono::steady_clock::now() - started, conn_->reply_limit());
+        throw readable_error(e, std::chrono::steady_clock::now() - started, conn_->reply_limit(),
+                             conn_->server());
     }
     conn_->touch();
     description_ = std::move(out.description);
@@ -789,7 +808,8 @@ void end_transaction(DriverConnection& c, bool commit) {
         DbError error(code, mysql_error(c.handle()));
         c.mark_failed();
         if (is_connection_lost(code)) c.mark_lost();
-        throw stall_or_error(error, std::chrono::steady_clock::now() - started, c.reply_limit());
+        throw readable_error(error, std::chrono::steady_clock::now() - started, c.reply_limit(),
+                             c.server());
     }
     c.transaction_ended();
     c.touch();

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -15,16 +16,24 @@
 
 namespace pos {
 
-// A failure reported by the server or the client library; what() is the
-// driver's own text.
+// A failure reported by the server or the client library. what() is what a
+// user reads: the driver's own text, or for a failure of the link itself the
+// Spanish sentence, and then detail() keeps the driver's text for the log.
 class DbError : public std::runtime_error {
   public:
-    DbError(unsigned code, const std::string& message) : std::runtime_error(message), code_(code) {}
+    DbError(unsigned code, const std::string& message, std::string detail = {})
+        : std::runtime_error(message), code_(code), detail_(std::move(detail)) {}
     unsigned code() const { return code_; }
+    const std::string& detail() const { return detail_; }
 
   private:
     unsigned code_;
+    std::string detail_;
 };
+
+// A failure as a log line gives it: what() and, where a Spanish sentence
+// replaced the driver's text, the driver's code and text.
+std::string error_for_log(const std::exception& e);
 
 // The connection entries after normalisation; anything else is dropped.
 struct ConnectionSettings {
@@ -47,10 +56,6 @@ struct ConnectionSettings {
     static ConnectionSettings normalize(const nlohmann::json& input);
 };
 
-// The Spanish text of a failure after the server gave no answer within
-// `seconds`: "El servidor de base de datos no responde (N s sin respuesta)".
-std::string server_stalled_message(unsigned seconds);
-
 class DriverConnection;
 
 // Options of one direct connection.
@@ -58,9 +63,12 @@ struct ConnectOptions {
     bool select_database = true;
     bool autocommit = false;
     std::optional<unsigned> connect_timeout_s;  // none: the settings' own
+    // The asynchronous calls (mysql_*_start / _cont) may be used on it.
+    bool nonblocking = false;
 };
 
-// Opens one live connection (utf8mb4). Throws DbError with the driver's text.
+// Opens one live connection (utf8mb4). Throws DbError: the Spanish sentence
+// naming the server for a failure to reach it, else the driver's text.
 std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& settings,
                                                   const ConnectOptions& options = {});
 

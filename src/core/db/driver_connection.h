@@ -21,9 +21,11 @@ namespace pos {
 class DriverConnection {
   public:
     // Takes ownership of an open handle whose reads and writes give up after
-    // `reply_limit` (zero: no limit set).
+    // `reply_limit` (zero: no limit set); `server` ("host:port") is named by
+    // the messages about the link.
     explicit DriverConnection(MYSQL* handle,
-                              std::chrono::seconds reply_limit = std::chrono::seconds{0}) noexcept;
+                              std::chrono::seconds reply_limit = std::chrono::seconds{0},
+                              std::string server = {}) noexcept;
     DriverConnection(const DriverConnection&) = delete;
     DriverConnection& operator=(const DriverConnection&) = delete;
     ~DriverConnection();
@@ -78,6 +80,7 @@ class DriverConnection {
 
     unsigned long thread_id() const;
     std::chrono::seconds reply_limit() const { return reply_limit_; }
+    const std::string& server() const { return server_; }
     std::chrono::steady_clock::time_point last_use() const { return last_use_; }
     void touch() { last_use_ = std::chrono::steady_clock::now(); }
 
@@ -95,6 +98,7 @@ class DriverConnection {
 
     MYSQL* mysql_;
     std::chrono::seconds reply_limit_;
+    std::string server_;
     const ConnectionSettings* origin_ = nullptr;
     bool lost_ = false;
     bool failed_ = false;
@@ -113,9 +117,11 @@ bool ran_out_of_time(unsigned code, std::chrono::steady_clock::duration waited,
                      std::chrono::seconds limit) noexcept;
 
 // `error` as the caller should see it: a lost link after waiting the whole
-// reply limit is a stalled server and gets the Spanish message; anything
-// else stays as the driver said it.
-DbError stall_or_error(const DbError& error, std::chrono::steady_clock::duration waited,
-                       std::chrono::seconds limit);
+// reply limit is a stalled server, a failure of the link itself the Spanish
+// sentence naming `server` (and `database` where it is the cause); anything
+// else stays as the driver said it. One already made readable passes as it is.
+DbError readable_error(const DbError& error, std::chrono::steady_clock::duration waited,
+                       std::chrono::seconds limit, const std::string& server,
+                       const std::string& database = {});
 
 }  // namespace pos

@@ -16,6 +16,16 @@ bool non_finite(const Value& value) {
     return !std::isfinite(d) || std::fabs(d) >= 1e15;
 }
 
+// `text` matched literally by a LIKE with ESCAPE '!'.
+std::string like_literal(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        if (c == '!' || c == '%' || c == '_') out += '!';
+        out += c;
+    }
+    return out;
+}
+
 }  // namespace
 
 std::optional<Money> read_money(const Value& value) {
@@ -44,15 +54,9 @@ std::optional<Quantity> read_quantity(const Value* value) {
     return value == nullptr ? std::nullopt : read_quantity(*value);
 }
 
-std::string like_contains(const std::string& text) {
-    std::string out = "%";
-    for (char c : text) {
-        if (c == '!' || c == '%' || c == '_') out += '!';
-        out += c;
-    }
-    out += '%';
-    return out;
-}
+std::string like_contains(const std::string& text) { return "%" + like_literal(text) + "%"; }
+
+std::string like_starts_with(const std::string& text) { return like_literal(text) + "%"; }
 
 std::string quote_identifier(std::string_view name) {
     std::string out = "`";

@@ -21,6 +21,8 @@ std::optional<Quantity> read_quantity(const Value* value);
 // LIKE pattern for "contains", to be used with ESCAPE '!': the search text's
 // own wildcards stay literal.
 std::string like_contains(const std::string& text);
+// LIKE pattern for "starts with", the same way.
+std::string like_starts_with(const std::string& text);
 
 // `name` as a quoted identifier, for the few statements that take no
 // placeholder for a database, table or column name.

@@ -23,7 +23,7 @@ MySQLConnection acquire_logged(ConnectionPool& pool, spdlog::logger* logger) {
     try {
         return pool.acquire();
     } catch (const std::exception& e) {
-        if (logger) logger->error("Error al obtener conexión del pool MySQL: {}", e.what());
+        if (logger) logger->error("Error al obtener conexión del pool MySQL: {}", error_for_log(e));
         throw;
     }
 }
@@ -33,7 +33,7 @@ Result result_or_failure(spdlog::logger* logger, std::string_view what,
     try {
         return body();
     } catch (const std::exception& e) {
-        if (logger) logger->error("{}: {}", what, e.what());
+        if (logger) logger->error("{}: {}", what, error_for_log(e));
         return {false, e.what()};
     }
 }

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <ctime>
 #include <map>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include <spdlog/logger.h>
@@ -41,6 +43,61 @@ std::string date_after(std::tm today, int days) {
 constexpr const char* ORDEN_PAGADA = "pagada";
 // Records each sale's code as its row goes in.
 constexpr const char* CODE_TRIGGER = "trg_venta_codigo_emitido";
+
+// A code another till holds in a sale not yet committed answers at once,
+// as taken, instead of waiting for that sale's COMMIT.
+constexpr const char* NO_LOCK_WAIT = "SET STATEMENT innodb_lock_wait_timeout = 0 FOR ";
+// That many tries go without waiting; then a try waits, so that a lock that
+// is not a code's (a figures row another till holds) cannot skip codes on
+// and on.
+constexpr long HURRIED_TRIES = 16;
+
+// Why a code could not be had, if that is why the statement failed.
+std::optional<CodeMiss> code_miss(const DbError& e, bool hurried) {
+    if (e.code() == ER_DUP_ENTRY) return CodeMiss::given;
+    if (hurried && e.code() == ER_LOCK_WAIT_TIMEOUT) return CodeMiss::in_flight;
+    return std::nullopt;
+}
+
+// The highest "-N" given after `base` that the transaction's snapshot shows;
+// 0 when none.
+long highest_suffix(MySQLConnection& conn, const std::string& base) {
+    const auto row = conn.execute(
+                             "SELECT COALESCE(MAX(CAST(SUBSTRING(venta_codigo, CHAR_LENGTH(?) + 2) "
+                             "AS UNSIGNED)), 0) FROM venta_codigo_emitido "
+                             "WHERE venta_codigo LIKE ? ESCAPE '!'",
+                             {base, sql::like_starts_with(base + "-")})
+                         .fetchone();
+    return row ? static_cast<long>(row->at(0).to_int()) : 0;
+}
+
+// The suffixes a sale tries once its code is taken. One look at the highest
+// the server shows for that second; past it, a code given since the look
+// (which its snapshot cannot see) doubles the step, so a burst of tills is
+// overtaken in a few tries, and a code another till is giving right now
+// moves one on, as that sale may yet fail.
+class SuffixWalk {
+  public:
+    explicit SuffixWalk(std::string base) : base_(std::move(base)) {}
+
+    std::string next(MySQLConnection& conn, CodeMiss miss) {
+        if (!looked_) {
+            suffix_ = std::max(suffix_, highest_suffix(conn, base_));
+            looked_ = true;
+        } else {
+            step_ = miss == CodeMiss::given ? std::min(step_ * 2, MAX_STEP) : 1;
+        }
+        suffix_ += step_;
+        return base_ + "-" + std::to_string(suffix_);
+    }
+
+  private:
+    static constexpr long MAX_STEP = 64;
+    std::string base_;
+    long suffix_ = 1;
+    long step_ = 1;
+    bool looked_ = false;
+};
 
 constexpr const char* SALE_INSERT_SQL =
     "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
@@ -245,9 +302,9 @@ std::map<std::int64_t, Quantity> sold_by_product(const std::vector<SaleLine>& it
 
 }  // namespace
 
-SaleRepository::RowInsert SaleRepository::insert_sale_row(MySQLConnection& conn,
-                                                          const SaleOrder& order,
-                                                          const SaleHead& head) {
+SaleRepository::RowOutcome SaleRepository::insert_sale_row(MySQLConnection& conn,
+                                                           const SaleOrder& order,
+                                                           const SaleHead& head, bool hurried) {
     // One single-row statement: a multi-row INSERT ... SELECT would hold the
     // table's auto-increment lock while it waits on another till's code. A
     // remembered walk-in client that is no longer that one turns the code
@@ -265,25 +322,30 @@ SaleRepository::RowInsert SaleRepository::insert_sale_row(MySQLConnection& conn,
                    order.total, order.total, order.tipo, order.usuario_id,
                    static_cast<long long>(head.cliente_id), Value(order.tasa)});
     try {
-        conn.execute(std::string(SALE_INSERT_SQL) + "VALUES (" + code_sql +
-                         ", ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
+        conn.execute(std::string(hurried ? NO_LOCK_WAIT : "") + SALE_INSERT_SQL + "VALUES (" +
+                         code_sql + ", ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
                      params);
-        return RowInsert::Stored;
+        return {};
     } catch (const DbError& e) {
         // A taken code passed the check: the walk-in client was that one.
-        if (e.code() == ER_DUP_ENTRY) return RowInsert::CodeTaken;
-        if (e.code() == ER_BAD_NULL_ERROR && head.walk_in_unchecked) return RowInsert::NotWalkIn;
+        if (const auto miss = code_miss(e, hurried)) return {RowInsert::CodeTaken, *miss};
+        if (e.code() == ER_BAD_NULL_ERROR && head.walk_in_unchecked) {
+            return {RowInsert::NotWalkIn, {}};
+        }
         throw;
     }
 }
 
-bool SaleRepository::record_code(MySQLConnection& conn, const std::string& code) {
+std::optional<CodeMiss> SaleRepository::record_code(MySQLConnection& conn, const std::string& code,
+                                                    bool hurried) {
     try {
-        conn.execute("INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)", {code});
-        return true;
+        conn.execute(std::string(hurried ? NO_LOCK_WAIT : "") +
+                         "INSERT INTO venta_codigo_emitido (venta_codigo) VALUES (?)",
+                     {code});
+        return std::nullopt;
     } catch (const DbError& e) {
-        if (e.code() != ER_DUP_ENTRY) throw;
-        return false;
+        if (const auto miss = code_miss(e, hurried)) return miss;
+        throw;
     }
 }
 
@@ -300,15 +362,21 @@ SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
     }
     // The server's trigger records each code as its row goes in; without
     // it, the code is recorded here first. Taken codes (another till in the
-    // same second, a voided sale) get the next free suffix: the record's key
-    // is taken first, so a till meeting another's code not yet committed
-    // waits on that one key, then moves on.
+    // same second, a voided sale) get the next free suffix.
     bool server_records = triggers_in_place(conn, CODE_TRIGGER);
     bool recorded = false;
-    for (long suffix = 1;;) {
-        if (!server_records && !recorded) recorded = record_code(conn, head.code);
+    SuffixWalk walk(base);
+    for (long tries = 1;; ++tries) {
+        const bool hurried = tries <= HURRIED_TRIES;
+        CodeMiss miss = CodeMiss::given;
+        if (!server_records && !recorded) {
+            const auto refused = record_code(conn, head.code, hurried);
+            recorded = !refused;
+            if (refused) miss = *refused;
+        }
         if (server_records || recorded) {
-            switch (insert_sale_row(conn, order, head)) {
+            const auto [outcome, row_miss] = insert_sale_row(conn, order, head, hurried);
+            switch (outcome) {
                 case RowInsert::Stored:
                     return {head.code, head.cliente_id};
                 case RowInsert::NotWalkIn:  // deleted or renamed since: the same code again
@@ -318,13 +386,18 @@ SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
                     continue;
                 case RowInsert::CodeTaken:
                     head.walk_in_unchecked = false;
+                    miss = row_miss;
                     // Refused though no sale holds it: the trigger, made by
-                    // another till since, met the code recorded here.
-                    if (recorded && !sale_holds(conn, head.code)) server_records = true;
+                    // another till since, met the code recorded here, which
+                    // says nothing of the other tills: one on.
+                    if (recorded && !sale_holds(conn, head.code)) {
+                        server_records = true;
+                        miss = CodeMiss::in_flight;
+                    }
                     break;
             }
         }
-        head.code = base + "-" + std::to_string(++suffix);
+        head.code = walk.next(conn, miss);
         recorded = false;
     }
 }

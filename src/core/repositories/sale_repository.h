@@ -18,6 +18,10 @@ namespace pos {
 class Clock;
 class ClientRepository;
 
+// Why a sale code could not be had: given before (committed), or being given
+// by another till right now (its sale not yet committed).
+enum class CodeMiss { given, in_flight };
+
 // "V-" + local date and time as YYYYMMDDHHMMSS.
 std::string make_sale_code(const Clock& clock);
 
@@ -89,8 +93,8 @@ class SaleRepository final : public BaseRepository {
         std::string code;
         std::int64_t cliente_id = 0;
     };
-    // The sale row under `base` or its first suffixed form never given
-    // before.
+    // The sale row under `base` or, when that is taken, a suffixed form never
+    // given before, found past the highest the server shows in one step.
     StoredSale insert_sale(MySQLConnection& conn, const SaleOrder& order, const std::string& base,
                            const std::tm& now);
     struct SaleHead {
@@ -100,9 +104,17 @@ class SaleRepository final : public BaseRepository {
         bool walk_in_unchecked;  // a remembered walk-in id, checked as the row goes in
     };
     enum class RowInsert { Stored, CodeTaken, NotWalkIn };
-    RowInsert insert_sale_row(MySQLConnection& conn, const SaleOrder& order, const SaleHead& head);
-    // False when the code was given before.
-    static bool record_code(MySQLConnection& conn, const std::string& code);
+    struct RowOutcome {
+        RowInsert outcome = RowInsert::Stored;
+        CodeMiss miss = CodeMiss::given;  // why the code was taken
+    };
+    // `hurried`: a code another till is giving in a sale not yet committed
+    // counts as taken at once, without waiting for that till.
+    RowOutcome insert_sale_row(MySQLConnection& conn, const SaleOrder& order, const SaleHead& head,
+                               bool hurried);
+    // Nothing when recorded; else why the code cannot be had.
+    static std::optional<CodeMiss> record_code(MySQLConnection& conn, const std::string& code,
+                                               bool hurried);
     static bool sale_holds(MySQLConnection& conn, const std::string& code);
 
     // After a sale written in full failed at or after its COMMIT (the link

@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -86,6 +87,8 @@ WeighingDialog::WeighingDialog(QWidget* parent, const ProductRow& product, SaleR
     connect(button, &QPushButton::clicked, this, &WeighingDialog::confirmar);
     connect(entry_, &QLineEdit::returnPressed, this, &WeighingDialog::confirmar);
     connect(entry_, &QLineEdit::textChanged, this, &WeighingDialog::update_subtotal);
+    entry_->installEventFilter(this);
+    typing_clock_.start();
     update_subtotal();
     entry_->setFocus();
 }
@@ -105,6 +108,46 @@ void WeighingDialog::update_subtotal() {
     lbl_subtotal_->setText(QStringLiteral("Subtotal: %1").arg(qs(format_currency(dolares))));
     lbl_subtotal_bs_->setText(QStringLiteral("Subtotal Bs (%1): %2")
                                   .arg(qs(rate_.name), qs(format_currency(bolivares, false))));
+}
+
+bool WeighingDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == entry_ && event->type() == QEvent::KeyPress &&
+        ends_a_scan(*static_cast<QKeyEvent*>(event))) {
+        refuse_scan();
+        return true;  // the Return of the scan never confirms
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+bool WeighingDialog::ends_a_scan(const QKeyEvent& key) {
+    // The window system's own time of the key when it gives one: events
+    // queued while the screen was busy would otherwise arrive together.
+    const qint64 at =
+        key.timestamp() != 0 ? static_cast<qint64>(key.timestamp()) : typing_clock_.elapsed();
+    const bool close_to_last = last_key_ms_ >= 0 && at - last_key_ms_ <= SCAN_GAP_MS;
+    last_key_ms_ = at;
+    if (key.key() == Qt::Key_Return || key.key() == Qt::Key_Enter) {
+        // A scan fills the entry: keys whose text was cleared since do not count.
+        const bool scan =
+            close_to_last && burst_keys_ >= SCAN_MIN_KEYS && entry_->text().size() >= SCAN_MIN_KEYS;
+        burst_keys_ = 0;
+        return scan;
+    }
+    const bool printable = !key.text().isEmpty() && key.text().at(0).isPrint();
+    burst_keys_ = !printable ? 0 : close_to_last ? burst_keys_ + 1 : 1;
+    return false;
+}
+
+void WeighingDialog::refuse_scan() {
+    const QString code = entry_->text().trimmed();
+    entry_->clear();
+    Dialogs::instance().warning(
+        this, QStringLiteral("Atención"),
+        QStringLiteral("Se leyó un código de barras (%1) en la cantidad; no se tomó como peso. "
+                       "Escriba el peso en %2 con el teclado, o cierre esta ventana y vuelva a "
+                       "escanear el producto.")
+            .arg(code, abrev_));
+    entry_->setFocus();
 }
 
 void WeighingDialog::confirmar() {

@@ -2,6 +2,8 @@
 
 #include <optional>
 
+#include <QDialog>
+#include <QElapsedTimer>
 #include <QString>
 
 #include "core/base/money.h"
@@ -9,6 +11,7 @@
 #include "core/records/product_rows.h"
 #include "ui/modal_dialog.h"
 
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -38,12 +41,25 @@ class WeighingDialog final : public ModalDialog {
     // Return or the button: checks the amount and hands it out.
     void confirmar();
 
+    // A burst this long, each key this close to the last and Return as close
+    // after, came from a barcode scanner: scanners send a key every few
+    // milliseconds, a person's keys are further apart.
+    static constexpr int SCAN_MIN_KEYS = 6;
+    static constexpr qint64 SCAN_GAP_MS = 50;
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   signals:
     // An amount above zero that fits the stock with the cart's line.
     void weighed(pos::Quantity cantidad);
 
   private:
     void update_subtotal();
+    // Whether the entry's key press ends a scanner's burst; it counts the
+    // keys of the burst as it goes.
+    bool ends_a_scan(const QKeyEvent& key);
+    void refuse_scan();
 
     ProductRow product_;
     SaleRate rate_;
@@ -53,6 +69,9 @@ class WeighingDialog final : public ModalDialog {
     QLineEdit* entry_ = nullptr;
     QLabel* lbl_subtotal_ = nullptr;
     QLabel* lbl_subtotal_bs_ = nullptr;
+    QElapsedTimer typing_clock_;
+    qint64 last_key_ms_ = -1;
+    int burst_keys_ = 0;
 };
 
 }  // namespace pos
