@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/base/payment.h"
 #include "core/base/result.h"
 #include "core/base/sale_tab.h"
 #include "core/base/table_order_handover.h"
@@ -36,6 +37,7 @@ class QHBoxLayout;
 namespace pos {
 
 class AuthSystem;
+class CheckoutDialog;
 class CreditSaleDialog;
 struct SaleRecord;
 class DatabaseManager;
@@ -212,6 +214,21 @@ class POSModule final : public QWidget {
     // the read time-out). The answer as process_sale gives it.
     Result register_in_background(const SaleRecord& venta);
     bool registrando_ = false;  // a registration is waiting on the server
+
+    // A confirmed sale on its way to the store: what the checkout settled.
+    struct PendingSale {
+        std::optional<std::int64_t> cliente_id;
+        SaleRate rate;
+        Money total;
+        Tender tender;
+        Percent igtf;
+    };
+    void register_sale(const SaleTab& tab, const PendingSale& sale);
+    // The active methods as the tender offers them.
+    std::vector<PaymentMethod> payment_methods() const;
+    // The IGTF rate when the tax is on (0 otherwise).
+    Percent igtf_in_force();
+    QPointer<CheckoutDialog> checkout_;
 };
 
 }  // namespace pos
