@@ -19,14 +19,10 @@ const QString REPORT_FAILURE = QStringLiteral("No se pudo generar el reporte: ")
 
 }  // namespace
 
-std::vector<Row> sales_report_rows(const std::vector<RowRecord>& ventas) {
-    std::vector<Row> rows;
-    rows.reserve(ventas.size());
-    for (const RowRecord& v : ventas) {
-        rows.push_back({v.at("venta_codigo"), v.at("fecha_completa"), v.at("usuario_nombre"),
-                        v.at("venta_total"), v.at("total_bs"), v.at("venta_tipo")});
-    }
-    return rows;
+std::vector<SaleSummary> read_sale_summaries(DatabaseManager& db,
+                                             const std::optional<std::string>& desde,
+                                             const std::optional<std::string>& hasta) {
+    return sale_summaries(db.get_sales(desde, hasta));
 }
 
 void write_document(QWidget* owner, const DocumentLaunch& launch, const QString& success_text,
@@ -55,7 +51,7 @@ void write_document(QWidget* owner, const DocumentLaunch& launch, const QString&
     }
 }
 
-void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<RowRecord>& ventas,
+void write_sales_report(QWidget* owner, DatabaseManager& db, std::vector<SaleSummary> ventas,
                         std::function<void()> finished) {
     RowRecord config;
     try {
@@ -65,18 +61,17 @@ void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<R
         if (finished) finished();
         return;
     }
-    std::vector<Row> rows = sales_report_rows(ventas);
     write_document(
         owner,
         [&](PrintCallback done) {
-            return PrintService::generate_sales_report(std::move(rows), std::move(config),
+            return PrintService::generate_sales_report(std::move(ventas), std::move(config),
                                                        std::move(done));
         },
         QStringLiteral("Reporte PDF generado en 'Reportes_Exportados'"), REPORT_FAILURE,
         std::move(finished));
 }
 
-void write_sales_spreadsheet(QWidget* owner, std::vector<RowRecord> ventas,
+void write_sales_spreadsheet(QWidget* owner, std::vector<SaleSummary> ventas,
                              std::function<void()> finished) {
     write_document(
         owner,

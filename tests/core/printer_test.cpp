@@ -370,13 +370,6 @@ TEST_F(PrintServiceTest, BadValuesEndTheDocumentWithItsLineAndWriteNoFile) {
         const char* folder;
     };
     const std::vector<Case> cases = {
-        {"report total not a number",
-         [] {
-             return PrintService::generate_sales_report(
-                 {Row{Value("V-1"), Value("2025-03-03 10:00:00"), Value("Ana"), Value("x"),
-                      Value("1"), Value("Contado")}});
-         },
-         "Error exportando reporte: Total USD inválido: 'x'", "Reportes_Exportados"},
         {"pre-bill price not a number",
          [] {
              return PrintService::generate_precuenta(
@@ -519,17 +512,39 @@ TEST_F(PrintServiceTest, PrebillSubtotalRoundsOnceToOneDecimal) {
 
 // ---- sales report -----------------------------------------------------------
 
-Row sale(const std::string& code, const std::string& cajero, const char* usd, const char* bs,
-         const char* tipo = "Contado") {
-    return Row{Value(code),         Value("2025-03-03 10:00:00"), Value(cajero),
-               Value::decimal(usd), Value::decimal(bs),           Value(tipo)};
+// A sale as the lists hand it over, at `tasa` (none: no rate known).
+SaleSummary sale(const std::string& code, const std::string& cajero, const char* usd,
+                 const char* tasa = "36.5", const char* tipo = "Contado") {
+    SaleSummary s;
+    s.venta_codigo = code;
+    s.fecha_completa = "2025-03-03 10:00:00";
+    s.usuario_nombre = cajero;
+    s.venta_total = test::usd(usd);
+    s.venta_tipo = tipo;
+    if (*tasa != '\0') {
+        s.tasa_cambio = test::rate(tasa);
+        s.total_bs = s.venta_total * s.tasa_cambio;
+    }
+    return s;
+}
+
+const PaymentMethod EFECTIVO{1, "Efectivo", false, true, Currency::usd, true};
+const PaymentMethod PAGO_MOVIL{2, "Pago Móvil", true, true, Currency::bs, false};
+
+// The sale paid by `lines`, its change in `cambio`.
+SaleSummary paid(SaleSummary s, std::vector<PaymentLine> lines, Currency cambio = Currency::usd,
+                 Percent igtf = Percent()) {
+    s.tender = settle(std::move(lines), cambio, {s.venta_total, s.tasa_cambio, igtf});
+    return s;
 }
 
 TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
-    const std::vector<Row> ventas = {
-        sale("V-1", "María Fernanda Rodríguez", "0.10", "3.65"),
-        sale("V-2", "Luis", "0.20", "7.30", "Credito"),
-        sale("V-3", "", "1234.56", "45061.44"),
+    const Rate tasa = test::rate("36.5");
+    const std::vector<SaleSummary> ventas = {
+        paid(sale("V-1", "María Fernanda Rodríguez", "0.10"),
+             {make_line(EFECTIVO, test::usd("0.10"), tasa)}),
+        sale("V-2", "Luis", "0.20", "36.5", "Crédito"),
+        paid(sale("V-3", "", "1234.56"), {make_line(EFECTIVO, test::usd("1234.56"), tasa)}),
     };
     struct Case {
         std::optional<RowRecord> config;
@@ -552,12 +567,14 @@ TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
             "REPORTE CONSOLIDADO DE VENTAS",
             c.company,
             "Generado el: 03/03/2025 14:05:09",
-            "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS TIPO",
-            "V-1 2025-03-03 10:00:00 María Fernanda Rod $0.10 3.65 Contado",
-            "V-2 2025-03-03 10:00:00 Luis $0.20 7.30 Credito",
-            "V-3 2025-03-03 10:00:00 $1234.56 45061.44 Contado",
+            "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS MÉTODO",
+            "V-1 2025-03-03 10:00:00 María Fernanda Rod $0.10 3.65 Efectivo",
+            "V-2 2025-03-03 10:00:00 Luis $0.20 7.30 Crédito",
+            "V-3 2025-03-03 10:00:00 $1234.56 45061.44 Efectivo",
             // 0.10 + 0.20 is exactly 0.30.
             "TOTAL GENERAL DEL REPORTE: $1234.86 Bs 45072.39",
+            "TOTALES POR FORMA DE PAGO",
+            "Efectivo $ 1,234.66",
         };
         EXPECT_EQ(doc.all_lines(), wanted) << doc.joined();
         const auto* head = doc.word("CÓDIGO");
@@ -568,9 +585,8 @@ TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
 }
 
 TEST_F(PrintServiceTest, LongSalesReportBreaksPagesWithoutRepeatingTheHeader) {
-    std::vector<Row> ventas;
-    for (int i = 1; i <= 80; ++i)
-        ventas.push_back(sale("V-" + std::to_string(i), "Ana", "1.00", "36.50"));
+    std::vector<SaleSummary> ventas;
+    for (int i = 1; i <= 80; ++i) ventas.push_back(sale("V-" + std::to_string(i), "Ana", "1.00"));
     const auto r = wait(PrintService::generate_sales_report(ventas));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
@@ -586,22 +602,48 @@ TEST_F(PrintServiceTest, LongSalesReportBreaksPagesWithoutRepeatingTheHeader) {
     for (const auto& p : doc.pages) EXPECT_NEAR(p.height_mm, 297, 0.05);
 }
 
-// ---- spreadsheet --------------------------------------------------------------
-
-RowRecord sale_record(const std::string& code, const char* usd, const char* bs, const char* tasa) {
-    return RowRecord({{"codigo", Value(code)},
-                      {"fecha", Value("2025-03-03 10:00:00")},
-                      {"cajero", Value("José Núñez")},
-                      {"total_usd", Value::decimal(usd)},
-                      {"total_bs", Value::decimal(bs)},
-                      {"tipo", Value("Contado")},
-                      {"tasa", Value::decimal(tasa)}});
+// Each sale with how it was paid: under the row, what the method column
+// cannot say (several lines, references, change, IGTF); a sale without a
+// known rate shows no bolívares, and the Bs sum leaves it out.
+TEST_F(PrintServiceTest, SalesReportTellsHowEachSaleWasPaid) {
+    const Rate tasa = test::rate("36.5");
+    const std::vector<SaleSummary> ventas = {
+        paid(sale("V-1", "Ana", "7.40"), {make_line(EFECTIVO, test::usd("10"), tasa)},
+             Currency::bs),
+        paid(sale("V-2", "Ana", "7.40"), {make_line(EFECTIVO, test::usd("5"), tasa),
+                                          make_line(PAGO_MOVIL, test::usd("87.60"), tasa, "0412")}),
+        paid(sale("V-3", "Ana", "2.00", ""), {make_line(EFECTIVO, test::usd("2"), Rate{})}),
+    };
+    const auto r = wait(PrintService::generate_sales_report(ventas));
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto lines = test::read_pdf(r.path).all_lines();
+    const auto head =
+        std::find(lines.begin(), lines.end(), "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS MÉTODO");
+    ASSERT_NE(head, lines.end());
+    EXPECT_EQ(std::vector<std::string>(head + 1, lines.end()),
+              (std::vector<std::string>{
+                  "V-1 2025-03-03 10:00:00 Ana $7.40 270.10 Efectivo",
+                  "Pagos: Efectivo $ 10.00 · Cambio: Bs 94.90",
+                  "V-2 2025-03-03 10:00:00 Ana $7.40 270.10 Efectivo + Pago Móvil",
+                  "Pagos: Efectivo $ 5.00 + Pago Móvil Bs 87.60 (Ref 0412)",
+                  "V-3 2025-03-03 10:00:00 Ana $2.00 --- Efectivo",
+                  "TOTAL GENERAL DEL REPORTE: $16.80 Bs 540.20",
+                  "TOTALES POR FORMA DE PAGO",
+                  "Efectivo $ 17.00",
+                  "Pago Móvil Bs 87.60",
+              }));
 }
 
-TEST_F(PrintServiceTest, SpreadsheetHasTheHeaderAndOneRowPerSale) {
-    const auto r = wait(
-        PrintService::export_sales_to_excel({sale_record("V-1", "12.35", "450.78", "36.50000000"),
-                                             sale_record("V-2", "0.10", "3.65", "36.5")}));
+// ---- spreadsheet --------------------------------------------------------------
+
+TEST_F(PrintServiceTest, SpreadsheetHasTheHeaderAndOneRowPerSaleWithItsPayments) {
+    const Rate tasa = test::rate("36.5");
+    SaleSummary cash = paid(sale("V-1", "José Núñez", "12.35"),
+                            {make_line(EFECTIVO, test::usd("20"), tasa)}, Currency::bs);
+    SaleSummary split = paid(sale("V-2", "José Núñez", "0.10"),
+                             {make_line(PAGO_MOVIL, test::usd("3.65"), tasa, "778899")});
+    const auto r = wait(PrintService::export_sales_to_excel(
+        {cash, split, sale("V-3", "José Núñez", "5.00", "", "Crédito")}));
     ASSERT_TRUE(r.ok) << r.message;
     const fs::path file = root() / "Reportes_Excel" / "Ventas_20250303_140509.xlsx";
     EXPECT_EQ(r.path, file);
@@ -614,60 +656,52 @@ TEST_F(PrintServiceTest, SpreadsheetHasTheHeaderAndOneRowPerSale) {
         bool text;
     };
     const std::vector<Expect> expected = {
-        {"A1", "CÓDIGO", true},     {"B1", "FECHA/HORA", true}, {"C1", "CAJERO", true},
-        {"D1", "TOTAL USD", true},  {"E1", "TOTAL BS", true},   {"F1", "MÉTODO PAGO", true},
-        {"G1", "TASA", true},       {"A2", "V-1", true},        {"B2", "2025-03-03 10:00:00", true},
-        {"C2", "José Núñez", true}, {"D2", "12.35", false},     {"E2", "450.78", false},
-        {"F2", "Contado", true},    {"G2", "36.5", false},      {"A3", "V-2", true},
-        {"D3", "0.1", false},       {"E3", "3.65", false},
+        {"A1", "CÓDIGO", true},
+        {"B1", "FECHA/HORA", true},
+        {"C1", "CAJERO", true},
+        {"D1", "TOTAL USD", true},
+        {"E1", "TOTAL BS", true},
+        {"F1", "MÉTODO PAGO", true},
+        {"G1", "TASA", true},
+        {"H1", "PAGOS", true},
+        {"I1", "CAMBIO", true},
+        {"J1", "IGTF", true},
+        {"A2", "V-1", true},
+        {"B2", "2025-03-03 10:00:00", true},
+        {"C2", "José Núñez", true},
+        {"D2", "12.35", false},
+        {"E2", "450.78", false},
+        {"F2", "Efectivo", true},
+        {"G2", "36.5", false},
+        {"H2", "Efectivo $ 20.00", true},
+        // 7.65 x 36.5 = 279.225: half away from zero.
+        {"I2", "Bs 279.23", true},
+        {"J2", "0", false},
+        {"D3", "0.1", false},
+        {"E3", "3.65", false},
+        {"F3", "Pago Móvil", true},
+        {"H3", "Pago Móvil Bs 3.65 (Ref 778899)", true},
+        {"E4", "---", true},
+        {"F4", "Crédito", true},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(cells.count(e.ref)) << e.ref;
         EXPECT_EQ(cells.at(e.ref).value, e.value) << e.ref;
         EXPECT_EQ(cells.at(e.ref).is_text, e.text) << e.ref;
     }
-    // Seven columns only (no row numbers), three rows.
+    EXPECT_FALSE(cells.count("G4")) << "no rate, no rate cell";
+    // Ten columns only (no row numbers), four rows.
     for (const auto& [ref, cell] : cells) {
-        EXPECT_LE(ref[0], 'G') << ref;
-        EXPECT_LE(std::stoi(ref.substr(1)), 3) << ref;
-    }
-}
-
-TEST_F(PrintServiceTest, SpreadsheetRowsWithoutExactlySevenValuesWriteNoFile) {
-    RowRecord six = sale_record("V-6", "1", "1", "1");
-    six = RowRecord(
-        std::vector<std::pair<std::string, Value>>(six.fields().begin(), six.fields().end() - 1));
-    RowRecord eight = sale_record("V-8", "1", "1", "1");
-    eight.set("extra", Value(1));
-    struct Case {
-        const char* what;
-        std::vector<RowRecord> rows;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
-        {"six values",
-         {six},
-         "Error exportando Excel: la venta 1 tiene 6 valores y se esperaban 7"},
-        {"eight values after a good row",
-         {sale_record("V-1", "1", "1", "1"), eight},
-         "Error exportando Excel: la venta 2 tiene 8 valores y se esperaban 7"},
-    };
-    for (const auto& c : cases) {
-        const auto r = wait(PrintService::export_sales_to_excel(c.rows));
-        EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_EQ(r.message, c.message) << c.what;
-        EXPECT_TRUE(log_.contains(spdlog::level::err, c.message)) << c.what;
-        EXPECT_TRUE(files_in("Reportes_Excel").empty()) << c.what;
+        EXPECT_LE(ref[0], 'J') << ref;
+        EXPECT_LE(std::stoi(ref.substr(1)), 4) << ref;
     }
 }
 
 TEST_F(PrintServiceTest, SpreadsheetThatFailsHalfWayLeavesNoFile) {
     // A cell text past the 32767 characters a worksheet cell holds fails the
     // third row, after the header and a good row were already written.
-    RowRecord huge = sale_record("V-2", "1", "1", "1");
-    huge.set("cajero", Value(std::string(40000, 'x')));
-    const auto r =
-        wait(PrintService::export_sales_to_excel({sale_record("V-1", "1", "1", "1"), huge}));
+    const SaleSummary huge = sale("V-2", std::string(40000, 'x'), "1.00");
+    const auto r = wait(PrintService::export_sales_to_excel({sale("V-1", "Ana", "1.00"), huge}));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message.rfind("Error exportando Excel: ", 0), 0u) << r.message;
     EXPECT_TRUE(log_.contains(spdlog::level::err, r.message));

@@ -24,6 +24,7 @@
 
 #include "core/base/money.h"
 #include "core/db/db_value.h"
+#include "core/documents/sale_summary.h"
 #include "core/documents/ticket_data.h"
 
 namespace spdlog {
@@ -53,16 +54,18 @@ class PrintService {
     // lines with their references, the IGTF and the change.
     static std::future<PrintResult> generate_ticket(TicketData ticket, PrintCallback on_done = {});
 
-    // Each sale: (code, date-and-time text, cashier, total USD, total Bs,
-    // sale type).
+    // The consolidated report of `ventas`: one row per sale (its methods, and
+    // under it the payment lines, references, change and IGTF when the
+    // method alone does not tell them), the totals, and what each payment
+    // method brought in.
     static std::future<PrintResult> generate_sales_report(
-        std::vector<Row> ventas, std::optional<RowRecord> config = std::nullopt,
+        std::vector<SaleSummary> ventas, std::optional<RowRecord> config = std::nullopt,
         PrintCallback on_done = {});
 
-    // Each sale a row record of exactly seven values: code, date-and-time,
-    // cashier, total USD, total Bs, sale type, rate. Any other count fails
-    // and writes no file.
-    static std::future<PrintResult> export_sales_to_excel(std::vector<RowRecord> ventas,
+    // One row per sale: code, date and time, cashier, total USD, total Bs
+    // ("---" without a known rate), methods, rate, the payment lines, the
+    // change, the IGTF.
+    static std::future<PrintResult> export_sales_to_excel(std::vector<SaleSummary> ventas,
                                                           PrintCallback on_done = {});
 
     // Order lines: (product id, name, quantity, price, unit). The

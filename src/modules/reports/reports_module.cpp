@@ -153,7 +153,7 @@ void ReportsModule::load_data() {
     model_->set_rows({});
     std::vector<SaleSummary> rows;
     try {
-        rows = sale_summaries(db_.get_sales());
+        rows = read_sale_summaries(db_);
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando el historial de ventas: {}", e.what());
         show_totals(std::nullopt);
@@ -203,9 +203,9 @@ SaleDetailDialog* ReportsModule::ver_detalles() {
 }
 
 void ReportsModule::export_pdf() {
-    std::vector<RowRecord> ventas;
+    std::vector<SaleSummary> ventas;
     try {
-        ventas = db_.get_sales();
+        ventas = read_sale_summaries(db_);
     } catch (const std::exception& e) {
         Dialogs::instance().error(this, QStringLiteral("Error"),
                                   error_text(QStringLiteral("No se pudo generar el reporte: "), e));
@@ -217,7 +217,7 @@ void ReportsModule::export_pdf() {
         return;
     }
     btn_exportar_->setEnabled(false);
-    write_sales_report(this, db_, ventas, [this] { btn_exportar_->setEnabled(true); });
+    write_sales_report(this, db_, std::move(ventas), [this] { btn_exportar_->setEnabled(true); });
 }
 
 }  // namespace pos
