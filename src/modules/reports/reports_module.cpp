@@ -196,7 +196,7 @@ SaleDetailDialog* ReportsModule::ver_detalles() {
         load_data();
         return nullptr;
     }
-    auto* dialog = new SaleDetailDialog(this, db_, *venta, items);
+    auto* dialog = new SaleDetailDialog(this, db_, *venta, items, {});
     connect(dialog, &SaleDetailDialog::deleted, this, &ReportsModule::load_data);
     dialog->open();
     return dialog;
