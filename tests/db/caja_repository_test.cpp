@@ -24,8 +24,9 @@ class CajaRepositoryTest : public test::ManagerFixture {
     }
 };
 
-// Opening and closing both replace the cash by the counted amount, whatever
-// the register held, and accept the amount as typed or as a number.
+// Opening sets the drawer's dollars to the amount counted in and closing to
+// the amount counted out, whatever it held, the amount as typed or as a
+// number; each opening starts a session and each close ends it.
 TEST_F(CajaRepositoryTest, OpenAndCloseStoreTheCountedAmount) {
     struct Case {
         const char* what;
@@ -48,17 +49,20 @@ TEST_F(CajaRepositoryTest, OpenAndCloseStoreTheCountedAmount) {
         EXPECT_EQ(state(), "abierta") << c.what;
         EXPECT_EQ(db.register_cash(), c.stored) << c.what;
 
-        set_register("abierta", "999.99");
         EXPECT_EQ(manager.cerrar_caja(1, c.amount), (Result{true, "Caja cerrada correctamente"}))
             << c.what;
         EXPECT_EQ(state(), "cerrada") << c.what;
         EXPECT_EQ(db.register_cash(), c.stored) << c.what;
     }
-    // Opening an open register just resets its cash.
-    set_register("abierta", "40.00");
-    EXPECT_TRUE(manager.abrir_caja(1, "10").ok);
-    EXPECT_EQ(state(), "abierta");
-    EXPECT_EQ(db.register_cash(), "10.00");
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM caja_sesion WHERE sesion_estado = 'cerrada'").to_int(),
+        static_cast<std::int64_t>(cases.size()));
+    // An open drawer is not opened again, nor a closed one closed.
+    ASSERT_TRUE(manager.abrir_caja(1, "40").ok);
+    EXPECT_EQ(manager.abrir_caja(1, "10"), (Result{false, "La caja ya está abierta."}));
+    EXPECT_EQ(db.register_cash(), "40.00");
+    ASSERT_TRUE(manager.cerrar_caja(1, "40").ok);
+    EXPECT_EQ(manager.cerrar_caja(1, "40"), (Result{false, "La caja ya está cerrada."}));
 }
 
 TEST_F(CajaRepositoryTest, AmountsThatAreNotNumbersChangeNothing) {
@@ -79,18 +83,37 @@ TEST_F(CajaRepositoryTest, AmountsThatAreNotNumbersChangeNothing) {
     }
 }
 
+// "Monto Inicial" is the amount as typed at the opening, apart from the cash
+// the drawer holds since; every user of the till sees the same session.
 TEST_F(CajaRepositoryTest, OpenRegisterRecordIsTheSameForEveryUser) {
     set_register("cerrada", "80.00");
     EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
 
-    ASSERT_TRUE(manager.abrir_caja(1, "150").ok);
+    ASSERT_TRUE(manager.abrir_caja(1, "150", "2000").ok);
+    const auto id =
+        test::seed_row(db, "producto", {{"producto_nombre", "Pan"}, {"producto_stock_total", 10}});
+    SaleRecord r;
+    r.usuario_id = 1;
+    r.items = {{id, "Pan", Quantity::from_thousandths(1000), *Money::parse("4.50")}};
+    r.total = "4.50";
+    ASSERT_TRUE(manager.process_sale(r).ok);
     for (std::int64_t user : {1, 42}) {
         const auto rec = manager.get_caja_abierta(user);
         ASSERT_TRUE(rec.has_value()) << user;
-        const Money m = Money::from_cents(15000);
-        EXPECT_EQ(*rec, (CajaAbiertaRow{1, user, "Hoy", "", m, m, m, "abierta"})) << user;
+        CajaAbiertaRow expected{1,
+                                user,
+                                "2025-03-03 14:05:09",
+                                "",
+                                *Money::parse("150"),
+                                *Money::parse("154.50"),
+                                *Money::parse("154.50"),
+                                "abierta",
+                                rec->sesion_id,
+                                *Money::parse("2000"),
+                                *Money::parse("2000")};
+        EXPECT_EQ(*rec, expected) << user;
     }
-    EXPECT_EQ(manager.get_caja_total(1), Money::from_cents(15000));
+    EXPECT_EQ(manager.get_caja_total(1), *Money::parse("154.50"));
 
     ASSERT_TRUE(manager.cerrar_caja(1, "149.50").ok);
     EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
@@ -125,8 +148,10 @@ TEST_F(CajaRepositoryTest, ShiftWithSalesAndVoidsAddsUp) {
 
     const auto small_id =
         db.scalar("SELECT venta_id FROM venta WHERE venta_codigo = ?", {small}).to_int();
-    ASSERT_TRUE(manager.delete_sale(small_id).ok);
+    const Result voided = manager.delete_sale(small_id);
+    ASSERT_TRUE(voided.ok) << voided.message;
     EXPECT_EQ(manager.get_caja_total(1), *Money::parse("170.00"));
+    EXPECT_EQ(db.register_cash(), "170.00");
 
     ASSERT_TRUE(manager.cerrar_caja(1, 170).ok);
     EXPECT_EQ(state(), "cerrada");
@@ -139,18 +164,24 @@ TEST_F(CajaRepositoryTest, MissingRegisterRowFailsTheTotal) {
     EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
 }
 
-// Opening or closing a register that is not there must not answer success.
+// Opening a register that is not there must not answer success, nor
+// closing one that was never opened.
 TEST_F(CajaRepositoryTest, MissingRegisterRowFailsOpeningAndClosing) {
     db.exec("DELETE FROM caja");
     EXPECT_EQ(manager.abrir_caja(1, "10"), (Result{false, "No existe la caja 1"}));
-    EXPECT_EQ(manager.cerrar_caja(1, "10"), (Result{false, "No existe la caja 1"}));
+    EXPECT_EQ(manager.cerrar_caja(1, "10"), (Result{false, "La caja ya está cerrada."}));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caja").to_int(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caja_sesion").to_int(), 0);
 }
 
 TEST_F(CajaRepositoryTest, DatabaseFailureIsReportedAsAFailurePair) {
+    ASSERT_TRUE(manager.abrir_caja(1, "10").ok);
+    db.exec("RENAME TABLE caja TO caja_fuera");
+    const Result closed = manager.cerrar_caja(1, "10");
+    db.exec("RENAME TABLE caja_fuera TO caja");
+    ASSERT_TRUE(manager.cerrar_caja(1, "10").ok);
     db.exec("RENAME TABLE caja TO caja_fuera");
     const Result opened = manager.abrir_caja(1, "10");
-    const Result closed = manager.cerrar_caja(1, "10");
     db.exec("RENAME TABLE caja_fuera TO caja");
     for (const Result& r : {opened, closed}) {
         EXPECT_FALSE(r.ok);

@@ -24,9 +24,12 @@ using test::FixedClock;
 Money money(const char* text) { return *Money::parse(text); }
 Quantity qty(const char* text) { return *Quantity::parse(text); }
 
+// The shared register is open: voids take their money out of it.
 class SaleRepositoryTest : public test::ManagerFixture {
   protected:
-    SaleRepositoryTest() : ManagerFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {}
+    SaleRepositoryTest() : ManagerFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {
+        EXPECT_TRUE(manager.abrir_caja(1, "0").ok);
+    }
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock) {
         return test::seed_row(
@@ -326,9 +329,11 @@ TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
     std::vector<std::string> labels;
     for (const auto& [label, value] : *h) labels.push_back(label);
     EXPECT_EQ(labels,
-              (std::vector<std::string>{"venta_id", "venta_codigo", "venta_fecha", "usuario_nombre",
-                                        "venta_total", "tasa_cambio", "venta_total_bs",
-                                        "venta_tipo", "cliente_nombre", "cliente_telefono"}));
+              (std::vector<std::string>{
+                  "venta_id", "venta_codigo", "venta_fecha", "usuario_nombre", "venta_total",
+                  "tasa_cambio", "venta_total_bs", "venta_tipo", "cliente_nombre",
+                  "cliente_telefono", "venta_pagado", "venta_cambio", "venta_cambio_moneda",
+                  "venta_cambio_monto", "venta_igtf", "tasa_fecha", "venta_terminal"}));
     EXPECT_EQ(h->at("venta_id").to_int(), sale_id(code));
     EXPECT_EQ(h->at("venta_fecha").to_string(), "2025-01-31");
     EXPECT_EQ(h->at("venta_total_bs").to_money(), money("146.00"));
@@ -416,12 +421,26 @@ TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
     EXPECT_EQ(manager.delete_sale(987654), (Result{false, "No se encontró la venta"}));
 }
 
-TEST_F(SaleRepositoryTest, VoidingMayTakeTheRegisterBelowZeroAndIgnoresItsState) {
+// The money of a void leaves the drawer that is open now, even below zero;
+// with the drawer closed there is nowhere to take it from.
+TEST_F(SaleRepositoryTest, VoidingMayTakeTheDrawerBelowZeroButNotOutOfAClosedOne) {
     const auto a = add_product("Cerveza", "10.000");
     const std::string code = sell({{a, "Cerveza", qty("5"), money("2")}}, "10.00");
-    db.exec("UPDATE caja SET caja_estado = 'cerrada', caja_efectivo = 3 WHERE caja_id = 1");
+    const std::string fiado = sell({{a, "Cerveza", qty("1"), money("2")}}, "2.00", "Crédito");
+    ASSERT_TRUE(manager.cerrar_caja(1, "10").ok);
+
+    EXPECT_EQ(manager.delete_sale(sale_id(code)),
+              (Result{false, "Abra la caja antes de anular la venta " + code +
+                                 ": su dinero sale del cajón."}));
+    EXPECT_EQ(db.product_stock(a), "4.000");
+    // A credit sale nobody paid on moves no money.
+    EXPECT_TRUE(manager.delete_sale(sale_id(fiado)).ok);
+    EXPECT_EQ(db.product_stock(a), "5.000");
+
+    ASSERT_TRUE(manager.abrir_caja(1, "3").ok);
     EXPECT_TRUE(manager.delete_sale(sale_id(code)).ok);
     EXPECT_EQ(db.register_cash(), "-7.00");
+    EXPECT_EQ(manager.get_caja_total(), money("-7.00"));
     EXPECT_EQ(db.product_stock(a), "10.000");
 }
 

@@ -188,7 +188,9 @@ TEST_F(StatsFiguresUpgrade, RowsWrittenWithoutTheTriggersAreCountedOnceAtStartUp
 // An account that may not create triggers still starts, and its figures,
 // counted from the rows then, stay right as sales and products come.
 TEST_F(StatsFiguresUpgrade, WithoutTheRightToCreateTriggersTheFiguresComeFromTheRows) {
-    for (const char* trigger : TRIGGERS) db.exec(std::string("DROP TRIGGER ") + trigger);
+    for (const Row& trigger : db.query("SELECT trigger_name FROM information_schema.triggers "
+                                       "WHERE trigger_schema = DATABASE()"))
+        db.exec("DROP TRIGGER " + trigger.at(0).to_string());
     test::ScopedAccount account("Clave-Sin-Triggers-1", db.name());
     db.exec("REVOKE TRIGGER ON `" + db.name() + "`.* FROM " + account.account());
     auto settings = db.mysql_json();
@@ -251,7 +253,6 @@ constexpr int ROUNDS = 12;
 class StatsFiguresConcurrency : public test::DatabaseFixture {
   protected:
     void SetUp() override {
-        db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 0 WHERE caja_id = 1");
         for (int i = 0; i < 8; ++i) {
             products_.push_back(test::seed_row(db, "producto",
                                                {{"producto_nombre", "Harina " + std::to_string(i)},
@@ -264,6 +265,7 @@ class StatsFiguresConcurrency : public test::DatabaseFixture {
 
 TEST_F(StatsFiguresConcurrency, FiguresEqualAFullCountAfterSalesVoidsAndEditsFromSeveralTills) {
     test::Tills tills{TILLS, db, log.logger(), clock, std::filesystem::temp_directory_path()};
+    ASSERT_TRUE(tills[0].abrir_caja(1, 0).ok);
     std::mutex mutex;
     std::vector<std::string> failures;
     std::atomic<int> made{0};

@@ -30,6 +30,13 @@ void SimpleCache::remove(const std::string& key) {
     entries_.erase(key);
 }
 
+void SimpleCache::remove_prefix(const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.lower_bound(prefix);
+         it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+        it = entries_.erase(it);
+}
+
 void SimpleCache::clear() {
     std::lock_guard lock(mutex_);
     entries_.clear();

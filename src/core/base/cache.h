@@ -30,6 +30,8 @@ class SimpleCache {
         return std::nullopt;
     }
     void remove(const std::string& key);
+    // Every key that starts with `prefix` (entries kept per day, per till).
+    void remove_prefix(const std::string& prefix);
     void clear();
     int default_ttl() const { return default_ttl_; }
 

@@ -59,7 +59,7 @@ const PaymentMethod* find_method(const std::vector<PaymentMethod>& metodos, std:
     return it == metodos.end() ? nullptr : &*it;
 }
 
-const std::string NO_RATE = "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares.";
+const std::string NO_RATE = TASA_NO_DISPONIBLE;
 
 Result check_line(const PaymentLine& line, const TenderTerms& terms,
                   const std::vector<PaymentMethod>& metodos) {
@@ -201,6 +201,32 @@ Result validate_tender(const Tender& tender, const TenderTerms& terms,
     if (tender != settle(tender.lines, tender.cambio_moneda, terms))
         return {false, "Cambio: no coincide con lo recibido; vuelva a calcular el pago."};
     return {true, {}};
+}
+
+PaymentLine change_movement(const Tender& tender, const std::vector<PaymentMethod>& metodos) {
+    const Currency moneda = tender.cambio_moneda;
+    PaymentLine out{0,
+                    moneda == Currency::bs ? "Efectivo Bs" : "Efectivo",
+                    moneda,
+                    -tender.cambio,
+                    -tender.cambio_usd,
+                    {},
+                    true};
+    const auto line = std::find_if(tender.lines.begin(), tender.lines.end(),
+                                   [&](const auto& l) { return l.efectivo && l.moneda == moneda; });
+    if (line != tender.lines.end()) {
+        out.metodo_pago_id = line->metodo_pago_id;
+        out.metodo_nombre = line->metodo_nombre;
+        return out;
+    }
+    const auto metodo = std::find_if(metodos.begin(), metodos.end(), [&](const auto& m) {
+        return m.activo && m.efectivo && m.moneda == moneda;
+    });
+    if (metodo != metodos.end()) {
+        out.metodo_pago_id = metodo->id;
+        out.metodo_nombre = metodo->nombre;
+    }
+    return out;
 }
 
 std::string format_amount(Money amount, Currency moneda) {

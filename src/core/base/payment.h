@@ -13,6 +13,10 @@ namespace pos {
 
 enum class Currency { usd, bs };
 
+// The refusal of any amount in bolívares while no rate is known.
+inline constexpr const char* TASA_NO_DISPONIBLE =
+    "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares.";
+
 // 'USD' / 'Bs', as the currency columns keep them.
 std::string_view currency_code(Currency moneda);
 std::optional<Currency> currency_of_code(std::string_view code);
@@ -113,6 +117,12 @@ Tender exact_tender(const PaymentMethod& metodo, const TenderTerms& terms);
 // Each line's method is looked up by id among `metodos` (active ones only).
 Result validate_tender(const Tender& tender, const TenderTerms& terms,
                        const std::vector<PaymentMethod>& metodos);
+
+// The change as it leaves the drawer: negative amounts of a cash method in
+// the change's currency (a cash line of the tender in that currency, else
+// the first active cash method of it; "Efectivo" or "Efectivo Bs" by name
+// alone when the shop has none).
+PaymentLine change_movement(const Tender& tender, const std::vector<PaymentMethod>& metodos);
 
 // "$ 1,234.50" or "Bs 1,234.50".
 std::string format_amount(Money amount, Currency moneda);
