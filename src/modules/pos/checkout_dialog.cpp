@@ -62,6 +62,12 @@ void CheckoutDialog::build_ui() {
     layout->addWidget(scroll);
 
     layout->addWidget(build_totals(this));
+    if (!offer_.rate_notice.isEmpty()) {
+        QLabel* notice = make_label(this, offer_.rate_notice, StyleRole::warning_label, 12, true,
+                                    "lbl_tasa_aviso");
+        notice->setWordWrap(true);
+        layout->addWidget(notice);
+    }
     if (!offer_.credito) {
         panel_ = new TenderPanel(this, offer_.terms, offer_.metodos,
                                  offer_.metodo ? &*offer_.metodo : nullptr);
@@ -93,7 +99,7 @@ QWidget* CheckoutDialog::build_totals(QWidget* parent) {
         tasa.known()
             ? QStringLiteral("TOTAL Bs (%1): %2")
                   .arg(offer_.rate_name, qs(format_currency(offer_.terms.total * tasa, false)))
-            : QStringLiteral("TOTAL Bs: --- (Tasa no disponible)");
+            : QStringLiteral("TOTAL Bs: ---");
     row->addWidget(make_label(box, bs, StyleRole::warning_label, 15, true, "lbl_total_bs"));
     return box;
 }

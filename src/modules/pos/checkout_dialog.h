@@ -17,9 +17,10 @@ class TenderPanel;
 
 // What the confirmation of a sale shows and settles against.
 struct CheckoutOffer {
-    QString summary;    // the lines, the total, the credit and table notes
-    TenderTerms terms;  // the total in USD, the sale's rate, the IGTF in force
-    QString rate_name;  // "BCV", "USDT", "EURO"
+    QString summary;      // the lines, the total, the credit and table notes
+    TenderTerms terms;    // the total in USD, the sale's rate, the IGTF in force
+    QString rate_name;    // "BCV", "USDT", "EURO"
+    QString rate_notice;  // the rate missing or out of date; empty while in force
     bool credito = false;
     std::vector<PaymentMethod> metodos;   // the active methods
     std::optional<PaymentMethod> metodo;  // the tab's
@@ -31,7 +32,8 @@ struct CheckoutOffer {
 // F4 switches the change between USD and Bs. A tender the checks refuse is
 // named in a box and the keyboard goes to the field to mend.
 //
-// Object names: "lbl_resumen", "lbl_total_usd", "lbl_total_bs", "tender_panel"
+// Object names: "lbl_resumen", "lbl_total_usd", "lbl_total_bs", "lbl_tasa_aviso"
+// (with a notice), "tender_panel"
 // (cash sales), "btn_confirmar_venta", "btn_cancelar_venta".
 class CheckoutDialog final : public ModalDialog {
     Q_OBJECT

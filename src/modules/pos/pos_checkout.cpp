@@ -302,6 +302,7 @@ void POSModule::finalizar_venta() {
         sale_summary(tab.carrito, total.to_money(), credito, table_text_of_tab(tab)),
         TenderTerms{total.to_money(), rate.rate, igtf_in_force()},
         qs(rate.name),
+        rate_notice_,
         credito,
         metodos,
         std::nullopt};
@@ -322,16 +323,27 @@ void POSModule::finalizar_venta() {
     checkout_->activateWindow();
 }
 
-std::vector<PaymentMethod> POSModule::payment_methods() const {
-    std::vector<PaymentMethod> out;
-    for (const MetodoPagoRow& m : metodos_pago_)
-        out.push_back(PaymentMethod{m.metodo_pago_id, m.metodo_pago_nombre,
-                                    m.metodo_pago_referencia != 0, true, Currency::usd,
-                                    m.metodo_pago_nombre == "Efectivo"});
-    return out;
+std::vector<PaymentMethod> POSModule::payment_methods() {
+    std::vector<PaymentMethod> activos;
+    try {
+        for (PaymentMethod& m : db_.payment_methods())
+            if (m.activo) activos.push_back(std::move(m));
+    } catch (const std::exception& e) {
+        // None offered: the tender says so and nothing is sold blind.
+        db_.logger()->error("Error leyendo métodos de pago: {}", e.what());
+    }
+    return activos;
 }
 
-Percent POSModule::igtf_in_force() { return Percent(); }
+Percent POSModule::igtf_in_force() {
+    try {
+        return db_.igtf();
+    } catch (const std::exception& e) {
+        // Unreadable: the sale's check in the store reads it again.
+        db_.logger()->error("Error leyendo el IGTF: {}", e.what());
+        return Percent();
+    }
+}
 
 void POSModule::register_sale(const SaleTab& tab, const PendingSale& sale) {
     Dialogs& dialogs = Dialogs::instance();

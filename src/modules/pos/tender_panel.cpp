@@ -206,6 +206,9 @@ void TenderPanel::append_row(int metodo_index, Money monto) {
 
     rows_.push_back(row);
     rows_layout_->addWidget(row.frame);
+    // Shown now, not at the next turn of the event loop: the keys that
+    // follow F3 reach it.
+    if (isVisible()) row.frame->show();
     const Row& added = rows_.back();
     added.moneda->setText(qs(currency_code(method_of(added).moneda)));
     added.referencia->setVisible(method_of(added).referencia);
