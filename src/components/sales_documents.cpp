@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include <QPointer>
@@ -22,7 +23,14 @@ const QString REPORT_FAILURE = QStringLiteral("No se pudo generar el reporte: ")
 std::vector<SaleSummary> read_sale_summaries(DatabaseManager& db,
                                              const std::optional<std::string>& desde,
                                              const std::optional<std::string>& hasta) {
-    return sale_summaries(db.get_sales(desde, hasta));
+    std::vector<SaleSummary> ventas = sale_summaries(db.get_sales(desde, hasta));
+    std::unordered_map<std::string, std::size_t> by_code;
+    for (std::size_t i = 0; i < ventas.size(); ++i) by_code.emplace(ventas[i].venta_codigo, i);
+    // A sale rung after the list was read has no row to go to.
+    for (auto& [codigo, line] : db.get_sales_payments(desde, hasta))
+        if (const auto it = by_code.find(codigo); it != by_code.end())
+            ventas[it->second].tender.lines.push_back(std::move(line));
+    return ventas;
 }
 
 void write_document(QWidget* owner, const DocumentLaunch& launch, const QString& success_text,

@@ -179,9 +179,13 @@ SaleDetailDialog* ReportsModule::ver_detalles() {
         model_->rows().at(static_cast<std::size_t>(selected.front().row())).venta_codigo;
     std::optional<RowRecord> venta;
     std::vector<RowRecord> items;
+    std::vector<PaymentLine> pagos;
     try {
         venta = db_.get_sale_by_code(codigo);
-        if (venta) items = db_.get_sale_items(venta->at("venta_id").to_int());
+        if (venta) {
+            items = db_.get_sale_items(venta->at("venta_id").to_int());
+            pagos = db_.get_sale_payments(codigo);
+        }
     } catch (const std::exception& e) {
         Dialogs::instance().error(this, QStringLiteral("Error"),
                                   error_text(QStringLiteral("No se pudo leer la venta: "), e));
@@ -196,7 +200,7 @@ SaleDetailDialog* ReportsModule::ver_detalles() {
         load_data();
         return nullptr;
     }
-    auto* dialog = new SaleDetailDialog(this, db_, *venta, items, {});
+    auto* dialog = new SaleDetailDialog(this, db_, *venta, items, std::move(pagos));
     connect(dialog, &SaleDetailDialog::deleted, this, &ReportsModule::load_data);
     dialog->open();
     return dialog;

@@ -26,6 +26,9 @@ namespace {
 
 constexpr int LINE_ROW_HEIGHT = 30;
 constexpr int VISIBLE_LINES = 8;
+// With the payments under the totals the window keeps its height: fewer
+// lines show at once (the rest scroll).
+constexpr int VISIBLE_LINES_WITH_PAYMENTS = 6;
 
 std::string text_of(const RowRecord& record, std::string_view key) {
     const Value* v = record.find(key);
@@ -121,9 +124,10 @@ QWidget* SaleDetailDialog::build_lines(QWidget* parent) {
     // The product takes what the numbers leave.
     table->horizontalHeader()->setSectionResizeMode(SaleItemsModel::PRODUCTO, QHeaderView::Stretch);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Eight lines show; more scroll.
-    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
-                          VISIBLE_LINES * LINE_ROW_HEIGHT + 2);
+    // Eight lines show (six beside the payments); more scroll.
+    const int shown = pago_.tender.lines.empty() ? VISIBLE_LINES : VISIBLE_LINES_WITH_PAYMENTS;
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + shown * LINE_ROW_HEIGHT +
+                          2);
     return table;
 }
 
