@@ -559,7 +559,7 @@ std::vector<DaySalesRow> DatabaseManager::get_sales_last_7_days() {
     return stats_->get_sales_last_7_days();
 }
 
-std::vector<SaleTypeCountRow> DatabaseManager::get_payment_methods_dist() {
+std::vector<PaymentCountRow> DatabaseManager::get_payment_methods_dist() {
     return stats_->get_payment_methods_dist();
 }
 std::int64_t DatabaseManager::count_vencimientos_hoy() { return stats_->count_vencimientos_hoy(); }

@@ -231,7 +231,7 @@ class DatabaseManager {
     // Today's figures at the current stored rate.
     DailyStats get_daily_stats();
     std::vector<DaySalesRow> get_sales_last_7_days();
-    std::vector<SaleTypeCountRow> get_payment_methods_dist();
+    std::vector<PaymentCountRow> get_payment_methods_dist();
     // Pending receivables due on or before today's local date.
     std::int64_t count_vencimientos_hoy();
 
