@@ -152,6 +152,8 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
                                                 logger_, data_dir_, *credentials_, *clock_);
         // A database made by an older version gets the tables added since.
         db_->add_missing_tables();
+        // Which till this is, and which drawer it counts in.
+        db_->set_till(till_settings_from(settings_));
         auth_ = std::make_unique<AuthSystem>(*db_);
         logger_->info("Núcleos de base de datos y autenticación cargados");
     } catch (const std::exception& e) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -156,6 +157,72 @@ TEST_F(CajaRepositoryTest, ShiftWithSalesAndVoidsAddsUp) {
     ASSERT_TRUE(manager.cerrar_caja(1, 170).ok);
     EXPECT_EQ(state(), "cerrada");
     EXPECT_EQ(db.register_cash(), "170.00");
+}
+
+// A till that counts its own drawer opens, sells into and closes a drawer
+// of its own; the shared register and the other tills' drawers keep theirs.
+// Every ledger row names the till that made it.
+TEST_F(CajaRepositoryTest, EachTillCanCountItsOwnDrawer) {
+    test::Tills tills{3, db, log.logger(), clock};
+    tills[0].set_till({"Caja Norte", true});
+    tills[1].set_till({"Caja Sur", true});
+    tills[2].set_till({"Caja Centro", false});
+    const auto norte = tills[0].till_place();
+    const auto sur = tills[1].till_place();
+    EXPECT_NE(norte.caja_id, 1);
+    EXPECT_NE(sur.caja_id, 1);
+    EXPECT_NE(norte.caja_id, sur.caja_id);
+    EXPECT_EQ(tills[2].till_place(), (TillPlace{"Caja Centro", 1}));
+    // Asked again (a restart), the same drawer.
+    tills[0].set_till({"Caja Norte", true});
+    EXPECT_EQ(tills[0].till_place(), norte);
+
+    ASSERT_TRUE(tills[0].abrir_caja(1, "10").ok);
+    EXPECT_FALSE(tills[1].get_caja_abierta(1).has_value());
+    EXPECT_FALSE(tills[2].get_caja_abierta(1).has_value());
+    ASSERT_TRUE(tills[1].abrir_caja(1, "5").ok);
+    ASSERT_TRUE(tills[2].abrir_caja(1, "100").ok);
+
+    const auto id =
+        test::seed_row(db, "producto", {{"producto_nombre", "Pan"}, {"producto_stock_total", 100}});
+    for (std::size_t t = 0; t < 3; ++t) {
+        SaleRecord r;
+        r.usuario_id = 1;
+        r.items = {{id, "Pan", Quantity::from_thousandths(1000 * (t + 1)), *Money::parse("2.00")}};
+        r.total = Value::decimal(std::to_string(2 * (t + 1)));
+        r.sesion_caja_id = 1;
+        ASSERT_TRUE(tills[t].process_sale(r).ok) << t;
+        clock.advance(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(tills[0].get_caja_total(), *Money::parse("12.00"));
+    EXPECT_EQ(tills[1].get_caja_total(), *Money::parse("9.00"));
+    EXPECT_EQ(tills[2].get_caja_total(), *Money::parse("106.00"));
+    EXPECT_EQ(db.register_cash(), "106.00");
+    EXPECT_EQ(
+        db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = ?", {norte.caja_id}).to_string(),
+        "12.00");
+
+    ASSERT_TRUE(tills[0].cerrar_caja(1, "12").ok);
+    EXPECT_FALSE(tills[0].get_caja_abierta(1).has_value());
+    EXPECT_TRUE(tills[1].get_caja_abierta(1).has_value());
+    EXPECT_TRUE(tills[2].get_caja_abierta(1).has_value());
+    EXPECT_EQ(state(), "abierta");
+    for (const char* terminal : {"Caja Norte", "Caja Sur", "Caja Centro"}) {
+        EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT movimiento_tipo) FROM caja_movimiento WHERE "
+                            "terminal = ?",
+                            {terminal})
+                      .to_int(),
+                  terminal == std::string("Caja Norte") ? 3 : 2)
+            << terminal;
+    }
+    // A sale of a till whose drawer closed meanwhile is refused, not lost.
+    SaleRecord late;
+    late.usuario_id = 1;
+    late.items = {{id, "Pan", Quantity::from_thousandths(1000), *Money::parse("2.00")}};
+    late.total = "2.00";
+    late.sesion_caja_id = 1;
+    EXPECT_EQ(tills[0].process_sale(late),
+              (Result{false, "Debe abrir caja antes de realizar ventas."}));
 }
 
 TEST_F(CajaRepositoryTest, MissingRegisterRowFailsTheTotal) {

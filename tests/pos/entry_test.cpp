@@ -424,7 +424,7 @@ TEST_F(TerminalTest, AClosedRegisterWarnsAndDisablesFinalizar) {
 TEST_F(TerminalTest, RefreshingMethodsDropsADeactivatedOne) {
     open_terminal();
     auto* combo = child<QComboBox>("combo_metodo");
-    ASSERT_EQ(combo->count(), 5);  // the seed's five, "Efectivo Bs" last
+    ASSERT_EQ(combo->count(), 5);  // the seed's, "Efectivo Bs" among them
     EXPECT_EQ(combo->currentText(), "Efectivo");
     combo->setCurrentText("Transferencia");
     EXPECT_EQ(term().current_tab().metodo_pago, "Transferencia");

@@ -167,7 +167,7 @@ TEST_F(Screenshots, TerminalClientsAndRegister) {
     login_admin();
     app_->resize(1280, 800);
 
-    ASSERT_TRUE(app_->db().cerrar_caja(1, Value(0)).ok);
+    ASSERT_FALSE(app_->db().get_caja_abierta(1).has_value());
     app_->show_caja();
     shoot(app_.get(), "10_caja_cerrada");
     auto* amount = app_->current_module()->findChild<QLineEdit*>("entry_monto_inicial");

@@ -25,26 +25,27 @@ Money cash_usd(const std::vector<PaymentLine>& lines) {
     return sum;
 }
 
-// The IGTF when bolívar lines worth `bs_usd` and foreign lines worth
-// `foreign_usd` pay `total`.
-Money igtf_for(Money bs_usd, Money foreign_usd, const TenderTerms& terms) {
-    const Money rest = std::max(Money{}, terms.total - bs_usd);
-    return terms.igtf.of(std::min(foreign_usd, rest));
+// The IGTF when the foreign-currency lines are worth `foreign_usd`: they
+// pay the total first, so what they bring beyond it (change) is not taxed,
+// and bolívar lines never move the tax.
+Money igtf_for(Money foreign_usd, const TenderTerms& terms) {
+    return terms.igtf.of(std::min(foreign_usd, terms.total));
 }
 
-// The smallest dollar value a further bolívar line must have to cover the
-// sale. What is owed only falls as bolívars grow, so coverage is monotone in
-// the amount and a bisection finds its edge.
-Money bs_remainder_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
-    const Money bs = sum_usd(lines, false);
+// The smallest dollar line that, added, covers the sale. Each cent more
+// adds at most one cent of tax (a rate of 100 % at most), so what is
+// left to pay falls by 0 or 1 cent per cent: the first amount that covers
+// covers exactly, and a bisection finds it.
+Money usd_remainder(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
+    const Money paid = paid_usd(lines);
     const Money foreign = sum_usd(lines, true);
-    const auto covers = [&](std::int64_t x) {
-        const Money added = Money::from_cents(x);
-        return bs + added + foreign >= terms.total + igtf_for(bs + added, foreign, terms);
+    const auto covers = [&](std::int64_t a) {
+        const Money added = Money::from_cents(a);
+        return paid + added >= terms.total + igtf_for(foreign + added, terms);
     };
     std::int64_t low = 0;
     std::int64_t high =
-        std::max<std::int64_t>(0, (owed_usd(lines, terms) - paid_usd(lines)).cents());
+        std::max<std::int64_t>(0, (terms.total + terms.igtf.of(terms.total) - paid).cents());
     if (covers(low)) return Money{};
     while (high - low > 1) {
         const std::int64_t mid = low + (high - low) / 2;
@@ -134,7 +135,7 @@ PaymentLine make_line(const PaymentMethod& metodo, Money monto, Rate tasa, std::
 }
 
 Money igtf_of(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
-    return igtf_for(sum_usd(lines, false), sum_usd(lines, true), terms);
+    return igtf_for(sum_usd(lines, true), terms);
 }
 
 Money owed_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
@@ -153,20 +154,15 @@ Money remaining_usd(const std::vector<PaymentLine>& lines, const TenderTerms& te
 
 Money remainder_in(const std::vector<PaymentLine>& lines, Currency moneda,
                    const TenderTerms& terms) {
-    if (moneda == Currency::bs) {
-        if (!terms.tasa.known()) return Money{};
-        const Money usd = bs_remainder_usd(lines, terms);
-        Money bs = amount_in(usd, Currency::bs, terms.tasa);
-        // Below 1 Bs/$ a bolívar cent is worth more than a dollar cent, and
-        // the rounded amount may fall short by one.
-        while (usd_value(bs, Currency::bs, terms.tasa) < usd) bs += Money::from_cents(1);
-        return bs;
-    }
-    // A last dollar line pays everything the bolívars leave, so its tax is
-    // on the whole rest.
-    const Money bs = sum_usd(lines, false);
-    const Money rest = std::max(Money{}, terms.total - bs);
-    return std::max(Money{}, terms.total + terms.igtf.of(rest) - paid_usd(lines));
+    if (moneda == Currency::usd) return usd_remainder(lines, terms);
+    if (!terms.tasa.known()) return Money{};
+    // Bolívars leave the tax as it is: they owe exactly what is left.
+    const Money usd = remaining_usd(lines, terms);
+    Money bs = amount_in(usd, Currency::bs, terms.tasa);
+    // Below 1 Bs/$ a bolívar cent is worth more than a dollar cent, and the
+    // rounded amount may fall short by one.
+    while (usd_value(bs, Currency::bs, terms.tasa) < usd) bs += Money::from_cents(1);
+    return bs;
 }
 
 Tender settle(std::vector<PaymentLine> lines, Currency cambio_moneda, const TenderTerms& terms) {

@@ -89,17 +89,18 @@ Money amount_in(Money usd, Currency moneda, Rate tasa);
 PaymentLine make_line(const PaymentMethod& metodo, Money monto, Rate tasa,
                       std::string referencia = {});
 
-// IGTF on the part of the total the foreign-currency (USD) lines pay:
-// bolívar lines pay first, and neither the change nor the tax itself is taxed.
+// IGTF on the part of the total the foreign-currency (USD) lines pay: they
+// pay first, up to the total, so neither the change nor the tax itself is
+// taxed, and bolívar lines never change the tax (a remainder in bolívares
+// is then always exact, and so is one in dollars).
 Money igtf_of(const std::vector<PaymentLine>& lines, const TenderTerms& terms);
 // Total plus the IGTF these lines bring.
 Money owed_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms);
 Money paid_usd(const std::vector<PaymentLine>& lines);
 // What is still owed, in USD (0 once covered).
 Money remaining_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms);
-// The amount in `moneda` a last line must bring to cover the sale (0 once
-// covered): in USD it carries its own IGTF; in Bs it is the smallest amount
-// that covers, the tax shrinking as bolívares take part of the total.
+// The amount in `moneda` a last line must bring to cover the sale exactly
+// (0 once covered): in USD it carries its own IGTF.
 Money remainder_in(const std::vector<PaymentLine>& lines, Currency moneda,
                    const TenderTerms& terms);
 

@@ -18,6 +18,7 @@
 #include "core/base/paths.h"
 #include "core/documents/pdf_layout.h"
 #include "core/documents/xlsx_writer.h"
+#include "core/documents/z_report.h"
 
 namespace pos {
 namespace fs = std::filesystem;
@@ -285,13 +286,8 @@ fs::path build_report(const Clock& clock, const std::vector<SaleSummary>& ventas
     pdf.set_margins(10, 10, 10);
     pdf.set_auto_page_break(true, 20);
     pdf.add_page(210, 297);
-    pdf.set_font("B", 16);
-    pdf.cell(0, 10, "REPORTE CONSOLIDADO DE VENTAS", "", Move::NextLine, Align::Center);
-    pdf.set_font("B", 12);
-    pdf.cell(0, 8, empresa, "", Move::NextLine, Align::Center);
-    pdf.set_font("I", 10);
-    pdf.cell(0, 6, "Generado el: " + clock.format_now("%d/%m/%Y %H:%M:%S"), "", Move::NextLine,
-             Align::Center);
+    report_heading(pdf, "REPORTE CONSOLIDADO DE VENTAS", empresa,
+                   clock.format_now("%d/%m/%Y %H:%M:%S"));
     pdf.ln(10);
 
     struct Column {
@@ -459,6 +455,22 @@ std::future<PrintResult> PrintService::export_sales_to_excel(std::vector<SaleSum
     return launch(
         [ventas = std::move(ventas)](const Clock& clock) { return build_excel(clock, ventas); },
         "Reporte Excel exportado: ", "Error exportando Excel: ", std::move(on_done));
+}
+
+std::future<PrintResult> PrintService::generate_z_report(CajaResumen resumen,
+                                                         std::optional<RowRecord> config,
+                                                         PrintCallback on_done) {
+    return launch(
+        [resumen = std::move(resumen), config = std::move(config)](const Clock& clock) {
+            std::string empresa = config ? text_of(*config, config_key::EMPRESA_NOMBRE) : "";
+            if (empresa.empty()) empresa = "Sistema POS";
+            const fs::path file = prepare_folder(PrintService::REPORTS_DIR) /
+                                  ("Cierre_Z_" + std::to_string(resumen.sesion_id) + "_" +
+                                   clock.format_now("%Y%m%d_%H%M%S") + ".pdf");
+            write_z_report(resumen, empresa, clock, file);
+            return file;
+        },
+        "Cierre Z generado: ", "Error generando el cierre Z: ", std::move(on_done));
 }
 
 std::future<PrintResult> PrintService::generate_precuenta(std::string mesa, std::vector<Row> items,

@@ -26,6 +26,7 @@
 #include "core/db/db_value.h"
 #include "core/documents/sale_summary.h"
 #include "core/documents/ticket_data.h"
+#include "core/records/caja_rows.h"
 
 namespace spdlog {
 class logger;
@@ -67,6 +68,12 @@ class PrintService {
     // change, the IGTF.
     static std::future<PrintResult> export_sales_to_excel(std::vector<SaleSummary> ventas,
                                                           PrintCallback on_done = {});
+
+    // The Z summary of a closed register session, beside the sales reports
+    // ("Cierre_Z_{session}_{date}.pdf").
+    static std::future<PrintResult> generate_z_report(
+        CajaResumen resumen, std::optional<RowRecord> config = std::nullopt,
+        PrintCallback on_done = {});
 
     // Order lines: (product id, name, quantity, price, unit). The
     // configuration is accepted for symmetry and not printed.

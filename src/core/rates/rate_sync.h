@@ -32,10 +32,14 @@ class RateSource {
     virtual RateCollection get_rates() = 0;
 };
 
-// The stored dollar rate, as the synchronisation sees it.
+// The stored dollar rate, as the synchronisation sees it: the central
+// bank's rate applies from the business day after its publication
+// (`update_tasa_oficial`; `update_tasa_dolar` when not given), the parallel
+// market's from today.
 struct RateStore {
     std::function<Rate()> get_tasa_dolar;
     std::function<Result(Rate)> update_tasa_dolar;
+    std::function<Result(Rate)> update_tasa_oficial;
 };
 RateStore rate_store_of(DatabaseManager& db);
 

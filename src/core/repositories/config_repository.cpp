@@ -331,7 +331,8 @@ Percent ConfigRepository::igtf() {
 }
 
 RateCalendar ConfigRepository::calendar() {
-    const auto feriados = get_config().find(config_key::FERIADOS);
+    const RowRecord config = get_config();
+    const auto feriados = config.find(config_key::FERIADOS);
     return RateCalendar::from_text(feriados && !feriados->is_null() ? feriados->to_string() : "");
 }
 
