@@ -143,7 +143,7 @@ TEST_F(DashboardTest, WithoutSalesTheChartsSayThereIsNoData) {
     build();
     // No rate stored either: no bolívares are made up.
     EXPECT_EQ(cards().mid(0, 3), (QStringList{"$ 0.00", "Bs ---", "0"}));
-    EXPECT_EQ(card("card_tasa"), "Tasa no disponible");
+    EXPECT_EQ(card("card_tasa"), "No disponible");
     EXPECT_EQ(chart("chart_tendencia"), nullptr);
     EXPECT_EQ(chart("chart_metodos"), nullptr);
     EXPECT_EQ(no_data("frame_tendencia"), "Sin datos históricos");
@@ -316,7 +316,7 @@ TEST_F(DashboardTest, AFailedQueryShowsTheMarkNotAZero) {
     build();
     const QString mark = QString::fromLatin1(FigureCard::UNAVAILABLE);
     // The rate is read apart from the sales (and none is stored).
-    EXPECT_EQ(cards(), (QStringList{mark, mark, mark, mark, "0", "Tasa no disponible"}));
+    EXPECT_EQ(cards(), (QStringList{mark, mark, mark, mark, "0", "No disponible"}));
     EXPECT_EQ(no_data("frame_tendencia"), mark);
     EXPECT_EQ(no_data("frame_metodos"), mark);
     ASSERT_EQ(toasts().size(), 1);

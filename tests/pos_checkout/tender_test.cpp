@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 
+#include "core/document_readers.h"
 #include "modules/pos/checkout_dialog.h"
 #include "qt_support/checkout_driver.h"
 #include "qt_support/terminal_fixture.h"
@@ -144,6 +145,30 @@ TEST_F(TenderTest, AMissingReferenceIsRefusedNamingTheFieldAndNothingIsWritten) 
     press(Qt::Key_Return);
     EXPECT_EQ(dialogs_->last().title, "Éxito");
     EXPECT_EQ(stored_lines().size(), 2u);
+}
+
+// IGTF on: its own line on the confirmation, the dollar line offered with
+// it, stored with the sale and printed on the ticket.
+TEST_F(TenderTest, TheIgtfIsItsOwnLineOfferedStoredAndPrinted) {
+    ASSERT_TRUE(db().update_config("igtf_activo", Value(1)).ok);
+    ASSERT_TRUE(db().update_config("igtf_porcentaje", Value("3")).ok);
+    CheckoutDialog* checkout = ring_up();
+    ASSERT_NE(checkout, nullptr);
+    ASSERT_TRUE(find<QWidget>(checkout, "lbl_igtf")->isVisible());
+    EXPECT_EQ(text_of(checkout, "lbl_igtf"), "IGTF (3%): $ 0.22");
+    EXPECT_EQ(text_of(checkout, "entry_monto_0"), "7.62") << "7.40 and 3 % of it";
+
+    press(Qt::Key_Return);
+
+    EXPECT_EQ(dialogs_->last().title, "Éxito") << dialogs_->last().text.toStdString();
+    EXPECT_EQ(server().scalar("SELECT venta_igtf FROM venta").to_string(), "0.22");
+    EXPECT_EQ(stored_lines(), (std::vector<std::string>{"Efectivo USD 7.62 = $7.62"}));
+    ASSERT_TRUE(PrintService::wait_idle());
+    const std::string code = server().scalar("SELECT venta_codigo FROM venta").to_string();
+    const PdfDoc ticket = read_pdf(home_ / "Desktop" / "Sistema_POS_Data" / "Tickets_PDF" /
+                                   ("Ticket_" + code + ".pdf"));
+    EXPECT_TRUE(ticket.has_line("IGTF 3%: $0.22")) << ticket.joined();
+    EXPECT_TRUE(ticket.has_line("TOTAL CON IGTF: $7.62")) << ticket.joined();
 }
 
 // With no rate known nothing in bolívares is made up or taken: the

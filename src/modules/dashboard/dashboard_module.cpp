@@ -178,8 +178,9 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
           Theme::BG_ACCENT, "card_tasa"},
          shown(figures.tasa,
                [](Rate t) {
+                   // Under its "TASA REFERENCIAL" title: short enough for the card.
                    return t.known() ? qs(t.to_string(2)) + " Bs/$"
-                                    : QStringLiteral("Tasa no disponible");
+                                    : QStringLiteral("No disponible");
                })},
     };
 
