@@ -147,6 +147,19 @@ TEST_F(TenderTest, AMissingReferenceIsRefusedNamingTheFieldAndNothingIsWritten) 
     EXPECT_EQ(stored_lines().size(), 2u);
 }
 
+// Lines beyond three scroll: the window keeps the size that fits a laptop
+// screen, and the keyboard goes to the line just added.
+TEST_F(TenderTest, MoreLinesScrollInsteadOfGrowingTheWindow) {
+    CheckoutDialog* checkout = ring_up();
+    ASSERT_NE(checkout, nullptr);
+    const QSize before = checkout->size();
+    type("1");
+    for (int i = 0; i < 4; ++i) press(Qt::Key_F3);
+    EXPECT_EQ(checkout->size(), before);
+    EXPECT_EQ(focused()->objectName(), "combo_metodo_4");
+    EXPECT_TRUE(focused()->visibleRegion().boundingRect().height() > 0) << "scrolled out of sight";
+}
+
 // IGTF on: its own line on the confirmation, the dollar line offered with
 // it, stored with the sale and printed on the ticket.
 TEST_F(TenderTest, TheIgtfIsItsOwnLineOfferedStoredAndPrinted) {

@@ -5,12 +5,15 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include "core/base/constants.h"
@@ -21,6 +24,8 @@ namespace pos {
 namespace {
 
 constexpr int AMOUNT_WIDTH = 130;
+constexpr int ROWS_SHOWN = 3;
+constexpr int ROW_SPACING = 4;
 constexpr int CURRENCY_WIDTH = 34;
 
 QString row_name(const char* stem, int index) {
@@ -100,9 +105,21 @@ void TenderPanel::build_ui() {
     heading->addWidget(agregar);
     layout->addLayout(heading);
 
-    rows_layout_ = new QVBoxLayout;
-    rows_layout_->setSpacing(4);
-    layout->addLayout(rows_layout_);
+    // Three lines show; more scroll, so the window keeps its size.
+    rows_scroll_ = new QScrollArea(this);
+    rows_scroll_->setObjectName(QStringLiteral("tender_lines"));
+    rows_scroll_->setWidgetResizable(true);
+    rows_scroll_->setFrameShape(QFrame::NoFrame);
+    rows_scroll_->setFocusPolicy(Qt::NoFocus);
+    rows_scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    Theme::set_role(rows_scroll_, StyleRole::transparent);
+    rows_holder_ = new QWidget(rows_scroll_);
+    Theme::set_role(rows_holder_, StyleRole::transparent);
+    rows_layout_ = new QVBoxLayout(rows_holder_);
+    rows_layout_->setContentsMargins(0, 0, 0, 0);
+    rows_layout_->setSpacing(ROW_SPACING);
+    rows_scroll_->setWidget(rows_holder_);
+    layout->addWidget(rows_scroll_);
 
     auto* sin_tasa =
         make_label(this, QStringLiteral("Tasa no disponible: ingrese la tasa para cobrar en Bs."),
@@ -154,7 +171,7 @@ QWidget* TenderPanel::build_change_switch() {
 
 void TenderPanel::append_row(int metodo_index, Money monto) {
     Row row;
-    row.frame = new QFrame(this);
+    row.frame = new QFrame(rows_holder_);
     auto* layout = new QHBoxLayout(row.frame);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
@@ -209,6 +226,12 @@ void TenderPanel::append_row(int metodo_index, Money monto) {
     // Shown now, not at the next turn of the event loop: the keys that
     // follow F3 reach it.
     if (isVisible()) row.frame->show();
+    fit_rows();
+    // The holder sized now, so the new line has its place to scroll to.
+    rows_layout_->activate();
+    QEvent request(QEvent::LayoutRequest);
+    QCoreApplication::sendEvent(rows_scroll_, &request);
+    rows_scroll_->ensureWidgetVisible(row.frame, 0, 0);
     const Row& added = rows_.back();
     added.moneda->setText(qs(currency_code(method_of(added).moneda)));
     added.referencia->setVisible(method_of(added).referencia);
@@ -240,9 +263,17 @@ void TenderPanel::remove_line(int index) {
     rows_.erase(rows_.begin() + index);
     row.frame->hide();
     row.frame->deleteLater();
+    fit_rows();
     name_rows();
     update_figures();
     rows_.back().monto->setFocus(Qt::ShortcutFocusReason);
+}
+
+void TenderPanel::fit_rows() {
+    if (rows_.empty()) return;
+    const int row_height = rows_.front().frame->sizeHint().height();
+    const int shown = std::min(line_count(), ROWS_SHOWN);
+    rows_scroll_->setFixedHeight(shown * row_height + (shown - 1) * ROW_SPACING);
 }
 
 void TenderPanel::method_chosen(int index) {

@@ -11,6 +11,7 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace pos {
@@ -86,6 +87,11 @@ class TenderPanel final : public QWidget {
     std::vector<Row> rows_;
     Currency cambio_moneda_ = Currency::usd;
 
+    // The scroll area holds ROWS_SHOWN lines at most.
+    void fit_rows();
+
+    QScrollArea* rows_scroll_ = nullptr;
+    QWidget* rows_holder_ = nullptr;
     QVBoxLayout* rows_layout_ = nullptr;
     QPushButton* btn_cambio_usd_ = nullptr;
     QPushButton* btn_cambio_bs_ = nullptr;
