@@ -414,6 +414,15 @@ CREATE TABLE IF NOT EXISTS venta_tipo_resumen (
     PRIMARY KEY (venta_tipo, resumen_shard)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- The payment lines of the sales per method, for the dashboard's pie, kept
+-- the same way: a line counts while its sale exists.
+CREATE TABLE IF NOT EXISTS venta_metodo_resumen (
+    metodo_pago_nombre VARCHAR(255) NOT NULL,
+    resumen_shard SMALLINT NOT NULL,
+    resumen_lineas BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (metodo_pago_nombre, resumen_shard)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
 -- Product count, stock value (cost x stock, exact, rounded only when read)
 -- and the products whose stock is below the low-stock line of 5 units.
 CREATE TABLE IF NOT EXISTS producto_resumen (
@@ -446,6 +455,22 @@ CREATE TRIGGER IF NOT EXISTS trg_venta_resumen_baja AFTER DELETE ON venta FOR EA
     INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas)
     VALUES (OLD.venta_tipo, CONNECTION_ID() MOD 256, -1)
     ON DUPLICATE KEY UPDATE resumen_ventas = resumen_ventas + VALUES(resumen_ventas);
+
+-- One IF (its inner statement ends mid-line): the ledger's other rows
+-- touch nothing.
+CREATE TRIGGER IF NOT EXISTS trg_venta_metodo_alta AFTER INSERT ON caja_movimiento FOR EACH ROW
+    IF NEW.movimiento_tipo = 'venta' THEN
+        INSERT INTO venta_metodo_resumen (metodo_pago_nombre, resumen_shard, resumen_lineas)
+        VALUES (NEW.metodo_pago_nombre, CONNECTION_ID() MOD 256, 1)
+        ON DUPLICATE KEY UPDATE resumen_lineas = resumen_lineas + VALUES(resumen_lineas); END IF;
+
+-- A voided sale's lines stay in the ledger: they stop counting with it.
+CREATE TRIGGER IF NOT EXISTS trg_venta_metodo_baja AFTER DELETE ON venta FOR EACH ROW
+    INSERT INTO venta_metodo_resumen (metodo_pago_nombre, resumen_shard, resumen_lineas)
+    SELECT metodo_pago_nombre, CONNECTION_ID() MOD 256, -COUNT(*) FROM caja_movimiento
+    WHERE venta_codigo = OLD.venta_codigo AND movimiento_tipo = 'venta'
+    GROUP BY metodo_pago_nombre
+    ON DUPLICATE KEY UPDATE resumen_lineas = resumen_lineas + VALUES(resumen_lineas);
 
 CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_alta AFTER INSERT ON producto FOR EACH ROW
     INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)

@@ -433,7 +433,10 @@ std::vector<RowRecord> DatabaseManager::get_sale_items(std::int64_t venta_id) {
 std::vector<PaymentLine> DatabaseManager::get_sale_payments(const std::string& codigo) {
     return sales_->get_sale_payments(codigo);
 }
-
+std::vector<std::pair<std::string, PaymentLine>> DatabaseManager::get_sales_payments(
+    const std::optional<std::string>& desde, const std::optional<std::string>& hasta) {
+    return sales_->get_sales_payments(desde, hasta);
+}
 Result DatabaseManager::delete_sale(std::int64_t venta_id, std::optional<std::int64_t> usuario_id) {
     return result_or_failure(logger_.get(), "Error anulando venta", [&] {
         return sales_->delete_sale(venta_id, till_place(), usuario_id);
@@ -556,7 +559,7 @@ std::vector<DaySalesRow> DatabaseManager::get_sales_last_7_days() {
     return stats_->get_sales_last_7_days();
 }
 
-std::vector<SaleTypeCountRow> DatabaseManager::get_payment_methods_dist() {
+std::vector<PaymentCountRow> DatabaseManager::get_payment_methods_dist() {
     return stats_->get_payment_methods_dist();
 }
 std::int64_t DatabaseManager::count_vencimientos_hoy() { return stats_->count_vencimientos_hoy(); }

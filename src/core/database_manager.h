@@ -6,6 +6,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -163,6 +164,10 @@ class DatabaseManager {
     std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
     // A sale's payment lines in the order they were given.
     std::vector<PaymentLine> get_sale_payments(const std::string& codigo);
+    // The payment lines of the sales get_sales lists, by sale code.
+    std::vector<std::pair<std::string, PaymentLine>> get_sales_payments(
+        const std::optional<std::string>& desde = std::nullopt,
+        const std::optional<std::string>& hasta = std::nullopt);
     // The money goes back out of this till's drawer (SaleRepository::delete_sale).
     Result delete_sale(std::int64_t venta_id,
                        std::optional<std::int64_t> usuario_id = std::nullopt);
@@ -226,7 +231,7 @@ class DatabaseManager {
     // Today's figures at the current stored rate.
     DailyStats get_daily_stats();
     std::vector<DaySalesRow> get_sales_last_7_days();
-    std::vector<SaleTypeCountRow> get_payment_methods_dist();
+    std::vector<PaymentCountRow> get_payment_methods_dist();
     // Pending receivables due on or before today's local date.
     std::int64_t count_vencimientos_hoy();
 

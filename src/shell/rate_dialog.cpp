@@ -40,7 +40,8 @@ QLabel* dialog_label(QWidget* parent, const QString& text, StyleRole role, int s
 }  // namespace
 
 QString RateDialog::plain_number(Rate value) {
-    return QString::fromStdString(value.to_short_string());
+    // No rate known: an empty entry, not a rate to save by mistake.
+    return value.known() ? QString::fromStdString(value.to_short_string()) : QString();
 }
 
 RateDialog::RateDialog(AppPOS& app)

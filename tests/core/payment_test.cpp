@@ -168,6 +168,10 @@ TEST(Payment, RefusalsNameTheFieldToMend) {
         {"no rate for bolívars", one(make_line(EFECTIVO_BS, usd("300"), rate("36.5"))),
          TenderTerms{usd("7.40"), Rate{}, {}},
          "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares."},
+        // The rate is what to mend first: the amount cannot be valued without it.
+        {"no rate for a bolívar line not yet priced",
+         one(make_line(PAGO_MOVIL, Money{}, Rate{}, "1")), TenderTerms{usd("7.40"), Rate{}, {}},
+         "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares."},
         {"no rate for Bs change",
          settle({make_line(EFECTIVO, usd("10"), Rate{})}, Currency::bs,
                 TenderTerms{usd("7.40"), Rate{}, {}}),

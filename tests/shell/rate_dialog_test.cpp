@@ -48,14 +48,14 @@ TEST_F(RateDialogTest, RefusesWhatIsNotAPositiveDecimalWithAPoint) {
         EXPECT_TRUE(d->isVisible()) << bad.toStdString();
     }
     EXPECT_EQ(rate_rows(), before) << "a refused entry was stored";
-    EXPECT_EQ(bcv(), "BCV: 1.00 Bs/$");
-    EXPECT_EQ(app_->tasa_val(), test::rate("1"));
+    EXPECT_EQ(bcv(), "Tasa no disponible");
+    EXPECT_FALSE(app_->tasa_val().known());
 }
 
 TEST_F(RateDialogTest, StoresTheRateAndShowsItInTheSidebar) {
     RateDialog* d = open();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->entry()->text(), "1.0");
+    EXPECT_EQ(d->entry()->text(), "") << "no rate known: none offered to save";
     save(d, " 36.5 ");
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", "Tasa actualizada correctamente"));
     QTest::qWait(0);

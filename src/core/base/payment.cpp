@@ -70,11 +70,12 @@ Result check_line(const PaymentLine& line, const TenderTerms& terms,
                 "Forma de pago: \"" + line.metodo_nombre + "\" no está disponible; elija otra."};
     if (metodo->moneda != line.moneda || metodo->efectivo != line.efectivo)
         return {false, "Forma de pago: \"" + metodo->nombre + "\" cambió; vuelva a elegirla."};
+    // Without a rate no bolívar amount can be valued: the rate is what to mend.
+    if (line.moneda == Currency::bs && !terms.tasa.known()) return {false, NO_RATE};
     if (line.monto <= Money{})
         return {false, "Monto de " + metodo->nombre + ": debe ser mayor que cero."};
     if (metodo->referencia && line.referencia.find_first_not_of(" \t") == std::string::npos)
         return {false, "Referencia de " + metodo->nombre + ": es obligatoria."};
-    if (line.moneda == Currency::bs && !terms.tasa.known()) return {false, NO_RATE};
     if (line.monto_usd != usd_value(line.monto, line.moneda, terms.tasa))
         return {false,
                 "Monto de " + metodo->nombre + ": no coincide con su valor en dólares a la tasa."};

@@ -200,6 +200,26 @@ void reconcile_sale_types(MySQLCursor& cursor) {
     }
 }
 
+// The same for the payment lines per method of the sales there are.
+void reconcile_sale_methods(MySQLCursor& cursor) {
+    const auto methods = cursor
+                             .execute(
+                                 "SELECT metodo_pago_nombre, SUM(n) FROM ("
+                                 "SELECT metodo_pago_nombre, COUNT(*) AS n FROM venta_pago "
+                                 "GROUP BY metodo_pago_nombre "
+                                 "UNION ALL SELECT metodo_pago_nombre, -SUM(resumen_lineas) "
+                                 "FROM venta_metodo_resumen GROUP BY metodo_pago_nombre) d "
+                                 "GROUP BY metodo_pago_nombre HAVING SUM(n) <> 0")
+                             .fetchall();
+    for (const Row& m : methods) {
+        cursor.execute(
+            "INSERT INTO venta_metodo_resumen (metodo_pago_nombre, resumen_shard, resumen_lineas) "
+            "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
+            "resumen_lineas = resumen_lineas + VALUES(resumen_lineas)",
+            {m.at(0), m.at(1)});
+    }
+}
+
 // The same for the product count, stock value and low-stock count.
 void reconcile_products(MySQLCursor& cursor) {
     const auto products =
@@ -239,6 +259,7 @@ void reconcile_summaries(MySQLCursor& cursor) {
     }
     try {
         reconcile_sale_types(cursor);
+        reconcile_sale_methods(cursor);
         reconcile_products(cursor);
         cursor.execute("COMMIT");
     } catch (...) {

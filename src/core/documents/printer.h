@@ -23,8 +23,9 @@
 #include <vector>
 
 #include "core/base/money.h"
-#include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
+#include "core/documents/sale_summary.h"
+#include "core/documents/ticket_data.h"
 #include "core/records/caja_rows.h"
 
 namespace spdlog {
@@ -49,33 +50,23 @@ class PrintService {
   public:
     PrintService() = delete;
 
-    // Lines are maps with `nombre`, `cantidad` and `precio` (a sale's lines
-    // as the store lists them); each quantity is printed as it is written.
-    // Without a configuration (or with an empty one) the placeholder company
-    // is printed.
-    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
-                                                    std::vector<RowRecord> items, Money total,
-                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
-                                                    std::optional<RowRecord> config = std::nullopt,
-                                                    PrintCallback on_done = {});
-    // The same for the terminal's cart lines; a quantity is printed in its
-    // plain form ("2", "0.75").
-    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
-                                                    const std::vector<CartLine>& items, Money total,
-                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
-                                                    std::optional<RowRecord> config = std::nullopt,
-                                                    PrintCallback on_done = {});
+    // The sale ticket of `ticket`: the shop, the lines, the totals in USD and
+    // in Bs at the sale's own rate (none without a known rate), the payment
+    // lines with their references, the IGTF and the change.
+    static std::future<PrintResult> generate_ticket(TicketData ticket, PrintCallback on_done = {});
 
-    // Each sale: (code, date-and-time text, cashier, total USD, total Bs,
-    // sale type).
+    // The consolidated report of `ventas`: one row per sale (its methods, and
+    // under it the payment lines, references, change and IGTF when the
+    // method alone does not tell them), the totals, and what each payment
+    // method brought in.
     static std::future<PrintResult> generate_sales_report(
-        std::vector<Row> ventas, std::optional<RowRecord> config = std::nullopt,
+        std::vector<SaleSummary> ventas, std::optional<RowRecord> config = std::nullopt,
         PrintCallback on_done = {});
 
-    // Each sale a row record of exactly seven values: code, date-and-time,
-    // cashier, total USD, total Bs, sale type, rate. Any other count fails
-    // and writes no file.
-    static std::future<PrintResult> export_sales_to_excel(std::vector<RowRecord> ventas,
+    // One row per sale: code, date and time, cashier, total USD, total Bs
+    // ("---" without a known rate), methods, rate, the payment lines, the
+    // change, the IGTF.
+    static std::future<PrintResult> export_sales_to_excel(std::vector<SaleSummary> ventas,
                                                           PrintCallback on_done = {});
 
     // The Z summary of a closed register session, beside the sales reports

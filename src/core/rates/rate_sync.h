@@ -61,9 +61,10 @@ struct SyncPoster {
 void sync_tasa(const RateStore& store, RateSource& source, spdlog::logger& log,
                const SyncPoster& post);
 
-// The rate the till converts with and its name ("BCV", "USDT", "EURO").
+// The rate the till converts with and its name ("BCV", "USDT", "EURO"); not
+// known() when there is none to convert with.
 struct SaleRate {
-    Rate rate = ONE_TO_ONE_RATE;
+    Rate rate;
     std::string name = "BCV";
 };
 // `shell_found` false: the stored rate always.

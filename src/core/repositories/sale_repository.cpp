@@ -146,8 +146,26 @@ std::string placeholders(std::size_t count) {
 constexpr const char* SALE_LIST_SQL =
     "SELECT v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, "
     "COALESCE(u.usuario_nombre, '') AS usuario_nombre, v.venta_total, "
-    "v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
+    "v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio, v.venta_cambio, "
+    "v.venta_cambio_moneda, v.venta_cambio_monto, v.venta_igtf "
     "FROM venta v LEFT JOIN usuario u ON u.usuario_id = v.usuario_id";
+
+// A payment line of venta_pago from `first` on: method id, name, currency,
+// amount, its dollars, reference, cash flag.
+PaymentLine payment_line_of(const Row& r, std::size_t first) {
+    return PaymentLine{r.at(first).to_int(),
+                       r.at(first + 1).to_string(),
+                       currency_of_code(r.at(first + 2).to_string()).value_or(Currency::usd),
+                       r.at(first + 3).to_money(),
+                       r.at(first + 4).to_money(),
+                       r.at(first + 5).to_string(),
+                       r.at(first + 6).to_int() == 1};
+}
+
+constexpr const char* PAYMENT_COLUMNS =
+    "COALESCE(p.metodo_pago_id, 0), p.metodo_pago_nombre, p.venta_pago_moneda, "
+    "p.venta_pago_monto, p.venta_pago_monto_usd, p.venta_pago_referencia, "
+    "p.venta_pago_efectivo ";
 
 }  // namespace
 
@@ -581,17 +599,27 @@ std::vector<RowRecord> SaleRepository::get_sale_items(std::int64_t venta_id) {
 std::vector<PaymentLine> SaleRepository::get_sale_payments(const std::string& codigo) {
     auto conn = get_connection();
     std::vector<PaymentLine> out;
-    for (const Row& r : conn.execute("SELECT COALESCE(metodo_pago_id, 0), metodo_pago_nombre, "
-                                     "venta_pago_moneda, venta_pago_monto, venta_pago_monto_usd, "
-                                     "venta_pago_referencia, venta_pago_efectivo FROM venta_pago "
-                                     "WHERE venta_codigo = ? ORDER BY venta_pago_id",
+    for (const Row& r : conn.execute(std::string("SELECT ") + PAYMENT_COLUMNS +
+                                         "FROM venta_pago p WHERE p.venta_codigo = ? "
+                                         "ORDER BY p.venta_pago_id",
                                      {codigo})
-                            .fetchall()) {
-        out.push_back(PaymentLine{r.at(0).to_int(), r.at(1).to_string(),
-                                  currency_of_code(r.at(2).to_string()).value_or(Currency::usd),
-                                  r.at(3).to_money(), r.at(4).to_money(), r.at(5).to_string(),
-                                  r.at(6).to_int() == 1});
-    }
+                            .fetchall())
+        out.push_back(payment_line_of(r, 0));
+    return out;
+}
+
+std::vector<std::pair<std::string, PaymentLine>> SaleRepository::get_sales_payments(
+    const std::optional<std::string>& desde, const std::optional<std::string>& hasta) {
+    auto conn = get_connection();
+    const bool filtered = desde && !desde->empty() && hasta && !hasta->empty();
+    const std::string sql = std::string("SELECT p.venta_codigo, ") + PAYMENT_COLUMNS +
+                            "FROM venta_pago p JOIN venta v ON v.venta_codigo = p.venta_codigo" +
+                            (filtered ? " WHERE v.venta_fecha BETWEEN ? AND ?" : "") +
+                            " ORDER BY p.venta_pago_id";
+    auto cur = filtered ? conn.execute(sql, {*desde, *hasta}) : conn.execute(sql);
+    std::vector<std::pair<std::string, PaymentLine>> out;
+    for (const Row& r : cur.fetchall())
+        out.emplace_back(r.at(0).to_string(), payment_line_of(r, 1));
     return out;
 }
 

@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/money.h"
@@ -100,6 +101,11 @@ class SaleRepository final : public BaseRepository {
     std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
     // The payment lines of a sale, in the order they were given.
     std::vector<PaymentLine> get_sale_payments(const std::string& codigo);
+    // The payment lines of the sales get_sales lists for the same dates, each
+    // with its sale's code, in the order given.
+    std::vector<std::pair<std::string, PaymentLine>> get_sales_payments(
+        const std::optional<std::string>& desde = std::nullopt,
+        const std::optional<std::string>& hasta = std::nullopt);
     // Gives the stock back and reverses the sale's money exactly, line by
     // line and in its currencies (its change and its receivable's payments
     // too), out of the open session of `lugar`'s drawer; refused when there

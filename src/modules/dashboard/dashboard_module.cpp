@@ -158,8 +158,13 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
          shown(stats, [](const DailyStats& s) { return qs(format_currency(s.total_usd)); })},
         {{QStringLiteral("VENTAS HOY (BS)"), QStringLiteral("coins"), Theme::WARNING,
           Theme::ALERT_WARNING_BG, "card_ventas_bs"},
+         // Bolívares only at a known rate.
          shown(stats,
-               [](const DailyStats& s) { return "Bs " + qs(format_currency(s.total_bs, false)); })},
+               [&](const DailyStats& s) {
+                   const bool priced = figures.tasa && figures.tasa->known();
+                   return "Bs " +
+                          (priced ? qs(format_currency(s.total_bs, false)) : QStringLiteral("---"));
+               })},
         {{QStringLiteral("OPERACIONES"), QStringLiteral("receipt"), Theme::ACCENT,
           Theme::ALERT_INFO_BG, "card_operaciones"},
          shown(stats, [&](const DailyStats& s) { return count(s.ventas_count); })},
@@ -171,7 +176,12 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
          shown(figures.deudas, count)},
         {{QStringLiteral("TASA REFERENCIAL"), QStringLiteral("refresh-cw"), Theme::TEXT_MUTED,
           Theme::BG_ACCENT, "card_tasa"},
-         shown(figures.tasa, [](Rate t) { return qs(t.to_string(2)) + " Bs/$"; })},
+         shown(figures.tasa,
+               [](Rate t) {
+                   // Under its "TASA REFERENCIAL" title: short enough for the card.
+                   return t.known() ? qs(t.to_string(2)) + " Bs/$"
+                                    : QStringLiteral("No disponible");
+               })},
     };
 
     auto* grid_host = new QWidget(parent);
