@@ -65,8 +65,9 @@ TEST_P(RateNotice, TellsTheRateInUseAsItIs) {
         if (c.tasa_fecha)
             seed_row(server(), "tasa_dia",
                      {{"tasa", Value::decimal(c.tasa)}, {"tasa_fecha", c.tasa_fecha}});
-        else
-            seed_row(server(), "tasa_dia", {{"tasa", Value::decimal(c.tasa)}});
+        else  // as a database of an earlier version kept it: a new row gets today's date
+            server().exec("UPDATE tasa_dia SET tasa_fecha = NULL WHERE id = ?",
+                          {seed_row(server(), "tasa_dia", {{"tasa", Value::decimal(c.tasa)}})});
     }
     ASSERT_TRUE(db().update_config("preferencia_tasa", Value(c.preferencia)).ok);
     live_ = c.live;

@@ -628,11 +628,15 @@ TEST_F(TillDay, ClosingTheRegisterWithAShortCountStopsTheTill) {
     dialogs_->answer_yes_no(true);
     QTest::mouseClick(control<QPushButton>(screen, "btn_cerrar_caja"), Qt::LeftButton);
 
+    // The bolívars of the drawer are counted too: none came in.
     const QString question = QStringLiteral("¿Cerrar caja ahora?\n\nEsperado: ") + money("145.00") +
-                             "\nReal: " + money("140.00") + "\n\nDiferencia: " + money("-5.00");
+                             "\nReal: " + money("140.00") +
+                             "\nEsperado: Bs 0.00\nReal: Bs 0.00\n\nDiferencia: " + money("-5.00");
     EXPECT_EQ(dialogs_->calls_of(DialogKind::question),
               (std::vector<DialogCall>{{DialogKind::question, "Confirmar Cierre", question}}));
-    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Caja Cerrada", "Caja cerrada correctamente"));
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Caja Cerrada",
+                              "Caja cerrada correctamente\n\nEl resumen Z se guarda en la "
+                              "carpeta Reportes_Exportados."));
     EXPECT_EQ(caja_estado(), "cerrada");
     EXPECT_EQ(db_->register_cash(), "140.00");
     ASSERT_NE(caja(), nullptr);
