@@ -69,7 +69,6 @@ Run ring(DatabaseManager& db, test::TestDatabase& server, test::FakePrinter* fak
         ticket.codigo = r.message;
         ticket.total = total;
         ticket.cajero = "Bench";
-        ticket.tipo_venta = "Contado";
         ReceiptPrinter::print_sale(ticket);
         run.queue_ms.push_back(ms_since(t1));
         committed.push_back(t1);

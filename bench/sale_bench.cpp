@@ -1,7 +1,8 @@
 // A 5-line cash sale through process_sale, as the terminal rings it, side by
 // side with a minimal client written straight on Connector/C that sends the
 // fewest statements a sound sale needs (stock checked under row locks, stock
-// lowered, sale and lines inserted, register updated, one transaction).
+// lowered, sale and lines inserted, its payment line into the register's
+// ledger, whose trigger moves the drawer's cash; one transaction).
 // Needs the VELMORA_TEST_DB_* server (scripts/bench.sh starts one).
 //
 // Figures: latency of one till (median, p99), sales per second of ten tills
@@ -152,7 +153,8 @@ class MinimalTill {
         venta_ = prepare(
             "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, "
             "venta_pagado, venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, "
-            "tasa_cambio) VALUES (?, '2025-03-03', '08:00:00', ?, ?, 0, 'Contado', 1, ?, 1, 1)");
+            "tasa_cambio, venta_terminal) VALUES (?, '2025-03-03', '08:00:00', ?, ?, 0, "
+            "'Contado', 1, ?, 1, 1, 'minimal')");
         detalle_ = prepare(
             "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
             "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, "
@@ -164,7 +166,10 @@ class MinimalTill {
             placeholders(LINES, "WHEN ? THEN ?", " ") + " END, 3) WHERE producto_id IN (" +
             placeholders(LINES, "?") + ")");
         caja_ = prepare(
-            "UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + ?, 2) WHERE caja_id = 1");
+            "INSERT INTO caja_movimiento (caja_id, movimiento_tipo, metodo_pago_id, "
+            "metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto, "
+            "movimiento_monto_usd, venta_codigo, movimiento_fecha) VALUES (1, 'venta', 1, "
+            "'Efectivo', 'USD', 1, ?, ?, ?, '2025-03-03 08:00:00')");
     }
     ~MinimalTill() {
         for (MYSQL_STMT* s : {lock_, venta_, detalle_, stock_, caja_}) mysql_stmt_close(s);
@@ -228,6 +233,8 @@ class MinimalTill {
         execute(stock_, stock_change);
         Binds caja;
         caja.add(money_text(total));
+        caja.add(money_text(total));
+        caja.add(code);
         execute(caja_, caja);
         if (mysql_commit(m_) != 0) fail(m_, "commit");
         return true;
@@ -396,7 +403,6 @@ int main() {
             "INSERT INTO cliente (cliente_nombre, cliente_numero_documento, cliente_telefono) "
             "SELECT CONCAT('Cliente ', seq), CONCAT('V-', 1000000 + seq), '0414' FROM seq_1_to_" +
             std::to_string(CLIENTS));
-        db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 0 WHERE caja_id = 1");
         std::vector<Line> catalogue;
         for (const pos::Row& r :
              db.query("SELECT producto_id, producto_nombre, producto_precio_venta_1 FROM producto "
@@ -415,6 +421,9 @@ int main() {
         }
         std::vector<Basket> baskets;
         for (int t = 0; t < TILLS; ++t) baskets.emplace_back(catalogue, 1000u + t);
+        // The shared register open, as the tills find it in a shop.
+        if (!velmora[0]->manager.abrir_caja(1, pos::Value(0)).ok)
+            throw std::runtime_error("the register did not open");
 
         // The walk-in client exists once the first sale made it; the minimal
         // client rings its sales to that one.
@@ -487,14 +496,20 @@ int main() {
                     v_sum / THROUGHPUT_ROUNDS, m_sum / THROUGHPUT_ROUNDS, v_sum / m_sum,
                     v_sum >= 0.8 * m_sum ? "MET" : "NOT MET");
 
-        // Nothing oversold, and every sale's cash is in the register.
+        // Nothing oversold, every sale's cash in the register, and every sale
+        // paid by its lines.
         const auto check = db.query(
             "SELECT (SELECT COUNT(*) FROM producto WHERE producto_stock_total < 0), "
             "(SELECT caja_efectivo FROM caja WHERE caja_id = 1) = "
-            "(SELECT COALESCE(SUM(venta_total), 0) FROM venta), (SELECT COUNT(*) FROM venta)");
-        std::printf("check negative_stock=%lld register_matches_sales=%lld sales=%lld\n",
-                    static_cast<long long>(check.at(0).at(0).to_int()),
-                    static_cast<long long>(check.at(0).at(1).to_int()),
-                    static_cast<long long>(check.at(0).at(2).to_int()));
+            "(SELECT COALESCE(SUM(venta_total), 0) FROM venta), (SELECT COUNT(*) FROM venta), "
+            "(SELECT COALESCE(SUM(venta_pago_monto_usd), 0) FROM venta_pago) = "
+            "(SELECT COALESCE(SUM(venta_total), 0) FROM venta)");
+        std::printf(
+            "check negative_stock=%lld register_matches_sales=%lld lines_match_sales=%lld "
+            "sales=%lld\n",
+            static_cast<long long>(check.at(0).at(0).to_int()),
+            static_cast<long long>(check.at(0).at(1).to_int()),
+            static_cast<long long>(check.at(0).at(3).to_int()),
+            static_cast<long long>(check.at(0).at(2).to_int()));
     });
 }

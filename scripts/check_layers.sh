@@ -14,7 +14,7 @@ RULES=(
   "core/db:core/base"
   "core/records:core/base core/db/db_value.h"
   "core/net:core/base"
-  "core/documents:core/base core/db/db_value.h"
+  "core/documents:core/base core/db/db_value.h core/records"
   "core/repositories:core/base core/db core/records"
   "core/services:core/base core/db core/records core/repositories core/database_manager.h"
   "core/rates:core/base core/net core/database_manager.h"

@@ -84,11 +84,18 @@ CREATE TABLE IF NOT EXISTS usuario (
     KEY idx_usuario_email (usuario_email)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- Drawers. Row 1 is the shop's shared register; a till that counts its own
+-- drawer has a row of its own, named by caja_terminal. caja_estado and
+-- caja_efectivo keep their meaning for tills of earlier versions: open or
+-- closed, and the dollars in cash the drawer should hold (kept by the
+-- ledger's trigger below, set by each opening and count).
 CREATE TABLE IF NOT EXISTS caja (
     caja_id INT NOT NULL,
     caja_estado VARCHAR(255) NOT NULL DEFAULT 'cerrada',
     caja_efectivo DECIMAL(12,2) NOT NULL DEFAULT 0.00,
-    PRIMARY KEY (caja_id)
+    caja_terminal VARCHAR(255) DEFAULT NULL,
+    PRIMARY KEY (caja_id),
+    UNIQUE KEY uq_caja_terminal (caja_terminal)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 CREATE TABLE IF NOT EXISTS venta (
@@ -104,6 +111,18 @@ CREATE TABLE IF NOT EXISTS venta (
     cliente_id INT DEFAULT NULL,
     caja_id INT NOT NULL DEFAULT 1,
     tasa_cambio DECIMAL(18,8) NOT NULL DEFAULT 1.00000000,
+    -- The date from which the sale's rate applies (YYYY-MM-DD); NULL when
+    -- the sale had no rate of known date.
+    tasa_fecha VARCHAR(10) DEFAULT NULL,
+    -- IGTF on the part paid in foreign currency, in dollars.
+    venta_igtf DECIMAL(12,2) NOT NULL DEFAULT 0.00,
+    -- venta_pagado and venta_cambio are dollars (the lines' value and the
+    -- change's); the change as handed over is this amount in this currency.
+    venta_cambio_moneda VARCHAR(3) NOT NULL DEFAULT 'USD',
+    venta_cambio_monto DECIMAL(16,2) NOT NULL DEFAULT 0.00,
+    -- The till that rang it; empty for a sale rung by a till of an earlier
+    -- version, which writes no payment lines (the triggers below do).
+    venta_terminal VARCHAR(255) NOT NULL DEFAULT '',
     PRIMARY KEY (venta_id),
     UNIQUE KEY uq_venta_codigo (venta_codigo),
     KEY idx_venta_fecha (venta_fecha),
@@ -156,13 +175,22 @@ CREATE TABLE IF NOT EXISTS empresa_config (
     db_pass VARCHAR(255) DEFAULT '',
     db_name VARCHAR(255) DEFAULT '',
     db_port VARCHAR(255) DEFAULT '',
+    -- IGTF on payments in foreign currency, off until the shop turns it on.
+    igtf_activo TINYINT(1) NOT NULL DEFAULT 0,
+    igtf_porcentaje DECIMAL(5,2) NOT NULL DEFAULT 3.00,
+    -- Bank holidays (YYYY-MM-DD, separated by commas): no official rate is
+    -- published on them.
+    feriados TEXT DEFAULT NULL,
     PRIMARY KEY (empresa_config_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
--- Only ever appended to: the highest id is the current rate.
+-- Only ever appended to: the highest id is the newest rate. tasa_fecha is
+-- the date from which it applies (YYYY-MM-DD); NULL for a rate stored by an
+-- earlier version, whose date is unknown.
 CREATE TABLE IF NOT EXISTS tasa_dia (
     id INT NOT NULL AUTO_INCREMENT,
     tasa DECIMAL(18,8) NOT NULL,
+    tasa_fecha VARCHAR(10) DEFAULT NULL,
     PRIMARY KEY (id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -171,6 +199,10 @@ CREATE TABLE IF NOT EXISTS metodo_pago (
     metodo_pago_nombre VARCHAR(255) NOT NULL,
     metodo_pago_referencia TINYINT(1) NOT NULL DEFAULT 0,
     metodo_pago_activo TINYINT(1) NOT NULL DEFAULT 1,
+    -- 'USD' or 'Bs': the currency its amounts are in.
+    metodo_pago_moneda VARCHAR(3) NOT NULL DEFAULT 'USD',
+    -- Notes in the drawer: only these count as cash and give change.
+    metodo_pago_efectivo TINYINT(1) NOT NULL DEFAULT 0,
     PRIMARY KEY (metodo_pago_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
@@ -202,6 +234,14 @@ CREATE TABLE IF NOT EXISTS cuenta_por_cobrar_pago (
     metodo_pago_id INT DEFAULT NULL,
     metodo_pago_nombre VARCHAR(255) DEFAULT NULL,
     caja_id INT DEFAULT NULL,
+    -- pago_monto is dollars; the payment as handed over is
+    -- pago_monto_moneda in pago_moneda (NULL: pago_monto in dollars, as an
+    -- earlier version wrote it, which counted every payment as cash).
+    pago_moneda VARCHAR(3) NOT NULL DEFAULT 'USD',
+    pago_monto_moneda DECIMAL(16,2) DEFAULT NULL,
+    pago_efectivo TINYINT(1) NOT NULL DEFAULT 1,
+    -- The till that took it; empty for a till of an earlier version.
+    pago_terminal VARCHAR(255) NOT NULL DEFAULT '',
     PRIMARY KEY (pago_id),
     CONSTRAINT fk_cxc_pago_cuenta FOREIGN KEY (cuenta_id)
         REFERENCES cuenta_por_cobrar (cuenta_id) ON DELETE CASCADE
@@ -294,6 +334,73 @@ CREATE TABLE IF NOT EXISTS carrito_temporal (
     UNIQUE KEY uq_carrito_usuario_tab (usuario_id, tab_id)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
+-- A drawer's sessions, from an opening to its count. At most one is open per
+-- drawer (sesion_abierta is the drawer while open, NULL after).
+CREATE TABLE IF NOT EXISTS caja_sesion (
+    sesion_id INT NOT NULL AUTO_INCREMENT,
+    caja_id INT NOT NULL,
+    sesion_estado VARCHAR(16) NOT NULL DEFAULT 'abierta',
+    sesion_abierta INT AS (IF(sesion_estado = 'abierta', caja_id, NULL)) PERSISTENT,
+    sesion_apertura VARCHAR(19) NOT NULL,
+    usuario_apertura INT DEFAULT NULL,
+    terminal_apertura VARCHAR(255) NOT NULL DEFAULT '',
+    sesion_cierre VARCHAR(19) DEFAULT NULL,
+    usuario_cierre INT DEFAULT NULL,
+    terminal_cierre VARCHAR(255) DEFAULT NULL,
+    PRIMARY KEY (sesion_id),
+    UNIQUE KEY uq_caja_sesion_abierta (sesion_abierta),
+    KEY idx_caja_sesion_caja (caja_id, sesion_id)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The register's ledger: every movement of money, appended and never
+-- changed. monto is in its currency, positive into the drawer (or the
+-- shop's account) and negative out of it. Kinds: 'apertura' (the opening
+-- amount as typed), 'venta' (a payment line), 'cambio' (change given),
+-- 'abono' (a receivable payment), 'anulacion' (a void, each line reversed),
+-- 'cierre' (the count: what was found, not a movement). Rows outside any
+-- session (sesion_id NULL) were rung while the drawer was closed. A voided
+-- sale's rows stay: the ledger keeps no foreign key to the sale.
+-- movimiento_legado marks rows written here for a till of an earlier
+-- version, which moved caja_efectivo itself.
+CREATE TABLE IF NOT EXISTS caja_movimiento (
+    movimiento_id BIGINT NOT NULL AUTO_INCREMENT,
+    sesion_id INT DEFAULT NULL,
+    caja_id INT NOT NULL DEFAULT 1,
+    movimiento_tipo VARCHAR(16) NOT NULL,
+    metodo_pago_id INT DEFAULT NULL,
+    metodo_pago_nombre VARCHAR(255) NOT NULL DEFAULT '',
+    movimiento_moneda VARCHAR(3) NOT NULL DEFAULT 'USD',
+    movimiento_efectivo TINYINT(1) NOT NULL DEFAULT 0,
+    movimiento_monto DECIMAL(16,2) NOT NULL,
+    movimiento_monto_usd DECIMAL(12,2) NOT NULL,
+    movimiento_referencia VARCHAR(255) NOT NULL DEFAULT '',
+    venta_codigo VARCHAR(255) DEFAULT NULL,
+    cuenta_id INT DEFAULT NULL,
+    pago_id INT DEFAULT NULL,  -- the receivable payment of an 'abono'
+    usuario_id INT DEFAULT NULL,
+    terminal VARCHAR(255) NOT NULL DEFAULT '',
+    movimiento_fecha VARCHAR(19) NOT NULL,
+    movimiento_legado TINYINT(1) NOT NULL DEFAULT 0,
+    PRIMARY KEY (movimiento_id),
+    KEY idx_movimiento_sesion (sesion_id, movimiento_tipo),
+    KEY idx_movimiento_venta (venta_codigo, movimiento_tipo),
+    -- A row that must go into an open session asks for -1 when its drawer
+    -- has none, which this refuses (the writer learns the drawer closed).
+    CONSTRAINT chk_movimiento_sesion CHECK (sesion_id IS NULL OR sesion_id > 0)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- A sale's payment lines are its 'venta' rows of the ledger: method,
+-- currency, the amount in that currency and its value in dollars at the
+-- sale's rate. They go with their sale (the ledger keeps them).
+CREATE VIEW IF NOT EXISTS venta_pago AS
+    SELECT m.movimiento_id AS venta_pago_id, m.venta_codigo, m.metodo_pago_id,
+        m.metodo_pago_nombre, m.movimiento_moneda AS venta_pago_moneda,
+        m.movimiento_monto AS venta_pago_monto, m.movimiento_monto_usd AS venta_pago_monto_usd,
+        m.movimiento_referencia AS venta_pago_referencia,
+        m.movimiento_efectivo AS venta_pago_efectivo
+    FROM caja_movimiento m JOIN venta v ON v.venta_codigo = m.venta_codigo
+    WHERE m.movimiento_tipo = 'venta';
+
 -- Figures over every sale or product, kept by the server as the rows change
 -- (the triggers below), so the dashboard and the inventory cards read a few
 -- rows instead of the whole table. Each connection adds into the row of its
@@ -305,6 +412,15 @@ CREATE TABLE IF NOT EXISTS venta_tipo_resumen (
     resumen_shard SMALLINT NOT NULL,
     resumen_ventas BIGINT NOT NULL DEFAULT 0,
     PRIMARY KEY (venta_tipo, resumen_shard)
+) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
+
+-- The payment lines of the sales per method, for the dashboard's pie, kept
+-- the same way: a line counts while its sale exists.
+CREATE TABLE IF NOT EXISTS venta_metodo_resumen (
+    metodo_pago_nombre VARCHAR(255) NOT NULL,
+    resumen_shard SMALLINT NOT NULL,
+    resumen_lineas BIGINT NOT NULL DEFAULT 0,
+    PRIMARY KEY (metodo_pago_nombre, resumen_shard)
 ) ENGINE=InnoDB DEFAULT CHARSET=utf8mb4 COLLATE=utf8mb4_unicode_ci;
 
 -- Product count, stock value (cost x stock, exact, rounded only when read)
@@ -340,6 +456,22 @@ CREATE TRIGGER IF NOT EXISTS trg_venta_resumen_baja AFTER DELETE ON venta FOR EA
     VALUES (OLD.venta_tipo, CONNECTION_ID() MOD 256, -1)
     ON DUPLICATE KEY UPDATE resumen_ventas = resumen_ventas + VALUES(resumen_ventas);
 
+-- One IF (its inner statement ends mid-line): the ledger's other rows
+-- touch nothing.
+CREATE TRIGGER IF NOT EXISTS trg_venta_metodo_alta AFTER INSERT ON caja_movimiento FOR EACH ROW
+    IF NEW.movimiento_tipo = 'venta' THEN
+        INSERT INTO venta_metodo_resumen (metodo_pago_nombre, resumen_shard, resumen_lineas)
+        VALUES (NEW.metodo_pago_nombre, CONNECTION_ID() MOD 256, 1)
+        ON DUPLICATE KEY UPDATE resumen_lineas = resumen_lineas + VALUES(resumen_lineas); END IF;
+
+-- A voided sale's lines stay in the ledger: they stop counting with it.
+CREATE TRIGGER IF NOT EXISTS trg_venta_metodo_baja AFTER DELETE ON venta FOR EACH ROW
+    INSERT INTO venta_metodo_resumen (metodo_pago_nombre, resumen_shard, resumen_lineas)
+    SELECT metodo_pago_nombre, CONNECTION_ID() MOD 256, -COUNT(*) FROM caja_movimiento
+    WHERE venta_codigo = OLD.venta_codigo AND movimiento_tipo = 'venta'
+    GROUP BY metodo_pago_nombre
+    ON DUPLICATE KEY UPDATE resumen_lineas = resumen_lineas + VALUES(resumen_lineas);
+
 CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_alta AFTER INSERT ON producto FOR EACH ROW
     INSERT INTO producto_resumen (resumen_shard, resumen_productos, resumen_valor, resumen_bajos)
     VALUES (CONNECTION_ID() MOD 256, 1, NEW.producto_precio_compra * NEW.producto_stock_total,
@@ -364,3 +496,69 @@ CREATE TRIGGER IF NOT EXISTS trg_producto_resumen_baja AFTER DELETE ON producto 
     ON DUPLICATE KEY UPDATE resumen_productos = resumen_productos + VALUES(resumen_productos),
                             resumen_valor = resumen_valor + VALUES(resumen_valor),
                             resumen_bajos = resumen_bajos + VALUES(resumen_bajos);
+
+-- The ledger keeps the dollars in cash of the drawer, so a sale writes its
+-- lines, change and drawer in one statement. An opening and a count set
+-- caja_efectivo themselves.
+-- The body is one IF (its inner statement ends mid-line): a row of another
+-- kind touches nothing.
+CREATE TRIGGER IF NOT EXISTS trg_movimiento_efectivo AFTER INSERT ON caja_movimiento FOR EACH ROW
+    IF NEW.movimiento_efectivo = 1 AND NEW.movimiento_moneda = 'USD'
+        AND NEW.movimiento_legado = 0
+        AND NEW.movimiento_tipo IN ('venta', 'cambio', 'abono', 'anulacion') THEN
+        UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + NEW.movimiento_monto, 2)
+        WHERE caja_id = NEW.caja_id; END IF;
+
+-- A till of an earlier version writes no ledger rows: its cash sale is one
+-- line of the shop's first cash method in dollars, in the shared register's
+-- open session (outside any when it is closed); its own statements move
+-- caja_efectivo.
+CREATE TRIGGER IF NOT EXISTS trg_venta_legado AFTER INSERT ON venta FOR EACH ROW
+    IF NEW.venta_terminal = '' AND NEW.venta_tipo = 'Contado' THEN
+        INSERT INTO caja_movimiento (sesion_id, caja_id, movimiento_tipo, metodo_pago_id,
+            metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto,
+            movimiento_monto_usd, venta_codigo, usuario_id, movimiento_fecha, movimiento_legado)
+        SELECT s.sesion_id, 1, 'venta', m.metodo_pago_id,
+            COALESCE(m.metodo_pago_nombre, 'Efectivo'), 'USD', 1, NEW.venta_total,
+            NEW.venta_total, NEW.venta_codigo, NEW.usuario_id,
+            CONCAT(NEW.venta_fecha, ' ', NEW.venta_hora), 1
+        FROM (SELECT 1 AS una) u
+        LEFT JOIN (SELECT metodo_pago_id, metodo_pago_nombre FROM metodo_pago
+            WHERE metodo_pago_efectivo = 1 AND metodo_pago_moneda = 'USD'
+            ORDER BY metodo_pago_id LIMIT 1) m ON 1 = 1
+        LEFT JOIN caja_sesion s ON s.sesion_abierta = 1; END IF;
+
+-- A void by a till of an earlier version: the sale's lines, change and
+-- receivable payments reversed into the open session of its drawer. A till
+-- of this version writes its own reversal first, which this finds.
+CREATE TRIGGER IF NOT EXISTS trg_venta_legado_anulacion BEFORE DELETE ON venta FOR EACH ROW
+    INSERT INTO caja_movimiento (sesion_id, caja_id, movimiento_tipo, metodo_pago_id,
+        metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto,
+        movimiento_monto_usd, venta_codigo, cuenta_id, pago_id, movimiento_fecha,
+        movimiento_legado)
+    SELECT s.sesion_id, OLD.caja_id, 'anulacion', r.metodo_pago_id, r.metodo_pago_nombre,
+        r.movimiento_moneda, r.movimiento_efectivo, -r.movimiento_monto,
+        -r.movimiento_monto_usd, OLD.venta_codigo, r.cuenta_id, r.pago_id, CAST(NOW() AS CHAR), 1
+    FROM caja_movimiento r LEFT JOIN caja_sesion s ON s.sesion_abierta = OLD.caja_id
+    WHERE r.venta_codigo = OLD.venta_codigo
+        AND r.movimiento_tipo IN ('venta', 'cambio', 'abono')
+        AND NOT EXISTS (SELECT 1 FROM caja_movimiento a WHERE a.venta_codigo = OLD.venta_codigo
+            AND a.movimiento_tipo = 'anulacion');
+
+-- A receivable payment taken by a till of an earlier version, which counted
+-- every payment as cash in dollars.
+CREATE TRIGGER IF NOT EXISTS trg_abono_legado AFTER INSERT ON cuenta_por_cobrar_pago FOR EACH ROW
+    INSERT INTO caja_movimiento (sesion_id, caja_id, movimiento_tipo, metodo_pago_id,
+        metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto,
+        movimiento_monto_usd, venta_codigo, cuenta_id, pago_id, usuario_id, movimiento_fecha,
+        movimiento_legado)
+    SELECT s.sesion_id, 1, 'abono', NEW.metodo_pago_id, COALESCE(NEW.metodo_pago_nombre, ''),
+        'USD', 1, NEW.pago_monto, NEW.pago_monto, c.venta_codigo, NEW.cuenta_id, NEW.pago_id,
+        NEW.usuario_id, CAST(NOW() AS CHAR), 1
+    FROM cuenta_por_cobrar c LEFT JOIN caja_sesion s ON s.sesion_abierta = 1
+    WHERE c.cuenta_id = NEW.cuenta_id AND NEW.pago_terminal = '';
+
+-- A rate written by a till of an earlier version carries no date: it
+-- applies from the day it was written, as that till uses it.
+CREATE TRIGGER IF NOT EXISTS trg_tasa_fecha BEFORE INSERT ON tasa_dia FOR EACH ROW
+    IF NEW.tasa_fecha IS NULL THEN SET NEW.tasa_fecha = CAST(CURDATE() AS CHAR); END IF;

@@ -28,8 +28,11 @@ INSERT INTO cliente (cliente_id, cliente_nombre, cliente_apellido, cliente_numer
 VALUES (1, 'Publico', '', 'V-0', 'V', '', 'N/A', 'N/A', 'N/A', 'N/A', 0.00, 'Activo')
 ON DUPLICATE KEY UPDATE cliente_id = cliente_id;
 
+-- Cash in dollars and in bolívares; the others are paid into the shop's
+-- bank account in bolívares.
 INSERT INTO metodo_pago (metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia,
-    metodo_pago_activo)
-VALUES (1, 'Efectivo', 0, 1), (2, 'Pago Móvil', 1, 1), (3, 'Transferencia', 1, 1),
-    (4, 'Punto de Venta', 1, 1)
+    metodo_pago_activo, metodo_pago_moneda, metodo_pago_efectivo)
+VALUES (1, 'Efectivo', 0, 1, 'USD', 1), (2, 'Pago Móvil', 1, 1, 'Bs', 0),
+    (3, 'Transferencia', 1, 1, 'Bs', 0), (4, 'Punto de Venta', 1, 1, 'Bs', 0),
+    (5, 'Efectivo Bs', 0, 1, 'Bs', 1)
 ON DUPLICATE KEY UPDATE metodo_pago_id = metodo_pago_id;

@@ -3,7 +3,6 @@
 #include <array>
 
 #include "core/base/constants.h"
-#include "core/database_manager.h"
 #include "ui/screen_kit.h"
 
 namespace pos {
@@ -38,35 +37,6 @@ const Columns& columns_of(SaleListModel::Style style) {
 
 }  // namespace
 
-SaleSummary SaleSummary::from_record(const RowRecord& record) {
-    SaleSummary s;
-    s.venta_codigo = record.at("venta_codigo").to_string();
-    s.fecha_completa = record.at("fecha_completa").to_string();
-    s.usuario_nombre = record.at("usuario_nombre").to_string();
-    s.venta_total = record.at("venta_total").to_money();
-    s.venta_tipo = record.at("venta_tipo").to_string();
-    s.tasa_cambio = record.at("tasa_cambio").to_rate();
-    s.total_bs = s.venta_total * s.tasa_cambio;
-    return s;
-}
-
-std::vector<SaleSummary> sale_summaries(const std::vector<RowRecord>& records) {
-    std::vector<SaleSummary> out;
-    out.reserve(records.size());
-    for (const RowRecord& r : records) out.push_back(SaleSummary::from_record(r));
-    return out;
-}
-
-SaleTotals running_totals(const std::vector<SaleSummary>& rows) {
-    SaleTotals t;
-    for (const SaleSummary& s : rows) {
-        t.usd += s.venta_total;  // already whole cents
-        t.bs = plus_times_rate(t.bs, s.venta_total, s.tasa_cambio);
-        ++t.count;
-    }
-    return t;
-}
-
 SaleListModel::SaleListModel(Style style, QObject* parent)
     : RowTableModel(columns_of(style), parent), style_(style) {}
 
@@ -86,9 +56,10 @@ QString SaleListModel::text(const SaleSummary& row, int column) const {
         case USD:
             return qs(preview ? row.venta_total.to_string() : format_currency(row.venta_total));
         case BS:
-            return qs(preview ? row.total_bs.to_string() : format_currency(row.total_bs, false));
+            if (!row.total_bs) return QStringLiteral("---");
+            return qs(preview ? row.total_bs->to_string() : format_currency(*row.total_bs, false));
         case METODO:
-            return qs(row.venta_tipo);
+            return qs(methods_text(row));
         default:
             return QString();
     }

@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 
 #include <QPointer>
@@ -19,14 +20,17 @@ const QString REPORT_FAILURE = QStringLiteral("No se pudo generar el reporte: ")
 
 }  // namespace
 
-std::vector<Row> sales_report_rows(const std::vector<RowRecord>& ventas) {
-    std::vector<Row> rows;
-    rows.reserve(ventas.size());
-    for (const RowRecord& v : ventas) {
-        rows.push_back({v.at("venta_codigo"), v.at("fecha_completa"), v.at("usuario_nombre"),
-                        v.at("venta_total"), v.at("total_bs"), v.at("venta_tipo")});
-    }
-    return rows;
+std::vector<SaleSummary> read_sale_summaries(DatabaseManager& db,
+                                             const std::optional<std::string>& desde,
+                                             const std::optional<std::string>& hasta) {
+    std::vector<SaleSummary> ventas = sale_summaries(db.get_sales(desde, hasta));
+    std::unordered_map<std::string, std::size_t> by_code;
+    for (std::size_t i = 0; i < ventas.size(); ++i) by_code.emplace(ventas[i].venta_codigo, i);
+    // A sale rung after the list was read has no row to go to.
+    for (auto& [codigo, line] : db.get_sales_payments(desde, hasta))
+        if (const auto it = by_code.find(codigo); it != by_code.end())
+            ventas[it->second].tender.lines.push_back(std::move(line));
+    return ventas;
 }
 
 void write_document(QWidget* owner, const DocumentLaunch& launch, const QString& success_text,
@@ -58,7 +62,7 @@ void write_document(QWidget* owner, const DocumentLaunch& launch, const QString&
     }
 }
 
-void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<RowRecord>& ventas,
+void write_sales_report(QWidget* owner, DatabaseManager& db, std::vector<SaleSummary> ventas,
                         ReportPeriod periodo, std::function<void()> finished) {
     RowRecord config;
     try {
@@ -68,17 +72,16 @@ void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<R
         if (finished) finished();
         return;
     }
-    std::vector<Row> rows = sales_report_rows(ventas);
     write_document(
         owner,
         [&](PrintCallback done) {
-            return PrintService::generate_sales_report(std::move(rows), std::move(config),
+            return PrintService::generate_sales_report(std::move(ventas), std::move(config),
                                                        std::move(done), std::move(periodo));
         },
         QStringLiteral("Reporte PDF generado en %1"), REPORT_FAILURE, std::move(finished));
 }
 
-void write_sales_spreadsheet(QWidget* owner, std::vector<RowRecord> ventas,
+void write_sales_spreadsheet(QWidget* owner, std::vector<SaleSummary> ventas,
                              std::function<void()> finished) {
     write_document(
         owner,

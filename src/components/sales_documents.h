@@ -2,12 +2,15 @@
 
 #include <functional>
 #include <future>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include <QString>
 
 #include "core/db/db_value.h"
 #include "core/documents/printer.h"
+#include "core/documents/sale_summary.h"
 
 class QWidget;
 
@@ -15,9 +18,11 @@ namespace pos {
 
 class DatabaseManager;
 
-// The consolidated report's rows of sale list records (get_sales): code,
-// date and time, cashier, total USD, total Bs, sale type.
-std::vector<Row> sales_report_rows(const std::vector<RowRecord>& ventas);
+// The sales between two dates (both given, else all), newest first, each
+// with how it was paid. Throws what the store throws.
+std::vector<SaleSummary> read_sale_summaries(DatabaseManager& db,
+                                             const std::optional<std::string>& desde = {},
+                                             const std::optional<std::string>& hasta = {});
 
 // Starts a PrintService job with `launch` (which hands the callback to the
 // service) and tells the person only what the writer confirmed: once the
@@ -30,13 +35,12 @@ using DocumentLaunch = std::function<std::future<PrintResult>(PrintCallback)>;
 void write_document(QWidget* owner, const DocumentLaunch& launch, const QString& success_text,
                     const QString& failure_prefix, std::function<void()> finished = {});
 
-// The consolidated sales report PDF of `ventas` (sale list records) for
-// `periodo`, with the company name of the configuration, through
-// write_document.
-void write_sales_report(QWidget* owner, DatabaseManager& db, const std::vector<RowRecord>& ventas,
+// The consolidated sales report PDF of `ventas` for `periodo`, with the
+// company name of the configuration, through write_document.
+void write_sales_report(QWidget* owner, DatabaseManager& db, std::vector<SaleSummary> ventas,
                         ReportPeriod periodo, std::function<void()> finished = {});
-// The sales spreadsheet of `ventas`, the records as they are.
-void write_sales_spreadsheet(QWidget* owner, std::vector<RowRecord> ventas,
+// The sales spreadsheet of `ventas`.
+void write_sales_spreadsheet(QWidget* owner, std::vector<SaleSummary> ventas,
                              std::function<void()> finished = {});
 
 }  // namespace pos

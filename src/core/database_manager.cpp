@@ -76,14 +76,17 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
     cache_ = std::make_unique<SimpleCache>(600);
     pool_ = std::make_unique<ConnectionPool>(db_config_, pool_options);
     users_ = std::make_unique<UserRepository>(*pool_, logger_, cache_.get());
-    config_ = std::make_unique<ConfigRepository>(*pool_, logger_, cache_.get(), credentials_);
+    config_ =
+        std::make_unique<ConfigRepository>(*pool_, logger_, cache_.get(), credentials_, clock_);
     products_ = std::make_unique<ProductRepository>(*pool_, logger_, cache_.get());
     // Needs only the product repository, built just above.
     inventory_service_ = std::make_unique<InventoryService>(*this, logger_);
     clients_ = std::make_unique<ClientRepository>(*pool_, logger_, cache_.get(), clock_);
-    sales_ = std::make_unique<SaleRepository>(*pool_, logger_, cache_.get(), clock_, *clients_);
+    sales_ = std::make_unique<SaleRepository>(*pool_, logger_, cache_.get(), clock_, *clients_,
+                                              *config_);
     sale_service_ = std::make_unique<SaleService>(*this, logger_);
-    caja_ = std::make_unique<CajaRepository>(*pool_, logger_, cache_.get());
+    caja_ = std::make_unique<CajaRepository>(*pool_, logger_, cache_.get(), clock_);
+    till_ = TillSettings{default_till_place().terminal, false};
     restaurant_ = std::make_unique<RestaurantRepository>(*pool_, logger_, cache_.get());
     bakery_ = std::make_unique<BakeryRepository>(*pool_, logger_, cache_.get());
     liquor_ = std::make_unique<LiquorRepository>(*pool_, logger_, cache_.get(), clock_);
@@ -135,20 +138,33 @@ Result DatabaseManager::update_config_many(const std::vector<ConfigValue>& value
 
 Rate DatabaseManager::get_tasa_dolar() { return config_->get_tasa_dolar(); }
 
+RateInForce DatabaseManager::get_tasa_vigente() { return config_->get_tasa_vigente(); }
+
 Result DatabaseManager::update_tasa_dolar(Rate tasa) { return config_->update_tasa_dolar(tasa); }
+
+Result DatabaseManager::update_tasa_oficial(Rate tasa) {
+    return config_->update_tasa_oficial(tasa);
+}
+
+std::vector<PaymentMethod> DatabaseManager::payment_methods() { return config_->payment_methods(); }
+
+Percent DatabaseManager::igtf() { return config_->igtf(); }
 
 std::vector<MetodoPagoRow> DatabaseManager::get_metodos_pago(bool solo_activos) {
     return config_->get_metodos_pago(solo_activos);
 }
 
 Result DatabaseManager::add_metodo_pago(const std::string& nombre, int referencia,
-                                        const std::string& estado) {
-    return config_->add_metodo_pago(nombre, referencia, estado);
+                                        const std::string& estado, const std::string& moneda,
+                                        int efectivo) {
+    return config_->add_metodo_pago(nombre, referencia, estado, moneda, efectivo);
 }
 
 Result DatabaseManager::update_metodo_pago(std::int64_t id, const std::string& nombre,
-                                           int referencia, const std::string& estado) {
-    return config_->update_metodo_pago(id, nombre, referencia, estado);
+                                           int referencia, const std::string& estado,
+                                           const std::optional<std::string>& moneda,
+                                           std::optional<int> efectivo) {
+    return config_->update_metodo_pago(id, nombre, referencia, estado, moneda, efectivo);
 }
 
 Result DatabaseManager::delete_metodo_pago(std::int64_t id) {
@@ -380,8 +396,11 @@ Result DatabaseManager::registrar_abono(std::int64_t cuenta_id, const Value& mon
                                         std::int64_t usuario_id,
                                         const std::string& metodo_pago_nombre, std::int64_t caja_id,
                                         std::int64_t metodo_pago_id) {
-    return clients_->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago_nombre, caja_id,
-                                     metodo_pago_id);
+    return result_or_failure(logger_.get(), "Error registrando abono", [&] {
+        return clients_->registrar_abono(cuenta_id, monto, usuario_id, metodo_pago_nombre, caja_id,
+                                         metodo_pago_id, config_->get_tasa_vigente().tasa,
+                                         till_place());
+    });
 }
 
 Result DatabaseManager::process_sale(const SaleRecord& venta) {
@@ -394,8 +413,14 @@ Result DatabaseManager::registrar_venta(std::int64_t usuario_id, Money total,
                                         std::optional<std::int64_t> metodo_pago_id,
                                         std::optional<std::int64_t> restaurante_orden_id,
                                         std::optional<std::string> codigo) {
-    return sales_->registrar_venta(usuario_id, total, items, cliente_id, tipo, tasa, caja_id,
-                                   metodo_pago_id, restaurante_orden_id, std::move(codigo));
+    SaleOrder order{usuario_id,         total, items, cliente_id, tipo, tasa, restaurante_orden_id,
+                    codigo.value_or("")};
+    order.metodo_pago_id = metodo_pago_id;
+    static_cast<void>(caja_id);  // the drawer is this till's
+    return result_or_failure(logger_.get(), "Error registrando venta", [&] {
+        order.lugar = till_place();
+        return sales_->register_sale(order).result;
+    });
 }
 std::vector<RowRecord> DatabaseManager::get_sales(const std::optional<std::string>& desde,
                                                   const std::optional<std::string>& hasta) {
@@ -407,18 +432,49 @@ std::optional<RowRecord> DatabaseManager::get_sale_by_code(const std::string& co
 std::vector<RowRecord> DatabaseManager::get_sale_items(std::int64_t venta_id) {
     return sales_->get_sale_items(venta_id);
 }
-Result DatabaseManager::delete_sale(std::int64_t venta_id) { return sales_->delete_sale(venta_id); }
+std::vector<PaymentLine> DatabaseManager::get_sale_payments(const std::string& codigo) {
+    return sales_->get_sale_payments(codigo);
+}
+std::vector<std::pair<std::string, PaymentLine>> DatabaseManager::get_sales_payments(
+    const std::optional<std::string>& desde, const std::optional<std::string>& hasta) {
+    return sales_->get_sales_payments(desde, hasta);
+}
+Result DatabaseManager::delete_sale(std::int64_t venta_id, std::optional<std::int64_t> usuario_id) {
+    return result_or_failure(logger_.get(), "Error anulando venta", [&] {
+        return sales_->delete_sale(venta_id, till_place(), usuario_id);
+    });
+}
+void DatabaseManager::set_till(const TillSettings& till) {
+    std::lock_guard lock(till_mutex_);
+    till_ = till;
+    place_.reset();
+}
+TillPlace DatabaseManager::till_place() {
+    std::lock_guard lock(till_mutex_);
+    if (!place_) place_ = caja_->place_of(till_);
+    return *place_;
+}
 std::optional<CajaAbiertaRow> DatabaseManager::get_caja_abierta(std::int64_t usuario_id) {
-    return caja_->get_caja_abierta(usuario_id);
+    return caja_->get_caja_abierta(usuario_id, till_place());
 }
-Result DatabaseManager::abrir_caja(std::int64_t usuario_id, const Value& monto) {
-    return caja_->abrir_caja(usuario_id, monto);
+Result DatabaseManager::abrir_caja(std::int64_t usuario_id, const Value& monto,
+                                   const Value& monto_bs) {
+    return result_or_failure(logger_.get(), "Error abriendo la caja", [&] {
+        return caja_->abrir_caja(usuario_id, monto, monto_bs, till_place());
+    });
 }
-Result DatabaseManager::cerrar_caja(std::int64_t caja_id, const Value& monto) {
-    return caja_->cerrar_caja(caja_id, monto);
+Result DatabaseManager::cerrar_caja(std::int64_t caja_id, const Value& monto,
+                                    const std::optional<Value>& monto_bs,
+                                    std::optional<std::int64_t> usuario_id) {
+    return result_or_failure(logger_.get(), "Error cerrando la caja", [&] {
+        return caja_->cerrar_caja(caja_id, monto, monto_bs, usuario_id, till_place());
+    });
 }
-Money DatabaseManager::get_caja_total(std::int64_t caja_id) {
-    return caja_->get_caja_total(caja_id);
+Money DatabaseManager::get_caja_total(std::int64_t /*caja_id*/) {
+    return caja_->get_caja_total(till_place().caja_id);
+}
+std::optional<CajaResumen> DatabaseManager::get_resumen_caja(std::int64_t sesion_id) {
+    return caja_->get_resumen(sesion_id);
 }
 std::vector<MesaRow> DatabaseManager::get_mesas(const std::string& search) {
     return restaurant_->get_mesas(search);
@@ -505,7 +561,7 @@ std::vector<DaySalesRow> DatabaseManager::get_sales_last_7_days() {
     return stats_->get_sales_last_7_days();
 }
 
-std::vector<SaleTypeCountRow> DatabaseManager::get_payment_methods_dist() {
+std::vector<PaymentCountRow> DatabaseManager::get_payment_methods_dist() {
     return stats_->get_payment_methods_dist();
 }
 std::int64_t DatabaseManager::count_vencimientos_hoy() { return stats_->count_vencimientos_hoy(); }

@@ -3,8 +3,10 @@
 #include <cstdint>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <nlohmann/json_fwd.hpp>
@@ -12,6 +14,7 @@
 #include "core/base/cache.h"
 #include "core/base/clock.h"
 #include "core/base/result.h"
+#include "core/base/till_settings.h"
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/maintenance.h"
@@ -72,12 +75,27 @@ class DatabaseManager {
     // All the keys or none (ConfigRepository::update_config_many).
     Result update_config_many(const std::vector<ConfigValue>& values);
     Rate get_tasa_dolar();
+    // The stored rate in force today, the date it applies from and whether it
+    // is known, stale or missing ("Tasa no disponible").
+    RateInForce get_tasa_vigente();
+    // A rate typed at the till: it applies from today.
     Result update_tasa_dolar(Rate tasa);
+    // The central bank's rate as fetched now: it applies from the business
+    // day after its publication (weekends and the holidays setting).
+    Result update_tasa_oficial(Rate tasa);
     std::vector<MetodoPagoRow> get_metodos_pago(bool solo_activos = false);
-    Result add_metodo_pago(const std::string& nombre, int referencia, const std::string& estado);
+    // The methods as the tender checks them (cached for a minute).
+    std::vector<PaymentMethod> payment_methods();
+    Result add_metodo_pago(const std::string& nombre, int referencia, const std::string& estado,
+                           const std::string& moneda = "USD", int efectivo = 0);
+    // A currency or cash flag not given stays as it is.
     Result update_metodo_pago(std::int64_t id, const std::string& nombre, int referencia,
-                              const std::string& estado);
+                              const std::string& estado,
+                              const std::optional<std::string>& moneda = std::nullopt,
+                              std::optional<int> efectivo = std::nullopt);
     Result delete_metodo_pago(std::int64_t id);
+    // The IGTF on payments in foreign currency: 0 while turned off.
+    Percent igtf();
 
     // --- products and stock (ProductRepository, InventoryService) ---
     std::vector<ProductRow> get_products(const std::string& search = "",
@@ -144,13 +162,31 @@ class DatabaseManager {
                                      const std::optional<std::string>& hasta = std::nullopt);
     std::optional<RowRecord> get_sale_by_code(const std::string& codigo);
     std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
-    Result delete_sale(std::int64_t venta_id);
+    // A sale's payment lines in the order they were given.
+    std::vector<PaymentLine> get_sale_payments(const std::string& codigo);
+    // The payment lines of the sales get_sales lists, by sale code.
+    std::vector<std::pair<std::string, PaymentLine>> get_sales_payments(
+        const std::optional<std::string>& desde = std::nullopt,
+        const std::optional<std::string>& hasta = std::nullopt);
+    // The money goes back out of this till's drawer (SaleRepository::delete_sale).
+    Result delete_sale(std::int64_t venta_id,
+                       std::optional<std::int64_t> usuario_id = std::nullopt);
 
-    // --- cash register (CajaRepository) ---
+    // --- cash register (CajaRepository), at this till's drawer ---
+    // Which till this machine is (settings.json); until told, its host name
+    // at the shared register.
+    void set_till(const TillSettings& till);
+    // This till and the drawer it counts in (its own made on first use).
+    TillPlace till_place();
     std::optional<CajaAbiertaRow> get_caja_abierta(std::int64_t usuario_id);
-    Result abrir_caja(std::int64_t usuario_id, const Value& monto);
-    Result cerrar_caja(std::int64_t caja_id, const Value& monto);
+    Result abrir_caja(std::int64_t usuario_id, const Value& monto,
+                      const Value& monto_bs = Value(0));
+    Result cerrar_caja(std::int64_t caja_id, const Value& monto,
+                       const std::optional<Value>& monto_bs = std::nullopt,
+                       std::optional<std::int64_t> usuario_id = std::nullopt);
+    // The dollars in cash this till's drawer should hold (`caja_id` is not used).
     Money get_caja_total(std::int64_t caja_id = 1);
+    std::optional<CajaResumen> get_resumen_caja(std::int64_t sesion_id);
 
     // --- restaurant (RestaurantRepository) ---
     std::vector<MesaRow> get_mesas(const std::string& search = "");
@@ -195,7 +231,7 @@ class DatabaseManager {
     // Today's figures at the current stored rate.
     DailyStats get_daily_stats();
     std::vector<DaySalesRow> get_sales_last_7_days();
-    std::vector<SaleTypeCountRow> get_payment_methods_dist();
+    std::vector<PaymentCountRow> get_payment_methods_dist();
     // Pending receivables due on or before today's local date.
     std::int64_t count_vencimientos_hoy();
 
@@ -284,6 +320,9 @@ class DatabaseManager {
     std::unique_ptr<LiquorRepository> liquor_;
     std::unique_ptr<StatsRepository> stats_;
     std::unique_ptr<ParkedCartRepository> parked_carts_;
+    std::mutex till_mutex_;
+    TillSettings till_;
+    std::optional<TillPlace> place_;  // resolved on first use
     // Declared after the repositories: destroyed first, so its thread is
     // joined while they still exist.
     std::unique_ptr<Maintenance> maintenance_;

@@ -710,7 +710,9 @@ void DemoShop::add_recipe() {
     BakeryRepository::write_receta(conn_, product("Pan Campesino").id, "Pan Campesino", lineas);
 }
 
-void DemoShop::add_rate() { ConfigRepository::insert_tasa(conn_, TASA_HOY); }
+void DemoShop::add_rate() {
+    ConfigRepository::insert_tasa(conn_, TASA_HOY, date_of(clock_.local_now()));
+}
 
 }  // namespace
 
@@ -726,7 +728,7 @@ Result fill_demo_shop(DatabaseManager& db) {
         }
         shop.fill();
         tx.commit();
-        db.cache().remove("tasa_dolar");
+        db.config().forget_cached_rate();
         return Result{true, shop.summary()};
     });
 }

@@ -18,6 +18,7 @@
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/db/driver_connection.h"
+#include "core/db/schema.h"
 #include "core/db/sql_helpers.h"
 #include "core/repositories/base_repository.h"
 #include "core/repositories/stats_repository.h"
@@ -367,6 +368,8 @@ Result Maintenance::migrate_to_remote(const nlohmann::json& settings) {
             remote.commit();
         }
         remote.execute("SET FOREIGN_KEY_CHECKS = 1");
+        MySQLCursor views = remote.cursor();
+        SchemaInitializer::create_views(views);
         remote.commit();
 
         const std::string message = "Migración completada: " + std::to_string(tables.size()) +
@@ -399,6 +402,8 @@ Result Maintenance::factory_reset() {
         "DELETE FROM carrito_temporal",
         "DELETE FROM producto",
         "DELETE FROM categoria",
+        "DELETE FROM caja_movimiento",
+        "DELETE FROM caja_sesion",
     };
     try {
         auto conn = acquire_logged(pool_, logger_.get());

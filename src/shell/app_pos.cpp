@@ -54,6 +54,7 @@
 #include "ui/session_timer.h"
 #include "ui/theme.h"
 #include "ui/translations.h"
+#include "ui/ui_components.h"
 
 namespace pos {
 namespace fs = std::filesystem;
@@ -161,6 +162,8 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
                                                 logger_, data_dir_, *credentials_, *clock_);
         // A database made by an older version gets the tables added since.
         db_->add_missing_tables();
+        // Which till this is, and which drawer it counts in.
+        db_->set_till(till_settings_from(settings_));
         auth_ = std::make_unique<AuthSystem>(*db_);
         logger_->info("Núcleos de base de datos y autenticación cargados");
     } catch (const std::exception& e) {
@@ -210,11 +213,11 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
     create_tray_icon();
     if (options_.login_delay_ms >= 0)
         QTimer::singleShot(options_.login_delay_ms, this, &AppPOS::show_login);
+    // The stored rate in force, or none: no rate is made up.
     try {
-        const Rate stored = db_->get_tasa_dolar();
-        tasa_val_ = stored.known() ? stored : ONE_TO_ONE_RATE;
+        tasa_val_ = db_->get_tasa_vigente().tasa;
     } catch (const std::exception&) {
-        tasa_val_ = ONE_TO_ONE_RATE;
+        tasa_val_ = Rate{};
     }
     usdt_val_ = Rate{};
     euro_val_ = Rate{};
@@ -846,8 +849,17 @@ void AppPOS::_auto_sync_tasa() {
         },
         [this](const Outcome<SyncAnswer>& outcome) {
             syncing_ = false;
-            if (!outcome.value) return;  // sync_tasa logs its own failures
-            if (const auto& r = outcome.value->rates) apply_rates(r->tasa, r->usdt, r->euro);
+            // sync_tasa logs the reason; the cashier is told in the window.
+            if (!outcome.value || !outcome.value->rates) {
+                const QString text = QStringLiteral(
+                    "No se pudo actualizar la tasa de cambio automáticamente. Ingrésela con "
+                    "«Actualizar Tasa».");
+                show_toast(this, text, QStringLiteral("warning"));
+                set_status(text, QStringLiteral("warning"));
+                return;
+            }
+            const SyncOutcome& r = *outcome.value->rates;
+            apply_rates(r.tasa, r.usdt, r.euro);
             if (const auto& box = outcome.value->box) {
                 QTimer::singleShot(SYNC_BOX_DELAY_MS, this, [this, box = *box] {
                     Dialogs::instance().info(this, box.first, box.second);

@@ -246,7 +246,7 @@ class AppPOS final : public QMainWindow {
     std::unique_ptr<IconRenderer> icon_factory_;
     std::map<ScreenKind, ScreenFactory> screens_;
 
-    Rate tasa_val_ = ONE_TO_ONE_RATE;
+    Rate tasa_val_;  // not known: no rate stored nor fetched
     Rate usdt_val_;
     Rate euro_val_;
     std::optional<std::chrono::system_clock::time_point> login_time_;

@@ -38,7 +38,10 @@ QLabel* dialog_label(QWidget* parent, const QString& text, StyleRole role, int s
 
 }  // namespace
 
-QString RateDialog::plain_number(Rate value) { return qs(entry_text(value)); }
+QString RateDialog::plain_number(Rate value) {
+    // No rate known: an empty entry, not a rate to save by mistake.
+    return value.known() ? qs(entry_text(value)) : QString();
+}
 
 RateDialog::RateDialog(AppPOS& app)
     : ModalDialog(&app, "rate_dialog", QStringLiteral("Actualizar Tasa de Cambio"), WIDTH, HEIGHT),

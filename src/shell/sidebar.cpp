@@ -60,6 +60,13 @@ constexpr int MENU_MARGIN = 4;
 // Half away from zero, as the stored rate reads back and the sync box shows it.
 QString two_decimals(Rate rate) { return QString::fromStdString(rate.to_string(2)); }
 
+// The dollar rate, never made up: without one the line says so (in the
+// warning colour the label has).
+QString bcv_text(Rate rate) {
+    return rate.known() ? QStringLiteral("BCV: %1 Bs/$").arg(two_decimals(rate))
+                        : QStringLiteral("Tasa no disponible");
+}
+
 }  // namespace
 
 bool config_flag(const RowRecord& config, const std::string& key) {
@@ -110,11 +117,7 @@ Sidebar::Sidebar(QWidget* parent, AppPOS& app, AuthSystem& auth, DatabaseManager
                  IconRenderer& icon_factory)
     : QFrame(parent), app_(app), auth_(auth), db_(db), icon_factory_(icon_factory) {
     setObjectName("sidebar");
-    try {
-        tasa_val_ = db_.get_tasa_dolar();
-    } catch (const std::exception&) {
-        tasa_val_ = ONE_TO_ONE_RATE;
-    }
+    // The rates come from the shell (update_tasa); none is known until then.
     build_ui();
     refresh_menu();
 }
@@ -190,8 +193,7 @@ void Sidebar::build_ui() {
         rl->addWidget(l);
         return l;
     };
-    lbl_bcv_ = make_rate("lbl_tasa_bcv", StyleRole::warning_label,
-                         QStringLiteral("BCV: ") + two_decimals(tasa_val_));
+    lbl_bcv_ = make_rate("lbl_tasa_bcv", StyleRole::warning_label, bcv_text(tasa_val_));
     lbl_euro_ = make_rate("lbl_tasa_euro", StyleRole::info_label, QStringLiteral("EURO: ---"));
     lbl_usdt_ = make_rate("lbl_tasa_usdt", StyleRole::success_label, QStringLiteral("USDT: ---"));
     fl->addWidget(rate_block_);
@@ -350,7 +352,7 @@ void Sidebar::update_tasa(Rate tasa, std::optional<Rate> usdt, std::optional<Rat
     if (usdt) usdt_val_ = *usdt;
     if (euro) euro_val_ = *euro;
     if (!sidebar_is_open_) return;
-    lbl_bcv_->setText(QStringLiteral("BCV: %1 Bs/$").arg(two_decimals(tasa_val_)));
+    lbl_bcv_->setText(bcv_text(tasa_val_));
     lbl_euro_->setText(euro_val_.known()
                            ? QStringLiteral("EURO: %1 Bs/€").arg(two_decimals(euro_val_))
                            : QStringLiteral("EURO: ---"));

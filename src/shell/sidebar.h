@@ -83,7 +83,7 @@ class Sidebar final : public QFrame {
     DatabaseManager& db_;
     IconRenderer& icon_factory_;
     bool sidebar_is_open_ = true;
-    Rate tasa_val_ = ONE_TO_ONE_RATE;
+    Rate tasa_val_;  // none known until the shell gives it
     Rate usdt_val_;
     Rate euro_val_;
     QString active_ = QStringLiteral("Inicio");

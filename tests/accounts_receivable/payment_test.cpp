@@ -2,6 +2,7 @@
 #include <thread>
 
 #include "cxc_fixture.h"
+#include "support/exact_numbers.h"
 
 namespace pos::test {
 namespace {
@@ -68,6 +69,8 @@ TEST_F(PaymentTest, TheChosenRowAndMethodAreTheOnesPaid) {
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->findChild<QLabel*>("lbl_saldo_pendiente")->text(),
               "Saldo Pendiente: $ 25.00");
+    // Pago Móvil is in bolívares: the payment is booked at the day's rate.
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
     dialog->findChild<QComboBox*>("combo_metodo_pago")->setCurrentText("Pago Móvil");
     pay(dialog, "5,5");
     EXPECT_EQ(cuenta(segunda_, "cuenta_saldo"), "19.50");
@@ -113,6 +116,7 @@ TEST_F(PaymentTest, BadAmountsAreRefusedAndWriteNothing) {
 }
 
 TEST_F(PaymentTest, AClosedRegisterOpensNoPaymentWindow) {
+    open_register(30);
     close_register(30);
     open_on_ana();
     EXPECT_EQ(press_registrar_abono(), nullptr);

@@ -18,8 +18,13 @@
 #include <QTest>
 
 #include "core/auth.h"
+#include "core/base/payment.h"
+#include "core/document_readers.h"
+#include "core/documents/printer.h"
 #include "modules/cashier/cashier_module.h"
+#include "modules/cashier/resumen_model.h"
 #include "qt_support/colour_checks.h"
+#include "qt_support/model_checks.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
 #include "support/exact_numbers.h"
@@ -37,6 +42,10 @@ struct RegisterState {
 void PrintTo(const RegisterState& s, std::ostream* out) {
     *out << "{" << s.estado << ", " << s.efectivo << "}";
 }
+
+// What the close answers: the store's words and where the Z summary goes.
+const QString CLOSED = QStringLiteral(
+    "Caja cerrada correctamente\n\nEl resumen Z se guarda en la carpeta Reportes_Exportados.");
 
 class CashierTest : public ScreenTest {
   protected:
@@ -76,9 +85,11 @@ class CashierTest : public ScreenTest {
         return {rows[0][0].to_string(), rows[0][1].to_string()};
     }
 
-    // A sale of one item at `price`; each sale a second later (the code is the time).
+    // A sale of one item at `price`, paid by `tender` (none: exactly in cash
+    // dollars); each sale a second later (the code is the time).
     Result sell(const std::string& price, const std::string& tipo = "Contado",
-                std::optional<std::int64_t> cliente = std::nullopt) {
+                std::optional<std::int64_t> cliente = std::nullopt, Tender tender = {},
+                const std::string& referencia = {}) {
         const auto id = add_product("P" + std::to_string(++products_), "Producto", 1.0, 100.0);
         clock_.advance(std::chrono::seconds(1));
         SaleRecord r;
@@ -87,6 +98,10 @@ class CashierTest : public ScreenTest {
         r.items = {SaleItem{id, "Producto", test::qty("1"), test::usd(price)}};
         r.tipo_pago = tipo;
         r.cliente_id = cliente;
+        r.tasa = test::rate("36.5");
+        if (!referencia.empty())
+            for (PaymentLine& line : tender.lines) line.referencia = referencia;
+        r.tender = std::move(tender);
         return db().process_sale(r);
     }
 
@@ -97,28 +112,32 @@ class CashierTest : public ScreenTest {
 TEST_F(CashierTest, ClosedViewOpensWithTheTypedAmountWhateverTheRegisterHeld) {
     struct Case {
         const char* typed;
+        const char* typed_bs;
         const char* stored;
-        const char* shown;    // "Monto Inicial" and the total
-        const char* prefill;  // the closing entry
+        const char* shown;     // "Monto Inicial" and the total
+        const char* shown_bs;  // the same in bolívares
+        const char* prefill;   // the closing entry
     };
     const std::vector<Case> cases = {
-        {"150", "150.00", "$ 150.00", "150.00"},
-        {" 1234.5 ", "1234.50", "$ 1,234.50", "1234.50"},
-        {"0.255", "0.26", "$ 0.26", "0.26"},  // half away from zero
-        {"36,50", "36.50", "$ 36.50", "36.50"},
-        {"1.234,5", "1234.50", "$ 1,234.50", "1234.50"},
-        {"1,234.5", "1234.50", "$ 1,234.50", "1234.50"},
-        {"-20", "-20.00", "$ -20.00", "-20.00"},
-        {"0.00", "0.00", "$ 0.00", "0.00"},
+        {"150", "0.00", "150.00", "$ 150.00", "Bs 0.00", "150.00"},
+        {" 1234.5 ", "2500", "1234.50", "$ 1,234.50", "Bs 2,500.00", "1234.50"},
+        {"0.255", "0.005", "0.26", "$ 0.26", "Bs 0.01", "0.26"},  // half away from zero
+        {"36,50", "1.234,5", "36.50", "$ 36.50", "Bs 1,234.50", "36.50"},
+        {"1,234.5", "0", "1234.50", "$ 1,234.50", "Bs 0.00", "1234.50"},
+        {"-20", "0", "-20.00", "$ -20.00", "Bs 0.00", "-20.00"},
+        {"0.00", "10", "0.00", "$ 0.00", "Bs 10.00", "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
+        open_register(42.0);
         close_register(42.0);
         dialogs_->clear_calls();
         build();
         ASSERT_EQ(view(), "vista_cerrada");
         EXPECT_EQ(find<QLineEdit>("entry_monto_inicial")->text(), "0.00");
+        EXPECT_EQ(find<QLineEdit>("entry_monto_inicial_bs")->text(), "0.00");
 
+        find<QLineEdit>("entry_monto_inicial_bs")->setText(QString::fromUtf8(c.typed_bs));
         type_and_click("entry_monto_inicial", QString::fromUtf8(c.typed), "btn_abrir_caja");
         EXPECT_EQ(
             dialogs_->calls(),
@@ -127,15 +146,20 @@ TEST_F(CashierTest, ClosedViewOpensWithTheTypedAmountWhateverTheRegisterHeld) {
         ASSERT_EQ(view(), "vista_abierta");
         EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial"), c.shown);
         EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), c.shown);
-        EXPECT_EQ(text_of(screen_.get(), "lbl_fecha_apertura"), "Hoy");
+        EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial_bs"), c.shown_bs);
+        EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo_bs"), c.shown_bs);
+        EXPECT_EQ(text_of(screen_.get(), "lbl_fecha_apertura"), "03/03/2025 14:05");
+        EXPECT_EQ(text_of(screen_.get(), "lbl_caja"), "Compartida");
         EXPECT_EQ(text_of(screen_.get(), "lbl_usuario"),
                   QString::fromStdString(auth().current_user()->nombre));
         EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), c.prefill);
+        close_register(0.0);
     }
 }
 
+// The opening amount stays as it was typed; the cash grows with the cash
+// sales only, and the count is compared with it.
 TEST_F(CashierTest, CashSalesAddUpAndClosingWithAShortfallAsksWithTheDifference) {
-    close_register(0.0);
     build();
     type_and_click("entry_monto_inicial", "150", "btn_abrir_caja");
     ASSERT_EQ(view(), "vista_abierta");
@@ -146,18 +170,18 @@ TEST_F(CashierTest, CashSalesAddUpAndClosingWithAShortfallAsksWithTheDifference)
         << "read once when the view is built";
     screen_->refresh();
     EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 175.50");
-    EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial"), "$ 175.50");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial"), "$ 150.00");
     EXPECT_EQ(find<QLineEdit>("entry_monto_real")->text(), "175.50");
+    EXPECT_EQ(find<QLineEdit>("entry_monto_real_bs")->text(), "0.00");
 
     dialogs_->clear_calls();
     dialogs_->answer_yes_no(true);
     type_and_click("entry_monto_real", "170", "btn_cerrar_caja");
-    EXPECT_EQ(dialogs_->calls(),
-              (std::vector<DialogCall>{
-                  {DialogKind::question, "Confirmar Cierre",
-                   "¿Cerrar caja ahora?\n\nEsperado: $ 175.50\nReal: $ 170.00\n\n"
-                   "Diferencia: $ -5.50"},
-                  {DialogKind::info, "Caja Cerrada", "Caja cerrada correctamente"}}));
+    EXPECT_EQ(dialogs_->calls(), (std::vector<DialogCall>{
+                                     {DialogKind::question, "Confirmar Cierre",
+                                      "¿Cerrar caja ahora?\n\nEsperado: $ 175.50\nReal: $ 170.00\n"
+                                      "Esperado: Bs 0.00\nReal: Bs 0.00\n\nDiferencia: $ -5.50"},
+                                     {DialogKind::info, "Caja Cerrada", CLOSED}}));
     EXPECT_EQ(state(), (RegisterState{"cerrada", "170.00"}));
     ASSERT_EQ(view(), "vista_cerrada");
     EXPECT_EQ(find<QLineEdit>("entry_monto_inicial")->text(), "0.00");
@@ -165,45 +189,71 @@ TEST_F(CashierTest, CashSalesAddUpAndClosingWithAShortfallAsksWithTheDifference)
 
 TEST_F(CashierTest, ClosingQuestionAndAnswer) {
     struct Case {
-        std::optional<QString> typed;  // none: the pre-filled amount
+        std::optional<QString> typed;     // none: the pre-filled amount
+        std::optional<QString> typed_bs;  // none: the pre-filled amount
         bool yes;
         QString question;
         RegisterState after;
         const char* view;
     };
     const QString head = QStringLiteral("¿Cerrar caja ahora?\n\nEsperado: $ 100.00\nReal: ");
+    const QString bs = QStringLiteral("\nEsperado: Bs 0.00\nReal: ");
     const std::vector<Case> cases = {
-        {std::nullopt, true, head + "$ 100.00", {"cerrada", "100.00"}, "vista_cerrada"},
-        {"100.0041", true, head + "$ 100.00", {"cerrada", "100.00"}, "vista_cerrada"},
-        {"1.250,75",
+        {std::nullopt,
+         std::nullopt,
          true,
-         head + "$ 1,250.75\n\nDiferencia: $ 1,150.75",
+         head + "$ 100.00" + bs + "Bs 0.00",
+         {"cerrada", "100.00"},
+         "vista_cerrada"},
+        {"100.0041",
+         std::nullopt,
+         true,
+         head + "$ 100.00" + bs + "Bs 0.00",
+         {"cerrada", "100.00"},
+         "vista_cerrada"},
+        {"1.250,75",
+         std::nullopt,
+         true,
+         head + "$ 1,250.75" + bs + "Bs 0.00\n\nDiferencia: $ 1,150.75",
          {"cerrada", "1250.75"},
          "vista_cerrada"},
         {"99.99",
+         "35.5",
          true,
-         head + "$ 99.99\n\nDiferencia: $ -0.01",
+         head + "$ 99.99" + bs + "Bs 35.50\n\nDiferencia: $ -0.01\nDiferencia: Bs 35.50",
          {"cerrada", "99.99"},
          "vista_cerrada"},
+        {std::nullopt,
+         "-3",
+         true,
+         head + "$ 100.00" + bs + "Bs -3.00\n\nDiferencia: Bs -3.00",
+         {"cerrada", "100.00"},
+         "vista_cerrada"},
         {"90",
+         std::nullopt,
          false,
-         head + "$ 90.00\n\nDiferencia: $ -10.00",
+         head + "$ 90.00" + bs + "Bs 0.00\n\nDiferencia: $ -10.00",
          {"abierta", "100.00"},
          "vista_abierta"},
-        {std::nullopt, false, head + "$ 100.00", {"abierta", "100.00"}, "vista_abierta"},
+        {std::nullopt,
+         std::nullopt,
+         false,
+         head + "$ 100.00" + bs + "Bs 0.00",
+         {"abierta", "100.00"},
+         "vista_abierta"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.question.toStdString() + (c.yes ? " / yes" : " / no"));
-        open_register(100.0);
+        if (!db().get_caja_abierta(user_id())) open_register(100.0);
         build();
         ASSERT_EQ(view(), "vista_abierta");
         dialogs_->clear_calls();
         dialogs_->answer_yes_no(c.yes);
         if (c.typed) find<QLineEdit>("entry_monto_real")->setText(*c.typed);
+        if (c.typed_bs) find<QLineEdit>("entry_monto_real_bs")->setText(*c.typed_bs);
         click(screen_.get(), "btn_cerrar_caja");
         std::vector<DialogCall> expected = {{DialogKind::question, "Confirmar Cierre", c.question}};
-        if (c.yes)
-            expected.push_back({DialogKind::info, "Caja Cerrada", "Caja cerrada correctamente"});
+        if (c.yes) expected.push_back({DialogKind::info, "Caja Cerrada", CLOSED});
         EXPECT_EQ(dialogs_->calls(), expected);
         EXPECT_EQ(state(), c.after);
         EXPECT_EQ(view(), c.view);
@@ -211,19 +261,24 @@ TEST_F(CashierTest, ClosingQuestionAndAnswer) {
 }
 
 // The register worked from the keyboard alone: the amount has the focus on
-// each view, typing replaces it, and Return does what the view's button does.
+// each view, typing replaces it, Tab reaches the bolívares and Return does
+// what the view's button does.
 TEST_F(CashierTest, TheAmountTakesTheKeyboardAndReturnActsAsTheButton) {
-    close_register(0.0);
     build();
     screen_->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
     auto focused = [] { return QApplication::focusWidget(); };
     ASSERT_EQ(focused(), find<QLineEdit>("entry_monto_inicial"));
     QTest::keyClicks(focused(), "75.5");
+    QTest::keyClick(focused(), Qt::Key_Tab);
+    ASSERT_EQ(focused(), find<QLineEdit>("entry_monto_inicial_bs"));
+    QTest::keyClick(focused(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(focused(), "300");
     QTest::keyClick(focused(), Qt::Key_Return);
     QTest::qWait(0);
     EXPECT_EQ(state(), (RegisterState{"abierta", "75.50"}));
     ASSERT_EQ(view(), "vista_abierta");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial_bs"), "Bs 300.00");
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return focused() == find<QLineEdit>("entry_monto_real"); }));
     dialogs_->answer_yes_no(true);
@@ -232,7 +287,7 @@ TEST_F(CashierTest, TheAmountTakesTheKeyboardAndReturnActsAsTheButton) {
     QTest::qWait(0);
     EXPECT_TRUE(dialogs_->saw(DialogKind::question, "Confirmar Cierre",
                               "¿Cerrar caja ahora?\n\nEsperado: $ 75.50\nReal: $ 80.00"
-                              "\n\nDiferencia: $ 4.50"));
+                              "\nEsperado: Bs 300.00\nReal: Bs 300.00\n\nDiferencia: $ 4.50"));
     EXPECT_EQ(state(), (RegisterState{"cerrada", "80.00"}));
     EXPECT_EQ(view(), "vista_cerrada");
     EXPECT_EQ(focused(), find<QLineEdit>("entry_monto_inicial"));
@@ -273,17 +328,30 @@ TEST_F(CashierTest, AnEntryThatIsNotAnAmountIsRefusedByNameAndNothingIsSent) {
          "Monto Inicial ($)",
          {"cerrada", "42.00"},
          "vista_cerrada"},
+        {false,
+         "entry_monto_inicial_bs",
+         "btn_abrir_caja",
+         "Monto Inicial (Bs)",
+         {"cerrada", "42.00"},
+         "vista_cerrada"},
         {true,
          "entry_monto_real",
          "btn_cerrar_caja",
          "Monto Real en Caja ($)",
          {"abierta", "60.00"},
          "vista_abierta"},
+        {true,
+         "entry_monto_real_bs",
+         "btn_cerrar_caja",
+         "Monto Real en Caja (Bs)",
+         {"abierta", "60.00"},
+         "vista_abierta"},
     };
     for (const ViewCase& v : views) {
-        if (v.open) {
-            open_register(60.0);
-        } else {
+        const bool open = db().get_caja_abierta(user_id()).has_value();
+        if (v.open && !open) open_register(60.0);
+        if (!v.open) {
+            if (!open) open_register(42.0);
             close_register(42.0);
         }
         build();
@@ -312,7 +380,6 @@ TEST_F(CashierTest, AnotherUserSeesTheOpenRegisterUnderTheirOwnName) {
     ASSERT_TRUE(seller.authenticate("vendedora", "pw-vendedora").ok);
     ASSERT_NE(auth().current_user()->nombre, "Carla");
 
-    close_register(0.0);
     build();
     type_and_click("entry_monto_inicial", "150", "btn_abrir_caja");
     ASSERT_EQ(view(), "vista_abierta");
@@ -392,16 +459,139 @@ TEST_F(CashierTest, AStoreRefusalIsShownAndTheViewStays) {
 }
 
 TEST_F(CashierTest, AnUnreadableRegisterIsReportedAndNoViewIsShown) {
-    server().exec("DROP TABLE caja");
+    server().exec("DROP TABLE caja_sesion");
     build();
     EXPECT_EQ(view(), "");
     EXPECT_EQ(screen_->current_view(), nullptr);
     const auto errors = dialogs_->calls_of(DialogKind::error);
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0].title, "Error");
-    EXPECT_TRUE(errors[0].text.contains("caja")) << errors[0].text.toStdString();
-    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "caja"));
+    EXPECT_TRUE(errors[0].text.contains("caja_sesion")) << errors[0].text.toStdString();
+    EXPECT_TRUE(log_.contains_fragment(spdlog::level::err, "caja_sesion"));
     EXPECT_EQ(text_of(screen_.get(), "lbl_titulo_caja"), "Mi Caja Virtual");
+}
+
+// The newcomer's first day: $20 counted in, $5.60 in cash, $4.13 by Pago
+// Móvil (bolívares into the bank, not the drawer) and $3.20 on credit. The
+// drawer should hold $25.60, an honest count of it shows no difference, and
+// the Z summary written at the close says the same.
+TEST_F(CashierTest, TheNewcomersDayClosesWithNoDifference) {
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
+    const Result client = db().add_client("Ana Pérez", "V-123", "0414", Value(100.0));
+    ASSERT_TRUE(client.ok) << client.message;
+    const auto ana =
+        server()
+            .scalar("SELECT cliente_id FROM cliente WHERE cliente_nombre = 'Ana Pérez'")
+            .to_int();
+    build();
+    screen_->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(screen_.get()));
+    QTest::keyClicks(QApplication::focusWidget(), "20");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    ASSERT_EQ(view(), "vista_abierta");
+
+    ASSERT_TRUE(sell("5.60").ok);
+    const auto metodos = db().payment_methods();
+    const auto pago_movil =
+        *std::find_if(metodos.begin(), metodos.end(),
+                      [](const PaymentMethod& m) { return m.nombre == "Pago Móvil"; });
+    const TenderTerms terms{test::usd("4.13"), test::rate("36.5"), {}};
+    ASSERT_TRUE(
+        sell("4.13", "Contado", std::nullopt, exact_tender(pago_movil, terms), "0412-5550000").ok);
+    ASSERT_TRUE(sell("3.20", "Crédito", ana).ok);
+    screen_->refresh();
+
+    EXPECT_EQ(text_of(screen_.get(), "lbl_monto_inicial"), "$ 20.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 25.60");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo_bs"), "Bs 0.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_resumen_cuentas"),
+              "Ventas: 2   Anuladas: 0   IGTF: $ 0.00");
+    const ResumenModel* x = screen_->resumen_model();
+    ASSERT_NE(x, nullptr);
+    const CheckedModel checked(screen_->resumen_model());
+    ASSERT_EQ(x->rowCount(), 3);
+    EXPECT_EQ(x->shown_values(0),
+              (QStringList{"Efectivo", "USD", "20.00", "5.60", "0.00", "0.00", "0.00", "25.60"}));
+    EXPECT_EQ(x->shown_values(1),
+              (QStringList{"Efectivo Bs", "Bs", "0.00", "0.00", "0.00", "0.00", "0.00", "0.00"}));
+    EXPECT_EQ(x->shown_values(2), (QStringList{"Pago Móvil", "Bs", "0.00", "150.75", "0.00", "0.00",
+                                               "0.00", "150.75"}));
+
+    dialogs_->clear_calls();
+    dialogs_->answer_yes_no(true);
+    type_and_click("entry_monto_real", "25.60", "btn_cerrar_caja");
+    EXPECT_EQ(dialogs_->calls(),
+              (std::vector<DialogCall>{{DialogKind::question, "Confirmar Cierre",
+                                        "¿Cerrar caja ahora?\n\nEsperado: $ 25.60\nReal: $ 25.60\n"
+                                        "Esperado: Bs 0.00\nReal: Bs 0.00"},
+                                       {DialogKind::info, "Caja Cerrada", CLOSED}}));
+    EXPECT_EQ(state(), (RegisterState{"cerrada", "25.60"}));
+
+    ASSERT_TRUE(PrintService::wait_idle());
+    const auto pdfs = files_in(home_ / "Desktop" / "Sistema_POS_Data" / PrintService::REPORTS_DIR);
+    ASSERT_EQ(pdfs.size(), 1u);
+    EXPECT_TRUE(pdfs[0].filename().string().starts_with("Cierre_Z_")) << pdfs[0];
+    const PdfDoc z = read_pdf(pdfs[0]);
+    ASSERT_TRUE(z.loaded);
+    for (const char* line : {"CIERRE DE CAJA (Z)", "Ventas: 2 Anuladas: 0 IGTF: $0.00",
+                             "Efectivo USD 20.00 5.60 0.00 0.00 0.00 25.60",
+                             "Pago Móvil Bs 0.00 150.75 0.00 0.00 0.00 150.75",
+                             "USD 20.00 25.60 25.60 0.00", "Bs 0.00 0.00 0.00 0.00"}) {
+        EXPECT_TRUE(z.has_line(line)) << line << "\n" << z.joined();
+    }
+}
+
+// The running summary shows change, voids and receivable payments by
+// method and currency: the change in bolívares leaves the bolívar drawer,
+// a void gives back each line in its own currency.
+TEST_F(CashierTest, TheRunningSummaryShowsChangeVoidsAndReceivablePayments) {
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
+    open_register(10.0);
+    const auto metodos = db().payment_methods();
+    const auto method = [&](const char* nombre) {
+        return *std::find_if(metodos.begin(), metodos.end(),
+                             [&](const PaymentMethod& m) { return m.nombre == nombre; });
+    };
+    const TenderTerms terms{test::usd("7.40"), test::rate("36.5"), {}};
+    // $10 cash for $7.40, the change in bolívares: Bs 94.90 out of the drawer.
+    const Tender change =
+        settle({make_line(method("Efectivo"), test::usd("10"), terms.tasa)}, Currency::bs, terms);
+    ASSERT_TRUE(sell("7.40", "Contado", std::nullopt, change).ok);
+    // $5 cash and the rest by Pago Móvil, then voided.
+    std::vector<PaymentLine> split{make_line(method("Efectivo"), test::usd("5"), terms.tasa)};
+    split.push_back(make_line(method("Pago Móvil"), remainder_in(split, Currency::bs, terms),
+                              terms.tasa, "778"));
+    const Result voided =
+        sell("7.40", "Contado", std::nullopt, settle(split, Currency::usd, terms));
+    ASSERT_TRUE(voided.ok) << voided.message;
+    const auto id =
+        server()
+            .scalar("SELECT venta_id FROM venta WHERE venta_codigo = ?", {voided.message})
+            .to_int();
+    ASSERT_TRUE(db().delete_sale(id).ok);
+    const Result fiado = db().add_client("Luis", "V-9", "0414", Value(100.0));
+    ASSERT_TRUE(fiado.ok);
+    const auto luis =
+        server().scalar("SELECT cliente_id FROM cliente WHERE cliente_nombre = 'Luis'").to_int();
+    ASSERT_TRUE(sell("8.00", "Crédito", luis).ok);
+    const auto cuenta = server().scalar("SELECT cuenta_id FROM cuenta_por_cobrar").to_int();
+    ASSERT_TRUE(
+        db().registrar_abono(cuenta, "2.00", user_id(), "Pago Móvil", 1, method("Pago Móvil").id)
+            .ok);
+    build();
+
+    EXPECT_EQ(text_of(screen_.get(), "lbl_resumen_cuentas"),
+              "Ventas: 2   Anuladas: 1   IGTF: $ 0.00");
+    const ResumenModel* x = screen_->resumen_model();
+    ASSERT_EQ(x->rowCount(), 3);
+    EXPECT_EQ(x->shown_values(0),
+              (QStringList{"Efectivo", "USD", "10.00", "15.00", "0.00", "0.00", "-5.00", "20.00"}));
+    EXPECT_EQ(x->shown_values(1), (QStringList{"Efectivo Bs", "Bs", "0.00", "0.00", "-94.90",
+                                               "0.00", "0.00", "-94.90"}));
+    EXPECT_EQ(x->shown_values(2), (QStringList{"Pago Móvil", "Bs", "0.00", "87.60", "0.00", "73.00",
+                                               "-87.60", "73.00"}));
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo"), "$ 20.00");
+    EXPECT_EQ(text_of(screen_.get(), "lbl_total_efectivo_bs"), "Bs -94.90");
 }
 
 // Sizes, fonts and colours a person sees, and pictures of both views.
@@ -476,7 +666,6 @@ class CashierLookTest : public CashierTest {
 };
 
 TEST_F(CashierLookTest, ClosedView) {
-    close_register(0.0);
     build();
     const QImage picture = shoot("cashier_closed");
 

@@ -73,34 +73,37 @@ class PaymentMethodsTest : public ConfigScreenTest {
             int id;
             const char* nombre;
             bool referencia, activo;
+            const char* moneda;
+            bool efectivo;
         };
-        for (const Seeded& m :
-             {Seeded{1, "Efectivo", false, true}, Seeded{2, "Pago Móvil", true, true},
-              Seeded{3, "Transferencia", true, true}, Seeded{4, "Punto de Venta", true, false}})
+        for (const Seeded& m : {Seeded{1, "Efectivo", false, true, "USD", true},
+                                Seeded{2, "Pago Móvil", true, true, "Bs", false},
+                                Seeded{3, "Transferencia", true, true, "Bs", false},
+                                Seeded{4, "Punto de Venta", true, false, "Bs", false}})
             seed_row(server(), "metodo_pago",
                      {{"metodo_pago_id", m.id},
                       {"metodo_pago_nombre", m.nombre},
                       {"metodo_pago_referencia", m.referencia},
-                      {"metodo_pago_activo", m.activo}});
+                      {"metodo_pago_activo", m.activo},
+                      {"metodo_pago_moneda", m.moneda},
+                      {"metodo_pago_efectivo", m.efectivo}});
         tab()->load_metodos();
     }
 };
 
-TEST_F(PaymentMethodsTest, ListsEveryMethodActiveOrNotWithItsReferenceRule) {
+TEST_F(PaymentMethodsTest, ListsEveryMethodActiveOrNotWithItsCurrencyCashAndReferenceRule) {
     reseed();
     const std::vector<std::vector<std::string>> expected = {
-        {"1", "Efectivo", "OPCIONAL", "Activo"},
-        {"2", "Pago Móvil", "OBLIGATORIO", "Activo"},
-        {"3", "Transferencia", "OBLIGATORIO", "Activo"},
-        {"4", "Punto de Venta", "OBLIGATORIO", "Inactivo"},
+        {"1", "Efectivo", "USD", "SÍ", "OPCIONAL", "Activo"},
+        {"2", "Pago Móvil", "Bs", "NO", "OBLIGATORIO", "Activo"},
+        {"3", "Transferencia", "Bs", "NO", "OBLIGATORIO", "Activo"},
+        {"4", "Punto de Venta", "Bs", "NO", "OBLIGATORIO", "Inactivo"},
     };
     EXPECT_EQ(shown(), expected);
     // The name takes the spare room; every heading fits its column.
-    EXPECT_GE(table()->columnWidth(0), 60);
-    EXPECT_GE(table()->columnWidth(1), 200);
-    EXPECT_GE(table()->columnWidth(2), 150);
-    EXPECT_GE(table()->columnWidth(3), 120);
-    for (int c = 0; c < 4; ++c)
+    const int widths[] = {60, 200, 90, 100, 150, 120};
+    for (int c = 0; c < 6; ++c) EXPECT_GE(table()->columnWidth(c), widths[c]) << c;
+    for (int c = 0; c < 6; ++c)
         EXPECT_LE(table()->horizontalHeader()->sectionSizeHint(c), table()->columnWidth(c)) << c;
     EXPECT_EQ(table()->selectionMode(), QAbstractItemView::ExtendedSelection);
 }
@@ -168,6 +171,8 @@ TEST_F(PaymentMethodsTest, DoubleClickEditsTheFirstSelectedRow) {
     ASSERT_NE(single, nullptr);
     EXPECT_EQ(single->windowTitle(), "Editar: Efectivo");
     EXPECT_FALSE(single->findChild<QCheckBox*>("chk_referencia")->isChecked());
+    EXPECT_EQ(single->findChild<QComboBox*>("combo_moneda")->currentText(), "USD");
+    EXPECT_TRUE(single->findChild<QCheckBox*>("chk_efectivo")->isChecked());
     single->close();
     QTest::qWait(0);
 
@@ -179,9 +184,11 @@ TEST_F(PaymentMethodsTest, DoubleClickEditsTheFirstSelectedRow) {
     EXPECT_EQ(d->windowTitle(), "Editar: Pago Móvil");
     EXPECT_EQ(d->findChild<QLineEdit*>("entry_nombre_metodo")->text(), "Pago Móvil");
     EXPECT_TRUE(d->findChild<QCheckBox*>("chk_referencia")->isChecked());
+    EXPECT_EQ(d->findChild<QComboBox*>("combo_moneda")->currentText(), "Bs");
+    EXPECT_FALSE(d->findChild<QCheckBox*>("chk_efectivo")->isChecked());
     EXPECT_EQ(d->findChild<QComboBox*>("combo_estado")->currentText(), "Activo");
     EXPECT_NE(d->findChild<QPushButton*>("btn_eliminar_metodo"), nullptr);
-    EXPECT_EQ(d->size(), QSize(420, 500));
+    EXPECT_EQ(d->size(), QSize(420, 600));
 }
 
 TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
@@ -193,6 +200,8 @@ TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
     EXPECT_EQ(d->windowTitle(), "Configurar Pago");
     EXPECT_EQ(d->findChild<QPushButton*>("btn_eliminar_metodo"), nullptr);
     EXPECT_EQ(d->findChild<QComboBox*>("combo_estado")->currentText(), "Activo");
+    EXPECT_EQ(d->findChild<QComboBox*>("combo_moneda")->currentText(), "USD");
+    EXPECT_FALSE(d->findChild<QCheckBox*>("chk_efectivo")->isChecked());
     auto* nombre = d->findChild<QLineEdit*>("entry_nombre_metodo");
     QTest::keyClicks(nombre, "   ");
     QTest::mouseClick(d->findChild<QPushButton*>("btn_guardar_metodo"), Qt::LeftButton);
@@ -210,9 +219,12 @@ TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
     EXPECT_EQ(stored_names().size(), 4u);
     ASSERT_TRUE(d && d->isVisible());
 
-    // New: saved with its reference rule and state; the window closes.
+    // New: saved with its currency, cash flag, reference rule and state; the
+    // window closes.
     nombre->clear();
-    QTest::keyClicks(nombre, " Zelle ");
+    QTest::keyClicks(nombre, " Efectivo Euros ");
+    QTest::keyClicks(d->findChild<QComboBox*>("combo_moneda"), "B");
+    QTest::mouseClick(d->findChild<QCheckBox*>("chk_efectivo"), Qt::LeftButton);
     QTest::mouseClick(d->findChild<QCheckBox*>("chk_referencia"), Qt::LeftButton);
     d->findChild<QComboBox*>("combo_estado")->setCurrentText("Inactivo");
     QTest::mouseClick(d->findChild<QPushButton*>("btn_guardar_metodo"), Qt::LeftButton);
@@ -220,14 +232,27 @@ TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
     EXPECT_EQ(dialogs_->last(), (DialogCall{DialogKind::info, "Éxito", "Método de pago agregado"}));
     EXPECT_TRUE(d.isNull() || !d->isVisible());
     const auto rows = server().query(
-        "SELECT metodo_pago_referencia, metodo_pago_activo FROM metodo_pago "
-        "WHERE metodo_pago_nombre = 'Zelle'");
+        "SELECT metodo_pago_referencia, metodo_pago_activo, metodo_pago_moneda, "
+        "metodo_pago_efectivo FROM metodo_pago WHERE metodo_pago_nombre = 'Efectivo Euros'");
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0][0].to_int(), 1);
     EXPECT_EQ(rows[0][1].to_int(), 0);
+    EXPECT_EQ(rows[0][2].to_string(), "Bs");
+    EXPECT_EQ(rows[0][3].to_int(), 1);
     ASSERT_EQ(shown().size(), 5u);
-    EXPECT_EQ(shown().back(),
-              (std::vector<std::string>{shown().back()[0], "Zelle", "OBLIGATORIO", "Inactivo"}));
+    EXPECT_EQ(shown().back(), (std::vector<std::string>{shown().back()[0], "Efectivo Euros", "Bs",
+                                                        "SÍ", "OBLIGATORIO", "Inactivo"}));
+
+    // Edit: the currency and the cash flag change with the rest.
+    double_click_row(1);
+    d = open_dialog();
+    ASSERT_NE(d, nullptr);
+    QTest::keyClicks(d->findChild<QComboBox*>("combo_moneda"), "U");
+    QTest::mouseClick(d->findChild<QCheckBox*>("chk_efectivo"), Qt::LeftButton);
+    QTest::mouseClick(d->findChild<QPushButton*>("btn_guardar_metodo"), Qt::LeftButton);
+    QTest::qWait(0);
+    EXPECT_EQ(shown()[1],
+              (std::vector<std::string>{"2", "Pago Móvil", "USD", "SÍ", "OBLIGATORIO", "Activo"}));
 
     // Edit: a method another till deleted meanwhile is refused; the window stays.
     double_click_row(2);
@@ -259,7 +284,8 @@ TEST_F(PaymentMethodsTest, TheWindowCreatesChangesAndRefusesAsTheStoreAnswers) {
         (std::vector<DialogCall>{
             {DialogKind::question, "⚠️ Seguridad", "¿Eliminar definitivamente 'Efectivo'?"},
             {DialogKind::question, "⚠️ Seguridad", "¿Eliminar definitivamente 'Efectivo'?"}}));
-    EXPECT_EQ(stored_names(), (std::vector<std::string>{"Pago Móvil", "Punto de Venta", "Zelle"}));
+    EXPECT_EQ(stored_names(),
+              (std::vector<std::string>{"Pago Móvil", "Punto de Venta", "Efectivo Euros"}));
     EXPECT_EQ(shown().size(), 3u);
 }
 

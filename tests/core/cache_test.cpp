@@ -100,6 +100,10 @@ TEST_F(CacheTest, AValueReadBeforeAnInvalidationIsNotKept) {
         {"the key removed", [](SimpleCache& c) { c.remove("tasa"); }, false},
         {"the key set", [](SimpleCache& c) { c.set("tasa", 40); }, false},
         {"the cache cleared", [](SimpleCache& c) { c.clear(); }, false},
+        {"the keys of a prefix removed", [](SimpleCache& c) { c.remove_prefix("ta"); }, false},
+        // Another reader filling its own key changes nothing in the store.
+        {"another key filled", [](SimpleCache& c) { c.set_if_unchanged("config", 1, c.version()); },
+         true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.between);

@@ -94,6 +94,10 @@ TEST(Payment, IgtfFallsOnTheTotalTheDollarsPayNotOnChangeNorOnBolivars) {
          {make_line(EFECTIVO, usd("5"), t.tasa), make_line(EFECTIVO_BS, usd("200"), t.tasa)},
          "0.15"},
         {"small dollar part", {make_line(ZELLE, usd("1"), t.tasa)}, "0.03"},
+        // Dollars pay the total first: bolívars on top give change, no less tax.
+        {"dollars for all, bolívars on top",
+         {make_line(EFECTIVO, usd("10"), t.tasa), make_line(EFECTIVO_BS, usd("200"), t.tasa)},
+         "0.30"},
     };
     for (const auto& c : cases) EXPECT_EQ(igtf_of(c.lines, t), usd(c.igtf)) << c.name;
 
@@ -108,6 +112,30 @@ TEST(Payment, IgtfFallsOnTheTotalTheDollarsPayNotOnChangeNorOnBolivars) {
             EXPECT_EQ(tender.cambio_usd, Money{}) << m.nombre << " after " << first.size();
             EXPECT_EQ(remaining_usd(lines, t), Money{}) << m.nombre << " after " << first.size();
         }
+    // Whatever was paid before, by whatever method and at an awkward rate,
+    // the remainder in either currency covers to the cent: no change is
+    // left for a bank payment to give.
+    const TenderTerms odd = terms("0.00", "830.53855837", 300);
+    for (std::int64_t total = 1; total <= 3000; total += 7) {
+        TenderTerms tt = odd;
+        tt.total = Money::from_cents(total);
+        const std::vector<std::vector<PaymentLine>> befores = {
+            {},
+            {make_line(ZELLE, Money::from_cents(total / 2 + 1), tt.tasa)},
+            {make_line(ZELLE, Money::from_cents(total / 3 + 1), tt.tasa),
+             make_line(PAGO_MOVIL, Money::from_cents(total * 200 + 17), tt.tasa, "1")},
+        };
+        for (const auto& before : befores)
+            for (const PaymentMethod& m : {ZELLE, PAGO_MOVIL}) {
+                std::vector<PaymentLine> lines = before;
+                const Money rest = remainder_in(lines, m.moneda, tt);
+                if (rest == Money{}) continue;
+                lines.push_back(make_line(m, rest, tt.tasa, "2"));
+                ASSERT_EQ(settle(lines, Currency::usd, tt).cambio_usd, Money{})
+                    << total << " " << m.nombre << " after " << before.size();
+                ASSERT_EQ(remaining_usd(lines, tt), Money{}) << total << " " << m.nombre;
+            }
+    }
     const Tender exact = exact_tender(EFECTIVO, t);
     EXPECT_EQ(exact.lines.at(0).monto, usd("10.30"));
     EXPECT_EQ(exact.igtf_usd, usd("0.30"));
@@ -139,6 +167,10 @@ TEST(Payment, RefusalsNameTheFieldToMend) {
          "total."},
         {"no rate for bolívars", one(make_line(EFECTIVO_BS, usd("300"), rate("36.5"))),
          TenderTerms{usd("7.40"), Rate{}, {}},
+         "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares."},
+        // The rate is what to mend first: the amount cannot be valued without it.
+        {"no rate for a bolívar line not yet priced",
+         one(make_line(PAGO_MOVIL, Money{}, Rate{}, "1")), TenderTerms{usd("7.40"), Rate{}, {}},
          "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares."},
         {"no rate for Bs change",
          settle({make_line(EFECTIVO, usd("10"), Rate{})}, Currency::bs,

@@ -24,8 +24,22 @@ namespace {
 namespace fs = std::filesystem;
 using std::chrono::seconds;
 
-RowRecord line(const std::string& nombre, Value cantidad, Value precio) {
-    return RowRecord({{"nombre", Value(nombre)}, {"cantidad", cantidad}, {"precio", precio}});
+TicketLine line(const std::string& cantidad, const std::string& nombre, const char* total) {
+    return {cantidad, nombre, test::usd(total)};
+}
+
+// A ticket of the placeholder shop unless a configuration is given.
+TicketData ticket(std::string codigo, std::vector<TicketLine> lineas, const char* total,
+                  std::string cajero, Rate tasa = test::rate("1"),
+                  std::optional<RowRecord> config = std::nullopt) {
+    TicketData t;
+    t.empresa = ticket_company(config);
+    t.codigo = std::move(codigo);
+    t.cajero = std::move(cajero);
+    t.lineas = std::move(lineas);
+    t.total = test::usd(total);
+    t.tasa = tasa;
+    return t;
 }
 
 RowRecord company(const std::string& nombre, const std::string& rif, const std::string& dir,
@@ -82,14 +96,14 @@ class PrintServiceTest : public ::testing::Test {
 // ---- sale ticket -----------------------------------------------------------
 
 TEST_F(PrintServiceTest, TicketShowsSaleLinesTotalsAndRateOnAn80By200Page) {
-    const std::vector<RowRecord> items = {
-        line("Harina PAN 1kg", Value(2), Value::decimal("1.25")),
-        line("Queso blanco", Value("0.750"), Value::decimal("8.00")),
-        line("Café molido", Value(1.0), Value("3.85")),
+    const std::vector<TicketLine> items = {
+        line("2", "Harina PAN 1kg", "2.50"),
+        line("0.750", "Queso blanco", "6.00"),
+        line("1", "Café molido", "3.85"),
     };
     const auto r = wait(PrintService::generate_ticket(
-        "V-20250303140509", items, Money::from_cents(1235), "Ana Pérez", test::rate("36.5"),
-        company("Bodega Luz", "J-1", "Av. 1", "0212")));
+        ticket("V-20250303140509", items, "12.35", "Ana Pérez", test::rate("36.5"),
+               company("Bodega Luz", "J-1", "Av. 1", "0212"))));
     ASSERT_TRUE(r.ok) << r.message;
     const fs::path expected = root() / "Tickets_PDF" / "Ticket_V-20250303140509.pdf";
     EXPECT_EQ(r.path, expected);
@@ -109,6 +123,7 @@ TEST_F(PrintServiceTest, TicketShowsSaleLinesTotalsAndRateOnAn80By200Page) {
         "TICKET: V-20250303140509",
         "FECHA: 03/03/2025 14:05",
         "CAJERO: Ana Pérez",
+        "TIPO: Contado",
         "CANT PRODUCTO TOTAL",
         "2 Harina PAN 1kg $2.50",
         "0.750 Queso blanco $6.00",
@@ -120,9 +135,6 @@ TEST_F(PrintServiceTest, TicketShowsSaleLinesTotalsAndRateOnAn80By200Page) {
         "¡Gracias por su compra!",
     };
     EXPECT_EQ(doc.all_lines(), wanted);
-
-    // The payment method and the client are not on a ticket.
-    EXPECT_EQ(doc.joined().find("Contado"), std::string::npos);
 
     std::set<std::string> fonts;
     for (const auto& f : doc.fonts) {
@@ -182,8 +194,7 @@ TEST_F(PrintServiceTest, TicketCompanyHeaderFallsBackToDefaults) {
     for (const auto& c : cases) {
         const std::string code = "V-CASE" + std::to_string(++n);
         const auto r = wait(PrintService::generate_ticket(
-            code, {line("Pan", Value(1), Value("1.00"))}, Money::from_cents(100), "Ana",
-            ONE_TO_ONE_RATE, c.config));
+            ticket(code, {line("1", "Pan", "1.00")}, "1.00", "Ana", test::rate("1"), c.config)));
         ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
         const auto lines = test::read_pdf(r.path).all_lines();
         ASSERT_GE(lines.size(), 4u) << c.what;
@@ -191,21 +202,23 @@ TEST_F(PrintServiceTest, TicketCompanyHeaderFallsBackToDefaults) {
     }
 }
 
-TEST_F(PrintServiceTest, TicketCutsNamesToEighteenCharacters) {
+// A name is cut where a word ends, so what is left never reads as a
+// quantity ("Mortadela rebanada 250 g" never prints as "... 2").
+TEST_F(PrintServiceTest, TicketCutsNamesToEighteenCharactersOnAWord) {
     struct Case {
         std::string name;
         std::string printed;
     };
     const std::vector<Case> cases = {
-        {"Chocolate con leche y almendras", "Chocolate con lech"},   // 31 → 18
-        {"Ñoquis de papá con salsa de ajo!", "Ñoquis de papá con"},  // accents count once
+        {"Chocolate con leche y almendras", "Chocolate con…"},    // 31 → 18
+        {"Ñoquis de papá con salsa de ajo!", "Ñoquis de papá…"},  // accents count once
+        {"Mortadela rebanada 250 g", "Mortadela…"},               // never "Mortadela rebanada 2"
         {"Pan", "Pan"},
         {"Exactamente 18 car", "Exactamente 18 car"},
     };
-    std::vector<RowRecord> items;
-    for (const auto& c : cases) items.push_back(line(c.name, Value(1), Value("1.00")));
-    const auto r = wait(PrintService::generate_ticket("V-CUT", items, Money::from_cents(400), "Ana",
-                                                      ONE_TO_ONE_RATE, std::nullopt));
+    std::vector<TicketLine> items;
+    for (const auto& c : cases) items.push_back(line("1", c.name, "1.00"));
+    const auto r = wait(PrintService::generate_ticket(ticket("V-CUT", items, "5.00", "Ana")));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     for (const auto& c : cases)
@@ -213,12 +226,10 @@ TEST_F(PrintServiceTest, TicketCutsNamesToEighteenCharacters) {
 }
 
 TEST_F(PrintServiceTest, ReprintRewritesTheSameFile) {
-    const std::vector<RowRecord> items = {line("Pan", Value(1), Value("2.00"))};
-    ASSERT_TRUE(
-        wait(PrintService::generate_ticket("V-1", items, Money::from_cents(200), "Ana")).ok);
+    const std::vector<TicketLine> items = {line("1", "Pan", "2.00")};
+    ASSERT_TRUE(wait(PrintService::generate_ticket(ticket("V-1", items, "2.00", "Ana"))).ok);
     clock_->advance(seconds(3600));
-    const auto again =
-        wait(PrintService::generate_ticket("V-1", items, Money::from_cents(200), "Luis"));
+    const auto again = wait(PrintService::generate_ticket(ticket("V-1", items, "2.00", "Luis")));
     ASSERT_TRUE(again.ok) << again.message;
     EXPECT_EQ(files_in("Tickets_PDF"),
               std::vector<fs::path>{root() / "Tickets_PDF" / "Ticket_V-1.pdf"});
@@ -228,11 +239,10 @@ TEST_F(PrintServiceTest, ReprintRewritesTheSameFile) {
 }
 
 TEST_F(PrintServiceTest, LongTicketContinuesOnFurtherPagesOfTheSameSize) {
-    std::vector<RowRecord> items;
-    for (int i = 1; i <= 60; ++i)
-        items.push_back(line("Item " + std::to_string(i), Value(1), Value("1.00")));
-    const auto r = wait(PrintService::generate_ticket("V-LONG", items, Money::from_cents(6000),
-                                                      "Ana", test::rate("2")));
+    std::vector<TicketLine> items;
+    for (int i = 1; i <= 60; ++i) items.push_back(line("1", "Item " + std::to_string(i), "1.00"));
+    const auto r = wait(
+        PrintService::generate_ticket(ticket("V-LONG", items, "60.00", "Ana", test::rate("2"))));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     ASSERT_GE(doc.pages.size(), 2u);
@@ -267,8 +277,8 @@ TEST_F(PrintServiceTest, TicketOfCartLinesPrintsEachQuantityPlainAndItsRoundedTo
                                         cart_line("Queso blanco", "0.750", "8.00"),
                                         cart_line("Jamón", "0.335", "3.00")};
     // The charged total: 2.50 + 6.00 + 1.005, rounded once.
-    const auto r =
-        wait(PrintService::generate_ticket("V-CART", cart, Money::from_cents(951), "Ana"));
+    TicketData t = ticket("V-CART", ticket_lines(cart), "9.51", "Ana");
+    const auto r = wait(PrintService::generate_ticket(std::move(t)));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
     ASSERT_TRUE(doc.loaded);
@@ -278,6 +288,80 @@ TEST_F(PrintServiceTest, TicketOfCartLinesPrintsEachQuantityPlainAndItsRoundedTo
     EXPECT_EQ(std::vector<std::string>(header + 1, header + 5),
               (std::vector<std::string>{"2 Harina PAN 1kg $2.50", "0.75 Queso blanco $6.00",
                                         "0.335 Jamón $1.01", "TOTAL USD: $9.51"}));
+}
+
+// What the ticket says of the payment, from its total down: the IGTF, the
+// bolívar figures (none without a rate), each payment line with its
+// reference, the change, or the credit.
+TEST_F(PrintServiceTest, TicketTellsHowTheSaleWasPaid) {
+    const PaymentMethod efectivo{1, "Efectivo", false, true, Currency::usd, true};
+    const PaymentMethod zelle{2, "Zelle", false, true, Currency::usd, false};
+    const PaymentMethod pago_movil{3, "Pago Móvil", true, true, Currency::bs, false};
+    const TenderTerms at_36{test::usd("7.40"), test::rate("36.5"), Percent()};
+    const TenderTerms with_igtf{test::usd("7.40"), test::rate("36.5"),
+                                Percent::from_hundredths(300)};
+    struct Case {
+        const char* what;
+        Rate tasa;
+        Tender tender;
+        bool credito;
+        std::optional<Percent> igtf;
+        std::vector<std::string> tail;  // from the total to the thanks
+    };
+    const std::vector<Case> cases = {
+        {"dollars in cash, the change in bolívares",
+         test::rate("36.5"),
+         settle({make_line(efectivo, test::usd("10"), at_36.tasa)}, Currency::bs, at_36),
+         false,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: 36.50 Bs/$", "TOTAL BS: 270.10", "FORMA DE PAGO",
+          "Efectivo $10.00", "CAMBIO: Bs 94.90", "¡Gracias por su compra!"}},
+        {"part in cash, the rest by pago móvil with its reference",
+         test::rate("36.5"),
+         settle({make_line(efectivo, test::usd("5"), at_36.tasa),
+                 make_line(pago_movil, test::usd("87.60"), at_36.tasa, "123456")},
+                Currency::usd, at_36),
+         false,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: 36.50 Bs/$", "TOTAL BS: 270.10", "FORMA DE PAGO",
+          "Efectivo $5.00", "Pago Móvil Bs 87.60", "Ref: 123456", "¡Gracias por su compra!"}},
+        {"IGTF on a dollar payment",
+         test::rate("36.5"),
+         settle({make_line(zelle, test::usd("7.62"), with_igtf.tasa)}, Currency::usd, with_igtf),
+         false,
+         Percent::from_hundredths(300),
+         {"TOTAL USD: $7.40", "IGTF 3%: $0.22", "TOTAL CON IGTF: $7.62", "TASA REF: 36.50 Bs/$",
+          "TOTAL BS: 270.10", "FORMA DE PAGO", "Zelle $7.62", "¡Gracias por su compra!"}},
+        {"on credit",
+         test::rate("36.5"),
+         Tender{},
+         true,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: 36.50 Bs/$", "TOTAL BS: 270.10", "VENTA A CRÉDITO",
+          "¡Gracias por su compra!"}},
+        {"no rate known: no bolívares made up",
+         Rate{},
+         settle({make_line(efectivo, test::usd("7.40"), Rate{})}, Currency::usd,
+                {test::usd("7.40"), Rate{}, Percent()}),
+         false,
+         std::nullopt,
+         {"TOTAL USD: $7.40", "TASA REF: ---", "TOTAL BS: ---", "FORMA DE PAGO", "Efectivo $7.40",
+          "¡Gracias por su compra!"}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        TicketData t = ticket("V-PAGO" + std::to_string(++n), {line("2", "Harina", "7.40")}, "7.40",
+                              "Ana", c.tasa);
+        t.tender = c.tender;
+        t.credito = c.credito;
+        t.igtf = c.igtf;
+        const auto r = wait(PrintService::generate_ticket(std::move(t)));
+        ASSERT_TRUE(r.ok) << c.what << ": " << r.message;
+        const auto lines = test::read_pdf(r.path).all_lines();
+        const auto total = std::find(lines.begin(), lines.end(), "TOTAL USD: $7.40");
+        ASSERT_NE(total, lines.end()) << c.what;
+        EXPECT_EQ(std::vector<std::string>(total, lines.end()), c.tail) << c.what;
+    }
 }
 
 // ---- failures --------------------------------------------------------------
@@ -290,26 +374,6 @@ TEST_F(PrintServiceTest, BadValuesEndTheDocumentWithItsLineAndWriteNoFile) {
         const char* folder;
     };
     const std::vector<Case> cases = {
-        {"ticket quantity not a number",
-         [] {
-             return PrintService::generate_ticket("V-BAD", {line("Pan", Value("dos"), Value("1"))},
-                                                  Money::from_cents(100), "Ana");
-         },
-         "Error PDF: Cantidad inválida: 'dos'", "Tickets_PDF"},
-        {"ticket price missing",
-         [] {
-             return PrintService::generate_ticket(
-                 "V-BAD", {RowRecord({{"nombre", Value("Pan")}, {"cantidad", Value(1)}})},
-                 Money::from_cents(100), "Ana");
-         },
-         "Error PDF: Línea del ticket sin nombre, cantidad o precio", "Tickets_PDF"},
-        {"report total not a number",
-         [] {
-             return PrintService::generate_sales_report(
-                 {Row{Value("V-1"), Value("2025-03-03 10:00:00"), Value("Ana"), Value("x"),
-                      Value("1"), Value("Contado")}});
-         },
-         "Error exportando reporte: Total USD inválido: 'x'", "Reportes_Exportados"},
         {"pre-bill price not a number",
          [] {
              return PrintService::generate_precuenta(
@@ -344,8 +408,7 @@ TEST_F(PrintServiceTest, FolderThatCannotBeCreatedFailsAndTellsTheCallback) {
     std::vector<PrintResult> told;
     std::thread::id caller = std::this_thread::get_id(), worker;
     const auto r = wait(PrintService::generate_ticket(
-        "V-NODIR", {line("Pan", Value(1), Value("1"))}, Money::from_cents(100), "Ana",
-        ONE_TO_ONE_RATE, std::nullopt, [&](const PrintResult& res) {
+        ticket("V-NODIR", {line("1", "Pan", "1.00")}, "1.00", "Ana"), [&](const PrintResult& res) {
             std::lock_guard lock(m);
             told.push_back(res);
             worker = std::this_thread::get_id();
@@ -453,17 +516,39 @@ TEST_F(PrintServiceTest, PrebillSubtotalRoundsOnceToOneDecimal) {
 
 // ---- sales report -----------------------------------------------------------
 
-Row sale(const std::string& code, const std::string& cajero, const char* usd, const char* bs,
-         const char* tipo = "Contado") {
-    return Row{Value(code),         Value("2025-03-03 10:00:00"), Value(cajero),
-               Value::decimal(usd), Value::decimal(bs),           Value(tipo)};
+// A sale as the lists hand it over, at `tasa` (none: no rate known).
+SaleSummary sale(const std::string& code, const std::string& cajero, const char* usd,
+                 const char* tasa = "36.5", const char* tipo = "Contado") {
+    SaleSummary s;
+    s.venta_codigo = code;
+    s.fecha_completa = "2025-03-03 10:00:00";
+    s.usuario_nombre = cajero;
+    s.venta_total = test::usd(usd);
+    s.venta_tipo = tipo;
+    if (*tasa != '\0') {
+        s.tasa_cambio = test::rate(tasa);
+        s.total_bs = s.venta_total * s.tasa_cambio;
+    }
+    return s;
+}
+
+const PaymentMethod EFECTIVO{1, "Efectivo", false, true, Currency::usd, true};
+const PaymentMethod PAGO_MOVIL{2, "Pago Móvil", true, true, Currency::bs, false};
+
+// The sale paid by `lines`, its change in `cambio`.
+SaleSummary paid(SaleSummary s, std::vector<PaymentLine> lines, Currency cambio = Currency::usd,
+                 Percent igtf = Percent()) {
+    s.tender = settle(std::move(lines), cambio, {s.venta_total, s.tasa_cambio, igtf});
+    return s;
 }
 
 TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
-    const std::vector<Row> ventas = {
-        sale("V-1", "María Fernanda Rodríguez", "0.10", "3.65"),
-        sale("V-2", "Luis", "0.20", "7.30", "Credito"),
-        sale("V-3", "", "1234.56", "45061.44"),
+    const Rate tasa = test::rate("36.5");
+    const std::vector<SaleSummary> ventas = {
+        paid(sale("V-1", "María Fernanda Rodríguez", "0.10"),
+             {make_line(EFECTIVO, test::usd("0.10"), tasa)}),
+        sale("V-2", "Luis", "0.20", "36.5", "Crédito"),
+        paid(sale("V-3", "", "1234.56"), {make_line(EFECTIVO, test::usd("1234.56"), tasa)}),
     };
     struct Case {
         std::optional<RowRecord> config;
@@ -487,12 +572,14 @@ TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
             c.company,
             "Generado el: 03/03/2025 14:05:09",
             "Período: 03/03/2025",  // the day of its sales: no range was asked
-            "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS TIPO",
-            "V-1 2025-03-03 10:00:00 María Fernanda Rod $0.10 3.65 Contado",
-            "V-2 2025-03-03 10:00:00 Luis $0.20 7.30 Credito",
-            "V-3 2025-03-03 10:00:00 $1234.56 45061.44 Contado",
+            "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS MÉTODO",
+            "V-1 2025-03-03 10:00:00 María Fernanda Rod $0.10 3.65 Efectivo",
+            "V-2 2025-03-03 10:00:00 Luis $0.20 7.30 Crédito",
+            "V-3 2025-03-03 10:00:00 $1234.56 45061.44 Efectivo",
             // 0.10 + 0.20 is exactly 0.30.
             "TOTAL GENERAL DEL REPORTE: $1234.86 Bs 45072.39",
+            "TOTALES POR FORMA DE PAGO",
+            "Efectivo $ 1,234.66",
         };
         EXPECT_EQ(doc.all_lines(), wanted) << doc.joined();
         const auto* head = doc.word("CÓDIGO");
@@ -506,13 +593,16 @@ TEST_F(PrintServiceTest, SalesReportListsSalesAndSumsThemExactly) {
 // day of its first or last sale.
 TEST(SalesReportPeriod, IsTheRangeAskedWithOpenEndsTakenFromTheSales) {
     const auto sale_on = [](const char* when) {
-        return Row{Value("V"), Value(when), Value("Ana"), Value("1"), Value("1"), Value("Contado")};
+        SaleSummary s;
+        s.fecha_completa = when;
+        return s;
     };
-    const std::vector<Row> sales = {sale_on("2025-03-03 10:00:00"), sale_on("2025-01-05 09:00:00"),
-                                    sale_on("2025-02-14 18:30:00")};
+    const std::vector<SaleSummary> sales = {sale_on("2025-03-03 10:00:00"),
+                                            sale_on("2025-01-05 09:00:00"),
+                                            sale_on("2025-02-14 18:30:00")};
     struct Case {
         ReportPeriod asked;
-        std::vector<Row> sales;
+        std::vector<SaleSummary> sales;
         const char* line;
     };
     const Case cases[] = {
@@ -531,9 +621,8 @@ TEST(SalesReportPeriod, IsTheRangeAskedWithOpenEndsTakenFromTheSales) {
 }
 
 TEST_F(PrintServiceTest, LongSalesReportBreaksPagesWithoutRepeatingTheHeader) {
-    std::vector<Row> ventas;
-    for (int i = 1; i <= 80; ++i)
-        ventas.push_back(sale("V-" + std::to_string(i), "Ana", "1.00", "36.50"));
+    std::vector<SaleSummary> ventas;
+    for (int i = 1; i <= 80; ++i) ventas.push_back(sale("V-" + std::to_string(i), "Ana", "1.00"));
     const auto r = wait(PrintService::generate_sales_report(ventas));
     ASSERT_TRUE(r.ok) << r.message;
     const auto doc = test::read_pdf(r.path);
@@ -549,22 +638,48 @@ TEST_F(PrintServiceTest, LongSalesReportBreaksPagesWithoutRepeatingTheHeader) {
     for (const auto& p : doc.pages) EXPECT_NEAR(p.height_mm, 297, 0.05);
 }
 
-// ---- spreadsheet --------------------------------------------------------------
-
-RowRecord sale_record(const std::string& code, const char* usd, const char* bs, const char* tasa) {
-    return RowRecord({{"codigo", Value(code)},
-                      {"fecha", Value("2025-03-03 10:00:00")},
-                      {"cajero", Value("José Núñez")},
-                      {"total_usd", Value::decimal(usd)},
-                      {"total_bs", Value::decimal(bs)},
-                      {"tipo", Value("Contado")},
-                      {"tasa", Value::decimal(tasa)}});
+// Each sale with how it was paid: under the row, what the method column
+// cannot say (several lines, references, change, IGTF); a sale without a
+// known rate shows no bolívares, and the Bs sum leaves it out.
+TEST_F(PrintServiceTest, SalesReportTellsHowEachSaleWasPaid) {
+    const Rate tasa = test::rate("36.5");
+    const std::vector<SaleSummary> ventas = {
+        paid(sale("V-1", "Ana", "7.40"), {make_line(EFECTIVO, test::usd("10"), tasa)},
+             Currency::bs),
+        paid(sale("V-2", "Ana", "7.40"), {make_line(EFECTIVO, test::usd("5"), tasa),
+                                          make_line(PAGO_MOVIL, test::usd("87.60"), tasa, "0412")}),
+        paid(sale("V-3", "Ana", "2.00", ""), {make_line(EFECTIVO, test::usd("2"), Rate{})}),
+    };
+    const auto r = wait(PrintService::generate_sales_report(ventas));
+    ASSERT_TRUE(r.ok) << r.message;
+    const auto lines = test::read_pdf(r.path).all_lines();
+    const auto head =
+        std::find(lines.begin(), lines.end(), "CÓDIGO FECHA CAJERO TOTAL USD TOTAL BS MÉTODO");
+    ASSERT_NE(head, lines.end());
+    EXPECT_EQ(std::vector<std::string>(head + 1, lines.end()),
+              (std::vector<std::string>{
+                  "V-1 2025-03-03 10:00:00 Ana $7.40 270.10 Efectivo",
+                  "Pagos: Efectivo $ 10.00 · Cambio: Bs 94.90",
+                  "V-2 2025-03-03 10:00:00 Ana $7.40 270.10 Efectivo + Pago Móvil",
+                  "Pagos: Efectivo $ 5.00 + Pago Móvil Bs 87.60 (Ref 0412)",
+                  "V-3 2025-03-03 10:00:00 Ana $2.00 --- Efectivo",
+                  "TOTAL GENERAL DEL REPORTE: $16.80 Bs 540.20",
+                  "TOTALES POR FORMA DE PAGO",
+                  "Efectivo $ 17.00",
+                  "Pago Móvil Bs 87.60",
+              }));
 }
 
-TEST_F(PrintServiceTest, SpreadsheetHasTheHeaderAndOneRowPerSale) {
-    const auto r = wait(
-        PrintService::export_sales_to_excel({sale_record("V-1", "12.35", "450.78", "36.50000000"),
-                                             sale_record("V-2", "0.10", "3.65", "36.5")}));
+// ---- spreadsheet --------------------------------------------------------------
+
+TEST_F(PrintServiceTest, SpreadsheetHasTheHeaderAndOneRowPerSaleWithItsPayments) {
+    const Rate tasa = test::rate("36.5");
+    SaleSummary cash = paid(sale("V-1", "José Núñez", "12.35"),
+                            {make_line(EFECTIVO, test::usd("20"), tasa)}, Currency::bs);
+    SaleSummary split = paid(sale("V-2", "José Núñez", "0.10"),
+                             {make_line(PAGO_MOVIL, test::usd("3.65"), tasa, "778899")});
+    const auto r = wait(PrintService::export_sales_to_excel(
+        {cash, split, sale("V-3", "José Núñez", "5.00", "", "Crédito")}));
     ASSERT_TRUE(r.ok) << r.message;
     const fs::path file = root() / "Reportes_Excel" / "Ventas_20250303_140509.xlsx";
     EXPECT_EQ(r.path, file);
@@ -577,60 +692,52 @@ TEST_F(PrintServiceTest, SpreadsheetHasTheHeaderAndOneRowPerSale) {
         bool text;
     };
     const std::vector<Expect> expected = {
-        {"A1", "CÓDIGO", true},     {"B1", "FECHA/HORA", true}, {"C1", "CAJERO", true},
-        {"D1", "TOTAL USD", true},  {"E1", "TOTAL BS", true},   {"F1", "MÉTODO PAGO", true},
-        {"G1", "TASA", true},       {"A2", "V-1", true},        {"B2", "2025-03-03 10:00:00", true},
-        {"C2", "José Núñez", true}, {"D2", "12.35", false},     {"E2", "450.78", false},
-        {"F2", "Contado", true},    {"G2", "36.5", false},      {"A3", "V-2", true},
-        {"D3", "0.1", false},       {"E3", "3.65", false},
+        {"A1", "CÓDIGO", true},
+        {"B1", "FECHA/HORA", true},
+        {"C1", "CAJERO", true},
+        {"D1", "TOTAL USD", true},
+        {"E1", "TOTAL BS", true},
+        {"F1", "MÉTODO PAGO", true},
+        {"G1", "TASA", true},
+        {"H1", "PAGOS", true},
+        {"I1", "CAMBIO", true},
+        {"J1", "IGTF", true},
+        {"A2", "V-1", true},
+        {"B2", "2025-03-03 10:00:00", true},
+        {"C2", "José Núñez", true},
+        {"D2", "12.35", false},
+        {"E2", "450.78", false},
+        {"F2", "Efectivo", true},
+        {"G2", "36.5", false},
+        {"H2", "Efectivo $ 20.00", true},
+        // 7.65 x 36.5 = 279.225: half away from zero.
+        {"I2", "Bs 279.23", true},
+        {"J2", "0", false},
+        {"D3", "0.1", false},
+        {"E3", "3.65", false},
+        {"F3", "Pago Móvil", true},
+        {"H3", "Pago Móvil Bs 3.65 (Ref 778899)", true},
+        {"E4", "---", true},
+        {"F4", "Crédito", true},
     };
     for (const auto& e : expected) {
         ASSERT_TRUE(cells.count(e.ref)) << e.ref;
         EXPECT_EQ(cells.at(e.ref).value, e.value) << e.ref;
         EXPECT_EQ(cells.at(e.ref).is_text, e.text) << e.ref;
     }
-    // Seven columns only (no row numbers), three rows.
+    EXPECT_FALSE(cells.count("G4")) << "no rate, no rate cell";
+    // Ten columns only (no row numbers), four rows.
     for (const auto& [ref, cell] : cells) {
-        EXPECT_LE(ref[0], 'G') << ref;
-        EXPECT_LE(std::stoi(ref.substr(1)), 3) << ref;
-    }
-}
-
-TEST_F(PrintServiceTest, SpreadsheetRowsWithoutExactlySevenValuesWriteNoFile) {
-    RowRecord six = sale_record("V-6", "1", "1", "1");
-    six = RowRecord(
-        std::vector<std::pair<std::string, Value>>(six.fields().begin(), six.fields().end() - 1));
-    RowRecord eight = sale_record("V-8", "1", "1", "1");
-    eight.set("extra", Value(1));
-    struct Case {
-        const char* what;
-        std::vector<RowRecord> rows;
-        const char* message;
-    };
-    const std::vector<Case> cases = {
-        {"six values",
-         {six},
-         "Error exportando Excel: la venta 1 tiene 6 valores y se esperaban 7"},
-        {"eight values after a good row",
-         {sale_record("V-1", "1", "1", "1"), eight},
-         "Error exportando Excel: la venta 2 tiene 8 valores y se esperaban 7"},
-    };
-    for (const auto& c : cases) {
-        const auto r = wait(PrintService::export_sales_to_excel(c.rows));
-        EXPECT_FALSE(r.ok) << c.what;
-        EXPECT_EQ(r.message, c.message) << c.what;
-        EXPECT_TRUE(log_.contains(spdlog::level::err, c.message)) << c.what;
-        EXPECT_TRUE(files_in("Reportes_Excel").empty()) << c.what;
+        EXPECT_LE(ref[0], 'J') << ref;
+        EXPECT_LE(std::stoi(ref.substr(1)), 4) << ref;
     }
 }
 
 TEST_F(PrintServiceTest, SpreadsheetThatFailsHalfWayLeavesNoFile) {
     // A cell text past the 32767 characters a worksheet cell holds fails the
     // third row, after the header and a good row were already written.
-    RowRecord huge = sale_record("V-2", "1", "1", "1");
-    huge.set("cajero", Value(std::string(40000, 'x')));
-    const auto r =
-        wait(PrintService::export_sales_to_excel({sale_record("V-1", "1", "1", "1"), huge}));
+    const SaleSummary huge = sale("V-2", std::string(40000, 'x'), "1.00");
+    const auto r = wait(PrintService::export_sales_to_excel({sale("V-1", "Ana", "1.00"), huge}));
     EXPECT_FALSE(r.ok);
     EXPECT_EQ(r.message.rfind("Error exportando Excel: ", 0), 0u) << r.message;
     EXPECT_TRUE(log_.contains(spdlog::level::err, r.message));
@@ -673,10 +780,11 @@ TEST_F(PrintServiceTest, ManyDocumentsAtOnceAllComeOutWhole) {
     constexpr int TICKETS = 24;
     std::vector<std::future<PrintResult>> futures;
     for (int i = 0; i < TICKETS; ++i) {
+        const std::string total = std::to_string(i + 1) + ".00";
         futures.push_back(PrintService::generate_ticket(
-            "V-PAR" + std::to_string(i),
-            {line("Pan " + std::to_string(i), Value(i + 1), Value("1.00"))},
-            Money::from_cents(100 * (i + 1)), "Ana"));
+            ticket("V-PAR" + std::to_string(i),
+                   {line(std::to_string(i + 1), "Pan " + std::to_string(i), total.c_str())},
+                   total.c_str(), "Ana")));
     }
     // A dropped future must neither block nor lose the document.
     PrintService::generate_precuenta("Mesa 1", {order_line(1, "Sopa", Value(1), Value("4"))},

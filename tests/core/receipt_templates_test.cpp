@@ -26,7 +26,7 @@ PrinterSettings at_width(int mm, PrinterSettings::QrMode qr = PrinterSettings::Q
     return s;
 }
 
-TicketData sample_ticket(const std::string& tipo) {
+TicketData sample_ticket(bool credito) {
     TicketData t;
     t.codigo = "V-20250303140509";
     t.lineas = {{"2", "Harina PAN precocida de maíz blanco", Money::from_cents(300)},
@@ -37,11 +37,12 @@ TicketData sample_ticket(const std::string& tipo) {
     t.total = Money::from_cents(1225);
     t.cajero = "María Peña";
     t.tasa = *Rate::parse("36.5");
-    t.config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Bodega Ñoño")},
-                          {config_key::EMPRESA_RIF, Value("J-12345678-9")},
-                          {config_key::EMPRESA_DIRECCION, Value("Av. Bolívar, Local 3")},
-                          {config_key::EMPRESA_TELEFONO, Value("0212-5551234")}});
-    t.tipo_venta = tipo;
+    t.empresa =
+        ticket_company(RowRecord({{config_key::EMPRESA_NOMBRE, Value("Bodega Ñoño")},
+                                  {config_key::EMPRESA_RIF, Value("J-12345678-9")},
+                                  {config_key::EMPRESA_DIRECCION, Value("Av. Bolívar, Local 3")},
+                                  {config_key::EMPRESA_TELEFONO, Value("0212-5551234")}}));
+    t.credito = credito;
     return t;
 }
 
@@ -58,12 +59,12 @@ PaymentLine payment(const std::string& metodo, Currency moneda, std::int64_t cen
 
 // Paid with dollar notes and a pago móvil, the change in bolívares.
 TicketData paid_ticket() {
-    TicketData t = sample_ticket("Contado");
-    t.pago.lines = {payment("Efectivo USD", Currency::usd, 1000, true),
-                    payment("Pago Móvil", Currency::bs, 10000, false, "0123456789")};
-    t.pago.igtf_usd = Money::from_cents(30);
-    t.pago.cambio_moneda = Currency::bs;
-    t.pago.cambio = Money::from_cents(2000);
+    TicketData t = sample_ticket(false);
+    t.tender.lines = {payment("Efectivo USD", Currency::usd, 1000, true),
+                      payment("Pago Móvil", Currency::bs, 10000, false, "0123456789")};
+    t.tender.igtf_usd = Money::from_cents(30);
+    t.tender.cambio_moneda = Currency::bs;
+    t.tender.cambio = Money::from_cents(2000);
     return t;
 }
 
@@ -78,10 +79,10 @@ std::string job_named(const std::string& name, const PrinterSettings& s, const C
     OrderSlip precuenta = comanda;
     precuenta.es_comanda = false;
     if (name == "ticket")
-        return sale_ticket_job(sample_ticket("Contado"), TicketCopy::Original, s, clock);
+        return sale_ticket_job(sample_ticket(false), TicketCopy::Original, s, clock);
     if (name == "paid") return sale_ticket_job(paid_ticket(), TicketCopy::Original, s, clock);
     if (name == "reprint")
-        return sale_ticket_job(sample_ticket("Crédito"), TicketCopy::Reprint, s, clock);
+        return sale_ticket_job(sample_ticket(true), TicketCopy::Reprint, s, clock);
     if (name == "comanda") return order_slip_job(comanda, s, clock);
     if (name == "precuenta") return order_slip_job(precuenta, s, clock);
     if (name == "apertura")
@@ -323,7 +324,7 @@ TEST(ReceiptTemplatesTest, RasterModeDrawsTheQrInsteadOfTheCommand) {
     const test::FixedClock clock;
     for (int mm : {58, 80}) {
         const auto events =
-            decode_escpos(sale_ticket_job(sample_ticket("Contado"), TicketCopy::Original,
+            decode_escpos(sale_ticket_job(sample_ticket(false), TicketCopy::Original,
                                           at_width(mm, PrinterSettings::QrMode::Raster), clock));
         const auto kind_count = [&](test::PrinterEvent::Kind k) {
             return std::count_if(events.begin(), events.end(),
@@ -341,14 +342,14 @@ TEST(ReceiptTemplatesTest, RasterModeDrawsTheQrInsteadOfTheCommand) {
 
 TEST(ReceiptTemplatesTest, TicketWithoutCompanyPrintsThePlaceholder) {
     const test::FixedClock clock;
-    TicketData t = sample_ticket("Contado");
-    t.config.reset();
+    TicketData t = sample_ticket(false);
+    t.empresa = ticket_company(std::nullopt);
     const auto lines = test::text_lines(
         decode_escpos(sale_ticket_job(t, TicketCopy::Original, at_width(80), clock)));
     EXPECT_EQ(
         Lines(lines.begin(), lines.begin() + 4),
         (Lines{"Mi Negocio POS", "RIF: J-00000000-0", "Calle Principal", "TEL: 0000-0000000"}));
-    t.config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("")}});
+    t.empresa = ticket_company(RowRecord({{config_key::EMPRESA_NOMBRE, Value("")}}));
     const auto empty = test::text_lines(
         decode_escpos(sale_ticket_job(t, TicketCopy::Original, at_width(58), clock)));
     EXPECT_EQ(Lines(empty.begin(), empty.begin() + 4),
@@ -362,13 +363,12 @@ TEST(ReceiptTemplatesTest, TwoColumnsKeepsTheRightSideWhole) {
 }
 
 TEST(ReceiptTemplatesTest, OnlyCashTakenOpensTheDrawer) {
-    EXPECT_TRUE(opens_drawer(sample_ticket("Contado")));
-    EXPECT_FALSE(opens_drawer(sample_ticket("Crédito")));
-    EXPECT_FALSE(opens_drawer(sample_ticket("")));
+    EXPECT_TRUE(opens_drawer(sample_ticket(false)));
+    EXPECT_FALSE(opens_drawer(sample_ticket(true)));
     // With the payment lines known, the lines decide.
     EXPECT_TRUE(opens_drawer(paid_ticket()));
     TicketData no_cash = paid_ticket();
-    no_cash.pago.lines.erase(no_cash.pago.lines.begin());
+    no_cash.tender.lines.erase(no_cash.tender.lines.begin());
     EXPECT_FALSE(opens_drawer(no_cash));
 }
 

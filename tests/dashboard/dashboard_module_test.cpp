@@ -141,7 +141,9 @@ TEST_F(DashboardTest, CardsShowTodaysFiguresAtTodaysRate) {
 
 TEST_F(DashboardTest, WithoutSalesTheChartsSayThereIsNoData) {
     build();
-    EXPECT_EQ(cards().mid(0, 3), (QStringList{"$ 0.00", "Bs 0.00", "0"}));
+    // No rate stored either: no bolívares are made up.
+    EXPECT_EQ(cards().mid(0, 3), (QStringList{"$ 0.00", "Bs ---", "0"}));
+    EXPECT_EQ(card("card_tasa"), "No disponible");
     EXPECT_EQ(chart("chart_tendencia"), nullptr);
     EXPECT_EQ(chart("chart_metodos"), nullptr);
     EXPECT_EQ(no_data("frame_tendencia"), "Sin datos históricos");
@@ -198,15 +200,19 @@ TEST_F(DashboardTest, TrendLineIsSuccessGreenWithMarkersOverALightArea) {
     }
 }
 
-TEST_F(DashboardTest, PieHasOneSlicePerTypeInThePaletteOrderWithItsShare) {
+// One slice per way of paying: the payment lines of each method, then the
+// credit sales.
+TEST_F(DashboardTest, PieHasOneSlicePerMethodInThePaletteOrderWithItsShare) {
     struct Case {
-        std::vector<std::pair<std::string, int>> types;  // sale type, sales
+        std::vector<std::pair<std::string, int>> ways;  // method (or "Crédito"), times
         std::vector<const char*> colours;
         QStringList shares;
     };
     const std::vector<Case> cases = {
-        {{{"Contado", 2}, {"Crédito", 1}}, {Theme::ACCENT, Theme::SUCCESS}, {"66.7%", "33.3%"}},
-        // A sixth type takes the first colour again.
+        {{{"Efectivo", 2}, {"Pago Móvil", 1}, {"Crédito", 1}},
+         {Theme::ACCENT, Theme::SUCCESS, Theme::WARNING},
+         {"50.0%", "25.0%", "25.0%"}},
+        // A sixth way takes the first colour again.
         {{{"A", 1}, {"B", 1}, {"C", 1}, {"D", 1}, {"E", 1}, {"F", 3}},
          {Theme::ACCENT, Theme::SUCCESS, Theme::WARNING, Theme::DANGER, Theme::PRIMARY,
           Theme::ACCENT},
@@ -215,15 +221,28 @@ TEST_F(DashboardTest, PieHasOneSlicePerTypeInThePaletteOrderWithItsShare) {
     int n = 0;  // codes are never given twice, voided or not
     for (const Case& c : cases) {
         server().exec("DELETE FROM venta");
-        for (const auto& [tipo, count] : c.types)
-            for (int i = 0; i < count; ++i)
+        for (const auto& [way, count] : c.ways)
+            for (int i = 0; i < count; ++i) {
+                const std::string code = "V-" + std::to_string(++n);
+                const bool credito = way == "Crédito";
+                // A sale of this version: its line in the ledger, by its method.
                 seed_row(server(), "venta",
-                         {{"venta_codigo", "V-" + std::to_string(++n)},
+                         {{"venta_codigo", code},
                           {"venta_fecha", "2025-03-03"},
                           {"venta_hora", "10:00:00"},
                           {"venta_total", 1},
-                          {"venta_tipo", tipo},
+                          {"venta_tipo", credito ? "Crédito" : "Contado"},
+                          {"venta_terminal", "caja-1"},
                           {"usuario_id", 1}});
+                if (!credito)
+                    seed_row(server(), "caja_movimiento",
+                             {{"movimiento_tipo", "venta"},
+                              {"metodo_pago_nombre", way},
+                              {"movimiento_monto", 1},
+                              {"movimiento_monto_usd", 1},
+                              {"venta_codigo", code},
+                              {"movimiento_fecha", "2025-03-03 10:00:00"}});
+            }
         build();
         QChart* chart_ = chart("chart_metodos");
         ASSERT_NE(chart_, nullptr);
@@ -233,7 +252,7 @@ TEST_F(DashboardTest, PieHasOneSlicePerTypeInThePaletteOrderWithItsShare) {
         auto* shares = qobject_cast<QPieSeries*>(pies[1]);
         ASSERT_TRUE(names && shares);
         QStringList labels, share_labels;
-        for (std::size_t i = 0; i < c.types.size(); ++i) {
+        for (std::size_t i = 0; i < c.ways.size(); ++i) {
             QPieSlice* slice = names->slices().at(static_cast<qsizetype>(i));
             labels << slice->label();
             EXPECT_EQ(slice->brush().color(), QColor(c.colours[i])) << i;
@@ -242,7 +261,7 @@ TEST_F(DashboardTest, PieHasOneSlicePerTypeInThePaletteOrderWithItsShare) {
             share_labels << shares->slices().at(static_cast<qsizetype>(i))->label();
         }
         QStringList wanted;
-        for (const auto& t : c.types) wanted << QString::fromStdString(t.first);
+        for (const auto& w : c.ways) wanted << QString::fromStdString(w.first);
         EXPECT_EQ(labels, wanted);
         EXPECT_EQ(share_labels, c.shares);
         EXPECT_EQ(names->pieStartAngle(), shares->pieStartAngle());
@@ -296,8 +315,8 @@ TEST_F(DashboardTest, AFailedQueryShowsTheMarkNotAZero) {
     server().exec("RENAME TABLE venta TO venta_fuera");
     build();
     const QString mark = QString::fromLatin1(FigureCard::UNAVAILABLE);
-    const QString tasa = QString::fromStdString(db().get_tasa_dolar().to_string(2)) + " Bs/$";
-    EXPECT_EQ(cards(), (QStringList{mark, mark, mark, mark, "0", tasa}));
+    // The rate is read apart from the sales (and none is stored).
+    EXPECT_EQ(cards(), (QStringList{mark, mark, mark, mark, "0", "No disponible"}));
     EXPECT_EQ(no_data("frame_tendencia"), mark);
     EXPECT_EQ(no_data("frame_metodos"), mark);
     ASSERT_EQ(toasts().size(), 1);

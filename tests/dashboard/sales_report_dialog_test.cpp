@@ -77,7 +77,7 @@ TEST_F(SalesReportTest, OpensOnTheLastSevenDaysNewestFirstWithEachSalesOwnRate) 
     EXPECT_EQ(listed(), (QStringList{QString::fromStdString(b), QString::fromStdString(a)}));
     EXPECT_EQ(window_->model()->shown_values(0),
               (QStringList{QString::fromStdString(b), "2025-03-03 11:00:00", "Administrador",
-                           "234.50", "9409.31", "Contado"}));
+                           "234.50", "9409.31", "Efectivo"}));
     EXPECT_EQ(window_->model()->shown_values(1)[4], "36500.00");
     EXPECT_EQ(total(), "Total USD: $1234.50");  // no thousands separator
 }
@@ -152,7 +152,8 @@ TEST_F(SalesReportTest, DatesThatAreNotRealDatesAreRefusedWithAClearMessage) {
 }
 
 TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsTheyAreNow) {
-    const std::string feb = sell(on(2, 14), "2.00", "10");
+    // Five dollars for two, the change in bolívares.
+    const std::string feb = sell_paid(on(2, 14), "2.00", "10", {{"Efectivo", "5"}}, Currency::bs);
     const std::string today = sell(on(3, 3, 9), "3.00", "1", "Crédito");
     open();
     // Changed but not filtered: the exports read the entries now.
@@ -175,6 +176,7 @@ TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsThe
     EXPECT_TRUE(doc.joined().find(feb) != std::string::npos) << doc.joined();
     EXPECT_TRUE(doc.joined().find(today) == std::string::npos);
     EXPECT_TRUE(doc.has_line("TOTAL GENERAL DEL REPORTE: $2.00 Bs 20.00")) << doc.joined();
+    EXPECT_TRUE(doc.has_line("Pagos: Efectivo $ 5.00 · Cambio: Bs 30.00")) << doc.joined();
 
     dialogs_->clear_calls();
     type("entry_desde", "");
@@ -187,10 +189,13 @@ TEST_F(SalesReportTest, ExportsTellOnlyOnceTheFileIsWrittenAndUseTheEntriesAsThe
         (DialogCall{DialogKind::info, "Éxito",
                     QString::fromStdString("Reporte Excel generado en " + books[0].string())}));
     const auto cells = read_xlsx(books[0]);
-    EXPECT_EQ(cells.at("A2").value, today);  // newest first, all seven fields
+    EXPECT_EQ(cells.at("A2").value, today);  // newest first
     EXPECT_EQ(cells.at("F2").value, "Crédito");
     EXPECT_EQ(cells.at("A3").value, feb);
     EXPECT_TRUE(cells.count("G3"));
+    EXPECT_EQ(cells.at("F3").value, "Efectivo");
+    EXPECT_EQ(cells.at("H3").value, "Efectivo $ 5.00");
+    EXPECT_EQ(cells.at("I3").value, "Bs 30.00");
     EXPECT_FALSE(cells.count("A4"));
 }
 

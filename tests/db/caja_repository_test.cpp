@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <limits>
 #include <string>
@@ -24,8 +25,9 @@ class CajaRepositoryTest : public test::ManagerFixture {
     }
 };
 
-// Opening and closing both replace the cash by the counted amount, whatever
-// the register held, and accept the amount as typed or as a number.
+// Opening sets the drawer's dollars to the amount counted in and closing to
+// the amount counted out, whatever it held, the amount as typed or as a
+// number; each opening starts a session and each close ends it.
 TEST_F(CajaRepositoryTest, OpenAndCloseStoreTheCountedAmount) {
     struct Case {
         const char* what;
@@ -48,17 +50,20 @@ TEST_F(CajaRepositoryTest, OpenAndCloseStoreTheCountedAmount) {
         EXPECT_EQ(state(), "abierta") << c.what;
         EXPECT_EQ(db.register_cash(), c.stored) << c.what;
 
-        set_register("abierta", "999.99");
         EXPECT_EQ(manager.cerrar_caja(1, c.amount), (Result{true, "Caja cerrada correctamente"}))
             << c.what;
         EXPECT_EQ(state(), "cerrada") << c.what;
         EXPECT_EQ(db.register_cash(), c.stored) << c.what;
     }
-    // Opening an open register just resets its cash.
-    set_register("abierta", "40.00");
-    EXPECT_TRUE(manager.abrir_caja(1, "10").ok);
-    EXPECT_EQ(state(), "abierta");
-    EXPECT_EQ(db.register_cash(), "10.00");
+    EXPECT_EQ(
+        db.scalar("SELECT COUNT(*) FROM caja_sesion WHERE sesion_estado = 'cerrada'").to_int(),
+        static_cast<std::int64_t>(cases.size()));
+    // An open drawer is not opened again, nor a closed one closed.
+    ASSERT_TRUE(manager.abrir_caja(1, "40").ok);
+    EXPECT_EQ(manager.abrir_caja(1, "10"), (Result{false, "La caja ya está abierta."}));
+    EXPECT_EQ(db.register_cash(), "40.00");
+    ASSERT_TRUE(manager.cerrar_caja(1, "40").ok);
+    EXPECT_EQ(manager.cerrar_caja(1, "40"), (Result{false, "La caja ya está cerrada."}));
 }
 
 TEST_F(CajaRepositoryTest, AmountsThatAreNotNumbersChangeNothing) {
@@ -79,18 +84,37 @@ TEST_F(CajaRepositoryTest, AmountsThatAreNotNumbersChangeNothing) {
     }
 }
 
+// "Monto Inicial" is the amount as typed at the opening, apart from the cash
+// the drawer holds since; every user of the till sees the same session.
 TEST_F(CajaRepositoryTest, OpenRegisterRecordIsTheSameForEveryUser) {
     set_register("cerrada", "80.00");
     EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
 
-    ASSERT_TRUE(manager.abrir_caja(1, "150").ok);
+    ASSERT_TRUE(manager.abrir_caja(1, "150", "2000").ok);
+    const auto id =
+        test::seed_row(db, "producto", {{"producto_nombre", "Pan"}, {"producto_stock_total", 10}});
+    SaleRecord r;
+    r.usuario_id = 1;
+    r.items = {{id, "Pan", Quantity::from_thousandths(1000), *Money::parse("4.50")}};
+    r.total = "4.50";
+    ASSERT_TRUE(manager.process_sale(r).ok);
     for (std::int64_t user : {1, 42}) {
         const auto rec = manager.get_caja_abierta(user);
         ASSERT_TRUE(rec.has_value()) << user;
-        const Money m = Money::from_cents(15000);
-        EXPECT_EQ(*rec, (CajaAbiertaRow{1, user, "Hoy", "", m, m, m, "abierta"})) << user;
+        CajaAbiertaRow expected{1,
+                                user,
+                                "2025-03-03 14:05:09",
+                                "",
+                                *Money::parse("150"),
+                                *Money::parse("154.50"),
+                                *Money::parse("154.50"),
+                                "abierta",
+                                rec->sesion_id,
+                                *Money::parse("2000"),
+                                *Money::parse("2000")};
+        EXPECT_EQ(*rec, expected) << user;
     }
-    EXPECT_EQ(manager.get_caja_total(1), Money::from_cents(15000));
+    EXPECT_EQ(manager.get_caja_total(1), *Money::parse("154.50"));
 
     ASSERT_TRUE(manager.cerrar_caja(1, "149.50").ok);
     EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
@@ -125,12 +149,80 @@ TEST_F(CajaRepositoryTest, ShiftWithSalesAndVoidsAddsUp) {
 
     const auto small_id =
         db.scalar("SELECT venta_id FROM venta WHERE venta_codigo = ?", {small}).to_int();
-    ASSERT_TRUE(manager.delete_sale(small_id).ok);
+    const Result voided = manager.delete_sale(small_id);
+    ASSERT_TRUE(voided.ok) << voided.message;
     EXPECT_EQ(manager.get_caja_total(1), *Money::parse("170.00"));
+    EXPECT_EQ(db.register_cash(), "170.00");
 
     ASSERT_TRUE(manager.cerrar_caja(1, 170).ok);
     EXPECT_EQ(state(), "cerrada");
     EXPECT_EQ(db.register_cash(), "170.00");
+}
+
+// A till that counts its own drawer opens, sells into and closes a drawer
+// of its own; the shared register and the other tills' drawers keep theirs.
+// Every ledger row names the till that made it.
+TEST_F(CajaRepositoryTest, EachTillCanCountItsOwnDrawer) {
+    test::Tills tills{3, db, log.logger(), clock};
+    tills[0].set_till({"Caja Norte", true});
+    tills[1].set_till({"Caja Sur", true});
+    tills[2].set_till({"Caja Centro", false});
+    const auto norte = tills[0].till_place();
+    const auto sur = tills[1].till_place();
+    EXPECT_NE(norte.caja_id, 1);
+    EXPECT_NE(sur.caja_id, 1);
+    EXPECT_NE(norte.caja_id, sur.caja_id);
+    EXPECT_EQ(tills[2].till_place(), (TillPlace{"Caja Centro", 1}));
+    // Asked again (a restart), the same drawer.
+    tills[0].set_till({"Caja Norte", true});
+    EXPECT_EQ(tills[0].till_place(), norte);
+
+    ASSERT_TRUE(tills[0].abrir_caja(1, "10").ok);
+    EXPECT_FALSE(tills[1].get_caja_abierta(1).has_value());
+    EXPECT_FALSE(tills[2].get_caja_abierta(1).has_value());
+    ASSERT_TRUE(tills[1].abrir_caja(1, "5").ok);
+    ASSERT_TRUE(tills[2].abrir_caja(1, "100").ok);
+
+    const auto id =
+        test::seed_row(db, "producto", {{"producto_nombre", "Pan"}, {"producto_stock_total", 100}});
+    for (std::size_t t = 0; t < 3; ++t) {
+        SaleRecord r;
+        r.usuario_id = 1;
+        r.items = {{id, "Pan", Quantity::from_thousandths(1000 * (t + 1)), *Money::parse("2.00")}};
+        r.total = Value::decimal(std::to_string(2 * (t + 1)));
+        r.sesion_caja_id = 1;
+        ASSERT_TRUE(tills[t].process_sale(r).ok) << t;
+        clock.advance(std::chrono::seconds(1));
+    }
+    EXPECT_EQ(tills[0].get_caja_total(), *Money::parse("12.00"));
+    EXPECT_EQ(tills[1].get_caja_total(), *Money::parse("9.00"));
+    EXPECT_EQ(tills[2].get_caja_total(), *Money::parse("106.00"));
+    EXPECT_EQ(db.register_cash(), "106.00");
+    EXPECT_EQ(
+        db.scalar("SELECT caja_efectivo FROM caja WHERE caja_id = ?", {norte.caja_id}).to_string(),
+        "12.00");
+
+    ASSERT_TRUE(tills[0].cerrar_caja(1, "12").ok);
+    EXPECT_FALSE(tills[0].get_caja_abierta(1).has_value());
+    EXPECT_TRUE(tills[1].get_caja_abierta(1).has_value());
+    EXPECT_TRUE(tills[2].get_caja_abierta(1).has_value());
+    EXPECT_EQ(state(), "abierta");
+    for (const char* terminal : {"Caja Norte", "Caja Sur", "Caja Centro"}) {
+        EXPECT_EQ(db.scalar("SELECT COUNT(DISTINCT movimiento_tipo) FROM caja_movimiento WHERE "
+                            "terminal = ?",
+                            {terminal})
+                      .to_int(),
+                  terminal == std::string("Caja Norte") ? 3 : 2)
+            << terminal;
+    }
+    // A sale of a till whose drawer closed meanwhile is refused, not lost.
+    SaleRecord late;
+    late.usuario_id = 1;
+    late.items = {{id, "Pan", Quantity::from_thousandths(1000), *Money::parse("2.00")}};
+    late.total = "2.00";
+    late.sesion_caja_id = 1;
+    EXPECT_EQ(tills[0].process_sale(late),
+              (Result{false, "Debe abrir caja antes de realizar ventas."}));
 }
 
 TEST_F(CajaRepositoryTest, MissingRegisterRowFailsTheTotal) {
@@ -139,18 +231,24 @@ TEST_F(CajaRepositoryTest, MissingRegisterRowFailsTheTotal) {
     EXPECT_FALSE(manager.get_caja_abierta(1).has_value());
 }
 
-// Opening or closing a register that is not there must not answer success.
+// Opening a register that is not there must not answer success, nor
+// closing one that was never opened.
 TEST_F(CajaRepositoryTest, MissingRegisterRowFailsOpeningAndClosing) {
     db.exec("DELETE FROM caja");
     EXPECT_EQ(manager.abrir_caja(1, "10"), (Result{false, "No existe la caja 1"}));
-    EXPECT_EQ(manager.cerrar_caja(1, "10"), (Result{false, "No existe la caja 1"}));
+    EXPECT_EQ(manager.cerrar_caja(1, "10"), (Result{false, "La caja ya está cerrada."}));
     EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caja").to_int(), 0);
+    EXPECT_EQ(db.scalar("SELECT COUNT(*) FROM caja_sesion").to_int(), 0);
 }
 
 TEST_F(CajaRepositoryTest, DatabaseFailureIsReportedAsAFailurePair) {
+    ASSERT_TRUE(manager.abrir_caja(1, "10").ok);
+    db.exec("RENAME TABLE caja TO caja_fuera");
+    const Result closed = manager.cerrar_caja(1, "10");
+    db.exec("RENAME TABLE caja_fuera TO caja");
+    ASSERT_TRUE(manager.cerrar_caja(1, "10").ok);
     db.exec("RENAME TABLE caja TO caja_fuera");
     const Result opened = manager.abrir_caja(1, "10");
-    const Result closed = manager.cerrar_caja(1, "10");
     db.exec("RENAME TABLE caja_fuera TO caja");
     for (const Result& r : {opened, closed}) {
         EXPECT_FALSE(r.ok);

@@ -10,6 +10,7 @@
 
 #include "core/database_manager.h"
 #include "core/db/connection_pool.h"
+#include "core/repositories/caja_repository.h"
 #include "core/repositories/client_repository.h"
 #include "support/manager_fixture.h"
 #include "support/seed_rows.h"
@@ -25,6 +26,7 @@ class ClientRepositoryTest : public test::DatabaseFixture {
     // clock: 3 March 2025, 14:05:09
     ConnectionPool pool{db.settings()};
     ClientRepository repo{pool, log.logger(), nullptr, clock};
+    CajaRepository caja{pool, log.logger(), nullptr, clock};
     int sales_ = 0;
 
     std::int64_t client(const std::string& nombre, const std::string& documento = "V-1",
@@ -59,9 +61,12 @@ class ClientRepositoryTest : public test::DatabaseFixture {
                                {"cuenta_fecha_vencimiento", vence},
                                {"cuenta_estado", estado}});
     }
+    // The shared register in a session of its own holding `efectivo`, or
+    // closed with that count.
     void set_register(const std::string& estado, const char* efectivo) {
-        db.exec("UPDATE caja SET caja_estado = ?, caja_efectivo = ? WHERE caja_id = 1",
-                {estado, Value::decimal(efectivo)});
+        caja.cerrar_caja(1, efectivo);
+        if (estado == "abierta") ASSERT_TRUE(caja.abrir_caja(1, efectivo).ok);
+        db.exec("UPDATE caja SET caja_efectivo = ? WHERE caja_id = 1", {Value::decimal(efectivo)});
     }
     std::string cuenta(std::int64_t id, const char* col) {
         return db

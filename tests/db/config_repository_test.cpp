@@ -48,15 +48,35 @@ class ConfigRepositoryTest : public ::testing::Test {
 TEST_F(ConfigRepositoryTest, EveryPlainKeyIsAColumnThatRoundTrips) {
     for (const auto& key : ConfigRepository::config_keys()) {
         if (key == "admin_password" || key == "db_pass") continue;
-        const bool flag =
-            key.starts_with("mod_") || key == "setup_completado" || key == "db_sync_enabled";
-        const Value value = flag ? Value(1) : Value("v-" + key);
+        const bool flag = key.starts_with("mod_") || key == "setup_completado" ||
+                          key == "db_sync_enabled" || key == "igtf_activo";
+        const Value value = flag                       ? Value(1)
+                            : key == "igtf_porcentaje" ? Value::decimal("4.50")
+                                                       : Value("v-" + key);
         EXPECT_EQ(config.update_config(key, value), (Result{true, "Parámetro actualizado"})) << key;
         const RowRecord cfg = config.get_config();
         ASSERT_TRUE(cfg.contains(key)) << key;
         EXPECT_EQ(cfg.at(key).to_string(), value.to_string()) << key;
     }
-    EXPECT_EQ(ConfigRepository::config_keys().size(), 17u);
+    EXPECT_EQ(ConfigRepository::config_keys().size(), 20u);
+}
+
+// The IGTF is off until turned on, at the percentage the settings give;
+// a percentage that is no number is refused and the old one stays.
+TEST_F(ConfigRepositoryTest, IgtfIsOffUntilTurnedOnAtItsPercentage) {
+    EXPECT_EQ(config.igtf(), Percent{});
+    ASSERT_TRUE(config.update_config("igtf_activo", 1).ok);
+    EXPECT_EQ(config.igtf(), Percent::from_hundredths(300));
+    ASSERT_TRUE(config.update_config("igtf_porcentaje", "2.5").ok);
+    EXPECT_EQ(config.igtf(), Percent::from_hundredths(250));
+    for (const char* bad : {"tres", "-1", "101"}) {
+        EXPECT_EQ(config.update_config("igtf_porcentaje", bad),
+                  (Result{false, "Porcentaje de IGTF no válido: escriba un número entre 0 y 100"}))
+            << bad;
+    }
+    EXPECT_EQ(config.igtf(), Percent::from_hundredths(250));
+    ASSERT_TRUE(config.update_config("igtf_activo", 0).ok);
+    EXPECT_EQ(config.igtf(), Percent{});
 }
 
 TEST_F(ConfigRepositoryTest, ConfigIsCachedUntilChangedOrExpired) {
@@ -256,14 +276,14 @@ TEST_F(ConfigRepositoryTest, RateHistoryNewestFirst) {
 TEST_F(ConfigRepositoryTest, PaymentMethodsOnlyActiveFilter) {
     db.exec("UPDATE metodo_pago SET metodo_pago_activo = 0 WHERE metodo_pago_id = 3");
     const auto all = config.get_metodos_pago();
-    ASSERT_EQ(all.size(), 4u);
+    ASSERT_EQ(all.size(), 5u);
     const auto transfer = std::find_if(
         all.begin(), all.end(), [](const MetodoPagoRow& r) { return r.metodo_pago_id == 3; });
     ASSERT_NE(transfer, all.end());
-    EXPECT_EQ(*transfer, (MetodoPagoRow{3, "Transferencia", 1, "Inactivo"}));
+    EXPECT_EQ(*transfer, (MetodoPagoRow{3, "Transferencia", 1, "Inactivo", "Bs", 0}));
 
     const auto active = config.get_metodos_pago(true);
-    EXPECT_EQ(active.size(), 3u);
+    EXPECT_EQ(active.size(), 4u);
     for (const auto& m : active) {
         EXPECT_NE(m.metodo_pago_id, 3);
         EXPECT_EQ(m.estado, "Activo");
@@ -282,11 +302,24 @@ TEST_F(ConfigRepositoryTest, PaymentMethodCrud) {
             if (m.metodo_pago_id == wanted) return m;
         return std::nullopt;
     };
-    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Zelle", 1, "Inactivo"}));
+    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Zelle", 1, "Inactivo", "USD", 0}));
 
     EXPECT_EQ(config.update_metodo_pago(id, "Zelle USD", 0, "Activo"),
               (Result{true, "Método de pago actualizado"}));
-    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Zelle USD", 0, "Activo"}));
+    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Zelle USD", 0, "Activo", "USD", 0}));
+    // Currency and cash flag change only when given; the tender sees it at once.
+    ASSERT_TRUE(config.update_metodo_pago(id, "Billetes Bs", 0, "Activo", "Bs", 1).ok);
+    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Billetes Bs", 0, "Activo", "Bs", 1}));
+    ASSERT_TRUE(config.update_metodo_pago(id, "Billetes", 0, "Activo").ok);
+    EXPECT_EQ(find(id), (MetodoPagoRow{id, "Billetes", 0, "Activo", "Bs", 1}));
+    const auto methods = config.payment_methods();
+    EXPECT_NE(std::find(methods.begin(), methods.end(),
+                        PaymentMethod{id, "Billetes", false, true, Currency::bs, true}),
+              methods.end());
+    EXPECT_EQ(config.update_metodo_pago(id, "Billetes", 0, "Activo", "EUR"),
+              (Result{false, "Moneda no válida: elija USD o Bs"}));
+    EXPECT_EQ(config.add_metodo_pago("Euros", 0, "Activo", "€"),
+              (Result{false, "Moneda no válida: elija USD o Bs"}));
 
     EXPECT_EQ(config.delete_metodo_pago(id), (Result{true, "Método de pago eliminado"}));
     EXPECT_FALSE(find(id).has_value());

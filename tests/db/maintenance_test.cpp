@@ -464,7 +464,8 @@ namespace {
 std::vector<std::string> base_tables(TestDatabase& db) {
     std::vector<std::string> out;
     for (const Row& r : db.query("SELECT table_name FROM information_schema.tables "
-                                 "WHERE table_schema = DATABASE() ORDER BY table_name")) {
+                                 "WHERE table_schema = DATABASE() AND table_type = 'BASE TABLE' "
+                                 "ORDER BY table_name")) {
         out.push_back(r.at(0).to_string());
     }
     return out;
@@ -527,6 +528,8 @@ TEST_F(MigrationTest, CopiesEveryTableAndRowAndReplacesTablesThere) {
         EXPECT_EQ(all_rows(remote, t), all_rows(db, t));
     }
     EXPECT_EQ(remote.scalar("SELECT COUNT(*) FROM notas_remotas").to_int(), 1);
+    // The payment lines are a view over the copied ledger, made there too.
+    EXPECT_EQ(all_rows(remote, "venta_pago"), all_rows(db, "venta_pago"));
     // The foreign keys came along and are enforced there.
     EXPECT_EQ(remote
                   .scalar("SELECT COUNT(*) FROM information_schema.referential_constraints "
@@ -555,12 +558,13 @@ TEST_F(MigrationTest, CreatesAMissingRemoteDatabase) {
     ASSERT_TRUE(r.ok) << r.message;
     auto admin = test::admin_connection();
     MySQLCursor cur(*admin);
-    EXPECT_EQ(
-        cur.execute("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ?", {name})
-            .fetchone()
-            ->at(0)
-            .to_int(),
-        static_cast<std::int64_t>(base_tables(db).size()));
+    EXPECT_EQ(cur.execute("SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = ? "
+                          "AND table_type = 'BASE TABLE'",
+                          {name})
+                  .fetchone()
+                  ->at(0)
+                  .to_int(),
+              static_cast<std::int64_t>(base_tables(db).size()));
     EXPECT_EQ(cur.execute("SELECT cliente_nombre FROM `" + name + "`.cliente")
                   .fetchone()
                   ->at(0)

@@ -45,14 +45,17 @@ struct Posted {
     }
 };
 
+// The manager's clock stands on a Monday morning, before the day's official
+// rate is out: the page's rate is Friday's, which applies today.
 class RateSyncTest : public ::testing::Test {
   protected:
     TestDatabase db;
     LogCapture log;
     MemoryCredentialStore creds;
+    test::FixedClock clock{test::FixedClock::local(2025, 3, 3, 10, 0, 0)};
     test::TempDir data_dir{"velmora-rates"};
-    std::unique_ptr<DatabaseManager> manager =
-        std::make_unique<DatabaseManager>(db.mysql_json(), log.logger(), data_dir.path(), creds);
+    std::unique_ptr<DatabaseManager> manager = std::make_unique<DatabaseManager>(
+        db.mysql_json(), log.logger(), data_dir.path(), creds, clock);
     RateStore store = rate_store_of(*manager);
 
     std::int64_t rate_rows() { return db.scalar("SELECT COUNT(*) FROM tasa_dia").to_int(); }
@@ -164,6 +167,72 @@ TEST_F(RateSyncTest, StoresTheChosenRateAndAnnouncesOnlyARealChange) {
         // The store now reads the new rate (rounded), not a stale cached one.
         EXPECT_EQ(manager->get_tasa_dolar(), c.want_tasa.rounded(2));
     }
+}
+
+// The central bank's rate applies from the business day after it is
+// published (about 4 pm): fetched on a Friday evening it is Monday's, and
+// Friday's own rate holds through the weekend; with the holiday on Monday it
+// waits for Tuesday. A rate past its validity is stale, not gone; the
+// parallel market's applies at once.
+TEST_F(RateSyncTest, TheOfficialRateAppliesFromTheBusinessDayAfterItsPublication) {
+    ASSERT_TRUE(manager->update_config("feriados", "2025-03-04, no-es-fecha").ok);
+    clock.set(test::FixedClock::local(2025, 2, 28, 9, 30, 0));  // Friday morning
+    store_previous(rate("36.5"));
+    struct Step {
+        std::tm when;
+        const char* bcv;  // fetched now, or nothing
+        const char* paralelo;
+        const char* in_force;
+        const char* since;
+        RateState state;
+        const char* typed = nullptr;  // a rate typed at the till now
+    };
+    using F = test::FixedClock;
+    const Step steps[] = {
+        {F::local(2025, 2, 28, 9, 31, 0), nullptr, nullptr, "36.5", "2025-02-28", RateState::known},
+        // Published Friday at 4 pm: Monday's rate.
+        {F::local(2025, 2, 28, 17, 0, 0), "40", nullptr, "36.5", "2025-02-28", RateState::known},
+        // Typed that evening: it applies at once; Monday's still wins on Monday.
+        {F::local(2025, 2, 28, 18, 0, 0), nullptr, nullptr, "38", "2025-02-28", RateState::known,
+         "38"},
+        {F::local(2025, 3, 2, 12, 0, 0), nullptr, nullptr, "38", "2025-02-28", RateState::known},
+        {F::local(2025, 3, 3, 8, 0, 0), nullptr, nullptr, "40", "2025-03-03", RateState::known},
+        // Monday's publication, with Tuesday a holiday, applies on Wednesday.
+        {F::local(2025, 3, 3, 16, 30, 0), "41", nullptr, "40", "2025-03-03", RateState::known},
+        {F::local(2025, 3, 4, 10, 0, 0), nullptr, nullptr, "40", "2025-03-03", RateState::known},
+        {F::local(2025, 3, 5, 10, 0, 0), nullptr, nullptr, "41", "2025-03-05", RateState::known},
+        // No fetch since: Thursday still converts, and says the rate is old.
+        {F::local(2025, 3, 6, 10, 0, 0), nullptr, nullptr, "41", "2025-03-05", RateState::stale},
+        {F::local(2025, 3, 6, 10, 5, 0), nullptr, "52.1", "52.1", "2025-03-06", RateState::known},
+    };
+    FixedSource source;
+    Posted posted;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(std::asctime(&s.when));
+        clock.set(s.when);
+        source.rates = {};
+        if (s.bcv) source.rates.bcv = rate(s.bcv);
+        if (s.paralelo) source.rates.paralelo = rate(s.paralelo);
+        if (s.bcv || s.paralelo) sync_tasa(store, source, *log.logger(), posted.poster());
+        if (s.typed) ASSERT_TRUE(manager->update_tasa_dolar(rate(s.typed)).ok);
+        const RateInForce vigente = manager->get_tasa_vigente();
+        EXPECT_EQ(vigente.tasa, rate(s.in_force));
+        ASSERT_TRUE(vigente.desde.has_value());
+        EXPECT_EQ(date_text(*vigente.desde), s.since);
+        EXPECT_EQ(vigente.estado, s.state);
+        EXPECT_EQ(manager->get_tasa_dolar(), rate(s.in_force));
+    }
+}
+
+// No rate stored: missing, and bolívares are not made up from 1 Bs/$ (the
+// old reading of 1.0 stays for the figures that always had it). A rate
+// written by a till of an earlier version applies from the day it was
+// written.
+TEST_F(RateSyncTest, AMissingRateIsMissingAndAnUndatedOneIsToday) {
+    EXPECT_EQ(manager->get_tasa_vigente(), (RateInForce{Rate{}, std::nullopt, RateState::missing}));
+    EXPECT_EQ(manager->get_tasa_dolar(), rate("1"));
+    db.exec("INSERT INTO tasa_dia (tasa) VALUES (36.5)");
+    EXPECT_EQ(db.scalar("SELECT CAST(tasa_fecha AS DATE) = CURDATE() FROM tasa_dia").to_int(), 1);
 }
 
 TEST_F(RateSyncTest, EveryRunWithARateAddsARecord) {

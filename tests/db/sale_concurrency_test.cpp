@@ -37,9 +37,7 @@ class SaleConcurrencyTest : public test::DatabaseFixture {
     SaleConcurrencyTest() : DatabaseFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {}
     test::Tills tills{TILLS, db, log.logger(), clock, std::filesystem::temp_directory_path()};
 
-    void SetUp() override {
-        db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 0 WHERE caja_id = 1");
-    }
+    void SetUp() override { ASSERT_TRUE(tills[0].abrir_caja(1, 0).ok); }
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock) {
         return test::seed_row(

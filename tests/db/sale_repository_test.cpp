@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <future>
@@ -24,9 +25,12 @@ using test::FixedClock;
 Money money(const char* text) { return *Money::parse(text); }
 Quantity qty(const char* text) { return *Quantity::parse(text); }
 
+// The shared register is open: voids take their money out of it.
 class SaleRepositoryTest : public test::ManagerFixture {
   protected:
-    SaleRepositoryTest() : ManagerFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {}
+    SaleRepositoryTest() : ManagerFixture(FixedClock::local(2025, 1, 31, 9, 15, 2)) {
+        EXPECT_TRUE(manager.abrir_caja(1, "0").ok);
+    }
 
     std::int64_t add_product(const std::string& nombre, const std::string& stock) {
         return test::seed_row(
@@ -276,15 +280,62 @@ TEST_F(SaleRepositoryTest, ListFiltersByDateOnlyWhenBothDatesAreGiven) {
     ASSERT_EQ(rows.size(), 3u);
     std::vector<std::string> labels;
     for (const auto& [label, value] : rows[0]) labels.push_back(label);
-    EXPECT_EQ(labels,
-              (std::vector<std::string>{"venta_codigo", "fecha_completa", "usuario_nombre",
-                                        "venta_total", "total_bs", "venta_tipo", "tasa_cambio"}));
+    EXPECT_EQ(labels, (std::vector<std::string>{
+                          "venta_codigo", "fecha_completa", "usuario_nombre", "venta_total",
+                          "total_bs", "venta_tipo", "tasa_cambio", "venta_cambio",
+                          "venta_cambio_moneda", "venta_cambio_monto", "venta_igtf"}));
     EXPECT_EQ(rows[0].at("fecha_completa").to_string(), "2025-02-01 18:30:00");
     EXPECT_EQ(rows[0].at("usuario_nombre").to_string(), "María");
     EXPECT_EQ(rows[0].at("venta_total").to_money(), money("3.00"));
     // 3.00 x 41.25 = 123.75, kept unrounded.
     EXPECT_EQ(rows[0].at("total_bs").to_money(), money("123.75"));
     EXPECT_EQ(rows[0].at("venta_tipo").to_string(), "Contado");
+}
+
+// The lists' payment lines come in one read for the same dates as the
+// sales, each with its sale's code, in the order given; a credit sale has none.
+TEST_F(SaleRepositoryTest, PaymentLinesOfTheListedSalesComeWithTheirCodes) {
+    const auto id = add_product("Sal", "100.000");
+    const std::vector<PaymentMethod> metodos = manager.payment_methods();
+    const auto metodo = [&](const std::string& nombre) {
+        for (const PaymentMethod& m : metodos)
+            if (m.nombre == nombre) return m;
+        ADD_FAILURE() << nombre;
+        return PaymentMethod{};
+    };
+    const Rate tasa = test::rate("36.5");
+    clock.set(FixedClock::local(2025, 1, 30, 10, 0, 0));
+    SaleRecord mixto;
+    mixto.usuario_id = 1;
+    mixto.total = Value::decimal("7.40");
+    mixto.items = {{id, "Sal", qty("1"), money("7.40")}};
+    mixto.tasa = tasa;
+    mixto.tender = settle({make_line(metodo("Efectivo"), money("5"), tasa),
+                           make_line(metodo("Pago Móvil"), money("87.60"), tasa, "0412")},
+                          Currency::usd, {money("7.40"), tasa, Percent()});
+    const Result first = manager.process_sale(mixto);
+    ASSERT_TRUE(first.ok) << first.message;
+    clock.set(FixedClock::local(2025, 1, 31, 10, 0, 0));
+    sell({{id, "Sal", qty("1"), money("2")}}, "2.00", "Crédito", 1, 1, tasa);
+    clock.set(FixedClock::local(2025, 2, 1, 10, 0, 0));
+    const std::string exacto =
+        sell({{id, "Sal", qty("1"), money("3")}}, "3.00", "Contado", 1, 1, tasa);
+
+    using Lines = std::vector<std::string>;
+    const auto shown = [](const std::vector<std::pair<std::string, PaymentLine>>& lines) {
+        Lines out;
+        for (const auto& [codigo, l] : lines)
+            out.push_back(codigo + " " + l.metodo_nombre + " " + format_amount(l.monto, l.moneda) +
+                          (l.referencia.empty() ? "" : " " + l.referencia));
+        return out;
+    };
+    EXPECT_EQ(shown(manager.get_sales_payments()),
+              (Lines{first.message + " Efectivo $ 5.00",
+                     first.message + " Pago Móvil Bs 87.60 0412", exacto + " Efectivo $ 3.00"}));
+    EXPECT_EQ(
+        shown(manager.get_sales_payments("2025-01-30", "2025-01-31")),
+        (Lines{first.message + " Efectivo $ 5.00", first.message + " Pago Móvil Bs 87.60 0412"}));
+    EXPECT_TRUE(manager.get_sales_payments("2025-01-31", "2025-01-31").empty()) << "credit";
 }
 
 TEST_F(SaleRepositoryTest, DeletedUserKeepsTheirSalesWithAnEmptyName) {
@@ -326,9 +377,11 @@ TEST_F(SaleRepositoryTest, HeaderAndLinesOfOneSale) {
     std::vector<std::string> labels;
     for (const auto& [label, value] : *h) labels.push_back(label);
     EXPECT_EQ(labels,
-              (std::vector<std::string>{"venta_id", "venta_codigo", "venta_fecha", "usuario_nombre",
-                                        "venta_total", "tasa_cambio", "venta_total_bs",
-                                        "venta_tipo", "cliente_nombre", "cliente_telefono"}));
+              (std::vector<std::string>{
+                  "venta_id", "venta_codigo", "venta_fecha", "usuario_nombre", "venta_total",
+                  "tasa_cambio", "venta_total_bs", "venta_tipo", "cliente_nombre",
+                  "cliente_telefono", "venta_pagado", "venta_cambio", "venta_cambio_moneda",
+                  "venta_cambio_monto", "venta_igtf", "tasa_fecha", "venta_terminal"}));
     EXPECT_EQ(h->at("venta_id").to_int(), sale_id(code));
     EXPECT_EQ(h->at("venta_fecha").to_string(), "2025-01-31");
     EXPECT_EQ(h->at("venta_total_bs").to_money(), money("146.00"));
@@ -416,12 +469,26 @@ TEST_F(SaleRepositoryTest, VoidingGivesBackStockAndTheCashTheSaleBrought) {
     EXPECT_EQ(manager.delete_sale(987654), (Result{false, "No se encontró la venta"}));
 }
 
-TEST_F(SaleRepositoryTest, VoidingMayTakeTheRegisterBelowZeroAndIgnoresItsState) {
+// The money of a void leaves the drawer that is open now, even below zero;
+// with the drawer closed there is nowhere to take it from.
+TEST_F(SaleRepositoryTest, VoidingMayTakeTheDrawerBelowZeroButNotOutOfAClosedOne) {
     const auto a = add_product("Cerveza", "10.000");
     const std::string code = sell({{a, "Cerveza", qty("5"), money("2")}}, "10.00");
-    db.exec("UPDATE caja SET caja_estado = 'cerrada', caja_efectivo = 3 WHERE caja_id = 1");
+    const std::string fiado = sell({{a, "Cerveza", qty("1"), money("2")}}, "2.00", "Crédito");
+    ASSERT_TRUE(manager.cerrar_caja(1, "10").ok);
+
+    EXPECT_EQ(manager.delete_sale(sale_id(code)),
+              (Result{false, "Abra la caja antes de anular la venta " + code +
+                                 ": su dinero sale del cajón."}));
+    EXPECT_EQ(db.product_stock(a), "4.000");
+    // A credit sale nobody paid on moves no money.
+    EXPECT_TRUE(manager.delete_sale(sale_id(fiado)).ok);
+    EXPECT_EQ(db.product_stock(a), "5.000");
+
+    ASSERT_TRUE(manager.abrir_caja(1, "3").ok);
     EXPECT_TRUE(manager.delete_sale(sale_id(code)).ok);
     EXPECT_EQ(db.register_cash(), "-7.00");
+    EXPECT_EQ(manager.get_caja_total(), money("-7.00"));
     EXPECT_EQ(db.product_stock(a), "10.000");
 }
 

@@ -47,8 +47,7 @@ class SaleServiceTest : public test::ManagerFixture {
         return db.scalar("SELECT COUNT(*) FROM " + table).to_int();
     }
     void open_register(const std::string& amount) {
-        db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = ? WHERE caja_id = 1",
-                {Value::decimal(amount)});
+        ASSERT_TRUE(manager.abrir_caja(1, Value::decimal(amount)).ok);
     }
     static SaleRecord record(std::vector<SaleItem> items, Value total) {
         SaleRecord r;
@@ -242,12 +241,16 @@ TEST_F(SaleServiceTest, NumbersAreCheckedBeforeAnyWrite) {
         {"total with letters", qty("2"), "cuatro", ONE_TO_ONE_RATE, "Total inválido"},
         {"infinite total", qty("2"), std::numeric_limits<double>::infinity(), ONE_TO_ONE_RATE,
          "Total inválido"},
-        {"no rate known", qty("2"), 4.0, Rate{}, "Tasa inválida"},
-        {"negative rate", qty("2"), 4.0, rate("-40.25"), "Tasa inválida"},
+        // No rate: no bolívares (a sale in dollars goes through, below).
+        {"no rate known", qty("2"), 4.0, Rate{}, TASA_NO_DISPONIBLE},
+        {"negative rate", qty("2"), 4.0, rate("-40.25"), TASA_NO_DISPONIBLE},
     };
+    const PaymentMethod pago_movil{2, "Pago Móvil", true, true, Currency::bs, false};
     for (const auto& c : cases) {
         SaleRecord r = record({{id, "Leche", c.cantidad, usd("2.00")}}, c.total);
         r.tasa = c.tasa;
+        r.tender = settle({make_line(pago_movil, usd("160"), rate("40"), "123")}, Currency::bs,
+                          TenderTerms{usd("4.00"), c.tasa, {}});
         EXPECT_EQ(manager.process_sale(r), (Result{false, c.message})) << c.what;
     }
     expect_nothing_written();
@@ -261,6 +264,14 @@ TEST_F(SaleServiceTest, NumbersAreCheckedBeforeAnyWrite) {
     EXPECT_EQ(db.product_stock(id), "18.500");
     EXPECT_EQ(db.register_cash(), "13.00");
     EXPECT_EQ(db.scalar("SELECT tasa_cambio FROM venta").to_string(), "40.25000000");
+
+    // Without a rate a sale in dollars is paid in dollars and keeps no
+    // invented rate.
+    r.tasa = rate("-1");
+    ASSERT_TRUE(manager.process_sale(r).ok);
+    EXPECT_EQ(db.register_cash(), "16.00");
+    EXPECT_EQ(db.scalar("SELECT tasa_cambio FROM venta ORDER BY venta_id DESC LIMIT 1").to_string(),
+              "0.00000000");
 }
 
 TEST_F(SaleServiceTest, WalkInClientIsThePlainPublicoInAnyCase) {

@@ -53,15 +53,12 @@ class SaleTicketsTest : public test::ManagerFixture {
         r.total = Value::decimal("3.00");
         const Result done = manager.process_sale(r);
         EXPECT_TRUE(done.ok) << done.message;
-        EXPECT_TRUE(
-            ReceiptPrinter::print_sale(TicketData{done.message,
-                                                  {{"2", "Harina PAN", Money::from_cents(300)}},
-                                                  Money::from_cents(300),
-                                                  "Admin",
-                                                  ONE_TO_ONE_RATE,
-                                                  std::nullopt,
-                                                  "Contado",
-                                                  {}}));
+        TicketData ticket;
+        ticket.codigo = done.message;
+        ticket.lineas = {{"2", "Harina PAN", Money::from_cents(300)}};
+        ticket.total = Money::from_cents(300);
+        ticket.cajero = "Admin";
+        EXPECT_TRUE(ReceiptPrinter::print_sale(ticket));
         return done.message;
     }
 

@@ -58,6 +58,9 @@ const std::set<std::string> TABLES = {
     "receta_detalle",
     "carrito_temporal",
     "venta_tipo_resumen",
+    "venta_metodo_resumen",
+    "caja_sesion",
+    "caja_movimiento",
     "producto_resumen",
 };
 
@@ -68,13 +71,17 @@ TEST_F(SchemaShape, EveryTableExistsAsInnoDbWithTheUnicodeCollation) {
     std::set<std::string> seen;
     for (const auto& r :
          db().query("SELECT table_name, engine, table_collation FROM information_schema.tables "
-                    "WHERE table_schema = DATABASE()")) {
+                    "WHERE table_schema = DATABASE() AND table_type = 'BASE TABLE'")) {
         const std::string name = text(r[0]);
         seen.insert(name);
         EXPECT_EQ(text(r[1]), "InnoDB") << name;
         EXPECT_EQ(text(r[2]), "utf8mb4_unicode_ci") << name;
     }
     EXPECT_EQ(seen, TABLES);
+    // A sale's payment lines are the ledger's rows of that sale.
+    EXPECT_EQ(text(db().scalar("SELECT table_type FROM information_schema.tables WHERE "
+                               "table_schema = DATABASE() AND table_name = 'venta_pago'")),
+              "VIEW");
     EXPECT_EQ(text(db().scalar("SELECT default_collation_name FROM information_schema.schemata "
                                "WHERE schema_name = DATABASE()")),
               "utf8mb4_unicode_ci");
@@ -93,29 +100,34 @@ TEST_F(SchemaShape, EveryColumnTheStoresUseExists) {
           "cliente_direccion", "cliente_email", "cliente_limite_credito", "cliente_estado"}},
         {"venta",
          {"venta_id", "venta_codigo", "venta_fecha", "venta_hora", "venta_total", "venta_pagado",
-          "venta_cambio", "venta_tipo", "usuario_id", "cliente_id", "caja_id", "tasa_cambio"}},
+          "venta_cambio", "venta_tipo", "usuario_id", "cliente_id", "caja_id", "tasa_cambio",
+          "tasa_fecha", "venta_igtf", "venta_cambio_moneda", "venta_cambio_monto",
+          "venta_terminal"}},
         {"venta_detalle",
          {"venta_detalle_cantidad", "venta_detalle_precio_compra", "venta_detalle_precio_venta",
           "venta_detalle_total", "venta_detalle_descripcion", "venta_codigo", "producto_id"}},
-        {"caja", {"caja_id", "caja_estado", "caja_efectivo"}},
+        {"caja", {"caja_id", "caja_estado", "caja_efectivo", "caja_terminal"}},
         {"usuario",
          {"usuario_id", "usuario_usuario", "usuario_clave", "usuario_nombre", "usuario_apellido",
           "usuario_email", "rol_id", "caja_id"}},
         {"rol", {"rol_id", "rol_nombre"}},
         {"empresa_config",
-         {"empresa_config_id", "empresa_nombre", "empresa_telefono", "empresa_email",
-          "empresa_direccion", "empresa_rif", "preferencia_tasa", "mod_licoreria", "mod_panaderia",
-          "mod_restaurante", "setup_completado", "db_sync_enabled", "db_host", "db_user", "db_pass",
-          "db_name", "db_port"}},
-        {"tasa_dia", {"id", "tasa"}},
+         {"empresa_config_id", "empresa_nombre",  "empresa_telefono", "empresa_email",
+          "empresa_direccion", "empresa_rif",     "preferencia_tasa", "mod_licoreria",
+          "mod_panaderia",     "mod_restaurante", "setup_completado", "db_sync_enabled",
+          "db_host",           "db_user",         "db_pass",          "db_name",
+          "db_port",           "igtf_activo",     "igtf_porcentaje",  "feriados"}},
+        {"tasa_dia", {"id", "tasa", "tasa_fecha"}},
         {"metodo_pago",
-         {"metodo_pago_id", "metodo_pago_nombre", "metodo_pago_referencia", "metodo_pago_activo"}},
+         {"metodo_pago_id", "metodo_pago_nombre", "metodo_pago_referencia", "metodo_pago_activo",
+          "metodo_pago_moneda", "metodo_pago_efectivo"}},
         {"cuenta_por_cobrar",
          {"cuenta_id", "venta_codigo", "cliente_id", "cuenta_monto_total", "cuenta_saldo",
           "cuenta_fecha_vencimiento", "cuenta_estado"}},
         {"cuenta_por_cobrar_pago",
          {"pago_id", "cuenta_id", "pago_monto", "pago_fecha", "pago_hora", "usuario_id",
-          "metodo_pago_id", "metodo_pago_nombre", "caja_id"}},
+          "metodo_pago_id", "metodo_pago_nombre", "caja_id", "pago_moneda", "pago_monto_moneda",
+          "pago_efectivo", "pago_terminal"}},
         {"licoreria_deposito",
          {"deposito_id", "cliente_id", "producto_id", "cantidad_total", "cantidad_entregada",
           "venta_codigo", "fecha_registro", "fecha_ultima_entrega", "estado", "notas"}},
@@ -131,9 +143,23 @@ TEST_F(SchemaShape, EveryColumnTheStoresUseExists) {
         {"carrito_temporal", {"usuario_id", "tab_id", "carrito_data", "fecha_actualizacion"}},
         {"venta_codigo_emitido", {"venta_codigo"}},
         {"venta_tipo_resumen", {"venta_tipo", "resumen_shard", "resumen_ventas"}},
+        {"venta_metodo_resumen", {"metodo_pago_nombre", "resumen_shard", "resumen_lineas"}},
         {"producto_resumen", {"resumen_shard", "resumen_productos", "resumen_valor"}},
+        {"venta_pago",
+         {"venta_pago_id", "venta_codigo", "metodo_pago_id", "metodo_pago_nombre",
+          "venta_pago_moneda", "venta_pago_monto", "venta_pago_monto_usd", "venta_pago_referencia",
+          "venta_pago_efectivo"}},
+        {"caja_sesion",
+         {"sesion_id", "caja_id", "sesion_estado", "sesion_abierta", "sesion_apertura",
+          "usuario_apertura", "terminal_apertura", "sesion_cierre", "usuario_cierre",
+          "terminal_cierre"}},
+        {"caja_movimiento",
+         {"movimiento_id", "sesion_id", "caja_id", "movimiento_tipo", "metodo_pago_id",
+          "metodo_pago_nombre", "movimiento_moneda", "movimiento_efectivo", "movimiento_monto",
+          "movimiento_monto_usd", "movimiento_referencia", "venta_codigo", "cuenta_id", "pago_id",
+          "usuario_id", "terminal", "movimiento_fecha", "movimiento_legado"}},
     };
-    ASSERT_EQ(expected.size(), TABLES.size());
+    ASSERT_EQ(expected.size(), TABLES.size() + 1);  // and the view of payment lines
     for (const auto& [table, columns] : expected) {
         std::set<std::string> actual;
         for (const auto& r : db().query("SELECT column_name FROM information_schema.columns "
@@ -194,6 +220,17 @@ TEST_F(SchemaShape, ColumnKindsAreExact) {
         {"carrito_temporal", "carrito_data", "longtext"},
         {"carrito_temporal", "fecha_actualizacion", "datetime"},
         {"producto_resumen", "resumen_valor", "decimal(38,5)"},
+        {"venta", "venta_igtf", "decimal(12,2)"},
+        {"venta", "venta_cambio_monto", "decimal(16,2)"},
+        {"venta", "tasa_fecha", "varchar(10)"},
+        {"tasa_dia", "tasa_fecha", "varchar(10)"},
+        {"metodo_pago", "metodo_pago_efectivo", "tinyint(1)"},
+        {"venta_pago", "venta_pago_monto", "decimal(16,2)"},
+        {"venta_pago", "venta_pago_monto_usd", "decimal(12,2)"},
+        {"caja_movimiento", "movimiento_monto", "decimal(16,2)"},
+        {"caja_movimiento", "movimiento_monto_usd", "decimal(12,2)"},
+        {"cuenta_por_cobrar_pago", "pago_monto_moneda", "decimal(16,2)"},
+        {"empresa_config", "igtf_porcentaje", "decimal(5,2)"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(text(db().scalar("SELECT column_type FROM information_schema.columns WHERE "
@@ -207,8 +244,8 @@ TEST_F(SchemaShape, ColumnKindsAreExact) {
                     "SELECT COUNT(*) FROM information_schema.columns WHERE table_schema = "
                     "DATABASE() AND data_type IN ('float', 'double', 'real')"),
               0);
-    // Texts hold what callers give them; only the fixed-form date and time
-    // texts are short.
+    // Texts hold what callers give them; only the fixed-form date, time,
+    // currency and kind texts are short.
     std::set<std::string> short_texts;
     for (const auto& r :
          db().query("SELECT CONCAT(table_name, '.', column_name) FROM information_schema.columns "
@@ -218,8 +255,14 @@ TEST_F(SchemaShape, ColumnKindsAreExact) {
     }
     EXPECT_EQ(short_texts,
               (std::set<std::string>{
+                  "caja_movimiento.movimiento_fecha", "caja_movimiento.movimiento_moneda",
+                  "caja_movimiento.movimiento_tipo", "caja_sesion.sesion_apertura",
+                  "caja_sesion.sesion_cierre", "caja_sesion.sesion_estado",
                   "cuenta_por_cobrar.cuenta_fecha_vencimiento", "cuenta_por_cobrar_pago.pago_fecha",
-                  "cuenta_por_cobrar_pago.pago_hora", "venta.venta_fecha", "venta.venta_hora"}));
+                  "cuenta_por_cobrar_pago.pago_hora", "cuenta_por_cobrar_pago.pago_moneda",
+                  "metodo_pago.metodo_pago_moneda", "tasa_dia.tasa_fecha", "venta.tasa_fecha",
+                  "venta.venta_cambio_moneda", "venta.venta_fecha", "venta.venta_hora",
+                  "venta_pago.venta_pago_moneda"}));
 }
 
 TEST_F(SchemaShape, NamedIndexesExistOnTheirColumns) {
@@ -667,7 +710,7 @@ TEST(SchemaInitializerTest, IsEmptyUntilCreated) {
     EXPECT_FALSE(SchemaInitializer::is_empty(db.connection()));
     EXPECT_EQ(count(db,
                     "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
-                    "DATABASE()"),
+                    "DATABASE() AND table_type = 'BASE TABLE'"),
               static_cast<std::int64_t>(TABLES.size()));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM usuario"), 0);  // no default credentials
 }
@@ -704,7 +747,7 @@ TEST(SchemaInitializerTest, AddingMissingTablesCreatesOnlyTheTables) {
     SchemaInitializer::add_missing_tables(db.connection());
     EXPECT_EQ(count(db,
                     "SELECT COUNT(*) FROM information_schema.tables WHERE table_schema = "
-                    "DATABASE()"),
+                    "DATABASE() AND table_type = 'BASE TABLE'"),
               static_cast<std::int64_t>(TABLES.size()));
     EXPECT_EQ(count(db, "SELECT COUNT(*) FROM metodo_pago WHERE metodo_pago_id = 2"), 0);
 }
@@ -811,7 +854,7 @@ TEST(SchemaStatements, EmbeddedFilesAreSafeForPreparedStatements) {
     for (const auto& s : SchemaInitializer::split_statements(files.at("schema.sql"))) {
         if (s.starts_with("CREATE TABLE IF NOT EXISTS ")) {
             ++tables;
-        } else {
+        } else if (!s.starts_with("CREATE VIEW IF NOT EXISTS ")) {
             EXPECT_TRUE(s.starts_with("CREATE TRIGGER IF NOT EXISTS ")) << s;
         }
     }

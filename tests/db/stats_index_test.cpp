@@ -30,6 +30,7 @@ std::string text(const Value& v) { return v.is_null() ? std::string() : v.to_str
 
 // The figures as a full scan of the tables answers them.
 struct FullScan {
+    std::map<std::string, std::int64_t> per_way;  // payment lines per method, and "Crédito"
     std::map<std::string, std::int64_t> per_type;
     InventoryTotals totals;
 };
@@ -39,6 +40,12 @@ FullScan full_scan(TestDatabase& db) {
     for (const Row& r : db.query("SELECT venta_tipo, COUNT(*) FROM venta GROUP BY venta_tipo")) {
         out.per_type[text(r[0])] = r[1].to_int();
     }
+    for (const Row& r : db.query("SELECT metodo_pago_nombre, COUNT(*) FROM venta_pago "
+                                 "GROUP BY metodo_pago_nombre")) {
+        out.per_way[text(r[0])] = r[1].to_int();
+    }
+    if (const auto credito = out.per_type.find("Crédito"); credito != out.per_type.end())
+        out.per_way["Crédito"] = credito->second;
     const auto row = db.query(
         "SELECT COUNT(*), ROUND(COALESCE(SUM(producto_precio_compra * producto_stock_total), 0), "
         "2), COALESCE(SUM(producto_stock_total < ?), 0) FROM producto",
@@ -47,16 +54,16 @@ FullScan full_scan(TestDatabase& db) {
     return out;
 }
 
-std::map<std::string, std::int64_t> per_type(DatabaseManager& manager) {
+std::map<std::string, std::int64_t> per_way(DatabaseManager& manager) {
     std::map<std::string, std::int64_t> out;
-    for (const auto& r : manager.get_payment_methods_dist()) out[r.venta_tipo] = r.cantidad;
+    for (const auto& r : manager.get_payment_methods_dist()) out[r.nombre] = r.cantidad;
     return out;
 }
 
 void expect_figures_match_rows(TestDatabase& db, DatabaseManager& manager,
                                const std::string& when) {
     const FullScan truth = full_scan(db);
-    EXPECT_EQ(per_type(manager), truth.per_type) << when;
+    EXPECT_EQ(per_way(manager), truth.per_way) << when;
     EXPECT_EQ(manager.get_inventory_totals(), truth.totals) << when;
 }
 
@@ -144,10 +151,10 @@ TEST(StatsSchemaUpgrade, AnOlderDatabaseGetsEveryKeyANewOneHas) {
 
 class StatsFiguresUpgrade : public test::ManagerFixture {};
 
-constexpr const char* TRIGGERS[] = {"trg_venta_codigo_emitido",  "trg_venta_resumen_alta",
-                                    "trg_venta_resumen_cambio",  "trg_venta_resumen_baja",
-                                    "trg_producto_resumen_alta", "trg_producto_resumen_cambio",
-                                    "trg_producto_resumen_baja"};
+constexpr const char* TRIGGERS[] = {
+    "trg_venta_codigo_emitido",  "trg_venta_resumen_alta",      "trg_venta_resumen_cambio",
+    "trg_venta_resumen_baja",    "trg_venta_metodo_alta",       "trg_venta_metodo_baja",
+    "trg_producto_resumen_alta", "trg_producto_resumen_cambio", "trg_producto_resumen_baja"};
 
 // Rows written while the server kept no figures (no summary at all, or its
 // triggers gone) are counted once at start-up, and only once.
@@ -158,7 +165,8 @@ TEST_F(StatsFiguresUpgrade, RowsWrittenWithoutTheTriggersAreCountedOnceAtStartUp
     };
     const std::vector<Case> cases = {
         {"a version without the figures",
-         {"DROP TABLE venta_tipo_resumen", "DROP TABLE producto_resumen"}},
+         {"DROP TABLE venta_tipo_resumen", "DROP TABLE venta_metodo_resumen",
+          "DROP TABLE producto_resumen"}},
         {"triggers gone, figures left behind", {}},
     };
     int serial = 0;
@@ -188,7 +196,9 @@ TEST_F(StatsFiguresUpgrade, RowsWrittenWithoutTheTriggersAreCountedOnceAtStartUp
 // An account that may not create triggers still starts, and its figures,
 // counted from the rows then, stay right as sales and products come.
 TEST_F(StatsFiguresUpgrade, WithoutTheRightToCreateTriggersTheFiguresComeFromTheRows) {
-    for (const char* trigger : TRIGGERS) db.exec(std::string("DROP TRIGGER ") + trigger);
+    for (const Row& trigger : db.query("SELECT trigger_name FROM information_schema.triggers "
+                                       "WHERE trigger_schema = DATABASE()"))
+        db.exec("DROP TRIGGER " + trigger.at(0).to_string());
     test::ScopedAccount account("Clave-Sin-Triggers-1", db.name());
     db.exec("REVOKE TRIGGER ON `" + db.name() + "`.* FROM " + account.account());
     auto settings = db.mysql_json();
@@ -251,7 +261,6 @@ constexpr int ROUNDS = 12;
 class StatsFiguresConcurrency : public test::DatabaseFixture {
   protected:
     void SetUp() override {
-        db.exec("UPDATE caja SET caja_estado = 'abierta', caja_efectivo = 0 WHERE caja_id = 1");
         for (int i = 0; i < 8; ++i) {
             products_.push_back(test::seed_row(db, "producto",
                                                {{"producto_nombre", "Harina " + std::to_string(i)},
@@ -264,6 +273,7 @@ class StatsFiguresConcurrency : public test::DatabaseFixture {
 
 TEST_F(StatsFiguresConcurrency, FiguresEqualAFullCountAfterSalesVoidsAndEditsFromSeveralTills) {
     test::Tills tills{TILLS, db, log.logger(), clock, std::filesystem::temp_directory_path()};
+    ASSERT_TRUE(tills[0].abrir_caja(1, 0).ok);
     std::mutex mutex;
     std::vector<std::string> failures;
     std::atomic<int> made{0};

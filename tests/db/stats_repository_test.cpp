@@ -200,15 +200,42 @@ TEST_F(StatsRepositoryTest, SevenDaySeries) {
     }
 }
 
-TEST_F(StatsRepositoryTest, SalesPerTypeOverAllTime) {
+// The pie's ways of paying over all time: each payment line by its method
+// (a cash sale of an older till is one line of Efectivo), then the credit
+// sales; a voided sale's lines stop counting though the ledger keeps them.
+TEST_F(StatsRepositoryTest, PaymentLinesPerMethodAndCreditSalesOverAllTime) {
     add_sales({{"2020-01-01", "1.00", "Contado"},
                {"2025-03-03", "2.00", "Crédito"},
                {"2025-03-03", "3.00", "Contado"},
                {"2025-03-01", "4.00", "Crédito"},
                {"2025-03-02", "5.00", "Contado", 9999}});
-    std::map<std::string, std::int64_t> got;
-    for (const auto& row : stats.get_payment_methods_dist()) got[row.venta_tipo] = row.cantidad;
-    EXPECT_EQ(got, (std::map<std::string, std::int64_t>{{"Contado", 3}, {"Crédito", 2}}));
+    // Sales of this version write their own lines.
+    const auto paid = [&](const std::string& code, std::vector<const char*> metodos) {
+        test::seed_row(db(), "venta",
+                       {{"venta_codigo", code},
+                        {"venta_fecha", "2025-03-03"},
+                        {"venta_hora", "11:00:00"},
+                        {"venta_total", Value::decimal("7.40")},
+                        {"venta_tipo", "Contado"},
+                        {"venta_terminal", "caja-1"}});
+        for (const char* metodo : metodos)
+            test::seed_row(db(), "caja_movimiento",
+                           {{"movimiento_tipo", "venta"},
+                            {"metodo_pago_nombre", metodo},
+                            {"movimiento_monto", Value::decimal("3.70")},
+                            {"movimiento_monto_usd", Value::decimal("3.70")},
+                            {"venta_codigo", code},
+                            {"movimiento_fecha", "2025-03-03 11:00:00"}});
+    };
+    paid("V-MIXTO", {"Efectivo", "Pago Móvil"});
+    paid("V-ANULADA", {"Pago Móvil", "Zelle"});
+    db().exec("DELETE FROM venta WHERE venta_codigo = 'V-ANULADA'");
+
+    std::vector<std::pair<std::string, std::int64_t>> got;
+    for (const auto& row : stats.get_payment_methods_dist())
+        got.emplace_back(row.nombre, row.cantidad);
+    EXPECT_EQ(got, (std::vector<std::pair<std::string, std::int64_t>>{
+                       {"Efectivo", 4}, {"Pago Móvil", 1}, {"Crédito", 2}}));
     db().exec("DELETE FROM venta");
     EXPECT_TRUE(stats.get_payment_methods_dist().empty());
 }

@@ -433,7 +433,7 @@ TEST_F(TerminalTest, AClosedRegisterWarnsAndDisablesFinalizar) {
 TEST_F(TerminalTest, RefreshingMethodsDropsADeactivatedOne) {
     open_terminal();
     auto* combo = child<QComboBox>("combo_metodo");
-    ASSERT_EQ(combo->count(), 4);
+    ASSERT_EQ(combo->count(), 5);  // the seed's, "Efectivo Bs" among them
     EXPECT_EQ(combo->currentText(), "Efectivo");
     combo->setCurrentText("Transferencia");
     EXPECT_EQ(term().current_tab().metodo_pago, "Transferencia");
@@ -441,7 +441,7 @@ TEST_F(TerminalTest, RefreshingMethodsDropsADeactivatedOne) {
     // Still active: it stays shown; a new method appears.
     ASSERT_TRUE(db().add_metodo_pago("Zelle", 1, "Activo").ok);
     child<QPushButton>("btn_refresh_metodos")->click();
-    EXPECT_EQ(combo->count(), 5);
+    EXPECT_EQ(combo->count(), 6);
     EXPECT_EQ(combo->currentText(), "Transferencia");
 
     ASSERT_TRUE(db().update_metodo_pago(3, "Transferencia", 1, "Inactivo").ok);

@@ -9,6 +9,7 @@
 #include <QTableView>
 #include <QTimer>
 
+#include "qt_support/checkout_driver.h"
 #include "qt_support/terminal_fixture.h"
 #include "ui/dialogs.h"
 #include "ui/theme.h"
@@ -74,9 +75,10 @@ TEST_F(KeyboardTest, ScanF5ReturnReturnSells) {
     ASSERT_EQ(term().carrito().size(), 2u);
 
     Dialogs::install(std::make_unique<QtDialogs>());  // the real boxes and their default buttons
-    answer_boxes_with({Qt::Key_Return, Qt::Key_Return});
+    answer_boxes_with({Qt::Key_Return});
     QTest::keyClick(focused(), Qt::Key_F5);
-    EXPECT_EQ(box_titles_, (QStringList{"Confirmar Finalización", "Éxito"}));
+    answer_checkout(true);  // the confirmation offers the exact amount in the tab's method
+    EXPECT_EQ(box_titles_, (QStringList{"Éxito"}));
     EXPECT_EQ(count("venta"), 1);
     EXPECT_EQ(server().scalar("SELECT venta_total FROM venta").to_string(), "5.50");
     EXPECT_TRUE(term().carrito().empty());
@@ -93,9 +95,10 @@ TEST_F(KeyboardTest, EscapeOnTheConfirmationSellsNothing) {
     activate();
     wedge_scan("7701");
     Dialogs::install(std::make_unique<QtDialogs>());
-    answer_boxes_with({Qt::Key_Escape});
     QTest::keyClick(focused(), Qt::Key_F5);
-    EXPECT_EQ(box_titles_, (QStringList{"Confirmar Finalización"}));
+    answer_checkout(false);
+    EXPECT_EQ(open_checkout(), nullptr);
+    EXPECT_TRUE(box_titles_.isEmpty());
     EXPECT_EQ(count("venta"), 0);
     EXPECT_EQ(term().carrito().size(), 1u);
 }
@@ -129,8 +132,13 @@ TEST_F(KeyboardTest, AClickInTheCartColumnLeavesTheNextScanToTheScanner) {
         auto* w = find<QWidget>(terminal_.get(), c.control);
         ASSERT_NE(w, nullptr);
         if (c.key == Qt::Key_unknown) {
-            if (w == child("btn_finalizar")) dialogs_->answer_yes_no(false);
             QTest::mouseClick(w, Qt::LeftButton);
+            if (w == child("btn_finalizar")) {
+                // Escape on the confirmation gives the keyboard back to the scanner.
+                answer_checkout(false);
+                ASSERT_TRUE(
+                    QTest::qWaitFor([&] { return focused() == term().scanner_entry(); }, 2000));
+            }
         } else {
             w->setFocus(Qt::MouseFocusReason);
             QTest::keyClick(w, c.key);
@@ -254,8 +262,8 @@ TEST_F(KeyboardTest, ARegisterOpenedElsewhereEnablesTheCheckout) {
     EXPECT_TRUE(toast_shown("Caja abierta: ya puede finalizar ventas."));
     add_product("7701", "Arroz", 2.0, 10);
     wedge_scan("7701");
-    dialogs_->answer_yes_no(true);
     QTest::keyClick(focused(), Qt::Key_F5);
+    answer_checkout(true);
     EXPECT_EQ(count("venta"), 1);
 
     close_register(20);

@@ -9,6 +9,7 @@
 
 #include "core/db/driver_connection.h"
 #include "core/services/sale_service.h"
+#include "qt_support/checkout_driver.h"
 #include "qt_support/terminal_fixture.h"
 #include "support/exact_numbers.h"
 
@@ -180,8 +181,8 @@ TEST_F(StoreTrafficTest, ASaleReadsBackOnlyTheProductsItSold) {
 
     QSignalSpy resets(term().product_grid()->model(), &QAbstractItemModel::modelReset);
     const std::int64_t before = rows_read("producto");
-    dialogs_->answer_yes_no(true);
     finalizar();
+    answer_checkout(true);
     ASSERT_EQ(dialogs_->last().title, "Éxito");
     settle_grid();
 

@@ -19,7 +19,8 @@ TEST_F(TerminalTest, OpensWithOneEmptyTabWithoutCloseButton) {
     EXPECT_EQ(child<QPushButton>("tab_close_0"), nullptr);
     EXPECT_EQ(text_of(terminal_.get(), "lbl_cart_title"), "Carrito de Compras #1");
     EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 0.00");
-    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), "TOTAL Bs: 0,00");
+    // A fresh database has no rate: no bolívares are made up.
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), "TOTAL Bs: ---");
     EXPECT_NE(child("empty_state"), nullptr);
     // The placeholder's sentence breaks inside the cart column.
     auto* subtitle = child<QLabel>("empty_subtitle");
@@ -275,6 +276,7 @@ TEST_F(TerminalTest, ParkedLinesAreReadAsWrittenAndSavedBackAsNumbers) {
 TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
     add_product("A1", "Arroz", 2.0, 10);
     add_product("B1", "Azúcar", 3.0, 10);
+    ASSERT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
     open_terminal();
     scan("A1");
     scan("B1");
@@ -293,8 +295,8 @@ TEST_F(TerminalTest, RemovingLinesAndEmptyingRedrawAndUnpark) {
 
     child<QPushButton>("btn_vaciar")->click();
     EXPECT_TRUE(term().carrito().empty());
-    EXPECT_TRUE(term().current_tab().carrito.empty());  // the tab's own list
-    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), "TOTAL Bs: 0,00");
+    EXPECT_TRUE(term().current_tab().carrito.empty());                      // the tab's own list
+    EXPECT_EQ(text_of(terminal_.get(), "lbl_total_bs"), "TOTAL Bs: 0,00");  // a rate is stored
     EXPECT_TRUE(parked_copies(user_id()).empty());
 }
 
@@ -460,7 +462,7 @@ TEST_F(TerminalTest, StoreFailuresAreLoggedAndTheCashierGoesOn) {
     EXPECT_EQ(tab_ids(), (std::vector<std::int64_t>{1}));
     EXPECT_EQ(term().carrito().size(), 1u);
     EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 2.00");
-    EXPECT_EQ(find<QComboBox>(terminal_.get(), "combo_metodo")->count(), 4);
+    EXPECT_EQ(find<QComboBox>(terminal_.get(), "combo_metodo")->count(), 5);
 }
 
 TEST_F(TerminalTest, F12ThenSwitchingTabsKeepsTheCartEmpty) {

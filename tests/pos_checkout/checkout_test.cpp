@@ -7,6 +7,8 @@
 
 #include "core/db/driver_connection.h"
 #include "core/document_readers.h"
+#include "modules/pos/checkout_dialog.h"
+#include "qt_support/checkout_driver.h"
 #include "qt_support/terminal_fixture.h"
 #include "support/exact_numbers.h"
 
@@ -15,7 +17,6 @@ namespace {
 
 const char* const HARINA = "Harina Precocida Extra Fina";  // 27 characters
 const QString kRule(30, QLatin1Char('='));
-const QString PROCEED = QStringLiteral("\n¿Proceder con el registro del pago?");
 const char* const CODE = "V-20250303140509";  // the fixture's clock
 
 class CheckoutTest : public TerminalTest {
@@ -46,9 +47,9 @@ struct Refusal {
     int units;  // of the flour in the cart
     bool credito;
     double client_limit;          // < 0: no client chosen
-    std::optional<bool> confirm;  // the answer to the summary, when it is asked
+    std::optional<bool> confirm;  // the key on the confirmation, when it comes: Return or Escape
     Then then;
-    DialogKind kind;
+    std::optional<DialogKind> kind;  // the box that refuses (none: nothing is said)
     const char* title;
     const char* text;  // empty: the credit store's own words
 };
@@ -105,8 +106,7 @@ const Refusal REFUSALS[] = {
      DialogKind::error,
      "Crédito Denegado",
      ""},
-    {"no to the confirmation", true, 2, false, -1, false, Then::nothing, DialogKind::question,
-     "Confirmar Finalización", ""},
+    {"Escape on the confirmation", true, 2, false, -1, false, Then::nothing, std::nullopt, "", ""},
     {"stock lowered below the cart meanwhile", true, 3, false, -1, true, Then::stock_below_cart,
      DialogKind::error, "Error",
      "No se pudo completar la venta: Stock insuficiente para Harina Precocida Extra Fina: "
@@ -136,7 +136,6 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
     if (c.kind == DialogKind::error && expected.isEmpty())
         expected = QString::fromStdString(
             db().verificar_cupo_credito(*cliente, Value(1.5 * c.units)).message);
-    if (c.confirm) dialogs_->answer_yes_no(*c.confirm);
     const auto tabs_before = term().ventas_activas();
     const std::string parked_before = c.then == Then::break_database ? "" : parked_text(1);
     const std::string cash_before = server().register_cash();
@@ -151,16 +150,17 @@ TEST_P(CheckoutRefusal, ComesInOrderAndChangesNothing) {
         finalizar();
     else
         press_f5();
+    if (c.confirm)
+        answer_checkout(*c.confirm);
+    else
+        EXPECT_EQ(open_checkout(), nullptr) << "refused before the confirmation";
+    EXPECT_EQ(open_checkout(), nullptr);
 
-    ASSERT_FALSE(dialogs_->calls().empty());
-    const DialogCall last = dialogs_->last();
-    EXPECT_EQ(last.kind, c.kind);
-    EXPECT_EQ(last.title, QString::fromUtf8(c.title));
-    if (c.kind != DialogKind::question) {
-        EXPECT_EQ(last.text, expected);
+    // Nothing else was said: a refusal is one box.
+    ASSERT_EQ(dialogs_->calls().size(), c.kind ? 1u : 0u);
+    if (c.kind) {
+        EXPECT_EQ(dialogs_->last(), (DialogCall{*c.kind, QString::fromUtf8(c.title), expected}));
     }
-    // Nothing else was said: a refusal is one box (after the summary, if asked).
-    EXPECT_EQ(dialogs_->calls().size(), c.confirm && *c.confirm ? 2u : 1u);
     EXPECT_EQ(term().ventas_activas(), tabs_before);
     if (c.then == Then::break_database) return;
     EXPECT_FALSE(parked_before.empty());
@@ -184,6 +184,7 @@ struct Sale {
     LiveRates live;
     const char* tasa;          // as the sale row holds it
     const char* summary_tail;  // after the total
+    const char* total_bs;      // as the confirmation shows it
 };
 void PrintTo(const Sale& c, std::ostream* out) { *out << c.name; }
 
@@ -194,28 +195,32 @@ const Sale SALES[] = {
      "BCV",
      {test::rate("60"), test::rate("70")},
      "36.50000000",
-     ""},
+     "",
+     "TOTAL Bs (BCV): 264.63"},
     {"cash with a client, live USDT",
      false,
      Client::chosen,
      "USDT",
      {test::rate("52.25"), Rate{}},
      "52.25000000",
-     ""},
+     "",
+     "TOTAL Bs (USDT): 378.81"},
     {"cash with 'Sin Clientes', USDT not fetched yet",
      false,
      Client::sin_clientes,
      "USDT",
      {Rate{}, test::rate("41")},
      "36.50000000",
-     ""},
+     "",
+     "TOTAL Bs (BCV): 264.63"},
     {"credit, live euro",
      true,
      Client::chosen,
      "EURO",
      {test::rate("52.25"), test::rate("40")},
      "40.00000000",
-     "TIPO: VENTA A CRÉDITO\n"},
+     "TIPO: VENTA A CRÉDITO\n",
+     "TOTAL Bs (EURO): 290.00"},
 };
 
 class CheckoutSale : public CheckoutTest, public ::testing::WithParamInterface<Sale> {};
@@ -224,7 +229,7 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     const Sale& c = GetParam();
     const QString body = QStringLiteral("Resumen de Venta\n") + kRule +
                          QStringLiteral(
-                             "\nHarina Precocida Ext x 2 : $ 3.00\n"
+                             "\nHarina Precocida… x 2 : $ 3.00\n"
                              "Queso Blanco x 1 : $ 4.25\n") +
                          kRule + QStringLiteral("\nTOTAL A PAGAR: $ 7.25\n");
     open_register(10.0);
@@ -248,15 +253,22 @@ TEST_P(CheckoutSale, IsRegisteredPrintedAndItsTabClosed) {
     EXPECT_EQ(open_modal(), nullptr) << "a chosen client needs no picker";
     add_to_cart("750100", 2);
     add_to_cart("750200");
-    dialogs_->answer_yes_no(true);
     dialogs_->clear_calls();
 
     finalizar();
 
-    const auto questions = dialogs_->calls_of(DialogKind::question);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].title, "Confirmar Finalización");
-    EXPECT_EQ(questions[0].text, body + QString::fromUtf8(c.summary_tail) + PROCEED);
+    CheckoutDialog* checkout = checkout_with_keyboard();
+    ASSERT_NE(checkout, nullptr);
+    EXPECT_EQ(checkout->windowTitle(), "Confirmar Finalización");
+    EXPECT_EQ(text_of(checkout, "lbl_resumen"),
+              (body + QString::fromUtf8(c.summary_tail)).trimmed());
+    EXPECT_EQ(text_of(checkout, "lbl_total_usd"), "TOTAL: $ 7.25");
+    EXPECT_EQ(text_of(checkout, "lbl_total_bs"), QString::fromUtf8(c.total_bs));
+    EXPECT_EQ(checkout->findChild<QWidget*>("tender_panel") != nullptr, !c.credito)
+        << "a credit sale has no tender";
+    press(Qt::Key_Return);
+    EXPECT_EQ(open_checkout(), nullptr);
+    EXPECT_EQ(dialogs_->calls().size(), 1u) << "only the success is said";
     // The box says where the ticket goes, in full.
     const std::filesystem::path ticket = home_ / "Desktop" / "Sistema_POS_Data" / "Tickets_PDF" /
                                          (std::string("Ticket_") + CODE + ".pdf");
@@ -303,7 +315,6 @@ TEST_F(CheckoutTest, RegistrationWaitingOnTheServerLeavesTheWindowPainting) {
     open_register();
     open_terminal();
     add_to_cart("750100");
-    dialogs_->answer_yes_no(true);
 
     auto other_till = open_connection(server().settings());
     MYSQL* handle = other_till->handle();
@@ -326,14 +337,16 @@ TEST_F(CheckoutTest, RegistrationWaitingOnTheServerLeavesTheWindowPainting) {
     });
     QString text_while_held;
     bool enabled_while_held = true;
+    press_f5();
+    ASSERT_NE(checkout_with_keyboard(), nullptr);
+    clock.start();
+    ticker.start();
     QTimer::singleShot(HELD_MS, [&] {
         text_while_held = text_of(terminal_.get(), "btn_finalizar");
         enabled_while_held = find<QPushButton>(terminal_.get(), "btn_finalizar")->isEnabled();
         mysql_query(handle, "ROLLBACK");
     });
-    clock.start();
-    ticker.start();
-    press_f5();
+    press(Qt::Key_Return);
     ticker.stop();
 
     EXPECT_GE(clock.elapsed(), HELD_MS) << "the sale did not wait for the lock";
@@ -363,9 +376,9 @@ TEST_F(CheckoutTest, LastUnitSoldTakesItsCardOffTheGrid) {
     ASSERT_TRUE(shown(ultimo));
     add_to_cart("750300");
     add_to_cart("750100");
-    dialogs_->answer_yes_no(true);
 
     finalizar();
+    answer_checkout(true);
     ASSERT_EQ(dialogs_->last().title, "Éxito");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !grid->settling(); }, 5000));
     QTest::qWait(50);
@@ -375,21 +388,28 @@ TEST_F(CheckoutTest, LastUnitSoldTakesItsCardOffTheGrid) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return term().scanner_entry()->hasFocus(); }, 1000));
 }
 
-TEST_F(CheckoutTest, SummaryCutsNamesAndShowsWeightsAsWritten) {
+// Names are cut where a word ends and say so: a cut name never reads as a
+// quantity.
+TEST_F(CheckoutTest, SummaryCutsNamesOnAWordAndShowsWeightsAsWritten) {
     open_register();
     open_terminal();
     term().carrito().push_back(
         cart_line(harina_, "Chorizo Ahumado de la Casa Extra", "8.40", "0.75", "Kilogramo"));
+    term().carrito().push_back(cart_line(queso_, "Mortadela rebanada 250 g", "2.10", "1"));
     term().carrito().push_back(cart_line(queso_, "Queso", "4.25", "3"));
     term().update_cart_ui();
-    dialogs_->answer_yes_no(false);
     finalizar();
-    ASSERT_EQ(dialogs_->calls_of(DialogKind::question).size(), 1u);
-    EXPECT_EQ(dialogs_->last().text, QStringLiteral("Resumen de Venta\n") + kRule +
-                                         QStringLiteral("\nChorizo Ahumado de l x 0.75 : $ 6.30\n"
-                                                        "Queso x 3 : $ 12.75\n") +
-                                         kRule + QStringLiteral("\nTOTAL A PAGAR: $ 19.05\n") +
-                                         PROCEED);
+    CheckoutDialog* checkout = checkout_with_keyboard();
+    ASSERT_NE(checkout, nullptr);
+    EXPECT_EQ(text_of(checkout, "lbl_resumen"),
+              QStringLiteral("Resumen de Venta\n") + kRule +
+                  QStringLiteral("\nChorizo Ahumado de… x 0.75 : $ 6.30\n"
+                                 "Mortadela rebanada… x 1 : $ 2.10\n"
+                                 "Queso x 3 : $ 12.75\n") +
+                  kRule + QStringLiteral("\nTOTAL A PAGAR: $ 21.15"));
+    press(Qt::Key_Escape);
+    EXPECT_EQ(open_checkout(), nullptr);
+    EXPECT_EQ(count("venta"), 0);
 }
 
 // The cart shows each line rounded and adds those; the sale is charged the
@@ -402,15 +422,17 @@ TEST_F(CheckoutTest, TheSaleIsChargedTheExactSumRoundedOnce) {
     term().carrito().push_back(cart_line(queso_, "Queso", "3.00", "0.335", "Kilogramo"));
     term().update_cart_ui();
     EXPECT_EQ(text_of(terminal_.get(), "lbl_total_usd"), "TOTAL: $ 2.02");
-    dialogs_->answer_yes_no(true);
 
     finalizar();
-    const auto questions = dialogs_->calls_of(DialogKind::question);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].text, QStringLiteral("Resumen de Venta\n") + kRule +
-                                     QStringLiteral("\nHarina x 0.335 : $ 1.01\n"
-                                                    "Queso x 0.335 : $ 1.01\n") +
-                                     kRule + QStringLiteral("\nTOTAL A PAGAR: $ 2.01\n") + PROCEED);
+    CheckoutDialog* checkout = checkout_with_keyboard();
+    ASSERT_NE(checkout, nullptr);
+    EXPECT_EQ(text_of(checkout, "lbl_resumen"), QStringLiteral("Resumen de Venta\n") + kRule +
+                                                    QStringLiteral("\nHarina x 0.335 : $ 1.01\n"
+                                                                   "Queso x 0.335 : $ 1.01\n") +
+                                                    kRule +
+                                                    QStringLiteral("\nTOTAL A PAGAR: $ 2.01"));
+    EXPECT_EQ(text_of(checkout, "entry_monto_0"), "2.01") << "the exact sum is offered";
+    press(Qt::Key_Return);
     ASSERT_EQ(dialogs_->last().title, "Éxito") << dialogs_->last().text.toStdString();
     EXPECT_EQ(server().scalar("SELECT venta_total FROM venta").to_string(), "2.01");
     EXPECT_EQ(server().register_cash(), "12.01");

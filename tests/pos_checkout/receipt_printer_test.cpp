@@ -4,6 +4,7 @@
 #include <QLabel>
 
 #include "core/documents/receipt_printer.h"
+#include "qt_support/checkout_driver.h"
 #include "qt_support/terminal_fixture.h"
 #include "support/fake_printer.h"
 
@@ -40,8 +41,8 @@ class CheckoutPrinterTest : public TerminalTest {
             click(terminal_.get(), "btn_credito");
         }
         add_to_cart("750100", 2);
-        dialogs_->answer_yes_no(true);
         finalizar();
+        test::answer_checkout(true);
         const DialogCall done = dialogs_->last();
         EXPECT_EQ(done.title, "Éxito") << done.text.toStdString();
         // "Venta Contado registrada: V-…" on the box's first line.

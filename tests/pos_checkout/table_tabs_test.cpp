@@ -1,3 +1,5 @@
+#include "modules/pos/checkout_dialog.h"
+#include "qt_support/checkout_driver.h"
 #include "qt_support/terminal_fixture.h"
 
 namespace pos::test {
@@ -253,13 +255,13 @@ TEST_F(TableTabTest, LinkedTabSurvivesAReopenAndIsChargedToItsOrder) {
     EXPECT_EQ(selector(), "Mesa 1");
     EXPECT_EQ(term().carrito().size(), 1u);
 
-    dialogs_->answer_yes_no(true);
     finalizar();
-    const auto q = dialogs_->calls_of(DialogKind::question);
-    ASSERT_EQ(q.size(), 1u);
-    EXPECT_TRUE(q[0].text.endsWith(QStringLiteral(
-        "TOTAL A PAGAR: $ 7.00\nUBICACIÓN: Mesa 1\n\n¿Proceder con el registro del pago?")))
-        << q[0].text.toStdString();
+    CheckoutDialog* checkout = checkout_with_keyboard();
+    ASSERT_NE(checkout, nullptr);
+    const QString summary = text_of(checkout, "lbl_resumen");
+    EXPECT_TRUE(summary.endsWith(QStringLiteral("TOTAL A PAGAR: $ 7.00\nUBICACIÓN: Mesa 1")))
+        << summary.toStdString();
+    press(Qt::Key_Return);
     EXPECT_EQ(dialogs_->last().title, "Éxito");
     EXPECT_EQ(server()
                   .scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?", {orden})
@@ -288,8 +290,8 @@ TEST_F(TableTabTest, AChargeRefusedForAnOrderPaidAtAnotherTillClosesItsTab) {
                   {orden});
 
     dialogs_->clear_calls();
-    dialogs_->answer_yes_no(true);
     finalizar();
+    answer_checkout(true);
     EXPECT_EQ(dialogs_->last(),
               (DialogCall{DialogKind::warning, "Orden ya Cobrada",
                           "Otra caja ya cobró esta orden; aquí no se cobró nada. La pestaña se "

@@ -23,6 +23,7 @@
 #include "components/credit_sale_dialog.h"
 #include "core/base/sale_tab.h"
 #include "core/documents/printer.h"
+#include "modules/pos/checkout_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"
@@ -38,7 +39,7 @@ class TerminalTest : public ScreenTest {
     TerminalTest() : ScreenTest({.print_log = true}) {}
     void TearDown() override {
         for (QWidget* w : QApplication::topLevelWidgets())
-            if (qobject_cast<CreditSaleDialog*>(w)) w->close();
+            if (qobject_cast<CreditSaleDialog*>(w) || qobject_cast<CheckoutDialog*>(w)) w->close();
         terminal_.reset();
         ScreenTest::TearDown();
     }

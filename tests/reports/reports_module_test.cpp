@@ -131,7 +131,7 @@ TEST_F(ReportsTest, RowsShowMoneyFormsNewestFirst) {
               (QStringList{QString::fromStdString(second), QString::fromStdString(first)}));
     EXPECT_EQ(screen_->model()->shown_values(1),
               (QStringList{QString::fromStdString(first), "2025-03-01 08:00:00", "Administrador",
-                           "$ 1,234.50", "45,059.25", "Contado"}));
+                           "$ 1,234.50", "45,059.25", "Efectivo"}));
     EXPECT_EQ(screen_->model()->shown_values(0)[5], "Crédito");
     QHeaderView* header = table()->horizontalHeader();
     QStringList headings;
@@ -175,7 +175,7 @@ TEST_F(ReportsTest, DetailShowsTheSaleItsLinesAndOcasionalWithoutAClient) {
     EXPECT_EQ(text_of(w, "lbl_fecha"), "Fecha: 2025-03-02");
     EXPECT_EQ(text_of(w, "lbl_cajero"), "Cajero: Administrador");
     EXPECT_EQ(text_of(w, "lbl_cliente"), "Cliente: Ana Pérez");
-    EXPECT_EQ(text_of(w, "lbl_metodo"), "Método Pago: Contado");
+    EXPECT_EQ(text_of(w, "lbl_metodo"), "Método Pago: Efectivo");
     ASSERT_EQ(w->model()->rowCount(), 2);
     EXPECT_EQ(w->model()->shown_values(0), (QStringList{"Pan campesino", "2", "$ 1.50", "$ 3.00"}));
     EXPECT_EQ(w->model()->shown_values(1),
@@ -332,6 +332,58 @@ TEST_F(ReportsTest, ExportPdfWritesEverySaleOrSaysThereAreNone) {
     EXPECT_NE(text.find(a), std::string::npos);
     EXPECT_LT(text.find(b), text.find(a)) << "newest first";
     EXPECT_NE(text.find("TOTAL GENERAL DEL REPORTE: $4.50 Bs 60.00"), std::string::npos) << text;
+}
+
+// How each sale was paid, wherever it is shown: the list's "MÉTODO", the
+// detail's payment lines and change, the reprinted ticket, the report PDF.
+TEST_F(ReportsTest, HowEachSaleWasPaidShowsInTheListTheDetailTheTicketAndTheReport) {
+    open_register(20.0);
+    const std::string cambio =
+        sell_paid(on(3, 3, 9), "7.40", "36.5", {{"Efectivo", "10"}}, Currency::bs);
+    const std::string mixto = sell_paid(on(3, 3, 10), "7.40", "36.5",
+                                        {{"Efectivo", "5"}, {"Pago Móvil", "87.60", "0412"}});
+    const std::string credito = sell(on(3, 3, 11), "3.00", "36.5", "Crédito");
+    build();
+    ASSERT_EQ(codes(), (QStringList{QString::fromStdString(credito), QString::fromStdString(mixto),
+                                    QString::fromStdString(cambio)}));
+    QStringList metodos;
+    for (int r = 0; r < 3; ++r) metodos << screen_->model()->shown_values(r)[5];
+    EXPECT_EQ(metodos, (QStringList{"Crédito", "Efectivo + Pago Móvil", "Efectivo"}));
+
+    SaleDetailDialog* w = open_detail(cambio);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(text_of(w, "lbl_metodo"), "Método Pago: Efectivo");
+    EXPECT_EQ(text_of(w, "lbl_pago_0"), "Efectivo");
+    EXPECT_EQ(text_of(w, "lbl_pago_monto_0"), "$ 10.00");
+    EXPECT_EQ(text_of(w, "lbl_cambio"), "CAMBIO");
+    EXPECT_EQ(text_of(w, "lbl_cambio_monto"), "Bs 94.90");
+    forget_detail();
+    w->close();
+
+    w = open_detail(mixto);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(text_of(w, "lbl_pago_1"), "Pago Móvil (Ref 0412)");
+    EXPECT_EQ(text_of(w, "lbl_pago_monto_1"), "Bs 87.60");
+    EXPECT_EQ(w->findChild<QWidget*>("lbl_cambio"), nullptr) << "no change was given";
+    click(w, "btn_reimprimir");
+    ASSERT_TRUE(wait_for_boxes(1));
+    const PdfDoc ticket =
+        read_pdf(documents(PrintService::TICKETS_DIR) / ("Ticket_" + mixto + ".pdf"));
+    for (const char* line : {"FORMA DE PAGO", "Efectivo $5.00", "Pago Móvil Bs 87.60", "Ref: 0412"})
+        EXPECT_TRUE(ticket.has_line(line)) << line << "\n" << ticket.joined();
+    forget_detail();
+    w->close();
+
+    dialogs_->clear_calls();
+    click(screen_.get(), "btn_exportar_pdf");
+    ASSERT_TRUE(wait_for_boxes(1));
+    const auto pdfs = files_in(documents(PrintService::REPORTS_DIR));
+    ASSERT_EQ(pdfs.size(), 1u);
+    const PdfDoc report = read_pdf(pdfs[0]);
+    for (const char* line : {"Pagos: Efectivo $ 10.00 · Cambio: Bs 94.90",
+                             "Pagos: Efectivo $ 5.00 + Pago Móvil Bs 87.60 (Ref 0412)",
+                             "Efectivo $ 15.00", "Pago Móvil Bs 87.60"})
+        EXPECT_TRUE(report.has_line(line)) << line << "\n" << report.joined();
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "core/base/payment.h"
 #include "core/documents/printer.h"
 #include "qt_support/screen_driver.h"
 #include "qt_support/screen_fixture.h"
@@ -54,6 +55,40 @@ class SalesScreenTest : public ScreenTest {
                             test::usd(precio)}};
         r.tipo_pago = tipo;
         r.tasa = test::rate(tasa);
+        const Result res = db().process_sale(r);
+        clock_.set(now());
+        EXPECT_TRUE(res.ok) << res.message;
+        return res.message;
+    }
+
+    // A one-line sale of `precio` at `tasa` paid by `lines` (amounts in each
+    // method's currency) with the change in `cambio`, registered at `when`;
+    // its code.
+    struct Paid {
+        const char* metodo;
+        const char* monto;
+        const char* referencia = "";
+    };
+    std::string sell_paid(const std::tm& when, const std::string& precio, const std::string& tasa,
+                          const std::vector<Paid>& lines, Currency cambio = Currency::usd) {
+        ++serial_;
+        const std::int64_t producto = add_product(
+            "P" + std::to_string(serial_), "Producto " + std::to_string(serial_), 1.0, 100.0);
+        const std::vector<PaymentMethod> metodos = db().payment_methods();
+        std::vector<PaymentLine> tender;
+        for (const Paid& p : lines)
+            for (const PaymentMethod& m : metodos)
+                if (m.nombre == p.metodo)
+                    tender.push_back(
+                        make_line(m, test::usd(p.monto), test::rate(tasa), p.referencia));
+        clock_.set(when);
+        SaleRecord r;
+        r.usuario_id = user_id();
+        r.total = Value(test::usd(precio));
+        r.items = {SaleItem{producto, "Producto " + std::to_string(producto), test::qty("1"),
+                            test::usd(precio)}};
+        r.tasa = test::rate(tasa);
+        r.tender = settle(std::move(tender), cambio, {test::usd(precio), r.tasa, db().igtf()});
         const Result res = db().process_sale(r);
         clock_.set(now());
         EXPECT_TRUE(res.ok) << res.message;

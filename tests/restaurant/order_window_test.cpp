@@ -343,7 +343,7 @@ TEST_F(OrderWindowTest, ChargingHandsTheOrderToTheTerminalAndChangesNothing) {
 // the register is closed and the hand-over is refused without a question.
 TEST_F(OrderWindowTest, AClosedRegisterIsToldInTheOrderWindowAndNothingIsHandedOver) {
     const auto orden = order_with(mesa_, {{pollo_, "1", "3.50"}});
-    close_register();
+    // The register is closed as the shop starts.
     build();
     OrderDialog* w = open_order();
     ASSERT_NE(w, nullptr);

@@ -18,6 +18,7 @@
 #include "modules/restaurant/product_selector_dialog.h"
 #include "modules/restaurant/restaurant_module.h"
 #include "modules/restaurant/selector_list.h"
+#include "qt_support/checkout_driver.h"
 #include "shell/module_window.h"
 #include "shell/shell_fixture.h"
 #include "shell/sidebar.h"
@@ -161,9 +162,9 @@ TEST_F(WholeLoop, SeatOrderSendPreBillChargeAndTheTableIsFreeAgain) {
     QApplication::setActiveWindow(window);
     ASSERT_TRUE(QTest::qWaitForWindowActive(window));
     QTest::qWait(150);  // the terminal binds its keys 100 ms after it is built
-    dialogs_->answer_yes_no(true);
     QWidget* target = QApplication::focusWidget();
     QTest::keyClick(target && target->window() == window ? target : window, Qt::Key_F5);
+    test::answer_checkout(true);
     QTest::qWait(0);
     EXPECT_EQ(db_->scalar("SELECT orden_estado FROM restaurante_orden WHERE orden_id = ?", {orden})
                   .to_string(),

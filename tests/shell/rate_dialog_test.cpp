@@ -66,8 +66,8 @@ TEST_F(RateDialogTest, RefusesWhatIsNotARateAboveZeroNamingTheField) {
         EXPECT_EQ(d->entry()->selectedText(), typed) << "ready to be typed over";
     }
     EXPECT_EQ(rate_rows(), before) << "a refused entry was stored";
-    EXPECT_EQ(bcv(), "BCV: 1.00 Bs/$");
-    EXPECT_EQ(app_->tasa_val(), test::rate("1"));
+    EXPECT_EQ(bcv(), "Tasa no disponible");
+    EXPECT_FALSE(app_->tasa_val().known());
 }
 
 // "36,50" the Venezuelan way, "1.234,5" with its thousands: read as written.
@@ -92,7 +92,7 @@ TEST_F(RateDialogTest, TheDashboardRateCardFollowsAChangeAtOnce) {
     ASSERT_NE(dashboard, nullptr) << "the login showed no dashboard";
     ASSERT_TRUE(QTest::qWaitFor([&] { return !dashboard->loading(); }));
     const auto card = [&] { return text_of(dashboard, "card_tasa_valor"); };
-    EXPECT_EQ(card(), "1.00 Bs/$");
+    EXPECT_EQ(card(), "No disponible") << "no rate is known yet";
 
     RateDialog* d = open();
     ASSERT_NE(d, nullptr);
@@ -108,7 +108,7 @@ TEST_F(RateDialogTest, TheDashboardRateCardFollowsAChangeAtOnce) {
 TEST_F(RateDialogTest, StoresTheRateAndShowsItInTheSidebar) {
     RateDialog* d = open();
     ASSERT_NE(d, nullptr);
-    EXPECT_EQ(d->entry()->text(), "1.0");
+    EXPECT_EQ(d->entry()->text(), "") << "no rate known: none offered to save";
     save(d, " 36.5 ");
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", "Tasa actualizada correctamente"));
     QTest::qWait(0);

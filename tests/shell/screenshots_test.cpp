@@ -38,6 +38,7 @@
 #include "modules/liquor_store/dispatch_dialog.h"
 #include "modules/liquor_store/liquor_store_module.h"
 #include "modules/liquor_store/recent_purchase_model.h"
+#include "modules/pos/checkout_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/reports/reports_module.h"
 #include "modules/reports/sale_detail_dialog.h"
@@ -48,6 +49,7 @@
 #include "modules/users/user_form_dialog.h"
 #include "modules/users/users_module.h"
 #include "modules/welcome/welcome_module.h"
+#include "qt_support/checkout_driver.h"
 #include "shell/rate_dialog.h"
 #include "shell_fixture.h"
 #include "support/exact_numbers.h"
@@ -167,7 +169,7 @@ TEST_F(Screenshots, TerminalClientsAndRegister) {
     login_admin();
     app_->resize(1280, 800);
 
-    ASSERT_TRUE(app_->db().cerrar_caja(1, Value(0)).ok);
+    ASSERT_FALSE(app_->db().get_caja_abierta(1).has_value());
     app_->show_caja();
     shoot(app_.get(), "10_caja_cerrada");
     auto* amount = app_->current_module()->findChild<QLineEdit*>("entry_monto_inicial");
@@ -595,6 +597,89 @@ TEST_F(Screenshots, TerminalAtLaptopAndDesktopSizes) {
         QTest::qWait(50);
         EXPECT_GE(lines_in_sight(), 6);
         shoot(window, "26_terminal_ocho_lineas_" + tag);
+    }
+}
+
+// Money at the counter where cashiers look at it: the confirmation with a
+// split tender, the history and the detail of that sale, and the screens
+// without a rate ("Tasa no disponible"), at a laptop's and a desktop's size.
+TEST_F(Screenshots, MoneyAtTheCounter) {
+    login_admin();
+    const std::int64_t user = app_->auth().current_user()->id;
+    if (!app_->db().get_caja_abierta(user)) ASSERT_TRUE(app_->db().abrir_caja(user, 20).ok);
+    app_->show_pos();
+    ModuleWindow* window = app_->pos_window();
+    ASSERT_NE(window, nullptr);
+    window->showNormal();
+    auto* terminal = qobject_cast<POSModule*>(app_->pos_instance());
+    ASSERT_NE(terminal, nullptr);
+    std::vector<QString> codes;
+    for (const ProductRow& p : app_->db().get_products())
+        if (p.stock.thousandths() > 10000 && p.unidad == "Unidad" && !p.codigo.empty())
+            codes.push_back(QString::fromStdString(p.codigo));
+    ASSERT_GE(codes.size(), 3u);
+    const auto focused = [] { return QApplication::focusWidget(); };
+
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        SCOPED_TRACE(tag);
+        window->resize(size);
+        for (std::size_t i = 0; i < 3; ++i) {
+            terminal->scanner_entry()->setText(codes[i]);
+            QTest::keyClick(terminal->scanner_entry(), Qt::Key_Return);
+        }
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+        QTest::qWait(150);
+        QTest::keyClick(focused(), Qt::Key_F5);
+        CheckoutDialog* checkout = test::checkout_with_keyboard();
+        ASSERT_NE(checkout, nullptr);
+        // A dollar in cash, the rest by Pago Móvil.
+        QTest::keyClicks(focused(), "1");
+        QTest::keyClick(focused(), Qt::Key_F3);
+        QTest::keyClicks(focused(), "Pago");
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClick(focused(), Qt::Key_Tab);
+        QTest::keyClicks(focused(), "0412-778899");
+        EXPECT_LE(checkout->frameGeometry().height(), 768 - 40) << "taller than a laptop screen";
+        shoot(checkout, "30_confirmacion_pago_mixto_" + tag);
+        shoot(window, "31_terminal_tras_confirmacion_" + tag);
+        QTest::keyClick(focused(), Qt::Key_Return);
+        ASSERT_EQ(test::open_checkout(), nullptr) << "the sale was not registered";
+    }
+
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        app_->resize(size);
+        app_->show_reports();
+        shoot(app_.get(), "32_historial_metodos_" + tag);
+    }
+    auto* history = qobject_cast<ReportsModule*>(app_->current_module());
+    ASSERT_NE(history, nullptr);
+    history->findChild<QTableView*>("tabla_ventas")->selectRow(0);
+    SaleDetailDialog* detail = history->ver_detalles();
+    ASSERT_NE(detail, nullptr);
+    EXPECT_NE(detail->findChild<QWidget*>("box_pagos"), nullptr);
+    shoot(detail, "33_detalle_pago_mixto");
+    detail->close();
+    QTest::qWait(0);
+
+    // No rate stored, none fetched.
+    db_->exec("DELETE FROM tasa_dia");
+    app_->db().cache().clear();
+    app_->apply_rates(Rate{}, Rate{}, Rate{});
+    for (const QSize size : {QSize(1366, 768), QSize(1920, 1080)}) {
+        const std::string tag = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        app_->resize(size);
+        app_->show_dashboard();
+        settle_dashboard();
+        EXPECT_EQ(app_->sidebar()->findChild<QLabel*>("lbl_tasa_bcv")->text(),
+                  "Tasa no disponible");
+        shoot(app_.get(), "34_sin_tasa_" + tag);
+        window->resize(size);
+        terminal->scanner_entry()->setText(codes[0]);
+        QTest::keyClick(terminal->scanner_entry(), Qt::Key_Return);
+        shoot(window, "35_terminal_sin_tasa_" + tag);
     }
 }
 

@@ -7,6 +7,8 @@
 #include "shell_fixture.h"
 #include "support/exact_numbers.h"
 #include "support/seed_rows.h"
+#include "ui/theme.h"
+#include "ui/ui_components.h"
 
 namespace pos::test {
 namespace {
@@ -159,7 +161,7 @@ TEST_F(ShellTest, CollapsingKeepsARateUpdateThatArrivesMeanwhile) {
     start();
     login_admin();
     Sidebar& s = *app_->sidebar();
-    EXPECT_EQ(label(s, "lbl_tasa_bcv"), "BCV: 1.00 Bs/$");
+    EXPECT_EQ(label(s, "lbl_tasa_bcv"), "Tasa no disponible") << "no rate stored, none made up";
     EXPECT_EQ(label(s, "lbl_tasa_euro"), "EURO: ---");
     EXPECT_EQ(label(s, "lbl_tasa_usdt"), "USDT: ---");
 
@@ -177,7 +179,8 @@ TEST_F(ShellTest, CollapsingKeepsARateUpdateThatArrivesMeanwhile) {
     EXPECT_FALSE(s.findChild<QPushButton*>("btn_actualizar_tasa")->icon().isNull());
 
     app_->apply_rates(test::rate("40"), test::rate("41.5"), std::nullopt);
-    EXPECT_EQ(label(s, "lbl_tasa_bcv"), "BCV: 1.00 Bs/$") << "labels change only while expanded";
+    EXPECT_EQ(label(s, "lbl_tasa_bcv"), "Tasa no disponible")
+        << "labels change only while expanded";
     s.toggle_sidebar();
     EXPECT_EQ(s.width(), 220);
     EXPECT_EQ(label(s, "lbl_tasa_bcv"), "BCV: 40.00 Bs/$");
@@ -270,6 +273,29 @@ TEST_F(ShellTest, AfterAModuleWindowClosesTheMenuMarksTheScreenShown) {
         EXPECT_EQ(app_->sidebar()->active_entry().toStdString(), shown);
         EXPECT_EQ(marked(*app_->sidebar()), shown);
     }
+}
+
+// No publisher answers: nothing is made up, and the window says so in Spanish.
+TEST_F(ShellTest, AFetchThatFindsNoRateIsToldInTheWindow) {
+    AppOptions o = options();
+    o.rate_source = [] { return std::make_unique<FixedRates>(RateCollection{}); };
+    start(std::move(o));
+    login_admin();
+    EXPECT_EQ(label(*app_->sidebar(), "lbl_tasa_bcv"), "Tasa no disponible");
+    EXPECT_EQ(app_->sidebar()->findChild<QLabel*>("lbl_tasa_bcv")->property("role").toString(),
+              Theme::role_name(StyleRole::warning_label));
+    app_->_auto_sync_tasa();
+    const QString told = QStringLiteral(
+        "No se pudo actualizar la tasa de cambio automáticamente. Ingrésela con "
+        "«Actualizar Tasa».");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->status_label()->text() == told; }, 5000));
+    bool toast = false;
+    for (auto* t : app_->findChildren<ToastNotification*>())
+        for (auto* l : t->findChildren<QLabel*>()) toast = toast || l->text() == told;
+    EXPECT_TRUE(toast);
+    EXPECT_EQ(label(*app_->sidebar(), "lbl_tasa_bcv"), "Tasa no disponible");
+    EXPECT_FALSE(app_->tasa_val().known()) << "a rate was made up";
+    EXPECT_TRUE(dialogs_->calls().empty()) << "a box for what a toast says";
 }
 
 TEST_F(ShellTest, LogoutReturnsToTheLoginScreen) {

@@ -20,9 +20,11 @@
 #include "components/credit_sale_dialog.h"
 #include "core/base/constants.h"
 #include "modules/cashier/cashier_module.h"
+#include "modules/pos/checkout_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "modules/pos/product_grid.h"
 #include "modules/pos/weighing_dialog.h"
+#include "qt_support/checkout_driver.h"
 #include "shell/module_window.h"
 #include "shell/sidebar.h"
 #include "shell_fixture.h"
@@ -230,6 +232,15 @@ class TillDay : public ShellTest {
         EXPECT_EQ(picker(), nullptr) << "the picker stayed open after the confirmation";
     }
 
+    // Return on the confirmation F5 brought up; its summary as shown.
+    QString confirm_checkout() {
+        CheckoutDialog* checkout = test::checkout_with_keyboard();
+        if (checkout == nullptr) return {};
+        const QString summary = control<QLabel>(checkout, "lbl_resumen")->text();
+        test::press(Qt::Key_Return);
+        return summary;
+    }
+
     // A key pressed on the terminal's window, whatever has the focus there.
     void press(Qt::Key key) {
         ModuleWindow* window = app_->pos_window();
@@ -314,13 +325,9 @@ TEST_F(TillDay, ACashSaleWithTheScannerAndTheScaleLandsInTheRegister) {
     EXPECT_EQ(label(pos, "lbl_total_usd"), "TOTAL: " + money("9.50"));
     EXPECT_EQ(parked_count(), 1) << "the tab was not parked while it was being rung up";
 
-    dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
-    const auto questions = dialogs_->calls_of(DialogKind::question);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_EQ(questions[0].title, "Confirmar Finalización");
-    EXPECT_TRUE(questions[0].text.contains("TOTAL A PAGAR: " + money("9.50")))
-        << questions[0].text.toStdString();
+    const QString summary = confirm_checkout();
+    EXPECT_TRUE(summary.contains("TOTAL A PAGAR: " + money("9.50"))) << summary.toStdString();
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Contado", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
@@ -383,10 +390,8 @@ TEST_F(TillDay, ACreditSaleBecomesTheClientsReceivableAndLeavesTheCashAlone) {
     EXPECT_EQ(control<QPushButton>(pos, "btn_cliente")->text(), cliente);
     EXPECT_EQ(control<QPushButton>(pos, "tab_0")->text(), "Bodega La Es..");
 
-    dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
-    ASSERT_EQ(dialogs_->calls_of(DialogKind::question).size(), 1u);
-    EXPECT_TRUE(dialogs_->calls_of(DialogKind::question)[0].text.contains("TIPO: VENTA A CRÉDITO"));
+    EXPECT_TRUE(confirm_checkout().contains("TIPO: VENTA A CRÉDITO"));
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Crédito", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
@@ -420,7 +425,8 @@ TEST_F(TillDay, ACreditSaleAboveTheClientsLimitIsDeniedAndNothingIsWritten) {
                     {static_cast<long long>(admin_id())})
             .to_string();
 
-    press(Qt::Key_F5);  // no answer scripted: a summary question would fail the test
+    press(Qt::Key_F5);
+    EXPECT_EQ(test::open_checkout(), nullptr) << "denied before the confirmation";
     const Result store = app_->db().verificar_cupo_credito(cliente_, Value::decimal("90.00"));
     ASSERT_FALSE(store.ok);
     ASSERT_FALSE(store.message.empty());
@@ -475,8 +481,8 @@ TEST_F(TillDay, ALimitRaisedOnTheClientsScreenLetsTheWaitingCreditSaleThrough) {
                   .to_string(),
               "100.00");
 
-    dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
+    confirm_checkout();
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Crédito", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
     EXPECT_EQ(db_->scalar("SELECT cuenta_saldo FROM cuenta_por_cobrar WHERE cliente_id = ?",
@@ -575,11 +581,9 @@ TEST_F(TillDay, ARestaurantOrderIsChargedAtTheTillAndFreesItsTable) {
     EXPECT_EQ(label(pos, "lbl_total_usd"), "TOTAL: " + money("8.50"));
     EXPECT_EQ(control<QComboBox>(pos, "combo_mesa")->currentText(), "Mesa 5");
 
-    dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
-    const auto questions = dialogs_->calls_of(DialogKind::question);
-    ASSERT_EQ(questions.size(), 1u);
-    EXPECT_TRUE(questions[0].text.contains("UBICACIÓN: Mesa 5")) << questions[0].text.toStdString();
+    const QString summary = confirm_checkout();
+    EXPECT_TRUE(summary.contains("UBICACIÓN: Mesa 5")) << summary.toStdString();
     EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Éxito", sold("Contado", FIRST_CODE)))
         << dialogs_->last().text.toStdString();
 
@@ -604,8 +608,8 @@ TEST_F(TillDay, ClosingTheRegisterWithAShortCountStopsTheTill) {
     POSModule* pos = open_terminal();
     ASSERT_NE(pos, nullptr);
     scan(pos, WHISKY);
-    dialogs_->answer_yes_no(true);
     press(Qt::Key_F5);
+    confirm_checkout();
     ASSERT_EQ(db_->register_cash(), "145.00");
     press(Qt::Key_Escape);  // the cashier leaves the terminal
     ASSERT_TRUE(QTest::qWaitFor([this] { return app_->pos_window() == nullptr; }, 2000))
@@ -624,11 +628,15 @@ TEST_F(TillDay, ClosingTheRegisterWithAShortCountStopsTheTill) {
     dialogs_->answer_yes_no(true);
     QTest::mouseClick(control<QPushButton>(screen, "btn_cerrar_caja"), Qt::LeftButton);
 
+    // The bolívars of the drawer are counted too: none came in.
     const QString question = QStringLiteral("¿Cerrar caja ahora?\n\nEsperado: ") + money("145.00") +
-                             "\nReal: " + money("140.00") + "\n\nDiferencia: " + money("-5.00");
+                             "\nReal: " + money("140.00") +
+                             "\nEsperado: Bs 0.00\nReal: Bs 0.00\n\nDiferencia: " + money("-5.00");
     EXPECT_EQ(dialogs_->calls_of(DialogKind::question),
               (std::vector<DialogCall>{{DialogKind::question, "Confirmar Cierre", question}}));
-    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Caja Cerrada", "Caja cerrada correctamente"));
+    EXPECT_TRUE(dialogs_->saw(DialogKind::info, "Caja Cerrada",
+                              "Caja cerrada correctamente\n\nEl resumen Z se guarda en la "
+                              "carpeta Reportes_Exportados."));
     EXPECT_EQ(caja_estado(), "cerrada");
     EXPECT_EQ(db_->register_cash(), "140.00");
     ASSERT_NE(caja(), nullptr);

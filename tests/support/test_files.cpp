@@ -25,6 +25,10 @@ void put_env(const std::string& name, const std::optional<std::string>& value) {
 
 }  // namespace
 
+std::filesystem::path source_file(const std::string& relative) {
+    return std::filesystem::path(VELMORA_SOURCE_DIR) / relative;
+}
+
 std::string read_file(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;

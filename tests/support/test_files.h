@@ -15,6 +15,9 @@ namespace pos::test {
 // The whole file as bytes; empty when it cannot be read.
 std::string read_file(const std::filesystem::path& path);
 
+// A file of the source tree (a test's fixture), by its path from the top.
+std::filesystem::path source_file(const std::string& relative);
+
 // The lines of `text`, without their line ends.
 std::vector<std::string> lines_of(const std::string& text);
 

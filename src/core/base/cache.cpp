@@ -25,8 +25,8 @@ bool SimpleCache::set_if_unchanged(const std::string& key, std::any value, std::
     const int ttl = ttl_s < 0 ? default_ttl_ : ttl_s;
     std::lock_guard lock(mutex_);
     if (changes_ != seen) return false;
+    // A reader's fill says nothing new of the store: other readers' fills stand.
     entries_.insert_or_assign(key, Entry{std::move(value), now_() + std::chrono::seconds(ttl)});
-    ++changes_;
     return true;
 }
 
@@ -44,6 +44,14 @@ std::optional<std::any> SimpleCache::get(const std::string& key) {
 void SimpleCache::remove(const std::string& key) {
     std::lock_guard lock(mutex_);
     entries_.erase(key);
+    ++changes_;
+}
+
+void SimpleCache::remove_prefix(const std::string& prefix) {
+    std::lock_guard lock(mutex_);
+    for (auto it = entries_.lower_bound(prefix);
+         it != entries_.end() && it->first.compare(0, prefix.size(), prefix) == 0;)
+        it = entries_.erase(it);
     ++changes_;
 }
 

@@ -31,12 +31,16 @@ class SimpleCache {
         return std::nullopt;
     }
     void remove(const std::string& key);
+    // Every key that starts with `prefix` (entries kept per day, per till).
+    void remove_prefix(const std::string& prefix);
     void clear();
 
     // A reader that fills the cache from the store takes version() before its
     // read and stores with set_if_unchanged: when any set, remove or clear came
     // in between (a writer invalidating after its commit), the value it read
-    // may be older than the store and is not kept. False when not kept.
+    // may be older than the store and is not kept. Another reader's fill
+    // does not count, so reads that fill several keys in turn keep them all.
+    // False when not kept.
     std::uint64_t version();
     bool set_if_unchanged(const std::string& key, std::any value, std::uint64_t seen,
                           int ttl_s = -1);

@@ -27,6 +27,12 @@ inline constexpr const char* DB_USER = "db_user";
 inline constexpr const char* DB_PASS = "db_pass";
 inline constexpr const char* DB_NAME = "db_name";
 inline constexpr const char* DB_SYNC_ENABLED = "db_sync_enabled";
+// IGTF on payments in foreign currency: on/off and its percentage ("3").
+inline constexpr const char* IGTF_ACTIVO = "igtf_activo";
+inline constexpr const char* IGTF_PORCENTAJE = "igtf_porcentaje";
+// Bank holidays, YYYY-MM-DD separated by commas: no official rate is
+// published on them.
+inline constexpr const char* FERIADOS = "feriados";
 }  // namespace config_key
 
 // The keys of settings.json, of its connection object (MYSQL) and of its
@@ -36,6 +42,10 @@ inline constexpr const char* MYSQL = "mysql";
 inline constexpr const char* DATA_DIR = "data_dir";
 inline constexpr const char* BACKUP_DIR = "backup_dir";
 inline constexpr const char* SERVICES = "services";
+// This till's name in the register's ledger (default: the host name), and
+// whether it counts a drawer of its own (default: the shared register).
+inline constexpr const char* TERMINAL = "terminal";
+inline constexpr const char* CAJA_PROPIA = "caja_propia";
 
 inline constexpr const char* HOST = "host";
 inline constexpr const char* PORT = "port";

@@ -25,26 +25,27 @@ Money cash_usd(const std::vector<PaymentLine>& lines) {
     return sum;
 }
 
-// The IGTF when bolívar lines worth `bs_usd` and foreign lines worth
-// `foreign_usd` pay `total`.
-Money igtf_for(Money bs_usd, Money foreign_usd, const TenderTerms& terms) {
-    const Money rest = std::max(Money{}, terms.total - bs_usd);
-    return terms.igtf.of(std::min(foreign_usd, rest));
+// The IGTF when the foreign-currency lines are worth `foreign_usd`: they
+// pay the total first, so what they bring beyond it (change) is not taxed,
+// and bolívar lines never move the tax.
+Money igtf_for(Money foreign_usd, const TenderTerms& terms) {
+    return terms.igtf.of(std::min(foreign_usd, terms.total));
 }
 
-// The smallest dollar value a further bolívar line must have to cover the
-// sale. What is owed only falls as bolívars grow, so coverage is monotone in
-// the amount and a bisection finds its edge.
-Money bs_remainder_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
-    const Money bs = sum_usd(lines, false);
+// The smallest dollar line that, added, covers the sale. Each cent more
+// adds at most one cent of tax (a rate of 100 % at most), so what is
+// left to pay falls by 0 or 1 cent per cent: the first amount that covers
+// covers exactly, and a bisection finds it.
+Money usd_remainder(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
+    const Money paid = paid_usd(lines);
     const Money foreign = sum_usd(lines, true);
-    const auto covers = [&](std::int64_t x) {
-        const Money added = Money::from_cents(x);
-        return bs + added + foreign >= terms.total + igtf_for(bs + added, foreign, terms);
+    const auto covers = [&](std::int64_t a) {
+        const Money added = Money::from_cents(a);
+        return paid + added >= terms.total + igtf_for(foreign + added, terms);
     };
     std::int64_t low = 0;
     std::int64_t high =
-        std::max<std::int64_t>(0, (owed_usd(lines, terms) - paid_usd(lines)).cents());
+        std::max<std::int64_t>(0, (terms.total + terms.igtf.of(terms.total) - paid).cents());
     if (covers(low)) return Money{};
     while (high - low > 1) {
         const std::int64_t mid = low + (high - low) / 2;
@@ -59,7 +60,7 @@ const PaymentMethod* find_method(const std::vector<PaymentMethod>& metodos, std:
     return it == metodos.end() ? nullptr : &*it;
 }
 
-const std::string NO_RATE = "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares.";
+const std::string NO_RATE = TASA_NO_DISPONIBLE;
 
 Result check_line(const PaymentLine& line, const TenderTerms& terms,
                   const std::vector<PaymentMethod>& metodos) {
@@ -69,11 +70,12 @@ Result check_line(const PaymentLine& line, const TenderTerms& terms,
                 "Forma de pago: \"" + line.metodo_nombre + "\" no está disponible; elija otra."};
     if (metodo->moneda != line.moneda || metodo->efectivo != line.efectivo)
         return {false, "Forma de pago: \"" + metodo->nombre + "\" cambió; vuelva a elegirla."};
+    // Without a rate no bolívar amount can be valued: the rate is what to mend.
+    if (line.moneda == Currency::bs && !terms.tasa.known()) return {false, NO_RATE};
     if (line.monto <= Money{})
         return {false, "Monto de " + metodo->nombre + ": debe ser mayor que cero."};
     if (metodo->referencia && line.referencia.find_first_not_of(" \t") == std::string::npos)
         return {false, "Referencia de " + metodo->nombre + ": es obligatoria."};
-    if (line.moneda == Currency::bs && !terms.tasa.known()) return {false, NO_RATE};
     if (line.monto_usd != usd_value(line.monto, line.moneda, terms.tasa))
         return {false,
                 "Monto de " + metodo->nombre + ": no coincide con su valor en dólares a la tasa."};
@@ -133,7 +135,7 @@ PaymentLine make_line(const PaymentMethod& metodo, Money monto, Rate tasa, std::
 }
 
 Money igtf_of(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
-    return igtf_for(sum_usd(lines, false), sum_usd(lines, true), terms);
+    return igtf_for(sum_usd(lines, true), terms);
 }
 
 Money owed_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms) {
@@ -152,20 +154,15 @@ Money remaining_usd(const std::vector<PaymentLine>& lines, const TenderTerms& te
 
 Money remainder_in(const std::vector<PaymentLine>& lines, Currency moneda,
                    const TenderTerms& terms) {
-    if (moneda == Currency::bs) {
-        if (!terms.tasa.known()) return Money{};
-        const Money usd = bs_remainder_usd(lines, terms);
-        Money bs = amount_in(usd, Currency::bs, terms.tasa);
-        // Below 1 Bs/$ a bolívar cent is worth more than a dollar cent, and
-        // the rounded amount may fall short by one.
-        while (usd_value(bs, Currency::bs, terms.tasa) < usd) bs += Money::from_cents(1);
-        return bs;
-    }
-    // A last dollar line pays everything the bolívars leave, so its tax is
-    // on the whole rest.
-    const Money bs = sum_usd(lines, false);
-    const Money rest = std::max(Money{}, terms.total - bs);
-    return std::max(Money{}, terms.total + terms.igtf.of(rest) - paid_usd(lines));
+    if (moneda == Currency::usd) return usd_remainder(lines, terms);
+    if (!terms.tasa.known()) return Money{};
+    // Bolívars leave the tax as it is: they owe exactly what is left.
+    const Money usd = remaining_usd(lines, terms);
+    Money bs = amount_in(usd, Currency::bs, terms.tasa);
+    // Below 1 Bs/$ a bolívar cent is worth more than a dollar cent, and the
+    // rounded amount may fall short by one.
+    while (usd_value(bs, Currency::bs, terms.tasa) < usd) bs += Money::from_cents(1);
+    return bs;
 }
 
 Tender settle(std::vector<PaymentLine> lines, Currency cambio_moneda, const TenderTerms& terms) {
@@ -201,6 +198,32 @@ Result validate_tender(const Tender& tender, const TenderTerms& terms,
     if (tender != settle(tender.lines, tender.cambio_moneda, terms))
         return {false, "Cambio: no coincide con lo recibido; vuelva a calcular el pago."};
     return {true, {}};
+}
+
+PaymentLine change_movement(const Tender& tender, const std::vector<PaymentMethod>& metodos) {
+    const Currency moneda = tender.cambio_moneda;
+    PaymentLine out{0,
+                    moneda == Currency::bs ? "Efectivo Bs" : "Efectivo",
+                    moneda,
+                    -tender.cambio,
+                    -tender.cambio_usd,
+                    {},
+                    true};
+    const auto line = std::find_if(tender.lines.begin(), tender.lines.end(),
+                                   [&](const auto& l) { return l.efectivo && l.moneda == moneda; });
+    if (line != tender.lines.end()) {
+        out.metodo_pago_id = line->metodo_pago_id;
+        out.metodo_nombre = line->metodo_nombre;
+        return out;
+    }
+    const auto metodo = std::find_if(metodos.begin(), metodos.end(), [&](const auto& m) {
+        return m.activo && m.efectivo && m.moneda == moneda;
+    });
+    if (metodo != metodos.end()) {
+        out.metodo_pago_id = metodo->id;
+        out.metodo_nombre = metodo->nombre;
+    }
+    return out;
 }
 
 std::string format_amount(Money amount, Currency moneda) {

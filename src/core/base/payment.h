@@ -13,6 +13,10 @@ namespace pos {
 
 enum class Currency { usd, bs };
 
+// The refusal of any amount in bolívares while no rate is known.
+inline constexpr const char* TASA_NO_DISPONIBLE =
+    "Tasa no disponible: ingrese la tasa antes de cobrar en bolívares.";
+
 // 'USD' / 'Bs', as the currency columns keep them.
 std::string_view currency_code(Currency moneda);
 std::optional<Currency> currency_of_code(std::string_view code);
@@ -85,17 +89,18 @@ Money amount_in(Money usd, Currency moneda, Rate tasa);
 PaymentLine make_line(const PaymentMethod& metodo, Money monto, Rate tasa,
                       std::string referencia = {});
 
-// IGTF on the part of the total the foreign-currency (USD) lines pay:
-// bolívar lines pay first, and neither the change nor the tax itself is taxed.
+// IGTF on the part of the total the foreign-currency (USD) lines pay: they
+// pay first, up to the total, so neither the change nor the tax itself is
+// taxed, and bolívar lines never change the tax (a remainder in bolívares
+// is then always exact, and so is one in dollars).
 Money igtf_of(const std::vector<PaymentLine>& lines, const TenderTerms& terms);
 // Total plus the IGTF these lines bring.
 Money owed_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms);
 Money paid_usd(const std::vector<PaymentLine>& lines);
 // What is still owed, in USD (0 once covered).
 Money remaining_usd(const std::vector<PaymentLine>& lines, const TenderTerms& terms);
-// The amount in `moneda` a last line must bring to cover the sale (0 once
-// covered): in USD it carries its own IGTF; in Bs it is the smallest amount
-// that covers, the tax shrinking as bolívares take part of the total.
+// The amount in `moneda` a last line must bring to cover the sale exactly
+// (0 once covered): in USD it carries its own IGTF.
 Money remainder_in(const std::vector<PaymentLine>& lines, Currency moneda,
                    const TenderTerms& terms);
 
@@ -113,6 +118,12 @@ Tender exact_tender(const PaymentMethod& metodo, const TenderTerms& terms);
 // Each line's method is looked up by id among `metodos` (active ones only).
 Result validate_tender(const Tender& tender, const TenderTerms& terms,
                        const std::vector<PaymentMethod>& metodos);
+
+// The change as it leaves the drawer: negative amounts of a cash method in
+// the change's currency (a cash line of the tender in that currency, else
+// the first active cash method of it; "Efectivo" or "Efectivo Bs" by name
+// alone when the shop has none).
+PaymentLine change_movement(const Tender& tender, const std::vector<PaymentMethod>& metodos);
 
 // "$ 1,234.50" or "Bs 1,234.50".
 std::string format_amount(Money amount, Currency moneda);

@@ -12,6 +12,7 @@
 
 #include "core/db/database_connection.h"
 #include "core/db/embedded_sql.h"
+#include "core/db/money_upgrade.h"
 
 namespace pos {
 
@@ -60,11 +61,19 @@ bool lacks_trigger_rights(unsigned code) {
            code == ER_DBACCESS_DENIED_ERROR || code == ER_BINLOG_CREATE_ROUTINE_NEED_SUPER;
 }
 
-void run_file(MySQLCursor& cursor, const std::string& name) {
+// Which statements of a file to run: the triggers go in once every column
+// they name is there.
+enum class Part { all, tables, triggers };
+
+void run_file(MySQLCursor& cursor, const std::string& name, Part part = Part::all) {
     const auto statements = SchemaInitializer::split_statements(sql_file(name));
     std::optional<std::set<std::string>> triggers;
     for (const auto& statement : statements) {
-        if (statement.starts_with(CREATE_TRIGGER)) {
+        const bool is_trigger = statement.starts_with(CREATE_TRIGGER);
+        if ((part == Part::tables && is_trigger) || (part == Part::triggers && !is_trigger)) {
+            continue;
+        }
+        if (is_trigger) {
             // Even when the trigger exists, CREATE TRIGGER waits for the
             // table's exclusive metadata lock, and every till's sale would
             // queue behind it: a trigger in place is left alone.
@@ -90,17 +99,67 @@ bool schema_has(MySQLCursor& cursor, const char* sql, const std::string& table,
     return row && !row->empty() && row->front().to_int() > 0;
 }
 
-// The product change stamp, added to a database made before the terminals
-// asked for changes (its index follows with the other missing keys).
-void add_missing_product_stamp(MySQLCursor& cursor) {
-    if (!schema_has(cursor,
-                    "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
-                    "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?",
-                    "producto", "producto_modificado")) {
-        cursor.execute(
-            "ALTER TABLE producto ADD COLUMN producto_modificado TIMESTAMP(6) NOT NULL "
-            "DEFAULT CURRENT_TIMESTAMP(6) ON UPDATE CURRENT_TIMESTAMP(6) INVISIBLE");
-    }
+bool has_column(MySQLCursor& cursor, const std::string& table, const std::string& column) {
+    return schema_has(cursor,
+                      "SELECT COUNT(*) FROM information_schema.COLUMNS WHERE TABLE_SCHEMA = "
+                      "DATABASE() AND TABLE_NAME = ? AND COLUMN_NAME = ?",
+                      table, column);
+}
+
+bool has_table(MySQLCursor& cursor, const std::string& table) {
+    cursor.execute(
+        "SELECT COUNT(*) FROM information_schema.TABLES WHERE TABLE_SCHEMA = DATABASE() AND "
+        "TABLE_NAME = ?",
+        {table});
+    const auto row = cursor.fetchone();
+    return row && !row->empty() && row->front().to_int() > 0;
+}
+
+// A column schema.sql declares on a table that an older version made
+// without it: CREATE TABLE IF NOT EXISTS leaves that table as it is. The
+// definition is the file's (a test compares an upgraded database with a new
+// one); its plain keys follow with the other missing keys.
+struct AddedColumn {
+    const char* table;
+    const char* column;
+    const char* definition;
+};
+
+constexpr AddedColumn ADDED_COLUMNS[] = {
+    {"producto", "producto_modificado",
+     "TIMESTAMP(6) NOT NULL DEFAULT CURRENT_TIMESTAMP(6) ON UPDATE CURRENT_TIMESTAMP(6) "
+     "INVISIBLE"},
+    {"caja", "caja_terminal",
+     "VARCHAR(255) DEFAULT NULL, ADD UNIQUE KEY uq_caja_terminal (caja_terminal)"},
+    {"venta", "tasa_fecha", "VARCHAR(10) DEFAULT NULL"},
+    {"venta", "venta_igtf", "DECIMAL(12,2) NOT NULL DEFAULT 0.00"},
+    {"venta", "venta_cambio_moneda", "VARCHAR(3) NOT NULL DEFAULT 'USD'"},
+    {"venta", "venta_cambio_monto", "DECIMAL(16,2) NOT NULL DEFAULT 0.00"},
+    {"tasa_dia", "tasa_fecha", "VARCHAR(10) DEFAULT NULL"},
+    {"metodo_pago", "metodo_pago_moneda", "VARCHAR(3) NOT NULL DEFAULT 'USD'"},
+    {"metodo_pago", "metodo_pago_efectivo", "TINYINT(1) NOT NULL DEFAULT 0"},
+    {"cuenta_por_cobrar_pago", "pago_moneda", "VARCHAR(3) NOT NULL DEFAULT 'USD'"},
+    {"cuenta_por_cobrar_pago", "pago_monto_moneda", "DECIMAL(16,2) DEFAULT NULL"},
+    {"cuenta_por_cobrar_pago", "pago_efectivo", "TINYINT(1) NOT NULL DEFAULT 1"},
+    {"cuenta_por_cobrar_pago", "pago_terminal", "VARCHAR(255) NOT NULL DEFAULT ''"},
+    {"empresa_config", "igtf_activo", "TINYINT(1) NOT NULL DEFAULT 0"},
+    {"empresa_config", "igtf_porcentaje", "DECIMAL(5,2) NOT NULL DEFAULT 3.00"},
+    {"empresa_config", "feriados", "TEXT DEFAULT NULL"},
+};
+
+// Added last, after the money of an older database is carried over: its
+// absence says the carrying over is still to do.
+constexpr AddedColumn PAYMENTS_MARK = {"venta", "venta_terminal",
+                                       "VARCHAR(255) NOT NULL DEFAULT ''"};
+
+void add_column(MySQLCursor& cursor, const AddedColumn& added) {
+    if (has_column(cursor, added.table, added.column)) return;
+    cursor.execute(std::string("ALTER TABLE ") + added.table + " ADD COLUMN " + added.column + " " +
+                   added.definition);
+}
+
+void add_missing_columns(MySQLCursor& cursor) {
+    for (const AddedColumn& added : ADDED_COLUMNS) add_column(cursor, added);
 }
 
 // Keys a table declares that its copy on the server lacks: CREATE TABLE IF
@@ -138,6 +197,26 @@ void reconcile_sale_types(MySQLCursor& cursor) {
             "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
             "resumen_ventas = resumen_ventas + VALUES(resumen_ventas)",
             {t.at(0), t.at(1)});
+    }
+}
+
+// The same for the payment lines per method of the sales there are.
+void reconcile_sale_methods(MySQLCursor& cursor) {
+    const auto methods = cursor
+                             .execute(
+                                 "SELECT metodo_pago_nombre, SUM(n) FROM ("
+                                 "SELECT metodo_pago_nombre, COUNT(*) AS n FROM venta_pago "
+                                 "GROUP BY metodo_pago_nombre "
+                                 "UNION ALL SELECT metodo_pago_nombre, -SUM(resumen_lineas) "
+                                 "FROM venta_metodo_resumen GROUP BY metodo_pago_nombre) d "
+                                 "GROUP BY metodo_pago_nombre HAVING SUM(n) <> 0")
+                             .fetchall();
+    for (const Row& m : methods) {
+        cursor.execute(
+            "INSERT INTO venta_metodo_resumen (metodo_pago_nombre, resumen_shard, resumen_lineas) "
+            "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
+            "resumen_lineas = resumen_lineas + VALUES(resumen_lineas)",
+            {m.at(0), m.at(1)});
     }
 }
 
@@ -180,6 +259,7 @@ void reconcile_summaries(MySQLCursor& cursor) {
     }
     try {
         reconcile_sale_types(cursor);
+        reconcile_sale_methods(cursor);
         reconcile_products(cursor);
         cursor.execute("COMMIT");
     } catch (...) {
@@ -197,9 +277,20 @@ void run_schema(MySQLCursor& cursor) {
     // behind it for as long as the server's default (a year).
     cursor.execute("SET SESSION lock_wait_timeout = " + std::to_string(STRUCTURE_LOCK_WAIT_S));
     try {
-        run_file(cursor, "schema.sql");
-        add_missing_product_stamp(cursor);
+        // A database of the version before payment lines: its sales and its
+        // register are carried into the lines and the ledger.
+        const bool before_payments = has_table(cursor, PAYMENTS_MARK.table) &&
+                                     !has_column(cursor, PAYMENTS_MARK.table, PAYMENTS_MARK.column);
+        run_file(cursor, "schema.sql", Part::tables);
+        add_missing_columns(cursor);
         add_missing_indexes(cursor);
+        std::optional<MoneyWatermark> carried;
+        if (before_payments) carried = carry_money_over(cursor);
+        add_column(cursor, PAYMENTS_MARK);
+        run_file(cursor, "schema.sql", Part::triggers);
+        // What older tills rang while the structure changed, before the
+        // triggers that now carry their sales were there.
+        if (carried) carry_money_over(cursor, *carried);
     } catch (const DbError& e) {
         if (e.code() != ER_LOCK_WAIT_TIMEOUT) throw;
         throw DbError(e.code(), STRUCTURE_BUSY);
@@ -290,6 +381,11 @@ void SchemaInitializer::create(DriverConnection& conn) {
     run_schema(cursor);
     run_file(cursor, "seed.sql");
     cursor.execute("COMMIT");
+}
+
+void SchemaInitializer::create_views(MySQLCursor& cursor) {
+    for (const auto& statement : split_statements(sql_file("schema.sql")))
+        if (statement.starts_with("CREATE VIEW IF NOT EXISTS ")) cursor.execute(statement);
 }
 
 void SchemaInitializer::add_missing_tables(DriverConnection& conn) {

@@ -57,6 +57,10 @@ class SchemaInitializer {
     // present_triggers).
     static void add_missing_tables(DriverConnection& conn);
 
+    // The views of schema.sql, each made when missing (a copied database
+    // gets its tables by themselves).
+    static void create_views(MySQLCursor& cursor);
+
     // Inserts user 1 with role 1 ("Administrador") and register 1, `login`
     // as login name and an empty e-mail; commits. Throws DbError (duplicate
     // key) when user 1 already exists.

@@ -71,9 +71,12 @@ std::string quote_identifier(std::string_view name) {
 bool is_retryable(const std::exception& e) {
     const auto* db = dynamic_cast<const DbError*>(&e);
     // The server asks for another run when a table's definition changed under
-    // the transaction (the background OPTIMIZE TABLE after a login).
-    return db != nullptr && (db->code() == ER_LOCK_DEADLOCK || db->code() == ER_LOCK_WAIT_TIMEOUT ||
-                             db->code() == ER_TABLE_DEF_CHANGED);
+    // the transaction (the background OPTIMIZE TABLE after a login). A
+    // deadlock met while waiting for a table's auto-increment lock is told
+    // as a failed auto-increment read.
+    return db != nullptr &&
+           (db->code() == ER_LOCK_DEADLOCK || db->code() == ER_LOCK_WAIT_TIMEOUT ||
+            db->code() == ER_TABLE_DEF_CHANGED || db->code() == ER_AUTOINC_READ_FAILED);
 }
 
 bool is_deadlock(const std::exception& e) {

@@ -481,4 +481,16 @@ void PdfLayout::save(const std::filesystem::path& path) {
     if (!out) throw std::runtime_error("No se pudo escribir '" + path.string() + "'");
 }
 
+void report_heading(PdfLayout& pdf, std::string_view title, std::string_view empresa,
+                    std::string_view generado) {
+    using Align = PdfLayout::Align;
+    using Move = PdfLayout::Move;
+    pdf.set_font("B", 16);
+    pdf.cell(0, 10, title, "", Move::NextLine, Align::Center);
+    pdf.set_font("B", 12);
+    pdf.cell(0, 8, empresa, "", Move::NextLine, Align::Center);
+    pdf.set_font("I", 10);
+    pdf.cell(0, 6, "Generado el: " + std::string(generado), "", Move::NextLine, Align::Center);
+}
+
 }  // namespace pos

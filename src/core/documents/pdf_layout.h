@@ -108,4 +108,9 @@ class PdfLayout {
     int page_count_ = 0;
 };
 
+// The heading of an A4 report: its title, the company and when it was made
+// ("Generado el: {generado}"), centred, then a gap.
+void report_heading(PdfLayout& pdf, std::string_view title, std::string_view empresa,
+                    std::string_view generado);
+
 }  // namespace pos

@@ -2,9 +2,11 @@
 
 #include <spdlog/spdlog.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -12,9 +14,11 @@
 
 #include "core/base/clock.h"
 #include "core/base/config_keys.h"
+#include "core/base/constants.h"
 #include "core/base/paths.h"
 #include "core/documents/pdf_layout.h"
 #include "core/documents/xlsx_writer.h"
+#include "core/documents/z_report.h"
 
 namespace pos {
 namespace fs = std::filesystem;
@@ -155,44 +159,70 @@ void start_slip(PdfLayout& pdf, double height_mm) {
     pdf.add_page(80, height_mm);
 }
 
-fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
-    const std::string& codigo = ticket.codigo;
-    const Money total = ticket.total;
-    const Rate tasa = ticket.tasa;
-    RowRecord config = ticket.config.value_or(RowRecord{});
-    if (config.empty()) {
-        config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Mi Negocio POS")},
-                            {config_key::EMPRESA_RIF, Value("J-00000000-0")},
-                            {config_key::EMPRESA_DIRECCION, Value("Calle Principal")},
-                            {config_key::EMPRESA_TELEFONO, Value("0000-0000000")}});
-    }
-    const auto or_default = [](std::string s, const char* fallback) {
-        return s.empty() ? std::string(fallback) : s;
-    };
-    const std::string fecha = clock.format_now("%d/%m/%Y %H:%M");
+// A Bs figure needs the sale's rate; without one it is not made up.
+std::string bs_text(Money usd, Rate tasa) {
+    return tasa.known() ? (usd * tasa).to_string() : std::string("---");
+}
 
+// An amount as the ticket prints it: "$2.60", "Bs 94.90".
+std::string ticket_amount(Money amount, Currency moneda) {
+    return (moneda == Currency::bs ? "Bs " : "$") + amount.to_string();
+}
+
+// A label at the left of the 60 mm table and its amount at the right edge.
+void ticket_pair(PdfLayout& pdf, double height, const std::string& label, const std::string& amount,
+                 const char* border = "") {
+    pdf.cell(40, height, label, border);
+    pdf.cell(20, height, amount, border, Move::Right, Align::Right);
+    pdf.ln(height);
+}
+
+void ticket_payments(PdfLayout& pdf, const TicketData& ticket) {
+    const Tender& tender = ticket.tender;
+    if (ticket.credito) {
+        pdf.set_font("B", 8);
+        pdf.cell(0, 5, "VENTA A CRÉDITO", "", Move::NextLine);
+        return;
+    }
+    if (tender.lines.empty()) return;
+    pdf.set_font("B", 8);
+    pdf.cell(60, 5, "FORMA DE PAGO", "B", Move::NextLine);
+    pdf.ln(1);
+    for (const PaymentLine& line : tender.lines) {
+        pdf.set_font("", 8);
+        ticket_pair(pdf, 5, cut_on_word(line.metodo_nombre, 24),
+                    ticket_amount(line.monto, line.moneda));
+        if (!line.referencia.empty()) {
+            pdf.set_font("I", 7);
+            pdf.cell(0, 4, "Ref: " + line.referencia, "", Move::NextLine);
+        }
+    }
+    if (tender.cambio > Money()) {
+        pdf.set_font("B", 9);
+        ticket_pair(pdf, 6, "CAMBIO:", ticket_amount(tender.cambio, tender.cambio_moneda));
+    }
+}
+
+fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
+    const TicketCompany& empresa = ticket.empresa;
     PdfLayout pdf;
     start_slip(pdf, 200);
     pdf.set_font("B", 12);
-    pdf.cell(0, 8, or_default(text_of(config, config_key::EMPRESA_NOMBRE), "Mi Negocio"), "",
-             Move::NextLine, Align::Center);
+    pdf.cell(0, 8, empresa.nombre, "", Move::NextLine, Align::Center);
     pdf.set_font("", 8);
-    pdf.cell(0, 4, "RIF: " + or_default(text_of(config, config_key::EMPRESA_RIF), "N/A"), "",
-             Move::NextLine, Align::Center);
-    pdf.cell(0, 4, or_default(text_of(config, config_key::EMPRESA_DIRECCION), "N/A"), "",
-             Move::NextLine, Align::Center);
-    pdf.cell(0, 4, "TEL: " + or_default(text_of(config, config_key::EMPRESA_TELEFONO), "N/A"), "",
-             Move::NextLine, Align::Center);
+    pdf.cell(0, 4, "RIF: " + empresa.rif, "", Move::NextLine, Align::Center);
+    pdf.cell(0, 4, empresa.direccion, "", Move::NextLine, Align::Center);
+    pdf.cell(0, 4, "TEL: " + empresa.telefono, "", Move::NextLine, Align::Center);
     pdf.ln(5);
     pdf.set_font("B", 9);
-    pdf.cell(0, 5, "TICKET: " + codigo, "", Move::NextLine);
+    pdf.cell(0, 5, "TICKET: " + ticket.codigo, "", Move::NextLine);
     pdf.set_font("", 8);
-    pdf.cell(0, 5, "FECHA: " + fecha, "", Move::NextLine);
+    pdf.cell(0, 5, "FECHA: " + clock.format_now("%d/%m/%Y %H:%M"), "", Move::NextLine);
     pdf.cell(0, 5, "CAJERO: " + ticket.cajero, "", Move::NextLine);
-    if (!ticket.tipo_venta.empty())
-        pdf.cell(0, 5, "TIPO: " + ticket.tipo_venta, "", Move::NextLine);
+    pdf.cell(0, 5, std::string("TIPO: ") + (ticket.credito ? "Crédito" : "Contado"), "",
+             Move::NextLine);
     if (!ticket.cliente.empty())
-        pdf.cell(0, 5, "CLIENTE: " + utf8_prefix(ticket.cliente, 30), "", Move::NextLine);
+        pdf.cell(0, 5, "CLIENTE: " + cut_on_word(ticket.cliente, 30), "", Move::NextLine);
     pdf.ln(5);
 
     pdf.set_font("B", 8);
@@ -203,28 +233,34 @@ fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
     pdf.set_font("", 8);
     for (const TicketLine& item : ticket.lineas) {
         pdf.cell(10, 5, item.cantidad);
-        pdf.cell(30, 5, utf8_prefix(item.nombre, 18));
+        pdf.cell(30, 5, cut_on_word(item.nombre, 18));
         pdf.cell(20, 5, "$" + item.total.to_string(), "", Move::Right, Align::Right);
         pdf.ln(5);
     }
     pdf.ln(5);
     pdf.set_font("B", 10);
-    pdf.cell(40, 7, "TOTAL USD:", "T");
-    pdf.cell(20, 7, "$" + total.to_string(), "T", Move::Right, Align::Right);
-    pdf.ln(7);
+    ticket_pair(pdf, 7, "TOTAL USD:", "$" + ticket.total.to_string(), "T");
+    if (ticket.tender.igtf_usd > Money()) {
+        pdf.set_font("", 8);
+        const std::string tasa_igtf = ticket.igtf ? " " + ticket.igtf->to_string() + "%" : "";
+        ticket_pair(pdf, 5, "IGTF" + tasa_igtf + ":", "$" + ticket.tender.igtf_usd.to_string());
+        pdf.set_font("B", 10);
+        ticket_pair(pdf, 7,
+                    "TOTAL CON IGTF:", "$" + (ticket.total + ticket.tender.igtf_usd).to_string());
+    }
     pdf.set_font("I", 8);
-    pdf.cell(40, 5, "TASA REF:");
-    pdf.cell(20, 5, tasa.to_string(2) + " Bs/$", "", Move::Right, Align::Right);
-    pdf.ln(5);
+    ticket_pair(pdf, 5, "TASA REF:",
+                ticket.tasa.known() ? ticket.tasa.to_string(2) + " Bs/$" : std::string("---"));
     pdf.set_font("B", 10);
-    pdf.cell(40, 7, "TOTAL BS:");
-    pdf.cell(20, 7, (total * tasa).to_string(), "", Move::Right, Align::Right);
-    pdf.ln(10);
+    ticket_pair(pdf, 7, "TOTAL BS:", bs_text(ticket.total, ticket.tasa));
+    pdf.ln(3);
+    ticket_payments(pdf, ticket);
+    pdf.ln(5);
     pdf.set_font("I", 8);
     pdf.cell(0, 5, "¡Gracias por su compra!", "", Move::NextLine, Align::Center);
 
     prepare_folder(PrintService::TICKETS_DIR);
-    const fs::path file = PrintService::ticket_file(codigo);
+    const fs::path file = PrintService::ticket_file(ticket.codigo);
     pdf.save(file);
     return file;
 }
@@ -235,7 +271,21 @@ std::string day_of(const std::string& iso) {
     return iso.substr(8, 2) + "/" + iso.substr(5, 2) + "/" + iso.substr(0, 4);
 }
 
-fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
+// What a report row's method column cannot say: several lines, the
+// references, the change and the IGTF; empty when the method says it all.
+std::string payment_detail(const SaleSummary& v) {
+    const Tender& t = v.tender;
+    const bool referenced = std::any_of(t.lines.begin(), t.lines.end(),
+                                        [](const PaymentLine& l) { return !l.referencia.empty(); });
+    if (t.lines.size() < 2 && !referenced && t.cambio <= Money() && t.igtf_usd <= Money())
+        return {};
+    std::string text = "Pagos: " + payments_text(t);
+    if (const std::string cambio = change_text(t); !cambio.empty()) text += " · Cambio: " + cambio;
+    if (t.igtf_usd > Money()) text += " · IGTF: " + format_currency(t.igtf_usd);
+    return text;
+}
+
+fs::path build_report(const Clock& clock, const std::vector<SaleSummary>& ventas,
                       const std::optional<RowRecord>& config_in, const ReportPeriod& periodo) {
     RowRecord config = config_in.value_or(RowRecord{});
     if (config.empty()) config = RowRecord({{config_key::EMPRESA_NOMBRE, Value("Sistema POS")}});
@@ -246,13 +296,8 @@ fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
     pdf.set_margins(10, 10, 10);
     pdf.set_auto_page_break(true, 20);
     pdf.add_page(210, 297);
-    pdf.set_font("B", 16);
-    pdf.cell(0, 10, "REPORTE CONSOLIDADO DE VENTAS", "", Move::NextLine, Align::Center);
-    pdf.set_font("B", 12);
-    pdf.cell(0, 8, empresa, "", Move::NextLine, Align::Center);
-    pdf.set_font("I", 10);
-    pdf.cell(0, 6, "Generado el: " + clock.format_now("%d/%m/%Y %H:%M:%S"), "", Move::NextLine,
-             Align::Center);
+    report_heading(pdf, "REPORTE CONSOLIDADO DE VENTAS", empresa,
+                   clock.format_now("%d/%m/%Y %H:%M:%S"));
     pdf.set_font("B", 10);
     pdf.cell(0, 6, PrintService::period_line(periodo, ventas), "", Move::NextLine, Align::Center);
     pdf.ln(10);
@@ -261,35 +306,51 @@ fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
         const char* title;
         double width;
     };
-    static constexpr Column columns[] = {{"CÓDIGO", 35},    {"FECHA", 40},    {"CAJERO", 35},
-                                         {"TOTAL USD", 30}, {"TOTAL BS", 30}, {"TIPO", 20}};
+    static constexpr Column columns[] = {{"CÓDIGO", 35},    {"FECHA", 38},    {"CAJERO", 30},
+                                         {"TOTAL USD", 25}, {"TOTAL BS", 27}, {"MÉTODO", 35}};
     pdf.set_font("B", 9);
     pdf.set_fill_color(200, 200, 200);
     for (const auto& c : columns)
         pdf.cell(c.width, 8, c.title, "1", Move::Right, Align::Center, true);
     pdf.ln(8);
 
-    pdf.set_font("", 8);
-    Money sum_usd, sum_bs;
-    for (const auto& v : ventas) {
-        if (v.size() < 6) throw std::runtime_error("Venta incompleta en el reporte");
-        const Money usd = money_of(v[3], "Total USD");
-        const Money bs = money_of(v[4], "Total Bs");
-        sum_usd += usd;
-        sum_bs += bs;
-        pdf.cell(35, 7, v[0].to_string(), "1");
-        pdf.cell(40, 7, v[1].to_string(), "1");
-        pdf.cell(35, 7, utf8_prefix(v[2].to_string(), 18), "1");
-        pdf.cell(30, 7, "$" + usd.to_string(), "1", Move::Right, Align::Right);
-        pdf.cell(30, 7, bs.to_string(), "1", Move::Right, Align::Right);
-        pdf.cell(20, 7, v[5].to_string(), "1", Move::Right, Align::Center);
+    for (const SaleSummary& v : ventas) {
+        pdf.set_font("", 8);
+        pdf.cell(35, 7, v.venta_codigo, "1");
+        pdf.cell(38, 7, v.fecha_completa, "1");
+        pdf.cell(30, 7, utf8_prefix(v.usuario_nombre, 18), "1");
+        pdf.cell(25, 7, "$" + v.venta_total.to_string(), "1", Move::Right, Align::Right);
+        pdf.cell(27, 7, v.total_bs ? v.total_bs->to_string() : std::string("---"), "1", Move::Right,
+                 Align::Right);
+        pdf.cell(35, 7, cut_on_word(methods_text(v), 22), "1", Move::Right, Align::Center);
         pdf.ln(7);
+        if (const std::string detail = payment_detail(v); !detail.empty()) {
+            pdf.set_font("I", 7);
+            pdf.cell(35, 5, "", "LB");
+            pdf.cell(155, 5, cut_on_word(detail, 120), "RB", Move::NextLine);
+        }
     }
+    const SaleTotals totals = running_totals(ventas);
     pdf.ln(5);
     pdf.set_font("B", 10);
-    pdf.cell(110, 8, "TOTAL GENERAL DEL REPORTE:", "", Move::Right, Align::Right);
-    pdf.cell(30, 8, "$" + sum_usd.to_string(), "1", Move::Right, Align::Right, true);
-    pdf.cell(30, 8, "Bs " + sum_bs.to_string(), "1", Move::Right, Align::Right, true);
+    // The sums under their columns.
+    pdf.cell(103, 8, "TOTAL GENERAL DEL REPORTE:", "", Move::Right, Align::Right);
+    pdf.cell(25, 8, "$" + totals.usd.to_string(), "1", Move::Right, Align::Right, true);
+    pdf.cell(27, 8, "Bs " + totals.bs.to_string(), "1", Move::Right, Align::Right, true);
+    pdf.ln(8);
+
+    const std::vector<MethodTotal> by_method = method_totals(ventas);
+    if (!by_method.empty()) {
+        pdf.ln(5);
+        pdf.set_font("B", 9);
+        pdf.cell(0, 6, "TOTALES POR FORMA DE PAGO", "", Move::NextLine);
+        pdf.set_font("", 8);
+        for (const MethodTotal& m : by_method) {
+            pdf.cell(60, 6, m.metodo, "B");
+            pdf.cell(35, 6, format_amount(m.monto, m.moneda), "B", Move::Right, Align::Right);
+            pdf.ln(6);
+        }
+    }
 
     const fs::path file = prepare_folder(PrintService::REPORTS_DIR) /
                           ("Reporte_Ventas_" + clock.format_now("%Y%m%d_%H%M%S") + ".pdf");
@@ -297,26 +358,35 @@ fs::path build_report(const Clock& clock, const std::vector<Row>& ventas,
     return file;
 }
 
-fs::path build_excel(const Clock& clock, const std::vector<RowRecord>& ventas) {
-    for (std::size_t i = 0; i < ventas.size(); ++i) {
-        if (ventas[i].size() != 7) {
-            throw std::runtime_error("la venta " + std::to_string(i + 1) + " tiene " +
-                                     std::to_string(ventas[i].size()) +
-                                     " valores y se esperaban 7");
-        }
-    }
+fs::path build_excel(const Clock& clock, const std::vector<SaleSummary>& ventas) {
     const fs::path file = prepare_folder(PrintService::EXCEL_DIR) /
                           ("Ventas_" + clock.format_now("%Y%m%d_%H%M%S") + ".xlsx");
     XlsxWriter book(file);
     static constexpr const char* headers[] = {"CÓDIGO",   "FECHA/HORA",  "CAJERO", "TOTAL USD",
-                                              "TOTAL BS", "MÉTODO PAGO", "TASA"};
-    for (std::uint16_t c = 0; c < 7; ++c) book.write_text(0, c, headers[c], true);
+                                              "TOTAL BS", "MÉTODO PAGO", "TASA",   "PAGOS",
+                                              "CAMBIO",   "IGTF"};
+    constexpr std::uint16_t COLUMNS = std::size(headers);
+    for (std::uint16_t c = 0; c < COLUMNS; ++c) book.write_text(0, c, headers[c], true);
     book.set_column_width(0, 2, 20);
     book.set_column_width(3, 6, 14);
+    book.set_column_width(7, 7, 50);
+    book.set_column_width(8, 9, 14);
     std::uint32_t row = 1;
-    for (const auto& venta : ventas) {
-        std::uint16_t col = 0;
-        for (const auto& [label, value] : venta) book.write_value(row, col++, value);
+    for (const SaleSummary& v : ventas) {
+        book.write_text(row, 0, v.venta_codigo);
+        book.write_text(row, 1, v.fecha_completa);
+        book.write_text(row, 2, v.usuario_nombre);
+        book.write_value(row, 3, Value(v.venta_total));
+        // No rate, no bolívares: the cell says so rather than showing 0.
+        if (v.total_bs)
+            book.write_value(row, 4, Value(*v.total_bs));
+        else
+            book.write_text(row, 4, "---");
+        book.write_text(row, 5, methods_text(v));
+        if (v.tasa_cambio.known()) book.write_value(row, 6, Value(v.tasa_cambio));
+        book.write_text(row, 7, payments_text(v.tender));
+        book.write_text(row, 8, change_text(v.tender));
+        book.write_value(row, 9, Value(v.tender.igtf_usd));
         ++row;
     }
     book.close();
@@ -382,11 +452,12 @@ fs::path PrintService::ticket_file(const std::string& codigo_venta) {
     return output_root() / TICKETS_DIR / ("Ticket_" + file_piece(codigo_venta, false) + ".pdf");
 }
 
-std::string PrintService::period_line(const ReportPeriod& periodo, const std::vector<Row>& ventas) {
+std::string PrintService::period_line(const ReportPeriod& periodo,
+                                      const std::vector<SaleSummary>& ventas) {
     std::string first, last;  // the days of the sales listed, YYYY-MM-DD
-    for (const Row& v : ventas) {
-        if (v.size() < 2) continue;
-        const std::string day = v[1].to_string().substr(0, 10);
+    for (const SaleSummary& v : ventas) {
+        const std::string day = v.fecha_completa.substr(0, 10);
+        if (day.empty()) continue;
         if (first.empty() || day < first) first = day;
         if (last.empty() || day > last) last = day;
     }
@@ -399,70 +470,13 @@ std::string PrintService::period_line(const ReportPeriod& periodo, const std::ve
     return "Período: del " + day_of(desde) + " al " + day_of(hasta);
 }
 
-std::vector<TicketLine> PrintService::ticket_lines(const std::vector<RowRecord>& items) {
-    std::vector<TicketLine> lines;
-    for (const auto& item : items) {
-        const Value* nombre = item.find("nombre");
-        const Value* cantidad = item.find("cantidad");
-        const Value* precio = item.find("precio");
-        if (!nombre || !cantidad || !precio)
-            throw std::runtime_error("Línea del ticket sin nombre, cantidad o precio");
-        lines.push_back({cantidad->to_string(), nombre->to_string(),
-                         quantity_of(*cantidad) * money_of(*precio, "Precio")});
-    }
-    return lines;
-}
-
-std::vector<TicketLine> PrintService::ticket_lines(const std::vector<CartLine>& items) {
-    std::vector<TicketLine> lines;
-    for (const CartLine& item : items)
-        lines.push_back({item.cantidad.to_plain_string(), item.nombre, item.line_total()});
-    return lines;
-}
-
 std::future<PrintResult> PrintService::generate_ticket(TicketData ticket, PrintCallback on_done) {
     return launch(
         [ticket = std::move(ticket)](const Clock& clock) { return build_ticket(clock, ticket); },
         "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
 }
 
-std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
-                                                       std::vector<RowRecord> items, Money total,
-                                                       std::string cajero, Rate tasa,
-                                                       std::optional<RowRecord> config,
-                                                       PrintCallback on_done) {
-    return launch(
-        [ticket = TicketData{std::move(codigo_venta),
-                             {},
-                             total,
-                             std::move(cajero),
-                             tasa,
-                             std::move(config),
-                             {}},
-         items = std::move(items)](const Clock& clock) mutable {
-            // Read on the document's thread: a bad value ends the document.
-            ticket.lineas = ticket_lines(items);
-            return build_ticket(clock, ticket);
-        },
-        "Ticket PDF generado: ", "Error PDF: ", std::move(on_done));
-}
-
-std::future<PrintResult> PrintService::generate_ticket(std::string codigo_venta,
-                                                       const std::vector<CartLine>& items,
-                                                       Money total, std::string cajero, Rate tasa,
-                                                       std::optional<RowRecord> config,
-                                                       PrintCallback on_done) {
-    return generate_ticket(TicketData{std::move(codigo_venta),
-                                      ticket_lines(items),
-                                      total,
-                                      std::move(cajero),
-                                      tasa,
-                                      std::move(config),
-                                      {}},
-                           std::move(on_done));
-}
-
-std::future<PrintResult> PrintService::generate_sales_report(std::vector<Row> ventas,
+std::future<PrintResult> PrintService::generate_sales_report(std::vector<SaleSummary> ventas,
                                                              std::optional<RowRecord> config,
                                                              PrintCallback on_done,
                                                              ReportPeriod periodo) {
@@ -472,11 +486,27 @@ std::future<PrintResult> PrintService::generate_sales_report(std::vector<Row> ve
         "Reporte exportado: ", "Error exportando reporte: ", std::move(on_done));
 }
 
-std::future<PrintResult> PrintService::export_sales_to_excel(std::vector<RowRecord> ventas,
+std::future<PrintResult> PrintService::export_sales_to_excel(std::vector<SaleSummary> ventas,
                                                              PrintCallback on_done) {
     return launch(
         [ventas = std::move(ventas)](const Clock& clock) { return build_excel(clock, ventas); },
         "Reporte Excel exportado: ", "Error exportando Excel: ", std::move(on_done));
+}
+
+std::future<PrintResult> PrintService::generate_z_report(CajaResumen resumen,
+                                                         std::optional<RowRecord> config,
+                                                         PrintCallback on_done) {
+    return launch(
+        [resumen = std::move(resumen), config = std::move(config)](const Clock& clock) {
+            std::string empresa = config ? text_of(*config, config_key::EMPRESA_NOMBRE) : "";
+            if (empresa.empty()) empresa = "Sistema POS";
+            const fs::path file = prepare_folder(PrintService::REPORTS_DIR) /
+                                  ("Cierre_Z_" + std::to_string(resumen.sesion_id) + "_" +
+                                   clock.format_now("%Y%m%d_%H%M%S") + ".pdf");
+            write_z_report(resumen, empresa, clock, file);
+            return file;
+        },
+        "Cierre Z generado: ", "Error generando el cierre Z: ", std::move(on_done));
 }
 
 std::future<PrintResult> PrintService::generate_precuenta(std::string mesa, std::vector<Row> items,

@@ -26,6 +26,9 @@
 #include "core/base/payment.h"
 #include "core/base/sale_tab.h"
 #include "core/db/db_value.h"
+#include "core/documents/sale_summary.h"
+#include "core/documents/ticket_data.h"
+#include "core/records/caja_rows.h"
 
 namespace spdlog {
 class logger;
@@ -45,32 +48,6 @@ struct PrintResult {
 
 using PrintCallback = std::function<void(const PrintResult&)>;
 
-// A ticket row: the quantity as printed, the name, quantity x price.
-struct TicketLine {
-    std::string cantidad;
-    std::string nombre;
-    Money total;
-};
-
-// What a sale ticket shows, read alike by the PDF ticket and the receipt
-// printer's templates.
-struct TicketData {
-    std::string codigo;
-    std::vector<TicketLine> lineas;
-    Money total;
-    std::string cajero;
-    Rate tasa = ONE_TO_ONE_RATE;
-    // The company; without one the placeholder company is printed.
-    std::optional<RowRecord> config;
-    // "Contado" or "Crédito".
-    std::string tipo_venta;
-    // How it was paid: the payment lines, IGTF and change (no lines when the
-    // sale carried none).
-    Tender pago;
-    // The client a credit sale is owed by, by name; empty for a walk-in sale.
-    std::string cliente;
-};
-
 // The dates a sales report covers, YYYY-MM-DD; an empty end is open, and the
 // report gives the date of its first (or last) sale there instead.
 struct ReportPeriod {
@@ -82,45 +59,34 @@ class PrintService {
   public:
     PrintService() = delete;
 
-    // Lines are maps with `nombre`, `cantidad` and `precio` (a sale's lines
-    // as the store lists them); each quantity is printed as it is written.
-    // Without a configuration (or with an empty one) the placeholder company
-    // is printed.
-    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
-                                                    std::vector<RowRecord> items, Money total,
-                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
-                                                    std::optional<RowRecord> config = std::nullopt,
-                                                    PrintCallback on_done = {});
-    // The same for the terminal's cart lines; a quantity is printed in its
-    // plain form ("2", "0.75").
-    static std::future<PrintResult> generate_ticket(std::string codigo_venta,
-                                                    const std::vector<CartLine>& items, Money total,
-                                                    std::string cajero, Rate tasa = ONE_TO_ONE_RATE,
-                                                    std::optional<RowRecord> config = std::nullopt,
-                                                    PrintCallback on_done = {});
-
-    // The same from a ticket's data (the two above build it).
+    // The sale ticket of `ticket`: the shop, the lines, the totals in USD and
+    // in Bs at the sale's own rate (none without a known rate), the payment
+    // lines with their references, the IGTF and the change.
     static std::future<PrintResult> generate_ticket(TicketData ticket, PrintCallback on_done = {});
-    // Lines as the store lists them (maps with `nombre`, `cantidad`, `precio`;
-    // throws std::runtime_error for a line missing one) or as the terminal's
-    // cart holds them.
-    static std::vector<TicketLine> ticket_lines(const std::vector<RowRecord>& items);
-    static std::vector<TicketLine> ticket_lines(const std::vector<CartLine>& items);
 
-    // Each sale: (code, date-and-time text, cashier, total USD, total Bs,
-    // sale type).
+    // The consolidated report of `ventas` for `periodo`: one row per sale
+    // (its methods, and under it the payment lines, references, change and
+    // IGTF when the method alone does not tell them), the totals, and what
+    // each payment method brought in.
     static std::future<PrintResult> generate_sales_report(
-        std::vector<Row> ventas, std::optional<RowRecord> config = std::nullopt,
+        std::vector<SaleSummary> ventas, std::optional<RowRecord> config = std::nullopt,
         PrintCallback on_done = {}, ReportPeriod periodo = {});
     // The period line a report prints: "Período: del 01/03/2025 al
     // 03/03/2025" ("todas las ventas" when neither end is known).
-    static std::string period_line(const ReportPeriod& periodo, const std::vector<Row>& ventas);
+    static std::string period_line(const ReportPeriod& periodo,
+                                   const std::vector<SaleSummary>& ventas);
 
-    // Each sale a row record of exactly seven values: code, date-and-time,
-    // cashier, total USD, total Bs, sale type, rate. Any other count fails
-    // and writes no file.
-    static std::future<PrintResult> export_sales_to_excel(std::vector<RowRecord> ventas,
+    // One row per sale: code, date and time, cashier, total USD, total Bs
+    // ("---" without a known rate), methods, rate, the payment lines, the
+    // change, the IGTF.
+    static std::future<PrintResult> export_sales_to_excel(std::vector<SaleSummary> ventas,
                                                           PrintCallback on_done = {});
+
+    // The Z summary of a closed register session, beside the sales reports
+    // ("Cierre_Z_{session}_{date}.pdf").
+    static std::future<PrintResult> generate_z_report(
+        CajaResumen resumen, std::optional<RowRecord> config = std::nullopt,
+        PrintCallback on_done = {});
 
     // Order lines: (product id, name, quantity, price, unit). The
     // configuration is accepted for symmetry and not printed.

@@ -94,27 +94,13 @@ void qr_of(EscPosEncoder& e, const PrinterSettings& s, const std::string& data) 
 
 void finish(EscPosEncoder& e) { e.align(Align::Left).cut(EscPosEncoder::Cut::Partial); }
 
-// The company as on the PDF ticket: the placeholder company without a
-// configuration, "Mi Negocio" and "N/A" for the empty fields of one.
-void company_header(EscPosEncoder& e, const PrinterSettings& s,
-                    const std::optional<RowRecord>& config) {
-    const RowRecord company =
-        config && !config->empty()
-            ? *config
-            : RowRecord({{config_key::EMPRESA_NOMBRE, Value("Mi Negocio POS")},
-                         {config_key::EMPRESA_RIF, Value("J-00000000-0")},
-                         {config_key::EMPRESA_DIRECCION, Value("Calle Principal")},
-                         {config_key::EMPRESA_TELEFONO, Value("0000-0000000")}});
-    const auto field = [&](const char* key, const char* fallback) {
-        const Value* v = company.find(key);
-        const std::string text = v ? v->to_string() : std::string();
-        return text.empty() ? std::string(fallback) : text;
-    };
-    title(e, s, field(config_key::EMPRESA_NOMBRE, "Mi Negocio"));
+// The company as the PDF ticket prints it.
+void company_header(EscPosEncoder& e, const PrinterSettings& s, const TicketCompany& empresa) {
+    title(e, s, empresa.nombre);
     const int c = s.columns();
-    e.line(fit("RIF: " + field(config_key::EMPRESA_RIF, "N/A"), c));
-    e.line(fit(field(config_key::EMPRESA_DIRECCION, "N/A"), c));
-    e.line(fit("TEL: " + field(config_key::EMPRESA_TELEFONO, "N/A"), c));
+    e.line(fit("RIF: " + empresa.rif, c));
+    e.line(fit(empresa.direccion, c));
+    e.line(fit("TEL: " + empresa.telefono, c));
     e.align(Align::Left).line();
 }
 
@@ -148,25 +134,25 @@ std::string two_columns(const std::string& left, const std::string& right, int c
 }
 
 bool opens_drawer(const TicketData& ticket) {
-    if (ticket.tipo_venta == "Crédito") return false;
+    if (ticket.credito) return false;
     // With its payment lines known: only when one of them is cash.
-    if (!ticket.pago.lines.empty()) {
-        return std::any_of(ticket.pago.lines.begin(), ticket.pago.lines.end(),
+    if (!ticket.tender.lines.empty()) {
+        return std::any_of(ticket.tender.lines.begin(), ticket.tender.lines.end(),
                            [](const PaymentLine& l) { return l.efectivo && l.monto.cents() > 0; });
     }
-    return ticket.tipo_venta == "Contado";
+    return true;
 }
 
 std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy, const PrinterSettings& s,
                             const Clock& clock) {
     EscPosEncoder e = start_job();
-    company_header(e, s, ticket.config);
+    company_header(e, s, ticket.empresa);
     const int c = s.columns();
     if (copy == TicketCopy::Reprint) e.align(Align::Center).bold(true).line("*** REIMPRESIÓN ***");
     e.align(Align::Left).bold(true).line(fit("TICKET: " + ticket.codigo, c)).bold(false);
     e.line("FECHA: " + clock.format_now("%d/%m/%Y %H:%M"));
     e.line(fit("CAJERO: " + ticket.cajero, c));
-    if (!ticket.tipo_venta.empty()) e.line("TIPO: " + ticket.tipo_venta);
+    e.line(std::string("TIPO: ") + (ticket.credito ? "Crédito" : "Contado"));
     if (!ticket.cliente.empty()) e.line(fit("CLIENTE: " + ticket.cliente, c));
     e.line(rule(s));
     const int name_columns = c - QTY_COLUMNS - AMOUNT_COLUMNS;
@@ -177,9 +163,12 @@ std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy, const Pri
     }
     e.line(rule(s));
     bold_line(e, two_columns("TOTAL USD:", dollars(ticket.total), c));
-    e.line(two_columns("TASA REF:", ticket.tasa.to_string(2) + " Bs/$", c));
-    bold_line(e, two_columns("TOTAL BS:", (ticket.total * ticket.tasa).to_string(), c));
-    payment_lines(e, ticket.pago, c);
+    // Without the sale's rate no bolivar figure is made up.
+    const bool priced = ticket.tasa.known();
+    e.line(two_columns("TASA REF:", priced ? ticket.tasa.to_string(2) + " Bs/$" : "---", c));
+    bold_line(
+        e, two_columns("TOTAL BS:", priced ? (ticket.total * ticket.tasa).to_string() : "---", c));
+    payment_lines(e, ticket.tender, c);
     e.line();
     qr_of(e, s, ticket.codigo);
     e.line("¡Gracias por su compra!");

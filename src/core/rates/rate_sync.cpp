@@ -46,6 +46,7 @@ RateStore rate_store_of(DatabaseManager& db) {
     return RateStore{
         [&db] { return db.get_tasa_dolar(); },
         [&db](Rate tasa) { return db.update_tasa_dolar(tasa); },
+        [&db](Rate tasa) { return db.update_tasa_oficial(tasa); },
     };
 }
 
@@ -57,9 +58,11 @@ void sync_tasa(const RateStore& store, RateSource& source, spdlog::logger& log,
 
         Rate tasa;
         std::string label;
+        bool oficial = false;
         if (usable(rates.bcv)) {
             tasa = *rates.bcv;
             label = SOURCE_BCV;
+            oficial = true;
         } else if (usable(rates.paralelo)) {
             tasa = *rates.paralelo;
             label = SOURCE_PARALELO;
@@ -68,7 +71,9 @@ void sync_tasa(const RateStore& store, RateSource& source, spdlog::logger& log,
             return;
         }
 
-        const Result stored = store.update_tasa_dolar(tasa);
+        const auto& update = oficial && store.update_tasa_oficial ? store.update_tasa_oficial
+                                                                  : store.update_tasa_dolar;
+        const Result stored = update(tasa);
         if (!stored.ok) throw std::runtime_error(stored.message);
 
         if (post.apply_rates) post.apply_rates(SyncOutcome{tasa, rates.usdt, rates.euro});

@@ -32,10 +32,14 @@ class RateSource {
     virtual RateCollection get_rates() = 0;
 };
 
-// The stored dollar rate, as the synchronisation sees it.
+// The stored dollar rate, as the synchronisation sees it: the central
+// bank's rate applies from the business day after its publication
+// (`update_tasa_oficial`; `update_tasa_dolar` when not given), the parallel
+// market's from today.
 struct RateStore {
     std::function<Rate()> get_tasa_dolar;
     std::function<Result(Rate)> update_tasa_dolar;
+    std::function<Result(Rate)> update_tasa_oficial;
 };
 RateStore rate_store_of(DatabaseManager& db);
 
@@ -57,9 +61,10 @@ struct SyncPoster {
 void sync_tasa(const RateStore& store, RateSource& source, spdlog::logger& log,
                const SyncPoster& post);
 
-// The rate the till converts with and its name ("BCV", "USDT", "EURO").
+// The rate the till converts with and its name ("BCV", "USDT", "EURO"); not
+// known() when there is none to convert with.
 struct SaleRate {
-    Rate rate = ONE_TO_ONE_RATE;
+    Rate rate;
     std::string name = "BCV";
 };
 // `shell_found` false: the stored rate always.

@@ -24,11 +24,12 @@ struct DaySalesRow {
     friend bool operator==(const DaySalesRow&, const DaySalesRow&) = default;
 };
 
-// Number of sales of one sale type ("Contado", "Crédito").
-struct SaleTypeCountRow {
-    std::string venta_tipo;
+// How often one way of paying was used: the payment lines of a method, or
+// the sales on credit ("Crédito").
+struct PaymentCountRow {
+    std::string nombre;
     std::int64_t cantidad = 0;
-    friend bool operator==(const SaleTypeCountRow&, const SaleTypeCountRow&) = default;
+    friend bool operator==(const PaymentCountRow&, const PaymentCountRow&) = default;
 };
 
 }  // namespace pos

@@ -15,7 +15,6 @@ using sql::like_contains;
 using sql::read_money;
 
 constexpr int MAX_ATTEMPTS = 4;
-constexpr std::int64_t REGISTER_ID = 1;
 
 constexpr const char* MSG_NUMERO_INVALIDO = "Ingrese un número válido";
 constexpr const char* MSG_MONTO_INVALIDO = "Monto inválido (no puede ser mayor al saldo).";
@@ -268,24 +267,27 @@ void ClientRepository::forget_walk_in(std::int64_t cliente_id) {
 Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& monto,
                                          std::int64_t usuario_id,
                                          const std::string& metodo_pago_nombre,
-                                         std::int64_t /*caja_id: there is one register*/,
-                                         std::int64_t metodo_pago_id) {
+                                         std::int64_t /*caja_id: the till's drawer*/,
+                                         std::int64_t metodo_pago_id, Rate tasa,
+                                         const TillPlace& lugar) {
     const auto amount = read_money(monto);
     if (!amount) return {false, MSG_NUMERO_INVALIDO};
     if (*amount <= Money{}) return {false, MSG_MONTO_INVALIDO};
 
     const auto body = [&](MySQLConnection& conn) -> Result {
-        // The register first, as a sale or a voiding takes it: a voiding
-        // locks the register and then deletes this receivable.
-        auto caja = conn.execute("SELECT caja_estado FROM caja WHERE caja_id = ? FOR UPDATE",
-                                 {id_value(REGISTER_ID)})
-                        .fetchone();
-        if (!caja || caja->at(0).to_string() != "abierta") return {false, MSG_CAJA_CERRADA};
+        // The drawer's open session, under a shared lock a count waits for;
+        // the drawer's row only with the ledger's insert, as a sale takes it.
+        const auto sesion = conn.execute(
+                                    "SELECT sesion_id FROM caja_sesion WHERE sesion_abierta = ? "
+                                    "LOCK IN SHARE MODE",
+                                    {lugar.caja_id})
+                                .fetchone();
+        if (!sesion) return {false, MSG_CAJA_CERRADA};
         // The receivable's lock makes a second till wait here and then see
         // the balance this payment leaves.
         auto cuenta = conn.execute(
-                              "SELECT cuenta_saldo, cuenta_estado FROM cuenta_por_cobrar "
-                              "WHERE cuenta_id = ? FOR UPDATE",
+                              "SELECT cuenta_saldo, cuenta_estado, venta_codigo FROM "
+                              "cuenta_por_cobrar WHERE cuenta_id = ? FOR UPDATE",
                               {id_value(cuenta_id)})
                           .fetchone();
         if (!cuenta) return {false, "Cuenta por cobrar no encontrada"};
@@ -295,23 +297,43 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
         }
         if (*amount > saldo) return {false, MSG_MONTO_INVALIDO};
 
+        // The method as it is now: its currency says what changes hands.
+        PaymentMethod metodo{metodo_pago_id, metodo_pago_nombre, false, true, Currency::usd, true};
+        if (const auto row = conn.execute("SELECT metodo_pago_moneda, metodo_pago_efectivo FROM "
+                                          "metodo_pago WHERE metodo_pago_id = ?",
+                                          {id_value(metodo_pago_id)})
+                                 .fetchone()) {
+            metodo.moneda = currency_of_code(row->at(0).to_string()).value_or(Currency::usd);
+            metodo.efectivo = row->at(1).to_int() == 1;
+        }
+        if (metodo.moneda == Currency::bs && !tasa.known()) return {false, TASA_NO_DISPONIBLE};
+        PaymentLine line = make_line(metodo, amount_in(*amount, metodo.moneda, tasa), tasa);
+        line.monto_usd = *amount;
+
         const Money nuevo_saldo = saldo - *amount;
         // One reading of the clock, so date and time never straddle midnight.
         const std::string ahora = clock_.format_now("%Y-%m-%d %H:%M:%S");
-        conn.execute(
+        const auto pago = conn.execute(
             "INSERT INTO cuenta_por_cobrar_pago (cuenta_id, pago_monto, pago_fecha, "
-            "pago_hora, usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id) "
-            "VALUES (?, ?, ?, ?, ?, ?, ?, ?)",
+            "pago_hora, usuario_id, metodo_pago_id, metodo_pago_nombre, caja_id, pago_moneda, "
+            "pago_monto_moneda, pago_efectivo, pago_terminal) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)",
             {id_value(cuenta_id), *amount, ahora.substr(0, 10), ahora.substr(11),
              id_value(usuario_id), id_value(metodo_pago_id), metodo_pago_nombre,
-             id_value(REGISTER_ID)});
+             id_value(lugar.caja_id), std::string(currency_code(line.moneda)), line.monto,
+             line.efectivo ? 1 : 0, lugar.terminal});
         conn.execute(
             "UPDATE cuenta_por_cobrar SET cuenta_saldo = ?, cuenta_estado = ? "
             "WHERE cuenta_id = ?",
             {nuevo_saldo, nuevo_saldo == Money{} ? CUENTA_PAGADA : "pendiente",
              id_value(cuenta_id)});
-        conn.execute("UPDATE caja SET caja_efectivo = caja_efectivo + ? WHERE caja_id = ?",
-                     {*amount, id_value(REGISTER_ID)});
+        const LedgerRow row{movimiento::ABONO, line, cuenta->at(2).to_string(), cuenta_id,
+                            static_cast<std::int64_t>(pago.lastrowid())};
+        append_ledger(conn, lugar, usuario_id, ahora, {row}, LedgerSession{sesion->at(0).to_int()});
+        if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER) && line.efectivo &&
+            line.moneda == Currency::usd) {
+            move_drawer_cash(conn, lugar.caja_id, *amount);
+        }
         return {true, "Pago registrado"};
     };
     return write("Error registrando abono", body, {MAX_ATTEMPTS, sql::is_retryable});

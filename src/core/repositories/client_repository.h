@@ -13,6 +13,7 @@
 #include "core/db/db_value.h"
 #include "core/records/client_rows.h"
 #include "core/repositories/base_repository.h"
+#include "core/repositories/caja_ledger.h"
 
 namespace pos {
 
@@ -74,14 +75,17 @@ class ClientRepository final : public BaseRepository {
     // The remembered id named a client that is no longer the walk-in one.
     void forget_walk_in(std::int64_t cliente_id);
 
-    // A payment on a receivable, in one transaction that locks the
-    // receivable and the register: refused for a non-numeric, zero, negative
-    // or too large amount, a receivable that is not pending, or a closed
-    // register. Books the cash on register 1 (the one register), lowers the
-    // balance and, at zero, marks the receivable paid.
+    // A payment of `monto` dollars on a receivable, in one transaction that
+    // locks the receivable and the drawer of `lugar`: refused for a
+    // non-numeric, zero, negative or too large amount, a receivable that is
+    // not pending, a closed drawer, or a method in bolívares without a rate.
+    // Books it in the drawer's ledger by its method (in bolívares at `tasa`
+    // for a method in bolívares), lowers the balance and, at zero, marks the
+    // receivable paid. `caja_id` is not used: the drawer is the till's.
     Result registrar_abono(std::int64_t cuenta_id, const Value& monto, std::int64_t usuario_id,
                            const std::string& metodo_pago_nombre, std::int64_t caja_id,
-                           std::int64_t metodo_pago_id);
+                           std::int64_t metodo_pago_id, Rate tasa = Rate{},
+                           const TillPlace& lugar = default_till_place());
 
   private:
     const Clock& clock_;

@@ -17,8 +17,10 @@ namespace {
 
 constexpr const char* CONFIG_CACHE_KEY = "empresa_config";
 constexpr int CONFIG_CACHE_TTL_S = 1800;
-constexpr const char* RATE_CACHE_KEY = "tasa_dolar";
+constexpr const char* RATE_CACHE_KEY = "tasa_vigente:";  // + the day it is asked for
 constexpr int RATE_CACHE_TTL_S = 300;
+constexpr const char* METHODS_CACHE_KEY = "metodos_pago";
+constexpr int METHODS_CACHE_TTL_S = 60;
 
 constexpr const char* MSG_UPDATED = "Parámetro actualizado";
 
@@ -33,10 +35,19 @@ std::optional<int> estado_flag(const std::string& estado) {
     return std::nullopt;
 }
 
-std::optional<Result> invalid_metodo(const std::string& nombre, const std::string& estado) {
+std::optional<Result> invalid_metodo(const std::string& nombre, const std::string& estado,
+                                     const std::optional<std::string>& moneda) {
     if (!has_text(nombre)) return Result{false, "El nombre del método de pago es obligatorio"};
     if (!estado_flag(estado)) return Result{false, "Estado no válido"};
+    if (moneda && !currency_of_code(*moneda)) {
+        return Result{false, "Moneda no válida: elija USD o Bs"};
+    }
     return std::nullopt;
+}
+
+// The IGTF percentage as the settings keep it; nothing for any other text.
+std::optional<Percent> igtf_percent(const Value& value) {
+    return value.is_null() ? std::nullopt : Percent::parse(value.to_string());
 }
 
 // The table's own text for an accepted key (only that text ever becomes a
@@ -74,8 +85,9 @@ void write_column(MySQLConnection& conn, const std::string& column, const Value&
 }  // namespace
 
 ConfigRepository::ConfigRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
-                                   SimpleCache* cache, CredentialStore& credentials)
-    : BaseRepository(pool, std::move(logger), cache), credentials_(credentials) {}
+                                   SimpleCache* cache, CredentialStore& credentials,
+                                   const Clock& clock)
+    : BaseRepository(pool, std::move(logger), cache), credentials_(credentials), clock_(clock) {}
 
 const std::vector<std::string>& ConfigRepository::config_keys() {
     static const std::vector<std::string> keys = {
@@ -84,7 +96,8 @@ const std::vector<std::string>& ConfigRepository::config_keys() {
         config_key::MOD_LICORERIA,    config_key::MOD_PANADERIA,   config_key::MOD_RESTAURANTE,
         config_key::SETUP_COMPLETADO, config_key::ADMIN_PASSWORD,  config_key::DB_HOST,
         config_key::DB_PORT,          config_key::DB_USER,         config_key::DB_PASS,
-        config_key::DB_NAME,          config_key::DB_SYNC_ENABLED,
+        config_key::DB_NAME,          config_key::DB_SYNC_ENABLED, config_key::IGTF_ACTIVO,
+        config_key::IGTF_PORCENTAJE,  config_key::FERIADOS,
     };
     return keys;
 }
@@ -129,6 +142,9 @@ Result ConfigRepository::write_config(const std::string& key, const Value& value
     const std::string* column = accepted_key(key);
     if (column == nullptr) return {false, "Campo no válido"};
 
+    if (*column == config_key::IGTF_PORCENTAJE && !igtf_percent(value)) {
+        return {false, "Porcentaje de IGTF no válido: escriba un número entre 0 y 100"};
+    }
     if (*column == config_key::ADMIN_PASSWORD) return set_admin_password(value.to_string());
     if (*column == config_key::DB_PASS) return set_remote_password(value.to_string());
     return set_column(*column, value);
@@ -212,40 +228,72 @@ Result ConfigRepository::write_config_many(const std::vector<ConfigValue>& value
 }
 
 Rate ConfigRepository::get_tasa_dolar() {
+    const RateInForce vigente = get_tasa_vigente();
+    return vigente.tasa.known() ? vigente.tasa : ONE_TO_ONE_RATE;
+}
+
+RateInForce ConfigRepository::get_tasa_vigente() {
+    const Date today = date_of(clock_.local_now());
+    const std::string key = RATE_CACHE_KEY + date_text(today);
     if (cache_) {
-        if (auto cached = cache_->get_as<Rate>(RATE_CACHE_KEY); cached && *cached != Rate{}) {
-            return *cached;
+        if (auto cached = cache_->get_as<RateInForce>(key)) return *cached;
+    }
+    // Taken before the read: a rate stored meanwhile keeps this one out of the cache.
+    const std::uint64_t seen = cache_ ? cache_->version() : 0;
+    RateInForce vigente;
+    {
+        // Of the rates that apply by today, the one that applies from the
+        // latest day (the newest of that day; one of unknown date counts as
+        // the oldest): an official rate for tomorrow stays out today, and
+        // tomorrow wins over one typed today. When all apply later, the
+        // first of them: a rate published ahead is still the freshest.
+        auto conn = get_connection();
+        auto row = conn.execute(
+                           "SELECT tasa, tasa_fecha FROM tasa_dia ORDER BY "
+                           "(tasa_fecha IS NULL OR tasa_fecha <= ?) DESC, "
+                           "IF(tasa_fecha IS NULL OR tasa_fecha <= ?, tasa_fecha, NULL) DESC, "
+                           "tasa_fecha, id DESC LIMIT 1",
+                           {date_text(today), date_text(today)})
+                       .fetchone();
+        if (row && !(*row)[0].is_null()) {
+            // Rounded from the stored decimal text, so 36.455 gives 36.46 exactly.
+            vigente.tasa = (*row)[0].to_rate().rounded(2);
+            if (!(*row)[1].is_null()) vigente.desde = parse_date((*row)[1].to_string());
         }
     }
-
-    const std::uint64_t seen = cache_ ? cache_->version() : 0;
-    Rate tasa = ONE_TO_ONE_RATE;
-    {
-        auto conn = get_connection();
-        auto row = conn.execute("SELECT tasa FROM tasa_dia ORDER BY id DESC LIMIT 1").fetchone();
-        // Rounded from the stored decimal text, so 36.455 gives 36.46 exactly.
-        if (row && !row->empty() && !(*row)[0].is_null()) tasa = (*row)[0].to_rate().rounded(2);
-    }
-
-    if (cache_) cache_->set_if_unchanged(RATE_CACHE_KEY, tasa, seen, RATE_CACHE_TTL_S);
-    return tasa;
+    vigente.estado = rate_state(vigente.tasa, vigente.desde, today, calendar());
+    if (cache_) cache_->set_if_unchanged(key, vigente, seen, RATE_CACHE_TTL_S);
+    return vigente;
 }
 
 Result ConfigRepository::update_tasa_dolar(Rate tasa) {
+    return store_rate(tasa, date_of(clock_.local_now()));
+}
+
+Result ConfigRepository::update_tasa_oficial(Rate tasa) {
+    return store_rate(tasa, calendar().official_applies_from(clock_.local_now()));
+}
+
+void ConfigRepository::forget_cached_rate() {
+    if (cache_) cache_->remove_prefix(RATE_CACHE_KEY);
+}
+
+Result ConfigRepository::store_rate(Rate tasa, Date desde) {
     if (!tasa.known()) return {false, "Tasa inválida"};
 
     // A database failure is passed on: the rate thread logs it, the dialog shows it.
     const Result r = in_transaction([&](MySQLConnection& conn) {
-        insert_tasa(conn, tasa);
+        insert_tasa(conn, tasa, desde);
         return Result{true, "Ok"};
     });
     // Forgotten once committed: a reader between the two would cache the old rate.
-    if (cache_) cache_->remove(RATE_CACHE_KEY);
+    forget_cached_rate();
     return r;
 }
 
-void ConfigRepository::insert_tasa(MySQLConnection& conn, Rate tasa) {
-    conn.execute("INSERT INTO tasa_dia (tasa) VALUES (?)", {Value(tasa)});
+void ConfigRepository::insert_tasa(MySQLConnection& conn, Rate tasa, std::optional<Date> desde) {
+    conn.execute("INSERT INTO tasa_dia (tasa, tasa_fecha) VALUES (?, ?)",
+                 {Value(tasa), desde ? Value(date_text(*desde)) : Value()});
 }
 
 std::vector<std::pair<std::int64_t, Rate>> ConfigRepository::get_tasa_historial(int limit) {
@@ -262,35 +310,70 @@ std::vector<std::pair<std::int64_t, Rate>> ConfigRepository::get_tasa_historial(
 
 std::vector<MetodoPagoRow> ConfigRepository::get_metodos_pago(bool solo_activos) {
     std::string sql =
-        "SELECT metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo "
-        "FROM metodo_pago";
+        "SELECT metodo_pago_id, metodo_pago_nombre, metodo_pago_referencia, metodo_pago_activo, "
+        "metodo_pago_moneda, metodo_pago_efectivo FROM metodo_pago";
     if (solo_activos) sql += " WHERE metodo_pago_activo = 1";
     auto conn = get_connection();
     std::vector<MetodoPagoRow> out;
     for (const auto& r : conn.execute(sql).fetchall()) {
         const bool activo = !r[3].is_null() && r[3].to_int() == 1;
-        out.push_back(MetodoPagoRow{r[0].to_int(), r[1].to_string(),
-                                    r[2].is_null() ? 0 : static_cast<int>(r[2].to_int()),
-                                    activo ? "Activo" : "Inactivo"});
+        out.push_back(MetodoPagoRow{
+            r[0].to_int(), r[1].to_string(), r[2].is_null() ? 0 : static_cast<int>(r[2].to_int()),
+            activo ? "Activo" : "Inactivo", r[4].to_string(), r[5].to_int() == 1 ? 1 : 0});
     }
     return out;
 }
 
+std::vector<PaymentMethod> ConfigRepository::payment_methods() {
+    using Methods = std::vector<PaymentMethod>;
+    if (cache_) {
+        if (auto cached = cache_->get_as<Methods>(METHODS_CACHE_KEY)) return *cached;
+    }
+    Methods out;
+    for (const MetodoPagoRow& row : get_metodos_pago()) {
+        out.push_back(PaymentMethod{row.metodo_pago_id, row.metodo_pago_nombre,
+                                    row.metodo_pago_referencia != 0, row.estado == "Activo",
+                                    currency_of_code(row.moneda).value_or(Currency::usd),
+                                    row.efectivo != 0});
+    }
+    if (cache_) cache_->set(METHODS_CACHE_KEY, out, METHODS_CACHE_TTL_S);
+    return out;
+}
+
+Percent ConfigRepository::igtf() {
+    const RowRecord config = get_config();
+    const auto activo = config.find(config_key::IGTF_ACTIVO);
+    if (!activo || activo->is_null() || activo->to_int() != 1) return Percent{};
+    const auto porcentaje = config.find(config_key::IGTF_PORCENTAJE);
+    return porcentaje ? igtf_percent(*porcentaje).value_or(Percent{}) : Percent{};
+}
+
+RateCalendar ConfigRepository::calendar() {
+    const RowRecord config = get_config();
+    const auto feriados = config.find(config_key::FERIADOS);
+    return RateCalendar::from_text(feriados && !feriados->is_null() ? feriados->to_string() : "");
+}
+
 Result ConfigRepository::add_metodo_pago(const std::string& nombre, int referencia,
-                                         const std::string& estado) {
-    if (auto invalid = invalid_metodo(nombre, estado)) return *invalid;
+                                         const std::string& estado, const std::string& moneda,
+                                         int efectivo) {
+    if (auto invalid = invalid_metodo(nombre, estado, moneda)) return *invalid;
+    if (cache_) cache_->remove(METHODS_CACHE_KEY);
     return write("Error agregando método de pago", [&](MySQLConnection& conn) -> Result {
         conn.execute(
             "INSERT INTO metodo_pago (metodo_pago_nombre, metodo_pago_referencia, "
-            "metodo_pago_activo) VALUES (?, ?, ?)",
-            {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado)});
+            "metodo_pago_activo, metodo_pago_moneda, metodo_pago_efectivo) VALUES (?, ?, ?, ?, ?)",
+            {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado), moneda, efectivo != 0 ? 1 : 0});
         return {true, "Método de pago agregado"};
     });
 }
 
 Result ConfigRepository::update_metodo_pago(std::int64_t id, const std::string& nombre,
-                                            int referencia, const std::string& estado) {
-    if (auto invalid = invalid_metodo(nombre, estado)) return *invalid;
+                                            int referencia, const std::string& estado,
+                                            const std::optional<std::string>& moneda,
+                                            std::optional<int> efectivo) {
+    if (auto invalid = invalid_metodo(nombre, estado, moneda)) return *invalid;
+    if (cache_) cache_->remove(METHODS_CACHE_KEY);
     return write("Error actualizando método de pago", [&](MySQLConnection& conn) -> Result {
         if (!conn.execute("SELECT metodo_pago_id FROM metodo_pago WHERE metodo_pago_id = ?", {id})
                  .fetchone()) {
@@ -298,13 +381,17 @@ Result ConfigRepository::update_metodo_pago(std::int64_t id, const std::string& 
         }
         conn.execute(
             "UPDATE metodo_pago SET metodo_pago_nombre = ?, metodo_pago_referencia = ?, "
-            "metodo_pago_activo = ? WHERE metodo_pago_id = ?",
-            {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado), id});
+            "metodo_pago_activo = ?, metodo_pago_moneda = COALESCE(?, metodo_pago_moneda), "
+            "metodo_pago_efectivo = COALESCE(?, metodo_pago_efectivo) WHERE metodo_pago_id = ?",
+            {nombre, referencia != 0 ? 1 : 0, *estado_flag(estado),
+             moneda ? Value(*moneda) : Value(), efectivo ? Value(*efectivo != 0 ? 1 : 0) : Value(),
+             id});
         return {true, "Método de pago actualizado"};
     });
 }
 
 Result ConfigRepository::delete_metodo_pago(std::int64_t id) {
+    if (cache_) cache_->remove(METHODS_CACHE_KEY);
     return write("Error eliminando método de pago", [&](MySQLConnection& conn) -> Result {
         auto cur = conn.execute("DELETE FROM metodo_pago WHERE metodo_pago_id = ?", {id});
         if (cur.rowcount() == 0) return {false, "Método de pago no encontrado"};

@@ -16,6 +16,7 @@
 #include "core/db/sql_helpers.h"
 #include "core/records/restaurant_rows.h"
 #include "core/repositories/client_repository.h"
+#include "core/repositories/config_repository.h"
 
 namespace pos {
 namespace {
@@ -102,7 +103,38 @@ class SuffixWalk {
 
 constexpr const char* SALE_INSERT_SQL =
     "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
-    "venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio) ";
+    "venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, tasa_fecha, "
+    "venta_igtf, venta_cambio_moneda, venta_cambio_monto, venta_terminal) ";
+
+// What a void gives back: the sale's rows of the ledger (its payment lines,
+// the change it handed out and the payments on its receivable), each as it
+// was (currency, method, cash or not), negated. A locking read: the latest
+// rows, which a payment taken meanwhile (waiting on the receivable) cannot
+// add to.
+std::vector<LedgerRow> reversal_rows(MySQLConnection& conn, const std::string& codigo) {
+    std::vector<LedgerRow> out;
+    for (const Row& r : conn.execute("SELECT COALESCE(metodo_pago_id, 0), metodo_pago_nombre, "
+                                     "movimiento_moneda, movimiento_monto, movimiento_monto_usd, "
+                                     "movimiento_efectivo, cuenta_id, pago_id FROM caja_movimiento "
+                                     "WHERE venta_codigo = ? AND movimiento_tipo IN "
+                                     "('venta', 'cambio', 'abono') ORDER BY movimiento_id "
+                                     "LOCK IN SHARE MODE",
+                                     {codigo})
+                            .fetchall()) {
+        const PaymentLine line{r.at(0).to_int(),
+                               r.at(1).to_string(),
+                               currency_of_code(r.at(2).to_string()).value_or(Currency::usd),
+                               -r.at(3).to_money(),
+                               -r.at(4).to_money(),
+                               {},
+                               r.at(5).to_int() == 1};
+        const auto id = [](const Value& v) {
+            return v.is_null() ? std::nullopt : std::optional<std::int64_t>(v.to_int());
+        };
+        out.push_back(LedgerRow{movimiento::ANULACION, line, codigo, id(r.at(6)), id(r.at(7))});
+    }
+    return out;
+}
 
 // "?, ?, ?" for `count` values.
 std::string placeholders(std::size_t count) {
@@ -114,8 +146,26 @@ std::string placeholders(std::size_t count) {
 constexpr const char* SALE_LIST_SQL =
     "SELECT v.venta_codigo, CONCAT(v.venta_fecha, ' ', v.venta_hora) AS fecha_completa, "
     "COALESCE(u.usuario_nombre, '') AS usuario_nombre, v.venta_total, "
-    "v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio "
+    "v.venta_total * v.tasa_cambio AS total_bs, v.venta_tipo, v.tasa_cambio, v.venta_cambio, "
+    "v.venta_cambio_moneda, v.venta_cambio_monto, v.venta_igtf "
     "FROM venta v LEFT JOIN usuario u ON u.usuario_id = v.usuario_id";
+
+// A payment line of venta_pago from `first` on: method id, name, currency,
+// amount, its dollars, reference, cash flag.
+PaymentLine payment_line_of(const Row& r, std::size_t first) {
+    return PaymentLine{r.at(first).to_int(),
+                       r.at(first + 1).to_string(),
+                       currency_of_code(r.at(first + 2).to_string()).value_or(Currency::usd),
+                       r.at(first + 3).to_money(),
+                       r.at(first + 4).to_money(),
+                       r.at(first + 5).to_string(),
+                       r.at(first + 6).to_int() == 1};
+}
+
+constexpr const char* PAYMENT_COLUMNS =
+    "COALESCE(p.metodo_pago_id, 0), p.metodo_pago_nombre, p.venta_pago_moneda, "
+    "p.venta_pago_monto, p.venta_pago_monto_usd, p.venta_pago_referencia, "
+    "p.venta_pago_efectivo ";
 
 }  // namespace
 
@@ -132,24 +182,51 @@ std::string stock_insuficiente(const std::string& nombre, Quantity disponible) {
 }
 
 SaleRepository::SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger,
-                               SimpleCache* cache, const Clock& clock, ClientRepository& clients)
-    : BaseRepository(pool, std::move(logger), cache), clock_(clock), clients_(clients) {}
+                               SimpleCache* cache, const Clock& clock, ClientRepository& clients,
+                               ConfigRepository& config)
+    : BaseRepository(pool, std::move(logger), cache),
+      clock_(clock),
+      clients_(clients),
+      config_(config) {}
 
 Result SaleRepository::registrar_venta(std::int64_t usuario_id, Money total,
                                        const std::vector<SaleLine>& items, std::int64_t cliente_id,
                                        const std::string& tipo, Rate tasa,
                                        std::optional<std::int64_t> /*caja_id*/,
-                                       std::optional<std::int64_t> /*metodo_pago_id*/,
+                                       std::optional<std::int64_t> metodo_pago_id,
                                        std::optional<std::int64_t> restaurante_orden_id,
                                        std::optional<std::string> codigo) {
-    return register_sale(SaleOrder{usuario_id, total, items, cliente_id, tipo, tasa,
-                                   restaurante_orden_id, codigo.value_or("")})
-        .result;
+    SaleOrder order{usuario_id,         total, items, cliente_id, tipo, tasa, restaurante_orden_id,
+                    codigo.value_or("")};
+    order.metodo_pago_id = metodo_pago_id;
+    return register_sale(order).result;
+}
+
+SaleOrder SaleRepository::with_tender(const SaleOrder& given) {
+    if (given.tipo != "Contado" || !given.tender.lines.empty()) return given;
+    SaleOrder order = given;
+    const auto metodos = config_.payment_methods();
+    const auto usable = [&](const PaymentMethod& m) {
+        return m.activo && (m.moneda == Currency::usd || order.tasa.known());
+    };
+    auto metodo = std::find_if(metodos.begin(), metodos.end(), [&](const PaymentMethod& m) {
+        return order.metodo_pago_id && m.id == *order.metodo_pago_id && usable(m);
+    });
+    if (metodo == metodos.end()) {
+        metodo = std::find_if(metodos.begin(), metodos.end(), [&](const PaymentMethod& m) {
+            return usable(m) && m.efectivo && m.moneda == Currency::usd;
+        });
+    }
+    const PaymentMethod cash{0, "Efectivo", false, true, Currency::usd, true};
+    order.tender = exact_tender(metodo == metodos.end() ? cash : *metodo,
+                                TenderTerms{order.total, order.tasa, config_.igtf()});
+    order.cambio = change_movement(order.tender, metodos);
+    return order;
 }
 
 SaleRepository::Outcome SaleRepository::register_sale(const SaleOrder& given,
                                                       const SaleCheck& check) {
-    SaleOrder order = given;
+    SaleOrder order = with_tender(given);
     if (order.codigo.empty()) order.codigo = make_sale_code(clock_);
     // The code and the moment of a sale written up to its COMMIT.
     std::optional<std::string> written;
@@ -318,13 +395,19 @@ SaleRepository::RowOutcome SaleRepository::insert_sale_row(MySQLConnection& conn
             "BINARY LOWER(cliente_nombre) = 'publico'), ?, NULL)";
         params.emplace_back(static_cast<long long>(head.cliente_id));
     }
-    params.insert(params.end(),
-                  {head.code, format_tm(head.now, "%Y-%m-%d"), format_tm(head.now, "%H:%M:%S"),
-                   order.total, order.total, order.tipo, order.usuario_id,
-                   static_cast<long long>(head.cliente_id), Value(order.tasa)});
+    const Tender& tender = order.tender;
+    const bool paid = !tender.lines.empty();
+    params.insert(
+        params.end(),
+        {head.code, format_tm(head.now, "%Y-%m-%d"), format_tm(head.now, "%H:%M:%S"), order.total,
+         paid ? paid_usd(tender.lines) : order.total, tender.cambio_usd, order.tipo,
+         order.usuario_id, static_cast<long long>(head.cliente_id), order.lugar.caja_id,
+         Value(order.tasa), order.tasa_fecha.empty() ? Value() : Value(order.tasa_fecha),
+         tender.igtf_usd, std::string(currency_code(tender.cambio_moneda)), tender.cambio,
+         order.lugar.terminal});
     try {
         conn.execute(std::string(hurried ? NO_LOCK_WAIT : "") + SALE_INSERT_SQL + "VALUES (" +
-                         code_sql + ", ?, ?, ?, ?, 0, ?, ?, ?, 1, ?)",
+                         code_sql + ", " + placeholders(15) + ")",
                      params);
         return {};
     } catch (const DbError& e) {
@@ -442,9 +525,9 @@ Result SaleRepository::register_once(MySQLConnection& conn, const SaleOrder& ord
             {*order.restaurante_orden_id});
     }
     if (order.tipo == "Contado") {
-        conn.execute(
-            "UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + ?, 2) WHERE caja_id = 1",
-            {order.total});
+        if (!write_tender(conn, order, code, format_tm(now, "%Y-%m-%d %H:%M:%S"))) {
+            return {false, "Debe abrir caja antes de realizar ventas."};
+        }
     } else if (order.tipo == "Crédito") {
         conn.execute(
             "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
@@ -452,6 +535,26 @@ Result SaleRepository::register_once(MySQLConnection& conn, const SaleOrder& ord
             {code, cliente, order.total, order.total, date_after(now, 15)});
     }
     return {true, code};
+}
+
+bool SaleRepository::write_tender(MySQLConnection& conn, const SaleOrder& order,
+                                  const std::string& code, const std::string& fecha) {
+    // One statement: the payment lines are the ledger's rows, and its
+    // trigger keeps the drawer's dollars in cash.
+    const auto rows = sale_rows(order.tender, order.cambio, code);
+    try {
+        append_ledger(conn, order.lugar, order.usuario_id, fecha, rows,
+                      LedgerSession{std::nullopt, true, order.requiere_caja});
+    } catch (const NoOpenSession&) {
+        return false;
+    }
+    if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER)) {
+        Money cash;
+        for (const LedgerRow& row : rows)
+            if (row.line.efectivo && row.line.moneda == Currency::usd) cash += row.line.monto;
+        move_drawer_cash(conn, order.lugar.caja_id, cash);
+    }
+    return true;
 }
 
 std::vector<RowRecord> SaleRepository::get_sales(const std::optional<std::string>& desde,
@@ -474,7 +577,8 @@ std::optional<RowRecord> SaleRepository::get_sale_by_code(const std::string& cod
         "SELECT v.venta_id, v.venta_codigo, v.venta_fecha, "
         "COALESCE(u.usuario_nombre, '') AS usuario_nombre, v.venta_total, v.tasa_cambio, "
         "v.venta_total * v.tasa_cambio AS venta_total_bs, v.venta_tipo, c.cliente_nombre, "
-        "c.cliente_telefono "
+        "c.cliente_telefono, v.venta_pagado, v.venta_cambio, v.venta_cambio_moneda, "
+        "v.venta_cambio_monto, v.venta_igtf, v.tasa_fecha, v.venta_terminal "
         "FROM venta v LEFT JOIN usuario u ON u.usuario_id = v.usuario_id "
         "LEFT JOIN cliente c ON c.cliente_id = v.cliente_id WHERE v.venta_codigo = ?",
         {codigo});
@@ -492,13 +596,43 @@ std::vector<RowRecord> SaleRepository::get_sale_items(std::int64_t venta_id) {
     return rows_to_dicts(cur, cur.fetchall());
 }
 
-Result SaleRepository::delete_sale(std::int64_t venta_id) {
-    return write("Error anulando venta",
-                 [&](MySQLConnection& conn) { return delete_once(conn, venta_id); },
-                 {MAX_ATTEMPTS, sql::is_retryable});
+std::vector<PaymentLine> SaleRepository::get_sale_payments(const std::string& codigo) {
+    auto conn = get_connection();
+    std::vector<PaymentLine> out;
+    for (const Row& r : conn.execute(std::string("SELECT ") + PAYMENT_COLUMNS +
+                                         "FROM venta_pago p WHERE p.venta_codigo = ? "
+                                         "ORDER BY p.venta_pago_id",
+                                     {codigo})
+                            .fetchall())
+        out.push_back(payment_line_of(r, 0));
+    return out;
 }
 
-Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id) {
+std::vector<std::pair<std::string, PaymentLine>> SaleRepository::get_sales_payments(
+    const std::optional<std::string>& desde, const std::optional<std::string>& hasta) {
+    auto conn = get_connection();
+    const bool filtered = desde && !desde->empty() && hasta && !hasta->empty();
+    const std::string sql = std::string("SELECT p.venta_codigo, ") + PAYMENT_COLUMNS +
+                            "FROM venta_pago p JOIN venta v ON v.venta_codigo = p.venta_codigo" +
+                            (filtered ? " WHERE v.venta_fecha BETWEEN ? AND ?" : "") +
+                            " ORDER BY p.venta_pago_id";
+    auto cur = filtered ? conn.execute(sql, {*desde, *hasta}) : conn.execute(sql);
+    std::vector<std::pair<std::string, PaymentLine>> out;
+    for (const Row& r : cur.fetchall())
+        out.emplace_back(r.at(0).to_string(), payment_line_of(r, 1));
+    return out;
+}
+
+Result SaleRepository::delete_sale(std::int64_t venta_id, const TillPlace& lugar,
+                                   std::optional<std::int64_t> usuario_id) {
+    return write(
+        "Error anulando venta",
+        [&](MySQLConnection& conn) { return delete_once(conn, venta_id, lugar, usuario_id); },
+        {MAX_ATTEMPTS, sql::is_retryable});
+}
+
+Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id,
+                                   const TillPlace& lugar, std::optional<std::int64_t> usuario_id) {
     // A second till voiding the same sale waits here, then finds it gone.
     auto sale = conn.execute(
                         "SELECT venta_codigo, venta_total, venta_tipo, caja_id FROM venta "
@@ -507,9 +641,10 @@ Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id)
                     .fetchone();
     if (!sale) return {false, "No se encontró la venta"};
     const std::string codigo = (*sale)[0].to_string();
-    const std::string tipo = (*sale)[2].to_string();
-    const std::int64_t caja_id =
-        (*sale)[3].is_null() || (*sale)[3].to_int() == 0 ? 1 : (*sale)[3].to_int();
+    // Its receivable before the ledger: a payment taken on it meanwhile
+    // waits here, then finds it gone.
+    conn.execute("SELECT cuenta_id FROM cuenta_por_cobrar WHERE venta_codigo = ? FOR UPDATE",
+                 {codigo});
 
     // Then the lock order of a registration: products by id, the register last.
     std::map<std::int64_t, Quantity> returned;
@@ -522,28 +657,28 @@ Result SaleRepository::delete_once(MySQLConnection& conn, std::int64_t venta_id)
     std::vector<std::int64_t> ids;
     for (const auto& [id, cantidad] : returned) ids.push_back(id);
     if (!ids.empty()) lock_stock(conn, ids);
-    conn.execute("SELECT caja_id FROM caja WHERE caja_id = ? FOR UPDATE", {caja_id});
-
+    // The money leaves the drawer of the till that voids, in its open
+    // session, read under a shared lock a count waits for.
+    const auto sesion = conn.execute(
+                                "SELECT sesion_id FROM caja_sesion WHERE sesion_abierta = ? "
+                                "LOCK IN SHARE MODE",
+                                {lugar.caja_id})
+                            .fetchone();
+    const std::vector<LedgerRow> reversal = reversal_rows(conn, codigo);
+    if (!reversal.empty() && !sesion) {
+        return {false,
+                "Abra la caja antes de anular la venta " + codigo + ": su dinero sale del cajón."};
+    }
+    append_ledger(conn, lugar, usuario_id, clock_.format_now("%Y-%m-%d %H:%M:%S"), reversal,
+                  LedgerSession{sesion ? std::optional(sesion->at(0).to_int()) : std::nullopt});
     Money monto;
-    if (tipo == "Contado") {
-        monto = (*sale)[1].to_money();
-    } else {
-        // A locking read: the payments committed up to now, which a payment
-        // taken while the register's row is held cannot add to.
-        auto paid = conn.execute(
-                            "SELECT COALESCE(SUM(p.pago_monto), 0) FROM cuenta_por_cobrar_pago p "
-                            "JOIN cuenta_por_cobrar c ON c.cuenta_id = p.cuenta_id "
-                            "WHERE c.venta_codigo = ? LOCK IN SHARE MODE",
-                            {codigo})
-                        .fetchone();
-        if (paid && !(*paid)[0].is_null()) monto = (*paid)[0].to_money();
+    Money cash;
+    for (const LedgerRow& row : reversal) {
+        monto -= row.line.monto_usd;
+        if (row.line.efectivo && row.line.moneda == Currency::usd) cash += row.line.monto;
     }
-
-    if (monto > Money{}) {
-        conn.execute(
-            "UPDATE caja SET caja_efectivo = ROUND(caja_efectivo - ?, 2) WHERE caja_id = ?",
-            {monto, caja_id});
-    }
+    if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER))
+        move_drawer_cash(conn, lugar.caja_id, cash);
     if (!ids.empty()) change_stock(conn, returned);
     conn.execute("DELETE FROM licoreria_deposito WHERE venta_codigo = ?", {codigo});
     // Lines, receivable and its payments go with the sale.

@@ -5,18 +5,22 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/base/money.h"
+#include "core/base/payment.h"
 #include "core/base/result.h"
 #include "core/db/db_value.h"
 #include "core/records/sale_rows.h"
 #include "core/repositories/base_repository.h"
+#include "core/repositories/caja_ledger.h"
 
 namespace pos {
 
 class Clock;
 class ClientRepository;
+class ConfigRepository;
 
 // Why a sale code could not be had: given before (committed), or being given
 // by another till right now (its sale not yet committed).
@@ -42,12 +46,25 @@ struct SaleOrder {
     Rate tasa = ONE_TO_ONE_RATE;
     std::optional<std::int64_t> restaurante_orden_id;
     std::string codigo;  // empty: made from the clock
+    // A "Contado" sale's payment lines, change and IGTF, already checked;
+    // the change as it leaves the drawer (change_movement). Without lines
+    // the sale is paid exactly by `metodo_pago_id` (by the first cash method
+    // in dollars when none is given, or when it is in bolívares and there is
+    // no rate).
+    Tender tender;
+    PaymentLine cambio;
+    std::optional<std::int64_t> metodo_pago_id;
+    std::string tasa_fecha;  // YYYY-MM-DD the rate applies from; empty: unknown
+    TillPlace lugar = default_till_place();
+    // Refused ("Debe abrir caja antes de realizar ventas.") when the drawer
+    // has no open session; otherwise its money goes in outside any session.
+    bool requiere_caja = false;
 };
 
 class SaleRepository final : public BaseRepository {
   public:
     SaleRepository(ConnectionPool& pool, std::shared_ptr<spdlog::logger> logger, SimpleCache* cache,
-                   const Clock& clock, ClientRepository& clients);
+                   const Clock& clock, ClientRepository& clients, ConfigRepository& config);
 
     // Runs inside the registration once the products sold are locked and
     // their stock is checked; a refusal ends the sale with nothing written.
@@ -82,12 +99,29 @@ class SaleRepository final : public BaseRepository {
                                      const std::optional<std::string>& hasta = std::nullopt);
     std::optional<RowRecord> get_sale_by_code(const std::string& codigo);
     std::vector<RowRecord> get_sale_items(std::int64_t venta_id);
-    Result delete_sale(std::int64_t venta_id);
+    // The payment lines of a sale, in the order they were given.
+    std::vector<PaymentLine> get_sale_payments(const std::string& codigo);
+    // The payment lines of the sales get_sales lists for the same dates, each
+    // with its sale's code, in the order given.
+    std::vector<std::pair<std::string, PaymentLine>> get_sales_payments(
+        const std::optional<std::string>& desde = std::nullopt,
+        const std::optional<std::string>& hasta = std::nullopt);
+    // Gives the stock back and reverses the sale's money exactly, line by
+    // line and in its currencies (its change and its receivable's payments
+    // too), out of the open session of `lugar`'s drawer; refused when there
+    // is money to give back and that drawer is closed.
+    Result delete_sale(std::int64_t venta_id, const TillPlace& lugar = default_till_place(),
+                       std::optional<std::int64_t> usuario_id = std::nullopt);
 
   private:
     // One run of a registration or a voiding on the helper's transaction.
     Result register_once(MySQLConnection& conn, const SaleOrder& order, const SaleCheck& check);
-    Result delete_once(MySQLConnection& conn, std::int64_t venta_id);
+    Result delete_once(MySQLConnection& conn, std::int64_t venta_id, const TillPlace& lugar,
+                       std::optional<std::int64_t> usuario_id);
+    // The tender into the ledger (and, without its trigger, the drawer's
+    // dollars); false when the drawer must be open and is not.
+    bool write_tender(MySQLConnection& conn, const SaleOrder& order, const std::string& code,
+                      const std::string& fecha);
 
     struct StoredSale {
         std::string code;
@@ -124,8 +158,13 @@ class SaleRepository final : public BaseRepository {
     // to check the history before ringing it again.
     Result settle_commit(const std::string& code, const Result& failure, bool stalled);
 
+    // The order with its tender: a "Contado" sale without lines is paid
+    // exactly by its method.
+    SaleOrder with_tender(const SaleOrder& order);
+
     const Clock& clock_;
     ClientRepository& clients_;
+    ConfigRepository& config_;
 };
 
 }  // namespace pos

@@ -77,24 +77,34 @@ std::vector<DaySalesRow> StatsRepository::get_sales_last_7_days() {
     return out;
 }
 
-std::vector<SaleTypeCountRow> StatsRepository::get_payment_methods_dist() {
+std::vector<PaymentCountRow> StatsRepository::get_payment_methods_dist() {
     auto conn = get_connection();
     // The per-shard counts the server keeps as sales come and go (only
-    // while the sales table is there), else counted from the sales.
+    // while the sales table is there), else counted from the rows; the
+    // methods by name, then the sales on credit.
     auto rows = triggers_in_place(conn)
                     ? conn.execute(
-                              "SELECT venta_tipo, SUM(resumen_ventas) FROM venta_tipo_resumen "
-                              "WHERE EXISTS (SELECT 1 FROM venta) GROUP BY venta_tipo "
-                              "HAVING SUM(resumen_ventas) <> 0 ORDER BY venta_tipo")
+                              "SELECT nombre, n FROM ("
+                              "SELECT 0 AS grupo, metodo_pago_nombre AS nombre, "
+                              "SUM(resumen_lineas) AS n FROM venta_metodo_resumen "
+                              "WHERE EXISTS (SELECT 1 FROM venta) GROUP BY metodo_pago_nombre "
+                              "UNION ALL SELECT 1, 'Crédito', SUM(resumen_ventas) "
+                              "FROM venta_tipo_resumen WHERE venta_tipo = 'Crédito' "
+                              "AND EXISTS (SELECT 1 FROM venta)) d "
+                              "WHERE n <> 0 ORDER BY grupo, nombre")
                           .fetchall()
                     : conn.execute(
-                              "SELECT venta_tipo, COUNT(*) FROM venta GROUP BY venta_tipo "
-                              "ORDER BY venta_tipo")
+                              "SELECT nombre, n FROM ("
+                              "SELECT 0 AS grupo, metodo_pago_nombre AS nombre, COUNT(*) AS n "
+                              "FROM venta_pago GROUP BY metodo_pago_nombre "
+                              "UNION ALL SELECT 1, 'Crédito', COUNT(*) FROM venta "
+                              "WHERE venta_tipo = 'Crédito') d "
+                              "WHERE n <> 0 ORDER BY grupo, nombre")
                           .fetchall();
-    std::vector<SaleTypeCountRow> out;
+    std::vector<PaymentCountRow> out;
     out.reserve(rows.size());
     for (const Row& row : rows) {
-        out.push_back(SaleTypeCountRow{text_of(row.at(0)), row.at(1).to_int()});
+        out.push_back(PaymentCountRow{text_of(row.at(0)), row.at(1).to_int()});
     }
     return out;
 }

@@ -26,7 +26,9 @@ class StatsRepository final : public BaseRepository {
     DailyStats get_daily_stats(Rate tasa);
     // The seven most recent days that had sales, oldest first.
     std::vector<DaySalesRow> get_sales_last_7_days();
-    std::vector<SaleTypeCountRow> get_payment_methods_dist();
+    // Over all sales: the payment lines per method (by name), then the sales
+    // on credit ("Crédito").
+    std::vector<PaymentCountRow> get_payment_methods_dist();
     // Pending receivables due today or earlier (the dashboard's debts card).
     std::int64_t count_vencimientos_hoy();
 

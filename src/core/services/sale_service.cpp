@@ -16,6 +16,13 @@ using sql::read_money;
 
 }  // namespace
 
+std::string SaleService::rate_date(const SaleRecord& venta) {
+    if (!venta.tasa_fecha.empty() || !venta.tasa.known()) return venta.tasa_fecha;
+    const RateInForce vigente = db_.config().get_tasa_vigente();
+    if (vigente.tasa == venta.tasa) return vigente.desde ? date_text(*vigente.desde) : "";
+    return date_text(date_of(db_.clock().local_now()));
+}
+
 SaleRecord sale_record_of(const SaleTab& tab, const CheckoutContext& context) {
     SaleRecord venta;
     venta.usuario_id = context.usuario_id;
@@ -41,10 +48,15 @@ Result SaleService::process_sale(const SaleRecord& venta) {
         if (item.cantidad <= Quantity{}) return {false, "Cantidad inválida"};
     const auto total = read_money(venta.total);
     if (!total) return {false, "Total inválido"};
-    if (!venta.tasa.known()) return {false, "Tasa inválida"};
     const std::string tipo = venta.tipo_pago.empty() ? "Contado" : venta.tipo_pago;
+    const bool tendered = tipo == "Contado" && !venta.tender.lines.empty();
 
     return result_or_failure(logger_.get(), "Error al procesar venta", [&]() -> Result {
+        const std::vector<PaymentMethod> metodos = db_.config().payment_methods();
+        if (tendered) {
+            const TenderTerms terms{*total, venta.tasa, db_.config().igtf()};
+            if (Result r = validate_tender(venta.tender, terms, metodos); !r.ok) return r;
+        }
         // One transaction on one connection: the registration checks every
         // line's stock under the products' locks, then the credit limit, and
         // takes the walk-in client when none is given.
@@ -55,10 +67,24 @@ Result SaleService::process_sale(const SaleRecord& venta) {
             if (!cupo.ok) return {false, "Límite de crédito excedido: " + cupo.message};
             return cupo;
         };
-        const auto [result, refused] = db_.sales().register_sale(
-            SaleOrder{venta.usuario_id, *total, venta.items, venta.cliente_id, tipo, venta.tasa,
-                      venta.restaurante_orden_id, make_sale_code(db_.clock())},
-            credit);
+        // A rate of 0 or below is no rate: stored as none, never as itself.
+        SaleOrder order{venta.usuario_id,
+                        *total,
+                        venta.items,
+                        venta.cliente_id,
+                        tipo,
+                        venta.tasa.known() ? venta.tasa : Rate{},
+                        venta.restaurante_orden_id,
+                        make_sale_code(db_.clock())};
+        if (tendered) {
+            order.tender = venta.tender;
+            order.cambio = change_movement(venta.tender, metodos);
+        }
+        order.metodo_pago_id = venta.metodo_pago_id;
+        order.tasa_fecha = rate_date(venta);
+        order.lugar = db_.till_place();
+        order.requiere_caja = venta.sesion_caja_id.has_value();
+        const auto [result, refused] = db_.sales().register_sale(order, credit);
         if (result.ok) {
             logger_->info("Venta procesada exitosamente: {}", result.message);
         } else if (!refused) {

@@ -27,11 +27,20 @@ struct SaleRecord {
     std::vector<SaleItem> items;
     std::optional<std::int64_t> cliente_id;  // none: the walk-in client
     std::string tipo_pago = "Contado";       // or "Crédito"
-    Rate tasa = ONE_TO_ONE_RATE;             // a rate not known is refused
+    // Not known(): no rate, and then no bolívares in the tender.
+    Rate tasa = ONE_TO_ONE_RATE;
+    // The date the rate applies from (YYYY-MM-DD); empty: the stored rate's
+    // own when `tasa` is the stored rate in force, else today.
+    std::string tasa_fecha;
     std::optional<std::int64_t> restaurante_orden_id;
-    std::optional<std::int64_t> sesion_caja_id;  // carried, not used
-    std::optional<std::int64_t> metodo_pago_id;  // carried, not used
-    // How a "Contado" sale is paid; a credit sale has no lines.
+    // Given (the terminal saw an open register): the sale is refused when the
+    // till's drawer has no open session by the time it is written.
+    std::optional<std::int64_t> sesion_caja_id;
+    // The method of a "Contado" sale rung without tender lines: paid exactly
+    // by it (the first cash method in dollars when none).
+    std::optional<std::int64_t> metodo_pago_id;
+    // How a "Contado" sale is paid (checked by validate_tender before
+    // anything is written); a credit sale has no lines.
     Tender tender;
 };
 
@@ -59,6 +68,10 @@ class SaleService final : public BaseService {
     Result process_sale(const SaleRecord& venta);
     // Id of the walk-in client "Publico", created when there is none.
     std::int64_t _ensure_public_client();
+
+  private:
+    // The date the sale's rate applies from, as the sale stores it.
+    std::string rate_date(const SaleRecord& venta);
 };
 
 }  // namespace pos

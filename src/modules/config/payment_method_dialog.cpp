@@ -20,7 +20,7 @@ namespace {
 constexpr int FIELD_WIDTH = 320;
 constexpr int COLUMN_WIDTH = 370;
 constexpr int WIDTH = 420;
-constexpr int HEIGHT = 500;
+constexpr int HEIGHT = 600;  // room for the currency and the cash flag
 
 }  // namespace
 
@@ -59,13 +59,32 @@ void PaymentMethodDialog::build_ui(IconRenderer& icons) {
     layout->addWidget(entry_nombre_);
     layout->addSpacing(8);
 
-    chk_referencia_ =
-        new QCheckBox(QStringLiteral("Solicitar número de referencia/comprobante"), column);
-    chk_referencia_->setObjectName("chk_referencia");
-    chk_referencia_->setFont(Theme::font(11));
-    Theme::set_role(chk_referencia_, StyleRole::check_box);
-    chk_referencia_->setChecked(metodo_ && metodo_->metodo_pago_referencia != 0);
-    layout->addWidget(chk_referencia_);
+    layout->addWidget(
+        make_label(column, QStringLiteral("Moneda:"), StyleRole::secondary_label, 12, true), 0,
+        Qt::AlignLeft);
+    combo_moneda_ = new QComboBox(column);
+    combo_moneda_->setObjectName("combo_moneda");
+    combo_moneda_->setAccessibleName(QStringLiteral("Moneda"));
+    combo_moneda_->addItems({QStringLiteral("USD"), QStringLiteral("Bs")});
+    Theme::apply_combo_style(combo_moneda_);
+    combo_moneda_->setFixedWidth(FIELD_WIDTH);
+    if (metodo_) combo_moneda_->setCurrentText(qs(metodo_->moneda));
+    layout->addWidget(combo_moneda_);
+    layout->addSpacing(8);
+
+    const auto check_box = [column, layout](const QString& text, const char* name, bool checked) {
+        auto* box = new QCheckBox(text, column);
+        box->setObjectName(QLatin1String(name));
+        box->setFont(Theme::font(11));
+        Theme::set_role(box, StyleRole::check_box);
+        box->setChecked(checked);
+        layout->addWidget(box);
+        return box;
+    };
+    chk_efectivo_ = check_box(QStringLiteral("Es efectivo: entra en la gaveta y da cambio"),
+                              "chk_efectivo", metodo_ && metodo_->efectivo != 0);
+    chk_referencia_ = check_box(QStringLiteral("Solicitar número de referencia/comprobante"),
+                                "chk_referencia", metodo_ && metodo_->metodo_pago_referencia != 0);
     layout->addSpacing(8);
 
     layout->addWidget(make_label(column, QStringLiteral("Estado de Disponibilidad:"),
@@ -113,10 +132,12 @@ void PaymentMethodDialog::guardar() {
         return;
     }
     const int referencia = chk_referencia_->isChecked() ? 1 : 0;
-    const std::string estado = combo_estado_->currentText().toStdString();
-    const Result r =
-        metodo_ ? db_.update_metodo_pago(metodo_->metodo_pago_id, nombre, referencia, estado)
-                : db_.add_metodo_pago(nombre, referencia, estado);
+    const std::string estado = us(combo_estado_->currentText());
+    const std::string moneda = us(combo_moneda_->currentText());
+    const int efectivo = chk_efectivo_->isChecked() ? 1 : 0;
+    const Result r = metodo_ ? db_.update_metodo_pago(metodo_->metodo_pago_id, nombre, referencia,
+                                                      estado, moneda, efectivo)
+                             : db_.add_metodo_pago(nombre, referencia, estado, moneda, efectivo);
     if (!r.ok) {
         Dialogs::instance().error(
             this, QStringLiteral("Error"),

@@ -11,6 +11,8 @@ namespace {
 const std::array<TableColumn, PaymentMethodModel::COLUMN_COUNT> COLUMNS = {{
     {"ID", 60, Qt::AlignCenter},
     {"MÉTODO", 200, Qt::AlignLeft | Qt::AlignVCenter},
+    {"MONEDA", 90, Qt::AlignCenter},
+    {"EFECTIVO", 100, Qt::AlignCenter},
     {"REQ. REFERENCIA", 150, Qt::AlignCenter},
     {"ESTADO", 120, Qt::AlignCenter},
 }};
@@ -29,6 +31,10 @@ QString PaymentMethodModel::text(const MetodoPagoRow& row, int column) const {
             return QString::number(row.metodo_pago_id);
         case PaymentMethodModel::METODO:
             return qs(row.metodo_pago_nombre);
+        case PaymentMethodModel::MONEDA:
+            return qs(row.moneda);
+        case PaymentMethodModel::EFECTIVO:
+            return row.efectivo != 0 ? QStringLiteral("SÍ") : QStringLiteral("NO");
         case PaymentMethodModel::REFERENCIA:
             return row.metodo_pago_referencia != 0 ? QStringLiteral("OBLIGATORIO")
                                                    : QStringLiteral("OPCIONAL");

@@ -101,20 +101,20 @@ QChartView* make_trend_chart(QWidget* parent, const std::vector<DaySalesRow>& da
     return new_view(parent, chart, "chart_tendencia");
 }
 
-QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountRow>& types) {
+QChartView* make_payment_chart(QWidget* parent, const std::vector<PaymentCountRow>& types) {
     static const std::array<const char*, 5> SLICE_COLOURS = {
         Theme::ACCENT, Theme::SUCCESS, Theme::WARNING, Theme::DANGER, Theme::PRIMARY};
     std::int64_t whole = 0;
-    for (const SaleTypeCountRow& t : types) whole += t.cantidad;
+    for (const PaymentCountRow& t : types) whole += t.cantidad;
 
     QChart* chart = new_chart();
-    // Two pies on one spot: the coloured one names each type outside, a
+    // Two pies on one spot: the coloured one names each way outside, a
     // clear one over it writes each share inside.
     auto* names = new QPieSeries();
     auto* shares = new QPieSeries();
-    for (const SaleTypeCountRow& t : types) {
+    for (const PaymentCountRow& t : types) {
         const auto value = static_cast<qreal>(t.cantidad);
-        names->append(qs(t.venta_tipo), value);
+        names->append(qs(t.nombre), value);
         shares->append(share_text(t.cantidad, whole), value);
     }
     for (QPieSeries* pie : {names, shares}) {

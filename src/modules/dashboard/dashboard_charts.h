@@ -18,10 +18,10 @@ constexpr int CHART_HEIGHT = 300;
 // markers of 6 over an area filled with SUCCESS at 15 % opacity.
 QChartView* make_trend_chart(QWidget* parent, const std::vector<DaySalesRow>& days);
 
-// One slice per sale type, coloured ACCENT, SUCCESS, WARNING, DANGER,
-// PRIMARY (then again), the first at the top; each slice labelled with its
-// type outside and its share with one decimal inside, in bold white that
-// reads on every slice colour.
-QChartView* make_payment_chart(QWidget* parent, const std::vector<SaleTypeCountRow>& types);
+// One slice per way of paying (each method, and the sales on credit),
+// coloured ACCENT, SUCCESS, WARNING, DANGER, PRIMARY (then again), the first
+// at the top; each slice labelled with its name outside and its share with
+// one decimal inside, in bold white that reads on every slice colour.
+QChartView* make_payment_chart(QWidget* parent, const std::vector<PaymentCountRow>& types);
 
 }  // namespace pos

@@ -23,7 +23,8 @@ auto ask(Query&& query, std::vector<std::string>& errors) -> std::optional<declt
 DashboardFigures read_dashboard_figures(DatabaseManager& db) {
     DashboardFigures f;
     f.stats = ask([&db] { return db.get_daily_stats(); }, f.errors);
-    f.tasa = ask([&db] { return db.get_tasa_dolar(); }, f.errors);
+    // The rate in force, or none: no rate is made up.
+    f.tasa = ask([&db] { return db.get_tasa_vigente().tasa; }, f.errors);
     f.deudas = ask([&db] { return db.count_vencimientos_hoy(); }, f.errors);
     f.trend = ask([&db] { return db.get_sales_last_7_days(); }, f.errors);
     f.types = ask([&db] { return db.get_payment_methods_dist(); }, f.errors);

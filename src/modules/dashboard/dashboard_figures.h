@@ -18,7 +18,7 @@ struct DashboardFigures {
     std::optional<Rate> tasa;
     std::optional<std::int64_t> deudas;
     std::optional<std::vector<DaySalesRow>> trend;
-    std::optional<std::vector<SaleTypeCountRow>> types;
+    std::optional<std::vector<PaymentCountRow>> types;
     // What each failed query threw, in the order asked (for the log).
     std::vector<std::string> errors;
 };

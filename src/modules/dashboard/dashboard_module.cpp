@@ -43,7 +43,11 @@ QString shown(const std::optional<T>& value, Format format) {
     return value ? format(*value) : QString::fromLatin1(FigureCard::UNAVAILABLE);
 }
 
-QString rate_text(Rate tasa) { return qs(tasa.to_string(2)) + QStringLiteral(" Bs/$"); }
+// Under its "TASA REFERENCIAL" title: short enough for the card.
+QString rate_text(Rate tasa) {
+    return tasa.known() ? qs(tasa.to_string(2)) + QStringLiteral(" Bs/$")
+                        : QStringLiteral("No disponible");
+}
 
 }  // namespace
 
@@ -173,8 +177,13 @@ QWidget* DashboardModule::build_cards(QWidget* parent, const DashboardFigures& f
          shown(stats, [](const DailyStats& s) { return qs(format_currency(s.total_usd)); })},
         {{QStringLiteral("VENTAS HOY (BS)"), QStringLiteral("coins"), Theme::WARNING,
           Theme::ALERT_WARNING_BG, "card_ventas_bs"},
+         // Bolívares only at a known rate.
          shown(stats,
-               [](const DailyStats& s) { return "Bs " + qs(format_currency(s.total_bs, false)); })},
+               [&](const DailyStats& s) {
+                   const bool priced = figures.tasa && figures.tasa->known();
+                   return "Bs " +
+                          (priced ? qs(format_currency(s.total_bs, false)) : QStringLiteral("---"));
+               })},
         {{QStringLiteral("OPERACIONES"), QStringLiteral("receipt"), Theme::ACCENT,
           Theme::ALERT_INFO_BG, "card_operaciones"},
          shown(stats, [&](const DailyStats& s) { return count(s.ventas_count); })},

@@ -197,11 +197,11 @@ std::optional<std::pair<std::string, std::string>> SalesReportDialog::checked_ra
     return std::pair{desde.toStdString(), hasta.toStdString()};
 }
 
-std::optional<std::vector<RowRecord>> SalesReportDialog::read_sales() {
+std::optional<std::vector<SaleSummary>> SalesReportDialog::read_sales() {
     const auto range = checked_range();
     if (!range) return std::nullopt;
     try {
-        return db_.get_sales(range->first, range->second);
+        return read_sale_summaries(db_, range->first, range->second);
     } catch (const std::exception& e) {
         Dialogs::instance().error(
             this, QStringLiteral("Error"),
@@ -214,12 +214,12 @@ void SalesReportDialog::filtrar() {
     // A range that could not be read leaves the last list in place.
     const auto ventas = read_sales();
     if (!ventas) return;
-    model_->set_rows(sale_summaries(*ventas));
+    model_->set_rows(*ventas);
     total_->setText(QStringLiteral("Total USD: $") +
                     qs(running_totals(model_->rows()).usd.to_string()));
 }
 
-std::optional<std::vector<RowRecord>> SalesReportDialog::sales_to_export() {
+std::optional<std::vector<SaleSummary>> SalesReportDialog::sales_to_export() {
     auto ventas = read_sales();
     if (ventas && ventas->empty()) {
         Dialogs::instance().warning(this, QStringLiteral("Sin Datos"),
@@ -238,10 +238,10 @@ void SalesReportDialog::export_pdf() {
     // The report states the range as asked, open ends filled by its sales.
     const auto range = checked_range();
     if (!range) return;
-    const auto ventas = sales_to_export();
+    auto ventas = sales_to_export();
     if (!ventas) return;
     set_exporting(true);
-    write_sales_report(this, db_, *ventas, ReportPeriod{range->first, range->second},
+    write_sales_report(this, db_, std::move(*ventas), ReportPeriod{range->first, range->second},
                        [this] { set_exporting(false); });
 }
 

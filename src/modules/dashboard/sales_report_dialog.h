@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/db/db_value.h"
+#include "core/documents/sale_summary.h"
 #include "ui/icon_renderer.h"
 #include "ui/modal_dialog.h"
 
@@ -56,9 +56,9 @@ class SalesReportDialog final : public ModalDialog {
     // in order; nothing after telling the person what is wrong.
     std::optional<std::pair<std::string, std::string>> checked_range();
     // The sales of the checked range; nothing after a message.
-    std::optional<std::vector<RowRecord>> read_sales();
+    std::optional<std::vector<SaleSummary>> read_sales();
     // The same, with the warning for an export of nothing.
-    std::optional<std::vector<RowRecord>> sales_to_export();
+    std::optional<std::vector<SaleSummary>> sales_to_export();
     void set_exporting(bool exporting);
     QDate today() const;
 

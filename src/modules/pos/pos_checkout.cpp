@@ -18,8 +18,10 @@
 #include "core/database_manager.h"
 #include "core/documents/printer.h"
 #include "core/documents/receipt_printer.h"
+#include "core/documents/ticket_data.h"
 #include "core/records/restaurant_rows.h"
 #include "core/services/sale_service.h"
+#include "modules/pos/checkout_dialog.h"
 #include "modules/pos/pos_module.h"
 #include "ui/background_wait.h"
 #include "ui/dialogs.h"
@@ -34,12 +36,15 @@ const QString CONTADO = QStringLiteral("Contado");
 const QString CREDITO = QStringLiteral("Crédito");
 const std::string SIN_CLIENTE = SaleTab::SIN_CLIENTE;
 
+// Room for a product's name on a line of the summary.
+constexpr std::size_t SUMMARY_NAME = 20;
+
 QString sale_summary(const std::vector<CartLine>& carrito, Money total, bool credito,
                      const QString& mesa_text) {
     const QString rule(30, QLatin1Char('='));
     QString s = QStringLiteral("Resumen de Venta\n") + rule + QLatin1Char('\n');
     for (const CartLine& line : carrito) {
-        s += qs(line.nombre).left(20) + QStringLiteral(" x ") +
+        s += qs(cut_on_word(line.nombre, SUMMARY_NAME)) + QStringLiteral(" x ") +
              qs(line.cantidad.to_plain_string()) + QStringLiteral(" : ") +
              qs(format_currency(line.line_total())) + QLatin1Char('\n');
     }
@@ -232,6 +237,11 @@ Result POSModule::register_in_background(const SaleRecord& venta) {
 
 void POSModule::finalizar_venta() {
     if (registrando_) return;  // F5 again while the first one is on its way
+    if (checkout_) {
+        checkout_->raise();
+        checkout_->activateWindow();
+        return;
+    }
     Dialogs& dialogs = Dialogs::instance();
     QWidget* parent = window();
     // The register comes first: F5 reaches here even with the button disabled.
@@ -288,18 +298,64 @@ void POSModule::finalizar_venta() {
         cliente_id = tab.client_id();
     }
 
-    const QString summary =
-        sale_summary(tab.carrito, total.to_money(), credito, table_text_of_tab(tab));
-    if (!dialogs.ask_to_confirm(parent, QStringLiteral("Confirmar Finalización"),
-                                summary + QStringLiteral("\n¿Proceder con el registro del pago?")))
-        return;
-
     const SaleRate rate = current_rate();
+    const std::vector<PaymentMethod> metodos = payment_methods();
+    CheckoutOffer offer{
+        sale_summary(tab.carrito, total.to_money(), credito, table_text_of_tab(tab)),
+        TenderTerms{total.to_money(), rate.rate, igtf_in_force()},
+        qs(rate.name),
+        rate_notice_,
+        credito,
+        metodos,
+        std::nullopt};
+    for (const PaymentMethod& m : metodos)
+        if (m.nombre == tab.metodo_pago) offer.metodo = m;
+    const Percent igtf = offer.terms.igtf;
+    checkout_ = new CheckoutDialog(parent, std::move(offer));
+    connect(checkout_, &CheckoutDialog::confirmed, this,
+            [this, tab, cliente_id, rate, total = total.to_money(), igtf](const Tender& tender) {
+                register_sale(tab, PendingSale{cliente_id, rate, total, tender, igtf});
+            });
+    // Back to the cart: the next scan goes to the scanner again.
+    connect(checkout_, &QDialog::rejected, this, [this] {
+        window()->activateWindow();
+        focus_scanner();
+    });
+    checkout_->open();
+    checkout_->activateWindow();
+}
+
+std::vector<PaymentMethod> POSModule::payment_methods() {
+    std::vector<PaymentMethod> activos;
+    try {
+        for (PaymentMethod& m : db_.payment_methods())
+            if (m.activo) activos.push_back(std::move(m));
+    } catch (const std::exception& e) {
+        // None offered: the tender says so and nothing is sold blind.
+        db_.logger()->error("Error leyendo métodos de pago: {}", e.what());
+    }
+    return activos;
+}
+
+Percent POSModule::igtf_in_force() {
+    try {
+        return db_.igtf();
+    } catch (const std::exception& e) {
+        // Unreadable: the sale's check in the store reads it again.
+        db_.logger()->error("Error leyendo el IGTF: {}", e.what());
+        return Percent();
+    }
+}
+
+void POSModule::register_sale(const SaleTab& tab, const PendingSale& sale) {
+    Dialogs& dialogs = Dialogs::instance();
+    QWidget* parent = window();
     const auto& user = auth_.current_user();
-    const SaleRecord venta = sale_record_of(
-        tab, CheckoutContext{user ? user->id : user_id_, cliente_id, rate.rate,
+    SaleRecord venta = sale_record_of(
+        tab, CheckoutContext{user ? user->id : user_id_, sale.cliente_id, sale.rate.rate,
                              sesion_caja_ ? std::optional(sesion_caja_->caja_id) : std::nullopt,
                              metodos_pago_});
+    venta.tender = sale.tender;
     QPointer<POSModule> alive(this);
     const Result result = register_in_background(venta);
     if (!alive) return;  // the window went while the server answered
@@ -320,17 +376,18 @@ void POSModule::finalizar_venta() {
     const std::string& codigo = result.message;
     QString ticket_line;
     try {
-        const std::string cajero = user ? user->nombre : user_name_;
+        TicketData ticket;
+        ticket.empresa = ticket_company(db_.get_config());
+        ticket.codigo = codigo;
+        ticket.cajero = user ? user->nombre : user_name_;
+        ticket.lineas = ticket_lines(tab.carrito);
+        ticket.total = sale.total;
+        ticket.tasa = sale.rate.rate;
+        ticket.tender = sale.tender;
+        ticket.credito = qs(tab.tipo_pago) == CREDITO;
+        if (sale.tender.igtf_usd > Money()) ticket.igtf = sale.igtf;
         // Written in the background; the sale stands whatever becomes of it.
-        TicketData ticket{codigo,
-                          PrintService::ticket_lines(tab.carrito),
-                          total.to_money(),
-                          cajero,
-                          rate.rate,
-                          db_.get_config(),
-                          tipo,
-                          venta.tender,
-                          tab.client_name()};
+        ticket.cliente = tab.client_name();
         // The receipt printer's queue prints it off this thread; the drawer
         // opens with it when cash was taken.
         ReceiptPrinter::print_sale(ticket);
@@ -341,8 +398,9 @@ void POSModule::finalizar_venta() {
         db_.logger()->error("Error al imprimir PDF: {}", e.what());
     }
 
-    dialogs.info(parent, QStringLiteral("Éxito"),
-                 QStringLiteral("Venta %1 registrada: %2").arg(qs(tipo), qs(codigo)) + ticket_line);
+    dialogs.info(
+        parent, QStringLiteral("Éxito"),
+        QStringLiteral("Venta %1 registrada: %2").arg(qs(tab.tipo_pago), qs(codigo)) + ticket_line);
     close_tab_of(tab.id);
     refresh_sold_products(tab.carrito);
     QTimer::singleShot(100, this, [this] {

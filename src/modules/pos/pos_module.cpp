@@ -327,8 +327,15 @@ QWidget* POSModule::build_cart_panel() {
     lbl_total_bs_ =
         make_label(summary, QString(), StyleRole::warning_label, 14, true, "lbl_total_bs");
     lbl_total_bs_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    // Missing or out of date, the rate says so where the bolívares are.
+    lbl_tasa_aviso_ =
+        make_label(summary, QString(), StyleRole::warning_label, 11, true, "lbl_tasa_aviso");
+    lbl_tasa_aviso_->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    lbl_tasa_aviso_->setWordWrap(true);
+    lbl_tasa_aviso_->hide();
     summary_layout->addWidget(lbl_total_usd_);
     summary_layout->addWidget(lbl_total_bs_);
+    summary_layout->addWidget(lbl_tasa_aviso_);
     layout->addWidget(summary);
 
     // Payment type and method on one row.
@@ -752,7 +759,7 @@ void POSModule::update_cart_ui() {
                            QStringLiteral("shopping-cart"));
         lines_layout->addWidget(empty);
         lbl_total_usd_->setText(QStringLiteral("TOTAL: %1").arg(qs(format_currency(Money()))));
-        lbl_total_bs_->setText(QStringLiteral("TOTAL Bs: 0,00"));
+        show_total_bs(std::nullopt);
         _save_current_settings();
         return;
     }
@@ -763,18 +770,32 @@ void POSModule::update_cart_ui() {
     const Money total = displayed_total(cart);
     lbl_total_usd_->setText(QStringLiteral("TOTAL: %1").arg(qs(format_currency(total))));
 
+    show_total_bs(total);
+
+    _save_current_settings();
+    sync_cart_to_order();
+}
+
+void POSModule::show_total_bs(std::optional<Money> total) {
     const SaleRate rate = current_rate();
+    lbl_tasa_aviso_->setText(rate_notice_);
+    lbl_tasa_aviso_->setVisible(!rate_notice_.isEmpty());
+    if (!rate.rate.known()) {
+        lbl_total_bs_->setText(QStringLiteral("TOTAL Bs: ---"));
+        return;
+    }
+    if (!total) {
+        lbl_total_bs_->setText(QStringLiteral("TOTAL Bs: 0,00"));
+        return;
+    }
     Money bs;
     try {
-        bs = total * rate.rate;
+        bs = *total * rate.rate;
     } catch (const std::exception& e) {
         db_.logger()->error("Error calculando total Bs: {}", e.what());
     }
     lbl_total_bs_->setText(
         QStringLiteral("TOTAL Bs (%1): %2").arg(qs(rate.name), qs(format_currency(bs, false))));
-
-    _save_current_settings();
-    sync_cart_to_order();
 }
 
 void POSModule::reveal_line(int index) {
@@ -813,19 +834,45 @@ void POSModule::vaciar_carrito() {
 
 SaleRate POSModule::current_rate() {
     std::string preferencia;
-    Rate stored = ONE_TO_ONE_RATE;
+    RateInForce vigente;  // missing unless read: no rate is made up
     try {
         const RowRecord config = db_.get_config();
         if (const Value* v = config.find(config_key::PREFERENCIA_TASA))
             preferencia = v->to_string();
-        stored = db_.get_tasa_dolar();
+        vigente = db_.get_tasa_vigente();
     } catch (const std::exception& e) {
         db_.logger()->error("Error leyendo tasa: {}", e.what());
     }
     LiveRates live;
     if (live_rates_) live = live_rates_();
-    return choose_sale_rate(preferencia, stored, static_cast<bool>(live_rates_), live.usdt,
-                            live.euro);
+    const SaleRate rate = choose_sale_rate(preferencia, vigente.tasa,
+                                           static_cast<bool>(live_rates_), live.usdt, live.euro);
+    // A live USDT or euro rate is this run's own: the stored rate's state
+    // tells only when the stored rate is the one in use.
+    rate_notice_ = rate.rate == vigente.tasa ? rate_notice_of(vigente) : QString();
+    return rate;
+}
+
+QString POSModule::rate_notice_of(const RateInForce& vigente) {
+    switch (vigente.estado) {
+        case RateState::missing:
+            return QStringLiteral(
+                "Tasa no disponible: ingrésela con «Actualizar Tasa» en el menú.");
+        case RateState::stale:
+            if (vigente.desde) {
+                const auto& d = *vigente.desde;
+                return QStringLiteral(
+                           "Tasa vencida: rige desde el %1/%2/%3. Actualícela con "
+                           "«Actualizar Tasa».")
+                    .arg(static_cast<unsigned>(d.day()), 2, 10, QLatin1Char('0'))
+                    .arg(static_cast<unsigned>(d.month()), 2, 10, QLatin1Char('0'))
+                    .arg(static_cast<int>(d.year()));
+            }
+            return QStringLiteral("Tasa sin fecha de vigencia: verifíquela con «Actualizar Tasa».");
+        case RateState::known:
+            break;
+    }
+    return {};
 }
 
 // --- payment methods and parked copies ------------------------------------------

@@ -12,6 +12,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include "core/base/payment.h"
+#include "core/base/rate_calendar.h"
 #include "core/base/result.h"
 #include "core/base/sale_tab.h"
 #include "core/base/table_order_handover.h"
@@ -36,6 +38,7 @@ class QHBoxLayout;
 namespace pos {
 
 class AuthSystem;
+class CheckoutDialog;
 class CreditSaleDialog;
 struct SaleRecord;
 class DatabaseManager;
@@ -58,7 +61,8 @@ using LiveRatesProvider = std::function<LiveRates()>;
 //   with more than one tab); "btn_nueva_venta";
 //   "entry_scanner", "entry_search", "combo_categoria", "product_grid";
 //   "lbl_cart_title", "cart_list" (lines "cart_line_<i>", remove buttons
-//   "btn_quitar_<i>"), "lbl_total_usd", "lbl_total_bs";
+//   "btn_quitar_<i>"), "lbl_total_usd", "lbl_total_bs", "lbl_tasa_aviso"
+//   (shown while the rate in use is missing or stale);
 //   "btn_contado", "btn_credito" (the two segments), "combo_metodo",
 //   "btn_refresh_metodos"; "btn_cliente", "btn_buscar_cliente",
 //   "btn_limpiar_cliente"; "combo_mesa" (only when tables exist);
@@ -92,8 +96,13 @@ class POSModule final : public QWidget {
     std::vector<SaleTab> _load_parked_sales();
     void _persist_active_sale(const SaleTab& tab);
     void setup_shortcuts();
-    // The sale rate by the preference and the live rates.
+    // The sale rate by the preference and the live rates (not known when
+    // none is); notes whether the stored rate in use is missing or stale.
     SaleRate current_rate();
+    // What the terminal says of the rate in use ("Tasa no disponible...",
+    // "Tasa vencida..."); empty while it is in force.
+    const QString& rate_notice() const { return rate_notice_; }
+    static QString rate_notice_of(const RateInForce& vigente);
 
     // --- checkout ---
     void on_pay_type_change(const QString& tipo);
@@ -182,6 +191,11 @@ class POSModule final : public QWidget {
     QVBoxLayout* cart_layout_ = nullptr;
     QLabel* lbl_total_usd_ = nullptr;
     QLabel* lbl_total_bs_ = nullptr;
+    QLabel* lbl_tasa_aviso_ = nullptr;
+    QString rate_notice_;
+    // The Bs total of `total` at the rate in use ("---" without one; the
+    // empty cart's zero when `total` is none) and the rate's notice.
+    void show_total_bs(std::optional<Money> total);
     QButtonGroup* pay_type_group_ = nullptr;
     QPushButton* btn_contado_ = nullptr;
     QPushButton* btn_credito_ = nullptr;
@@ -216,6 +230,21 @@ class POSModule final : public QWidget {
     // the read time-out). The answer as process_sale gives it.
     Result register_in_background(const SaleRecord& venta);
     bool registrando_ = false;  // a registration is waiting on the server
+
+    // A confirmed sale on its way to the store: what the checkout settled.
+    struct PendingSale {
+        std::optional<std::int64_t> cliente_id;
+        SaleRate rate;
+        Money total;
+        Tender tender;
+        Percent igtf;
+    };
+    void register_sale(const SaleTab& tab, const PendingSale& sale);
+    // The active methods as the tender offers them.
+    std::vector<PaymentMethod> payment_methods();
+    // The IGTF rate when the tax is on (0 otherwise).
+    Percent igtf_in_force();
+    QPointer<CheckoutDialog> checkout_;
 };
 
 }  // namespace pos

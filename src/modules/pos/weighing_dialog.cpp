@@ -106,8 +106,11 @@ void WeighingDialog::update_subtotal() {
         }
     }
     lbl_subtotal_->setText(QStringLiteral("Subtotal: %1").arg(qs(format_currency(dolares))));
+    // Without a rate no bolívares are made up.
     lbl_subtotal_bs_->setText(QStringLiteral("Subtotal Bs (%1): %2")
-                                  .arg(qs(rate_.name), qs(format_currency(bolivares, false))));
+                                  .arg(qs(rate_.name), rate_.rate.known()
+                                                           ? qs(format_currency(bolivares, false))
+                                                           : QStringLiteral("---")));
 }
 
 bool WeighingDialog::eventFilter(QObject* watched, QEvent* event) {

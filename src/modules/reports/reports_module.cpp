@@ -153,7 +153,7 @@ void ReportsModule::load_data() {
     model_->set_rows({});
     std::vector<SaleSummary> rows;
     try {
-        rows = sale_summaries(db_.get_sales());
+        rows = read_sale_summaries(db_);
     } catch (const std::exception& e) {
         db_.logger()->error("Error cargando el historial de ventas: {}", e.what());
         show_totals(std::nullopt);
@@ -179,9 +179,13 @@ SaleDetailDialog* ReportsModule::ver_detalles() {
         model_->rows().at(static_cast<std::size_t>(selected.front().row())).venta_codigo;
     std::optional<RowRecord> venta;
     std::vector<RowRecord> items;
+    std::vector<PaymentLine> pagos;
     try {
         venta = db_.get_sale_by_code(codigo);
-        if (venta) items = db_.get_sale_items(venta->at("venta_id").to_int());
+        if (venta) {
+            items = db_.get_sale_items(venta->at("venta_id").to_int());
+            pagos = db_.get_sale_payments(codigo);
+        }
     } catch (const std::exception& e) {
         Dialogs::instance().error(this, QStringLiteral("Error"),
                                   error_text(QStringLiteral("No se pudo leer la venta: "), e));
@@ -196,16 +200,16 @@ SaleDetailDialog* ReportsModule::ver_detalles() {
         load_data();
         return nullptr;
     }
-    auto* dialog = new SaleDetailDialog(this, db_, *venta, items);
+    auto* dialog = new SaleDetailDialog(this, db_, *venta, items, std::move(pagos));
     connect(dialog, &SaleDetailDialog::deleted, this, &ReportsModule::load_data);
     dialog->open();
     return dialog;
 }
 
 void ReportsModule::export_pdf() {
-    std::vector<RowRecord> ventas;
+    std::vector<SaleSummary> ventas;
     try {
-        ventas = db_.get_sales();
+        ventas = read_sale_summaries(db_);
     } catch (const std::exception& e) {
         Dialogs::instance().error(this, QStringLiteral("Error"),
                                   error_text(QStringLiteral("No se pudo generar el reporte: "), e));
@@ -218,7 +222,8 @@ void ReportsModule::export_pdf() {
     }
     btn_exportar_->setEnabled(false);
     // Every sale there is: the report names the days of its first and last.
-    write_sales_report(this, db_, ventas, {}, [this] { btn_exportar_->setEnabled(true); });
+    write_sales_report(this, db_, std::move(ventas), {},
+                       [this] { btn_exportar_->setEnabled(true); });
 }
 
 }  // namespace pos

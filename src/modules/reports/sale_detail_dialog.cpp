@@ -4,6 +4,7 @@
 
 #include <spdlog/logger.h>
 
+#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -26,6 +27,9 @@ namespace {
 
 constexpr int LINE_ROW_HEIGHT = 30;
 constexpr int VISIBLE_LINES = 8;
+// With the payments under the totals the window keeps its height: fewer
+// lines show at once (the rest scroll).
+constexpr int VISIBLE_LINES_WITH_PAYMENTS = 6;
 
 std::string text_of(const RowRecord& record, std::string_view key) {
     const Value* v = record.find(key);
@@ -35,7 +39,8 @@ std::string text_of(const RowRecord& record, std::string_view key) {
 }  // namespace
 
 SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, const RowRecord& venta,
-                                   const std::vector<RowRecord>& items)
+                                   const std::vector<RowRecord>& items,
+                                   std::vector<PaymentLine> pagos)
     : ModalDialog(
           parent, "sale_detail_window",
           QStringLiteral("Detalle de Venta: %1").arg(qs(venta.at("venta_codigo").to_string())),
@@ -50,6 +55,11 @@ SaleDetailDialog::SaleDetailDialog(QWidget* parent, DatabaseManager& db, const R
     tipo_ = text_of(venta, "venta_tipo");
     total_ = venta.at("venta_total").to_money();
     tasa_ = venta.at("tasa_cambio").to_rate();
+    // The header as a list row: its change and IGTF, and the lines given.
+    RowRecord header = venta;
+    header.set("fecha_completa", Value(fecha_));
+    pago_ = SaleSummary::from_record(header);
+    pago_.tender.lines = std::move(pagos);
     model_ = new SaleItemsModel(this);
     std::vector<SaleDetailLine> lines;
     for (const RowRecord& item : items) lines.push_back(SaleDetailLine::from_record(item));
@@ -68,6 +78,7 @@ void SaleDetailDialog::build_ui() {
     layout->addWidget(build_facts(this));
     layout->addWidget(build_lines(this));
     layout->addWidget(build_totals(this));
+    if (!pago_.tender.lines.empty()) layout->addWidget(build_payments(this));
     layout->addStretch(1);
     layout->addWidget(build_buttons(this));
 }
@@ -89,7 +100,8 @@ QWidget* SaleDetailDialog::build_facts(QWidget* parent) {
          QStringLiteral("Cliente: %1")
              .arg(cliente_.empty() ? QStringLiteral("Ocasional") : qs(cliente_)),
          "lbl_cliente"},
-        {"credit-card", QStringLiteral("Método Pago: %1").arg(qs(tipo_)), "lbl_metodo"},
+        {"credit-card", QStringLiteral("Método Pago: %1").arg(qs(methods_text(pago_))),
+         "lbl_metodo"},
     };
     for (const Fact& fact : lines) {
         auto* row = new QHBoxLayout();
@@ -113,9 +125,10 @@ QWidget* SaleDetailDialog::build_lines(QWidget* parent) {
     // The product takes what the numbers leave.
     table->horizontalHeader()->setSectionResizeMode(SaleItemsModel::PRODUCTO, QHeaderView::Stretch);
     table->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Eight lines show; more scroll.
-    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() +
-                          VISIBLE_LINES * LINE_ROW_HEIGHT + 2);
+    // Eight lines show (six beside the payments); more scroll.
+    const int shown = pago_.tender.lines.empty() ? VISIBLE_LINES : VISIBLE_LINES_WITH_PAYMENTS;
+    table->setFixedHeight(table->horizontalHeader()->sizeHint().height() + shown * LINE_ROW_HEIGHT +
+                          2);
     return table;
 }
 
@@ -130,11 +143,50 @@ QWidget* SaleDetailDialog::build_totals(QWidget* parent) {
         make_label(box, QStringLiteral("TOTAL USD: %1").arg(qs(format_currency(total_))),
                    StyleRole::success_label, 16, true, "lbl_total_usd"),
         0, Qt::AlignRight);
-    const Money bs = total_ * tasa_;
-    column->addWidget(
-        make_label(box, QStringLiteral("TOTAL BS: %1 Bs").arg(qs(format_currency(bs, false))),
-                   StyleRole::warning_label, 14, false, "lbl_total_bs"),
-        0, Qt::AlignRight);
+    // No rate, no bolívares made up.
+    const QString bs =
+        tasa_.known() ? qs(format_currency(total_ * tasa_, false)) + " Bs" : QStringLiteral("---");
+    column->addWidget(make_label(box, QStringLiteral("TOTAL BS: %1").arg(bs),
+                                 StyleRole::warning_label, 14, false, "lbl_total_bs"),
+                      0, Qt::AlignRight);
+    return box;
+}
+
+QWidget* SaleDetailDialog::build_payments(QWidget* parent) {
+    auto* box = new QFrame(parent);
+    box->setObjectName("box_pagos");
+    Theme::set_role(box, StyleRole::card);
+    auto* grid = new QGridLayout(box);
+    grid->setContentsMargins(15, 8, 15, 8);
+    grid->setHorizontalSpacing(12);
+    grid->setVerticalSpacing(2);
+    int row = 0;
+    const auto add = [&](const QString& text, const QString& amount, const QString& name,
+                         const QString& amount_name, StyleRole role) {
+        QLabel* what = make_label(box, text, role, 12, false);
+        what->setObjectName(name);
+        QLabel* how_much = make_label(box, amount, role, 12, true);
+        how_much->setObjectName(amount_name);
+        how_much->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(what, row, 0);
+        grid->addWidget(how_much, row, 1);
+        ++row;
+    };
+    const Tender& t = pago_.tender;
+    for (const PaymentLine& line : t.lines) {
+        QString text = qs(line.metodo_nombre);
+        if (!line.referencia.empty()) text += QStringLiteral(" (Ref %1)").arg(qs(line.referencia));
+        add(text, qs(format_amount(line.monto, line.moneda)),
+            QStringLiteral("lbl_pago_%1").arg(row), QStringLiteral("lbl_pago_monto_%1").arg(row),
+            StyleRole::text_label);
+    }
+    if (t.igtf_usd > Money())
+        add(QStringLiteral("IGTF"), qs(format_currency(t.igtf_usd)), QStringLiteral("lbl_igtf"),
+            QStringLiteral("lbl_igtf_monto"), StyleRole::secondary_label);
+    if (t.cambio > Money())
+        add(QStringLiteral("CAMBIO"), qs(change_text(t)), QStringLiteral("lbl_cambio"),
+            QStringLiteral("lbl_cambio_monto"), StyleRole::success_label);
+    grid->setColumnStretch(0, 1);
     return box;
 }
 
@@ -166,12 +218,6 @@ QWidget* SaleDetailDialog::build_buttons(QWidget* parent) {
 }
 
 void SaleDetailDialog::reimprimir_ticket() {
-    std::vector<RowRecord> lines;
-    for (const SaleDetailLine& item : model_->rows()) {
-        lines.push_back(RowRecord({{"nombre", Value(item.descripcion)},
-                                   {"cantidad", Value(item.cantidad)},
-                                   {"precio", Value(item.precio)}}));
-    }
     std::optional<RowRecord> config;
     try {
         config = db_.get_config();
@@ -179,18 +225,23 @@ void SaleDetailDialog::reimprimir_ticket() {
         // The placeholder company rather than no ticket.
         db_.logger()->error("Configuración no disponible para el ticket: {}", e.what());
     }
-    try {
-        // A copy on the receipt printer too; a reprint never opens the drawer.
-        ReceiptPrinter::print_reprint(TicketData{
-            codigo_, PrintService::ticket_lines(lines), total_, cajero_, tasa_, config, {}, {}});
-    } catch (const std::exception& e) {
-        db_.logger()->error("Reimpresión térmica no generada: {}", e.what());
-    }
+    TicketData ticket;
+    ticket.empresa = ticket_company(config);
+    ticket.codigo = codigo_;
+    ticket.cajero = cajero_;
+    ticket.total = total_;
+    ticket.tasa = tasa_;
+    ticket.tender = pago_.tender;
+    ticket.credito = tipo_ == "Crédito";
+    for (const SaleDetailLine& item : model_->rows())
+        ticket.lineas.push_back(
+            {item.cantidad.to_plain_string(), item.descripcion, item.subtotal()});
+    // A copy on the receipt printer too; a reprint never opens the drawer.
+    ReceiptPrinter::print_reprint(ticket);
     write_document(
         this,
         [&](PrintCallback done) {
-            return PrintService::generate_ticket(codigo_, std::move(lines), total_, cajero_, tasa_,
-                                                 std::move(config), std::move(done));
+            return PrintService::generate_ticket(std::move(ticket), std::move(done));
         },
         QStringLiteral("Ticket generado en %1"), QStringLiteral("No se pudo generar el ticket: "));
 }
