@@ -298,8 +298,7 @@ TEST_F(ShellTest, ATillMovingToItsStandByServerIsToldInTheWindow) {
                               QStringLiteral("; cambiando a ") + standby_address +
                               QStringLiteral("…");
     const QString connected = QStringLiteral("Conectado a ") + standby_address;
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return app_->status_label()->text() == connected; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->status_label()->text() == connected; }, 5000));
     EXPECT_EQ(app_->status_label()->property("role").toString(),
               Theme::role_name(StyleRole::success_label));
     QStringList toasts;
