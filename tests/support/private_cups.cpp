@@ -10,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -51,6 +53,17 @@ int run(const std::vector<std::string>& args) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// lpstat -r exits 0 either way: its words tell whether the scheduler answers.
+bool scheduler_running(const std::string& server) {
+    const std::string cmd = "lpstat -h '" + server + "' -r 2>&1";
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(cmd.c_str(), "r"), &pclose);
+    if (!pipe) return false;
+    std::string out;
+    char buf[128];
+    while (std::fgets(buf, sizeof buf, pipe.get()) != nullptr) out += buf;
+    return out.find("scheduler is running") != std::string::npos;
 }
 
 std::string read_all(const fs::path& file) {
@@ -130,7 +143,7 @@ PrivateCups::PrivateCups(std::string queue) : dir_("velmora-cups"), queue_(std::
     // that never answers ends the fixture with its log.
     bool running = false;
     for (int i = 0; i < 400 && !running; ++i) {
-        running = run({"lpstat", "-h", server(), "-r"}) == 0;
+        running = scheduler_running(server());
         if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     const bool added = running && run({"lpadmin", "-h", server(), "-p", queue_, "-E", "-v",
