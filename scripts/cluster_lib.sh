@@ -140,20 +140,6 @@ wsrep-provider-options=gcache.size=128M
 CNF
 }
 
-# Starts the node's server inside its namespace; EXTRA is --wsrep-new-cluster
-# for the node that forms the cluster.
-start_node() {
-  local node="$1" dir
-  shift
-  dir="$(node_dir "$node")"
-  mkdir -p "$dir/data" "$dir/tmp"
-  chown -R "$SERVER_USER:" "$dir"
-  # Started in the background the shell's child leads no process group, so
-  # setsid makes it a session of its own without a fork: $! is the server.
-  in_ns "$node" setsid mariadbd --defaults-file="$dir/my.cnf" "$@" </dev/null >>"$dir/stdout.log" 2>&1 &
-  echo $! >"$dir/server.pid"
-}
-
 # The end of the node's log goes with the failure: a failed start removes the folder.
 node_failed() {
   grep -E "ERROR|WSREP.*(fail|error)" "$(node_dir "$1")/error.log" | tail -n 8 >&2 || true
@@ -180,38 +166,61 @@ wait_all_synced() {
   for n in "${nodes[@]}"; do wait_synced "$n" "${#nodes[@]}"; done
 }
 
-# The last committed seqno of a stopped node: grastate.dat after a clean stop,
-# the storage engine's own record (--wsrep-recover) after a crash.
-node_seqno() {
-  local node="$1" dir seqno
+# The last committed position (uuid:seqno) of a stopped node into its folder's
+# "position": grastate.dat after a clean stop, the storage engine's own record
+# (--wsrep-recover) after a crash, which leaves seqno -1 there.
+recover_position() {
+  local node="$1" dir uuid seqno
   dir="$(node_dir "$node")"
+  uuid="$(sed -n 's/^uuid: *//p' "$dir/data/grastate.dat" 2>/dev/null)"
   seqno="$(sed -n 's/^seqno: *//p' "$dir/data/grastate.dat" 2>/dev/null)"
   if [[ -z "$seqno" || "$seqno" == -1 ]]; then
     in_ns "$node" timeout "$WAIT_SECONDS" mariadbd --defaults-file="$dir/my.cnf" --wsrep-recover \
       --log-error="$dir/recover.log" --pid-file="$dir/recover.pid" >/dev/null 2>&1 || true
-    seqno="$(sed -n 's/.*WSREP: Recovered position: [^:]*:\(-\?[0-9]*\).*/\1/p' "$dir/recover.log" | tail -n 1)"
+    read -r uuid seqno < <(sed -n 's/.*WSREP: Recovered position: \([^:]*\):\(-\?[0-9]*\).*/\1 \2/p' \
+      "$dir/recover.log" | tail -n 1) || true
   fi
-  echo "${seqno:--1}"
+  echo "${uuid:-00000000-0000-0000-0000-000000000000}:${seqno:--1}" >"$dir/position"
+}
+
+# Starts the node's server inside its namespace; EXTRA is --wsrep-new-cluster
+# for the node that forms the cluster. A crashed node starts from the position
+# its storage recovers, as the packaged service does, so that it can catch up
+# by IST instead of copying everything.
+start_node() {
+  local node="$1" dir
+  shift
+  dir="$(node_dir "$node")"
+  mkdir -p "$dir/data" "$dir/tmp"
+  if grep -q '^seqno: *-1' "$dir/data/grastate.dat" 2>/dev/null; then
+    [[ -f "$dir/position" ]] || recover_position "$node"
+    set -- "$@" --wsrep-start-position="$(cat "$dir/position")"
+    rm -f "$dir/position"
+  fi
+  chown -R "$SERVER_USER:" "$dir"
+  # Started in the background the shell's child leads no process group, so
+  # setsid makes it a session of its own without a fork: $! is the server.
+  ip netns exec "$(node_ns "$node")" setsid mariadbd --defaults-file="$dir/my.cnf" "$@" \
+    </dev/null >>"$dir/stdout.log" 2>&1 &
+  echo $! >"$dir/server.pid"
 }
 
 # Forms a new primary component from the most advanced of the stopped nodes
-# (every node down: a coordinated crash or a power cut); returns its name.
+# (every node down: a coordinated crash or a power cut); prints its name.
 bootstrap_most_advanced() {
-  local best="" best_seqno=-2 n seqno pids=() tmp
-  tmp="$(mktemp -d)"
+  local best="" best_seqno=-2 n seqno pids=()
   for n in "${NODES[@]}"; do
-    node_seqno "$n" >"$tmp/$n" &
+    recover_position "$n" &
     pids+=($!)
   done
   wait "${pids[@]}"
   for n in "${NODES[@]}"; do
-    seqno="$(cat "$tmp/$n")"
+    seqno="$(cut -d: -f2 "$(node_dir "$n")/position")"
     if ((seqno > best_seqno)); then best="$n" best_seqno="$seqno"; fi
   done
-  rm -rf "$tmp"
   sed -i 's/^safe_to_bootstrap: *0/safe_to_bootstrap: 1/' "$(node_dir "$best")/data/grastate.dat"
-  start_node "$best" --wsrep-new-cluster
-  wait_synced "$best" 1
+  start_node "$best" --wsrep-new-cluster >&2
+  wait_synced "$best" 1 >&2
   echo "$best"
 }
 
