@@ -102,12 +102,21 @@ delay() {
   [[ "$spec" =~ ^[0-9]+(\+[0-9]+)?$ ]] || die "usage: delay A MS[+JITTER]"
   delay_off "$node"
   delay_on "$node" "$spec"
-  echo "$node: round trip $(round_trip "$node") ms"
+  report_round_trip "$node"
 }
 
 undelay() {
   delay_off "$1"
-  echo "$1: round trip $(round_trip "$1") ms"
+  report_round_trip "$1"
+}
+
+# A node that is down has no port to time; its link is changed all the same.
+report_round_trip() {
+  if node_pid "$1" >/dev/null && ! node_paused "$1"; then
+    echo "$1: round trip $(round_trip "$1") ms"
+  else
+    echo "$1: link changed (the server is not running)"
+  fi
 }
 
 kill_nodes() {
