@@ -12,9 +12,10 @@ LIST="${1:-$ROOT/scripts/packages.txt}"
 # Programs the test, run and screenshot commands start.
 PROGRAMS=(mariadbd mariadb-install-db mariadb-admin mariadb mysqldump
   dbus-run-session gnome-keyring-daemon pdftotext unzip clang-format cmake ninja
-  cupsd lp lpadmin lpstat)
+  cupsd lp lpadmin lpstat
+  ip nft vde_switch wirefilter rsync wsrep_sst_rsync)
 # Files the program loads at run time that no configure looks for.
-RUNTIME_FILES=(/usr/share/qt6/translations/qtbase_es.qm)
+RUNTIME_FILES=(/usr/share/qt6/translations/qtbase_es.qm /usr/lib/galera/libgalera_smm.so)
 
 SCRATCH="$(mktemp -d "${TMPDIR:-/tmp}/velmora-pkgcheck.XXXXXX")"
 trap 'rm -rf "$SCRATCH"' EXIT

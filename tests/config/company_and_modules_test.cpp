@@ -71,6 +71,38 @@ TEST_F(CompanyTabTest, TheNewAdministratorPasswordIsTheOnlyOneThatLogsInAfterwar
     EXPECT_EQ(stored("empresa_telefono"), "0212-0000000");
 }
 
+// The administrator's password keeps the rule the wizard and the first start
+// ask for; a refused one saves no field at all.
+TEST_F(CompanyTabTest, APasswordShorterThanTheRuleIsRefusedAndNothingIsSaved) {
+    const std::string& login = TestDatabase::admin_login();
+    struct Case {
+        const char* typed;
+        bool accepted;
+    };
+    const Case cases[] = {{"1234567", false}, {"ñandú12", false}, {"ñandú123", true}};
+    int tried = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const std::string phone = stored("empresa_telefono");
+        retype(screen, "entry_empresa_telefono", QStringLiteral("0212-000000%1").arg(++tried));
+        retype(screen, "entry_admin_password", QString::fromUtf8(c.typed));
+        save();
+        if (c.accepted) {
+            EXPECT_EQ(dialogs_->calls(), std::vector<DialogCall>{saved()});
+            EXPECT_TRUE(logs_in(login, c.typed));
+            continue;
+        }
+        EXPECT_EQ(dialogs_->calls(),
+                  (std::vector<DialogCall>{
+                      {DialogKind::warning, "Atención",
+                       "El campo \"Nueva Contraseña de Administrador\": La contraseña debe tener "
+                       "al menos 8 caracteres."}}));
+        EXPECT_EQ(stored("empresa_telefono"), phone) << "a field was saved";
+        EXPECT_FALSE(logs_in(login, c.typed));
+        EXPECT_TRUE(logs_in(login, TestDatabase::admin_password()));
+    }
+}
+
 TEST_F(CompanyTabTest, SavesEveryFieldAndTheEmailBecomesTheAdministratorsLogin) {
     retype(screen, "entry_empresa_nombre", "  Panadería La Espiga  ");
     retype(screen, "entry_empresa_rif", "J-98765432-1");

@@ -111,6 +111,9 @@ TEST_F(StalledServerTest, EveryStoreCallAnswersWithinTheReadTimeout) {
          }},
     };
 
+    // A till that has sold before: the methods and the rate it reads first
+    // are at hand, so each call below meets the stall in one exchange.
+    ASSERT_TRUE(manager.process_sale(one_unit_sale(producto_id)).ok);
     server_->pause();
     double worst = 0;
     for (const auto& call : calls) {
@@ -138,7 +141,7 @@ TEST_F(StalledServerTest, EveryStoreCallAnswersWithinTheReadTimeout) {
     // Once the server answers again the same manager sells, once.
     const Result again = manager.process_sale(one_unit_sale(producto_id));
     EXPECT_TRUE(again.ok) << again.message;
-    EXPECT_EQ(manager.get_products_by_code("STALL-1").at(0).stock.to_string(), "99.000");
+    EXPECT_EQ(manager.get_products_by_code("STALL-1").at(0).stock.to_string(), "98.000");
 }
 
 // The server stops answering while a dump runs that writes nothing: the

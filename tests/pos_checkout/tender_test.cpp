@@ -29,7 +29,9 @@ class TenderTest : public TerminalTest {
     // A $ 7.40 sale in the cart (at 36.50 Bs/$ unless no rate is known), F5
     // pressed where the keyboard is: the confirmation holding it.
     CheckoutDialog* ring_up(bool rate_known = true) {
-        if (rate_known) EXPECT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
+        if (rate_known) {
+            EXPECT_TRUE(db().update_tasa_dolar(test::rate("36.5")).ok);
+        }
         open_terminal();
         add_to_cart("740");
         activate();

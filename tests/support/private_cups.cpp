@@ -1,6 +1,7 @@
 #include "support/private_cups.h"
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
@@ -9,9 +10,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -50,6 +53,17 @@ int run(const std::vector<std::string>& args) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// lpstat -r exits 0 either way: its words tell whether the scheduler answers.
+bool scheduler_running(const std::string& server) {
+    const std::string cmd = "lpstat -h '" + server + "' -r 2>&1";
+    std::unique_ptr<FILE, decltype(&pclose)> pipe(popen(cmd.c_str(), "r"), &pclose);
+    if (!pipe) return false;
+    std::string out;
+    char buf[128];
+    while (std::fgets(buf, sizeof buf, pipe.get()) != nullptr) out += buf;
+    return out.find("scheduler is running") != std::string::npos;
 }
 
 std::string read_all(const fs::path& file) {
@@ -114,27 +128,43 @@ PrivateCups::PrivateCups(std::string queue) : dir_("velmora-cups"), queue_(std::
                     const_cast<char*>("-s"),
                     const_cast<char*>(files.c_str()),
                     nullptr};
+    // Its output goes nowhere: a daemon left behind must never hold the test
+    // runner's pipes open (ctest waits for them to close).
+    posix_spawn_file_actions_t quiet;
+    posix_spawn_file_actions_init(&quiet);
+    for (int fd : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO})
+        posix_spawn_file_actions_addopen(&quiet, fd, "/dev/null", O_RDWR, 0);
     pid_t pid = 0;
-    if (::posix_spawnp(&pid, "cupsd", nullptr, nullptr, argv, environ) != 0)
-        throw std::runtime_error("cupsd no se pudo iniciar (¿falta cups-daemon?)");
+    const int spawned = ::posix_spawnp(&pid, "cupsd", &quiet, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&quiet);
+    if (spawned != 0) throw std::runtime_error("cupsd no se pudo iniciar (¿falta cups-daemon?)");
     pid_ = pid;
-    for (int i = 0; i < 100; ++i) {
-        if (run({"lpstat", "-h", server(), "-r"}) == 0) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A loaded machine takes its time; the wait is bounded and a scheduler
+    // that never answers ends the fixture with its log.
+    bool running = false;
+    for (int i = 0; i < 400 && !running; ++i) {
+        running = scheduler_running(server());
+        if (!running) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    if (run({"lpadmin", "-h", server(), "-p", queue_, "-E", "-v",
-             "capture:" + (root / "out" / "job.bin").string()}) != 0) {
-        throw std::runtime_error("lpadmin falló: " + read_all(root / "log" / "error_log"));
+    const bool added = running && run({"lpadmin", "-h", server(), "-p", queue_, "-E", "-v",
+                                       "capture:" + (root / "out" / "job.bin").string()}) == 0;
+    if (!added) {
+        stop();
+        throw std::runtime_error(
+            std::string(running ? "lpadmin falló: " : "cupsd no respondió en 20 s: ") +
+            read_all(root / "log" / "error_log"));
     }
 }
 
-PrivateCups::~PrivateCups() {
-    if (pid_ > 0) {
-        ::kill(pid_, SIGTERM);
-        int status = 0;
-        ::waitpid(pid_, &status, 0);
-    }
+void PrivateCups::stop() noexcept {
+    if (pid_ <= 0) return;
+    ::kill(pid_, SIGTERM);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+    pid_ = -1;
 }
+
+PrivateCups::~PrivateCups() { stop(); }
 
 std::string PrivateCups::server() const { return "127.0.0.1:" + std::to_string(port_); }
 

@@ -34,6 +34,9 @@ class PrivateCups {
     std::string wait_for_output(std::chrono::milliseconds timeout) const;
 
   private:
+    // Ends cupsd, once.
+    void stop() noexcept;
+
     TempDir dir_;
     std::string queue_;
     int port_ = 0;

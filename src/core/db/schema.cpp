@@ -180,44 +180,36 @@ void add_missing_indexes(MySQLCursor& cursor) {
     }
 }
 
-// The kept counts by sale type made to agree with the sales: the difference
-// is taken in one statement, so in one consistent view, and added to this
-// connection's shard.
-void reconcile_sale_types(MySQLCursor& cursor) {
-    const auto types = cursor
-                           .execute(
-                               "SELECT venta_tipo, SUM(n) FROM ("
-                               "SELECT venta_tipo, COUNT(*) AS n FROM venta GROUP BY venta_tipo "
-                               "UNION ALL SELECT venta_tipo, -SUM(resumen_ventas) "
-                               "FROM venta_tipo_resumen GROUP BY venta_tipo) d "
-                               "GROUP BY venta_tipo HAVING SUM(n) <> 0")
-                           .fetchall();
-    for (const Row& t : types) {
-        cursor.execute(
-            "INSERT INTO venta_tipo_resumen (venta_tipo, resumen_shard, resumen_ventas) "
-            "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
-            "resumen_ventas = resumen_ventas + VALUES(resumen_ventas)",
-            {t.at(0), t.at(1)});
-    }
-}
+// A count the server keeps per key in sharded rows (by sale type, by payment
+// method), with the rows it counts.
+struct KeptCount {
+    const char* key;      // the key column, in both tables
+    const char* counted;  // the table whose rows are counted
+    const char* summary;  // the sharded table of the counts
+    const char* count;    // its count column
+};
 
-// The same for the payment lines per method of the sales there are.
-void reconcile_sale_methods(MySQLCursor& cursor) {
-    const auto methods = cursor
-                             .execute(
-                                 "SELECT metodo_pago_nombre, SUM(n) FROM ("
-                                 "SELECT metodo_pago_nombre, COUNT(*) AS n FROM venta_pago "
-                                 "GROUP BY metodo_pago_nombre "
-                                 "UNION ALL SELECT metodo_pago_nombre, -SUM(resumen_lineas) "
-                                 "FROM venta_metodo_resumen GROUP BY metodo_pago_nombre) d "
-                                 "GROUP BY metodo_pago_nombre HAVING SUM(n) <> 0")
-                             .fetchall();
-    for (const Row& m : methods) {
-        cursor.execute(
-            "INSERT INTO venta_metodo_resumen (metodo_pago_nombre, resumen_shard, resumen_lineas) "
-            "VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE "
-            "resumen_lineas = resumen_lineas + VALUES(resumen_lineas)",
-            {m.at(0), m.at(1)});
+constexpr KeptCount SALE_TYPES{"venta_tipo", "venta", "venta_tipo_resumen", "resumen_ventas"};
+constexpr KeptCount SALE_METHODS{"metodo_pago_nombre", "venta_pago", "venta_metodo_resumen",
+                                 "resumen_lineas"};
+
+// A kept count made to agree with its rows: the difference is taken in one
+// statement, so in one consistent view, and added to this connection's shard.
+// The names are the constants above, never outside text.
+void reconcile(MySQLCursor& cursor, const KeptCount& kept) {
+    const std::string key = kept.key, count = kept.count, summary = kept.summary;
+    const auto differences =
+        cursor
+            .execute("SELECT " + key + ", SUM(n) FROM (SELECT " + key + ", COUNT(*) AS n FROM " +
+                     kept.counted + " GROUP BY " + key + " UNION ALL SELECT " + key + ", -SUM(" +
+                     count + ") FROM " + summary + " GROUP BY " + key + ") d GROUP BY " + key +
+                     " HAVING SUM(n) <> 0")
+            .fetchall();
+    for (const Row& d : differences) {
+        cursor.execute("INSERT INTO " + summary + " (" + key + ", resumen_shard, " + count +
+                           ") VALUES (?, CONNECTION_ID() MOD 256, ?) ON DUPLICATE KEY UPDATE " +
+                           count + " = " + count + " + VALUES(" + count + ")",
+                       {d.at(0), d.at(1)});
     }
 }
 
@@ -259,8 +251,8 @@ void reconcile_summaries(MySQLCursor& cursor) {
         throw std::runtime_error("No se pudo reservar la conciliación de los resúmenes");
     }
     try {
-        reconcile_sale_types(cursor);
-        reconcile_sale_methods(cursor);
+        reconcile(cursor, SALE_TYPES);
+        reconcile(cursor, SALE_METHODS);
         reconcile_products(cursor);
         cursor.execute("COMMIT");
     } catch (...) {

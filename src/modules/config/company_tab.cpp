@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "core/auth.h"
 #include "core/base/config_keys.h"
 #include "core/database_manager.h"
 #include "modules/config/config_widgets.h"
@@ -91,6 +92,17 @@ void CompanyTab::build_ui(IconRenderer& icons, const RowRecord& config) {
 }
 
 void CompanyTab::guardar_perfil() {
+    // The same rule as the wizard's and the first start's: a new password
+    // that is too short writes nothing, so no field is half saved.
+    const QString password = password_entry_->text();
+    if (!password.isEmpty() && !admin_password_long_enough(us(password))) {
+        Dialogs::instance().warning(this, QStringLiteral("Atención"),
+                                    QStringLiteral("El campo \"Nueva Contraseña de "
+                                                   "Administrador\": ") +
+                                        qs(ADMIN_PASSWORD_RULE));
+        password_entry_->setFocus(Qt::OtherFocusReason);
+        return;
+    }
     std::vector<ConfigWrite> writes;
     for (const Field& f : fields_) {
         // The password is taken exactly as typed; the other texts without the
