@@ -1,0 +1,195 @@
+// The fault harness: six tills selling, taking payments, voiding and
+// closing their registers on the cluster while faults are injected; then,
+// once every node is back and synced, every node is read and held against
+// what the tills were told. Exits 1 on any violation.
+//
+//   cluster_faults [--cluster] [--seconds S] [--seed N] [--faults all|none]
+//                  [--plant unsafe-flush|read-then-write] [--scripts DIR] [--log FILE]
+//
+// Without --cluster it runs on the plain test server (VELMORA_TEST_DB_*),
+// without faults, in a database of its own.
+
+#include <array>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <spdlog/logger.h>
+#include <spdlog/sinks/basic_file_sink.h>
+
+#include "cluster/checker.h"
+#include "cluster/fault_schedule.h"
+#include "cluster/journal.h"
+#include "cluster/node_state.h"
+#include "cluster/shop.h"
+#include "cluster/shop_till.h"
+
+namespace pos::cluster {
+namespace {
+
+constexpr std::size_t TILLS = 6;
+
+struct Options {
+    bool cluster = false;
+    int seconds = 150;
+    std::uint64_t seed = 0;
+    bool faults = true;
+    std::string plant;  // "", "unsafe-flush", "read-then-write"
+    std::string scripts = "scripts";
+    std::string log = "/tmp/velmora-cluster-faults.log";
+};
+
+Options parse(int argc, char** argv) {
+    Options o;
+    o.seed = std::random_device{}();
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc) throw std::invalid_argument(a + " needs a value");
+            return argv[++i];
+        };
+        if (a == "--cluster") {
+            o.cluster = true;
+        } else if (a == "--seconds") {
+            o.seconds = std::stoi(value());
+        } else if (a == "--seed") {
+            o.seed = std::stoull(value());
+        } else if (a == "--faults") {
+            o.faults = value() != "none";
+        } else if (a == "--plant") {
+            o.plant = value();
+            if (o.plant != "unsafe-flush" && o.plant != "read-then-write")
+                throw std::invalid_argument("unknown plant " + o.plant);
+        } else if (a == "--scripts") {
+            o.scripts = value();
+        } else if (a == "--log") {
+            o.log = value();
+        } else {
+            throw std::invalid_argument("unknown option " + a);
+        }
+    }
+    return o;
+}
+
+// The unsafe-flush proof kills every node at once, again and again; the
+// other runs draw from every kind of fault.
+FaultPlan plan_of(const Options& o) {
+    FaultPlan plan;
+    plan.net_script = o.scripts + "/cluster_net.sh";
+    plan.seed = o.seed;
+    plan.length = std::chrono::seconds(std::max(0, o.seconds - 15));
+    if (o.plant == "unsafe-flush") {
+        plan.kinds = {FaultKind::kill_all};
+    } else {
+        plan.kinds = {FaultKind::partition, FaultKind::isolate, FaultKind::kill,
+                      FaultKind::kill_all,  FaultKind::pause,   FaultKind::delay};
+    }
+    return plan;
+}
+
+// `cluster.sh status` until every node says Synced in a cluster of all of
+// them; a node that is down is restarted. Bounded.
+bool wait_synced(const Options& o, std::size_t nodes) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::string command = "timeout 30 bash '" + o.scripts + "/cluster.sh' status 2>&1";
+        FILE* out = ::popen(command.c_str(), "r");
+        std::size_t synced = 0;
+        std::vector<std::string> down;
+        std::array<char, 512> line{};
+        while (out && std::fgets(line.data(), line.size(), out)) {
+            const std::string text = line.data();
+            if (text.find("Synced") != std::string::npos &&
+                text.find("size=" + std::to_string(nodes)) != std::string::npos)
+                ++synced;
+            if (text.find("down") != std::string::npos) down.push_back(text.substr(0, 2));
+        }
+        if (out) ::pclose(out);
+        if (synced == nodes) return true;
+        for (const std::string& n : down)
+            std::system(("timeout 150 bash '" + o.scripts + "/cluster_net.sh' restart " + n +
+                         " >/dev/null 2>&1")
+                            .c_str());
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    return false;
+}
+
+int run(const Options& o) {
+    std::printf("cluster_faults seed=%llu seconds=%d tills=%zu faults=%s plant=%s\n",
+                static_cast<unsigned long long>(o.seed), o.seconds, TILLS,
+                o.faults && o.cluster ? "on" : "off", o.plant.empty() ? "none" : o.plant.c_str());
+    std::fflush(stdout);
+    const Servers servers = servers_from_environment(o.cluster);
+    auto logger = std::make_shared<spdlog::logger>(
+        "POS_App", std::make_shared<spdlog::sinks::basic_file_sink_mt>(o.log, true));
+    const Shop shop = make_shop(servers, TILLS, logger);
+
+    Journal journal;
+    std::vector<std::unique_ptr<ShopTill>> tills;
+    const bool two_writers = o.plant == "read-then-write";
+    for (std::size_t t = 0; t < TILLS; ++t) {
+        TillPlan plan{t, two_writers ? t % 2 : 0, o.seed * 31 + t, two_writers};
+        tills.push_back(std::make_unique<ShopTill>(plan, servers, shop, journal, logger));
+    }
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> threads;
+    for (auto& till : tills) threads.emplace_back([&, t = till.get()] { t->run(stop); });
+
+    FaultSchedule faults(plan_of(o));
+    const auto started = std::chrono::steady_clock::now();
+    if (o.cluster && o.faults) faults.run(stop);
+    std::this_thread::sleep_until(started + std::chrono::seconds(o.seconds));
+    stop = true;
+    for (auto& th : threads) th.join();
+
+    bool healed = true;
+    if (o.cluster) healed = faults.heal_all() && wait_synced(o, servers.hosts.size());
+    std::vector<NodeState> nodes;
+    std::vector<Verdict> verdicts;
+    Verdict reachable{"every_node_healed_and_read", 0, {}};
+    reachable.checked = static_cast<int>(servers.hosts.size());
+    if (!healed) reachable.violations.push_back("not every node is Synced after healing");
+    for (const std::string& host : servers.hosts) {
+        try {
+            nodes.push_back(read_node(servers, host));
+        } catch (const std::exception& e) {
+            reachable.violations.push_back(host + ": " + e.what());
+        }
+    }
+    if (!nodes.empty()) verdicts = check_invariants(shop, journal, nodes);
+    verdicts.push_back(reachable);
+
+    int violated = 0;
+    for (const Verdict& v : verdicts) {
+        std::printf("%s\n", line_of(v).c_str());
+        if (!v.violations.empty()) ++violated;
+    }
+    int switches = 0;
+    for (const auto& till : tills) switches += till->switches();
+    std::printf("operations %s | node_switches=%d\n", journal.counts().c_str(), switches);
+    std::printf("%s\n", faults.counts().c_str());
+    std::printf("cluster_faults %s: %d invariant(s) violated, seed=%llu\n",
+                violated ? "FAILED" : "passed", violated, static_cast<unsigned long long>(o.seed));
+    drop_run_database(servers);
+    return violated ? 1 : 0;
+}
+
+}  // namespace
+}  // namespace pos::cluster
+
+int main(int argc, char** argv) {
+    try {
+        return pos::cluster::run(pos::cluster::parse(argc, argv));
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "cluster_faults: %s\n", e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,142 @@
+#include "cluster/fault_schedule.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+namespace pos::cluster {
+namespace {
+
+const char* name_of(FaultKind k) {
+    switch (k) {
+        case FaultKind::partition:
+            return "partition";
+        case FaultKind::isolate:
+            return "isolate";
+        case FaultKind::kill:
+            return "kill";
+        case FaultKind::kill_all:
+            return "kill_all";
+        case FaultKind::pause:
+            return "pause";
+        case FaultKind::delay:
+            return "delay";
+    }
+    return "?";
+}
+
+constexpr int NODES = 3;
+// One verb never holds the run longer than this (the script's own waits are shorter).
+constexpr int VERB_LIMIT_S = 150;
+
+}  // namespace
+
+FaultSchedule::FaultSchedule(FaultPlan plan) : plan_(std::move(plan)), rng_(plan_.seed) {}
+
+std::int64_t FaultSchedule::pick(std::int64_t lo, std::int64_t hi) {
+    return std::uniform_int_distribution<std::int64_t>(lo, hi)(rng_);
+}
+
+std::string FaultSchedule::node() { return "n" + std::to_string(pick(1, NODES)); }
+
+bool FaultSchedule::net(const std::string& args) {
+    const std::string command = "timeout " + std::to_string(VERB_LIMIT_S) + " bash '" +
+                                plan_.net_script + "' " + args + " >/dev/null 2>&1";
+    std::printf("fault: cluster_net.sh %s\n", args.c_str());
+    std::fflush(stdout);
+    const bool ok = std::system(command.c_str()) == 0;
+    if (!ok) {
+        ++failed_;
+        std::printf("fault: cluster_net.sh %s failed\n", args.c_str());
+    }
+    return ok;
+}
+
+void FaultSchedule::hold(std::chrono::milliseconds ms, const std::atomic<bool>& stop) {
+    const auto until = std::chrono::steady_clock::now() + ms;
+    while (!stop && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void FaultSchedule::episode(FaultKind kind, const std::atomic<bool>& stop) {
+    ++count_[kind];
+    const std::chrono::milliseconds held{pick(3'000, 10'000)};
+    const std::string a = node();
+    switch (kind) {
+        case FaultKind::partition: {
+            std::string b = node();
+            while (b == a) b = node();
+            net("partition " + a + " " + b);
+            hold(held, stop);
+            net("heal");
+            break;
+        }
+        case FaultKind::isolate:
+            net("isolate " + a);
+            hold(held, stop);
+            net("heal");
+            break;
+        case FaultKind::kill:
+            net("kill " + a);
+            hold(held, stop);
+            net("restart " + a);
+            break;
+        case FaultKind::kill_all:
+            net("kill-all");
+            hold(std::chrono::milliseconds(pick(1'000, 3'000)), stop);
+            for (int n = 1; n <= NODES; ++n) net("restart n" + std::to_string(n));
+            break;
+        case FaultKind::pause:
+            net("pause " + a);
+            hold(held, stop);
+            net("resume " + a);
+            break;
+        case FaultKind::delay:
+            net("delay " + a + " 50");
+            hold(held, stop);
+            net("undelay " + a);
+            break;
+    }
+}
+
+void FaultSchedule::run(const std::atomic<bool>& stop) {
+    const auto end = std::chrono::steady_clock::now() + plan_.length;
+    hold(plan_.first, stop);
+    while (!stop && !plan_.kinds.empty() && std::chrono::steady_clock::now() < end) {
+        episode(plan_.kinds[static_cast<std::size_t>(
+                    pick(0, static_cast<std::int64_t>(plan_.kinds.size()) - 1))],
+                stop);
+        hold(std::chrono::milliseconds(pick(3'000, 8'000)), stop);
+    }
+}
+
+bool FaultSchedule::heal_all() {
+    bool ok = net("heal");
+    for (int n = 1; n <= NODES; ++n) {
+        const std::string a = "n" + std::to_string(n);
+        ok = net("resume " + a) && ok;
+        ok = net("undelay " + a) && ok;
+    }
+    return ok;
+}
+
+std::string FaultSchedule::counts() const {
+    std::string out = "faults";
+    int total = 0;
+    for (const auto kind : {FaultKind::partition, FaultKind::isolate, FaultKind::kill,
+                            FaultKind::kill_all, FaultKind::pause, FaultKind::delay}) {
+        const auto it = count_.find(kind);
+        const int n = it == count_.end() ? 0 : it->second;
+        total += n;
+        out += std::string(" ") + name_of(kind) + "=" + std::to_string(n);
+    }
+    return out + " total=" + std::to_string(total) + " failed_verbs=" + std::to_string(failed_);
+}
+
+int FaultSchedule::injected() const {
+    int total = 0;
+    for (const auto& [kind, n] : count_) total += n;
+    return total;
+}
+
+}  // namespace pos::cluster

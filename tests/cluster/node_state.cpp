@@ -1,0 +1,103 @@
+#include "cluster/node_state.h"
+
+#include "core/db/connection_pool.h"
+#include "core/db/database_connection.h"
+
+namespace pos::cluster {
+namespace {
+
+std::int64_t thousandths(const Value& v) { return v.is_null() ? 0 : v.to_quantity().thousandths(); }
+std::int64_t cents(const Value& v) { return v.is_null() ? 0 : v.to_money().cents(); }
+
+void read_sales(MySQLConnection& conn, NodeState& n) {
+    for (const Row& r : conn.execute("SELECT venta_codigo FROM venta").fetchall())
+        n.sale_codes.insert(r.at(0).to_string());
+    for (const Row& r : conn.execute("SELECT d.venta_codigo, d.venta_detalle_descripcion, "
+                                     "d.producto_id, d.venta_detalle_cantidad FROM venta_detalle d")
+                            .fetchall()) {
+        const std::string code = r.at(0).to_string();
+        n.codes_of_tag[tag_of(r.at(1).to_string())].insert(code);
+        n.units_of[code][r.at(2).to_int()] += thousandths(r.at(3));
+    }
+    for (const Row& r :
+         conn.execute("SELECT producto_id, producto_stock_total FROM producto").fetchall())
+        n.stock[r.at(0).to_int()] = thousandths(r.at(1));
+}
+
+void read_ledger(MySQLConnection& conn, NodeState& n) {
+    for (const Row& r :
+         conn.execute("SELECT caja_id, movimiento_moneda, SUM(movimiento_monto) FROM "
+                      "caja_movimiento WHERE movimiento_efectivo = 1 AND movimiento_tipo <> "
+                      "'cierre' GROUP BY caja_id, movimiento_moneda")
+             .fetchall())
+        n.ledger_cash[r.at(0).to_int()].add(
+            currency_of_code(r.at(1).to_string()).value_or(Currency::usd), cents(r.at(2)));
+    for (const Row& r : conn.execute("SELECT metodo_pago_nombre, COUNT(*) FROM caja_movimiento "
+                                     "WHERE movimiento_tipo = 'abono' GROUP BY metodo_pago_nombre")
+                            .fetchall())
+        n.payments_of_tag[r.at(0).to_string()] = static_cast<int>(r.at(1).to_int());
+    for (const Row& r : conn.execute("SELECT venta_codigo, MIN(caja_id) FROM caja_movimiento "
+                                     "WHERE movimiento_tipo = 'anulacion' GROUP BY venta_codigo")
+                            .fetchall())
+        n.voided_at[r.at(0).to_string()] = r.at(1).to_int();
+    for (const Row& r :
+         conn.execute("SELECT caja_id, COUNT(*) FROM caja_sesion GROUP BY caja_id").fetchall())
+        n.sessions[r.at(0).to_int()] = static_cast<int>(r.at(1).to_int());
+}
+
+void read_receivables(MySQLConnection& conn, NodeState& n) {
+    for (const Row& r : conn.execute("SELECT cliente_id, SUM(cuenta_saldo) FROM "
+                                     "cuenta_por_cobrar GROUP BY cliente_id")
+                            .fetchall())
+        n.debt[r.at(0).to_int()] = cents(r.at(1));
+    n.receivables_off = static_cast<int>(
+        conn.execute("SELECT COUNT(*) FROM cuenta_por_cobrar c WHERE c.cuenta_saldo <> "
+                     "c.cuenta_monto_total - COALESCE((SELECT SUM(p.pago_monto) FROM "
+                     "cuenta_por_cobrar_pago p WHERE p.cuenta_id = c.cuenta_id), 0)")
+            .fetchone()
+            ->at(0)
+            .to_int());
+}
+
+void read_checksums(MySQLConnection& conn, const std::string& database, NodeState& n) {
+    std::string tables;
+    for (const Row& r : conn.execute("SELECT table_name FROM information_schema.tables WHERE "
+                                     "table_schema = ? AND table_type = 'BASE TABLE' "
+                                     "ORDER BY table_name",
+                                     {database})
+                            .fetchall()) {
+        // Names the server listed, back-quoted: CHECKSUM TABLE takes no placeholder.
+        tables += (tables.empty() ? "`" : ", `") + r.at(0).to_string() + "`";
+    }
+    for (const Row& r : conn.execute("CHECKSUM TABLE " + tables).fetchall())
+        n.checksums[r.at(0).to_string()] = r.at(1).to_string();
+}
+
+}  // namespace
+
+std::string tag_of(const std::string& description) {
+    const std::size_t open = description.rfind('[');
+    return open == std::string::npos ? std::string() : description.substr(open);
+}
+
+NodeState read_node(const Servers& servers, const std::string& host) {
+    ConnectionPool pool(ConnectionSettings::normalize(servers.settings_for(host)),
+                        PoolOptions{1, 1, 1});
+    auto conn = pool.acquire();
+    try {
+        // Reads wait for every write the node has been sent (a node without
+        // the cluster library has no such variable).
+        conn.execute("SET SESSION wsrep_sync_wait = 1");
+    } catch (const std::exception&) {
+    }
+    NodeState n;
+    n.host = host;
+    read_sales(conn, n);
+    read_ledger(conn, n);
+    read_receivables(conn, n);
+    read_checksums(conn, servers.database, n);
+    conn.commit();
+    return n;
+}
+
+}  // namespace pos::cluster
