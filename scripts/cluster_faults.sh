@@ -34,8 +34,12 @@ if [ -z "$BIN" ]; then
   BIN="$BUILD/bin/cluster_faults"
 fi
 
-export VELMORA_CLUSTER_DIR="${VELMORA_CLUSTER_DIR:-/tmp/velmora-cluster}"
 LOGS="$(mktemp -d "${TMPDIR:-/tmp}/velmora-faults.XXXXXX")"
+# The servers' account passes through to the cluster folder inside.
+chmod 711 "$LOGS"
+# A cluster instance of its own (the first free one), beside any other run's.
+export VELMORA_CLUSTER_DIR="${VELMORA_CLUSTER_DIR:-$LOGS/cluster}"
+export VELMORA_CLUSTER_INDEX="${VELMORA_CLUSTER_INDEX:-auto}"
 trap 'bash "$ROOT/scripts/cluster.sh" stop >/dev/null 2>&1 || true' EXIT
 
 start_args=()

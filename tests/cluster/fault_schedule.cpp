@@ -60,7 +60,7 @@ void FaultSchedule::hold(std::chrono::milliseconds ms, const std::atomic<bool>& 
 
 void FaultSchedule::episode(FaultKind kind, const std::atomic<bool>& stop) {
     ++count_[kind];
-    const std::chrono::milliseconds held{pick(3'000, 10'000)};
+    const std::chrono::milliseconds held{pick(3'000, 8'000)};
     const std::string a = node();
     switch (kind) {
         case FaultKind::partition: {
@@ -72,7 +72,8 @@ void FaultSchedule::episode(FaultKind kind, const std::atomic<bool>& stop) {
             break;
         }
         case FaultKind::isolate:
-            net("isolate " + a);
+            // Half the time the tills lose the node too, mid-statement.
+            net("isolate " + a + (pick(0, 1) == 1 ? " --clients" : ""));
             hold(held, stop);
             net("heal");
             break;
@@ -84,7 +85,7 @@ void FaultSchedule::episode(FaultKind kind, const std::atomic<bool>& stop) {
         case FaultKind::kill_all:
             net("kill-all");
             hold(std::chrono::milliseconds(pick(1'000, 3'000)), stop);
-            for (int n = 1; n <= NODES; ++n) net("restart n" + std::to_string(n));
+            net("restart all");
             break;
         case FaultKind::pause:
             net("pause " + a);
@@ -106,7 +107,7 @@ void FaultSchedule::run(const std::atomic<bool>& stop) {
         episode(plan_.kinds[static_cast<std::size_t>(
                     pick(0, static_cast<std::int64_t>(plan_.kinds.size()) - 1))],
                 stop);
-        hold(std::chrono::milliseconds(pick(3'000, 8'000)), stop);
+        hold(std::chrono::milliseconds(pick(2'000, 5'000)), stop);
     }
 }
 
