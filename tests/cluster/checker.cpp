@@ -45,7 +45,10 @@ class NodeCheck {
                     : must_stay           ? !holds_code
                                           : on.copies > 1)
                     once.violations.push_back(node_.host + " sale " + s.code + " " + s.tag +
-                                              " copies=" + std::to_string(on.copies));
+                                              " copies=" + std::to_string(on.copies) + " void=" +
+                                              (voided_.count(s.code)  ? "registered"
+                                               : tried_.count(s.code) ? "not_confirmed"
+                                                                      : "none"));
             } else {
                 ++at_most.checked;
                 const int allowed = s.told == Told::refused ? 0 : 1;

@@ -9,6 +9,7 @@
 // Without --cluster it runs on the plain test server (VELMORA_TEST_DB_*),
 // without faults, in a database of its own.
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <chrono>
@@ -16,6 +17,7 @@
 #include <cstdlib>
 #include <memory>
 #include <random>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -122,6 +124,33 @@ bool wait_synced(const Options& o, std::size_t nodes) {
     return false;
 }
 
+// The rows behind a checksum that differs: the first few keys whose rows
+// are not the same on every node, each node's row printed.
+void show_differences(const Servers& servers, const std::vector<NodeState>& nodes) {
+    for (const auto& [table, sum] : nodes.front().checksums) {
+        bool same = true;
+        for (const NodeState& n : nodes) same = same && n.checksums.at(table) == sum;
+        if (same) continue;
+        std::vector<std::map<std::string, std::string>> rows;
+        for (const NodeState& n : nodes) rows.push_back(table_rows(servers, n.host, table));
+        std::set<std::string> keys;
+        for (const auto& r : rows)
+            for (const auto& [key, row] : r) keys.insert(key);
+        int shown = 0;
+        for (const std::string& key : keys) {
+            std::vector<std::string> seen;
+            for (const auto& r : rows) seen.push_back(r.count(key) ? r.at(key) : "missing");
+            if (std::all_of(seen.begin(), seen.end(), [&](const auto& x) { return x == seen[0]; }))
+                continue;
+            if (shown++ >= 5) break;
+            std::string line;
+            for (std::size_t i = 0; i < seen.size(); ++i)
+                line += " " + nodes[i].host + ": " + seen[i];
+            std::printf("differs %s key %s:%s\n", table.c_str(), key.c_str(), line.c_str());
+        }
+    }
+}
+
 int run(const Options& o) {
     std::printf("cluster_faults seed=%llu seconds=%d tills=%zu faults=%s plant=%s\n",
                 static_cast<unsigned long long>(o.seed), o.seconds, TILLS,
@@ -165,6 +194,11 @@ int run(const Options& o) {
         }
     }
     if (!nodes.empty()) verdicts = check_invariants(shop, journal, nodes);
+    try {
+        if (nodes.size() > 1) show_differences(servers, nodes);
+    } catch (const std::exception& e) {
+        std::printf("differences not read: %s\n", e.what());
+    }
     verdicts.push_back(reachable);
 
     int violated = 0;

@@ -73,7 +73,42 @@ void read_checksums(MySQLConnection& conn, const std::string& database, NodeStat
         n.checksums[r.at(0).to_string()] = r.at(1).to_string();
 }
 
+// CONCAT_WS over the columns the server lists for `table`, back-quoted:
+// identifiers take no placeholder.
+std::string joined(MySQLConnection& conn, const std::string& database, const std::string& table,
+                   bool key_only) {
+    const std::string sql =
+        key_only ? "SELECT column_name FROM information_schema.key_column_usage WHERE "
+                   "table_schema = ? AND table_name = ? AND constraint_name = 'PRIMARY' "
+                   "ORDER BY ordinal_position"
+                 : "SELECT column_name FROM information_schema.columns WHERE table_schema = ? "
+                   "AND table_name = ? ORDER BY ordinal_position";
+    std::string out;
+    for (const Row& r : conn.execute(sql, {database, table}).fetchall()) {
+        const std::string c = "`" + r.at(0).to_string() + "`";
+        out += (out.empty() ? "" : ", ") +
+               (key_only ? c : "'" + r.at(0).to_string() + "=', COALESCE(" + c + ", 'NULL')");
+    }
+    return "CONCAT_WS('|', " + out + ")";
+}
+
 }  // namespace
+
+std::map<std::string, std::string> table_rows(const Servers& servers, const std::string& host,
+                                              const std::string& table) {
+    ConnectionPool pool(ConnectionSettings::normalize(servers.settings_for(host)),
+                        PoolOptions{1, 1, 1});
+    auto conn = pool.acquire();
+    const std::string name = table.substr(table.find('.') + 1);
+    std::map<std::string, std::string> out;
+    for (const Row& r :
+         conn.execute("SELECT " + joined(conn, servers.database, name, true) + ", " +
+                      joined(conn, servers.database, name, false) + " FROM `" + name + "`")
+             .fetchall())
+        out[r.at(0).to_string()] = r.at(1).to_string();
+    conn.commit();
+    return out;
+}
 
 std::string tag_of(const std::string& description) {
     const std::size_t open = description.rfind('[');

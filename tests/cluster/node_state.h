@@ -32,6 +32,11 @@ struct NodeState {
 // Throws DbError when the node cannot be read.
 NodeState read_node(const Servers& servers, const std::string& host);
 
+// Every row of `table` on the node, each as "col=value|..." by its primary
+// key: shown where the tables' checksums differ. Throws DbError.
+std::map<std::string, std::string> table_rows(const Servers& servers, const std::string& host,
+                                              const std::string& table);
+
 // The tag a line's description ends with ("Producto 3 [v2.17]" -> "[v2.17]").
 std::string tag_of(const std::string& description);
 
