@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <exception>
+#include <string_view>
 #include <thread>
 
 #include <spdlog/logger.h>
@@ -55,6 +56,13 @@ bool ShopTill::connect(const std::atomic<bool>& stop) {
         }
     }
     return false;
+}
+
+void ShopTill::note(const char* kind, const std::string& what, const Result& r) {
+    // Registered with the sale's code, refused with the shop's words, not
+    // confirmed with what the program said.
+    logger_->info("{} {} {} {}: {}", till_name(plan_.index), kind, what, name_of(told_of(r)),
+                  r.message);
 }
 
 void ShopTill::lost_link() {
@@ -131,10 +139,12 @@ void ShopTill::sell(bool credit) {
     if (e.told == Told::registered) e.code = sold.message;
     if (e.cliente && e.told == Told::refused) journal_.release_credit(*e.cliente, e.total);
     const std::int64_t first = r.items.front().id;
+    const std::string tag = e.tag;
     journal_.sale(std::move(e));
-    if (!sold.ok) logger_->info("{} venta: {}", till_name(plan_.index), sold.message);
+    note("venta", tag, sold);
     if (told_of(sold) == Told::not_confirmed) return lost_link();
-    if (sold.ok && plan_.plant_read_then_write) write_back_stock(first);
+    if (!sold.ok) return after_refusal(sold);
+    if (plan_.plant_read_then_write) write_back_stock(first);
 }
 
 void ShopTill::write_back_stock(std::int64_t producto_id) {
@@ -174,9 +184,11 @@ void ShopTill::pay() {
     const Result paid = manager_->registrar_abono(
         cuenta.cuenta_id, Money::from_cents(e.usd).to_string(), 1, e.tag, e.caja_id, m.id);
     e.told = told_of(paid);
+    const std::string tag = e.tag;
     journal_.payment(std::move(e));
-    if (!paid.ok) logger_->info("{} abono: {}", till_name(plan_.index), paid.message);
-    if (told_of(paid) == Told::not_confirmed) lost_link();
+    note("abono", tag, paid);
+    if (told_of(paid) == Told::not_confirmed) return lost_link();
+    if (!paid.ok) after_refusal(paid);
 }
 
 void ShopTill::void_one() {
@@ -187,7 +199,7 @@ void ShopTill::void_one() {
     if (!sale) return;
     const Result voided = manager_->delete_sale(sale->at("venta_id").to_int(), 1);
     journal_.voiding({plan_.index, shop_.drawers[plan_.index], *code, told_of(voided)});
-    if (!voided.ok) logger_->info("{} anulación: {}", till_name(plan_.index), voided.message);
+    note("anulación", *code, voided);
     if (told_of(voided) == Told::not_confirmed) lost_link();
 }
 
@@ -195,11 +207,22 @@ void ShopTill::close_and_open() {
     const std::int64_t caja = shop_.drawers[plan_.index];
     const Result closed = manager_->cerrar_caja(caja, "0", Value("0"), 1);
     journal_.register_op({caja, false, told_of(closed)});
+    note("cierre", "", closed);
     if (told_of(closed) == Told::not_confirmed) return lost_link();
+    open_register();
+}
+
+void ShopTill::open_register() {
     const Result opened = manager_->abrir_caja(1, Money::from_cents(FLOAT_USD).to_string(),
                                                Money::from_cents(FLOAT_BS).to_string());
-    journal_.register_op({caja, true, told_of(opened)});
+    journal_.register_op({shop_.drawers[plan_.index], true, told_of(opened)});
+    note("apertura", "", opened);
     if (told_of(opened) == Told::not_confirmed) lost_link();
+}
+
+void ShopTill::after_refusal(const Result& r) {
+    // A close not confirmed may have closed the drawer: the cashier opens it.
+    if (std::string_view(r.message).starts_with("Debe abrir caja")) open_register();
 }
 
 }  // namespace pos::cluster

@@ -51,11 +51,15 @@ class ShopTill {
     bool connect(const std::atomic<bool>& stop);
     // After an answer that was not confirmed: the node may be gone.
     void lost_link();
+    // The answer into the till's log.
+    void note(const char* kind, const std::string& what, const Result& r);
 
     void sell(bool credit);
     void pay();
     void void_one();
     void close_and_open();
+    void open_register();
+    void after_refusal(const Result& r);
     void write_back_stock(std::int64_t producto_id);
 
     std::string next_tag(const char* kind);
