@@ -124,6 +124,29 @@ bool wait_synced(const Options& o, std::size_t nodes) {
     return false;
 }
 
+// Until every node has committed the same last write set twice in a row: a
+// statement a till gave up on (its node paused) may still commit when the
+// node resumes, and the nodes are read one after another. Bounded.
+bool settled(const Servers& servers) {
+    std::vector<std::optional<std::int64_t>> before;
+    for (int poll = 0; poll < 90; ++poll) {
+        std::vector<std::optional<std::int64_t>> now;
+        try {
+            for (const std::string& host : servers.hosts)
+                now.push_back(last_committed(servers, host));
+        } catch (const std::exception&) {
+            now.clear();
+        }
+        const bool same = !now.empty() && std::all_of(now.begin(), now.end(), [&](const auto& x) {
+            return x == now.front();
+        });
+        if (same && (!now.front() || now == before)) return true;
+        before = now;
+        std::this_thread::sleep_for(std::chrono::seconds(1));
+    }
+    return false;
+}
+
 // The rows behind a checksum that differs: the first few keys whose rows
 // are not the same on every node, each node's row printed.
 void show_differences(const Servers& servers, const std::vector<NodeState>& nodes) {
@@ -181,11 +204,13 @@ int run(const Options& o) {
 
     bool healed = true;
     if (o.cluster) healed = faults.heal_all() && wait_synced(o, servers.hosts.size());
+    healed = settled(servers) && healed;
     std::vector<NodeState> nodes;
     std::vector<Verdict> verdicts;
     Verdict reachable{"every_node_healed_and_read", 0, {}};
     reachable.checked = static_cast<int>(servers.hosts.size());
-    if (!healed) reachable.violations.push_back("not every node is Synced after healing");
+    if (!healed)
+        reachable.violations.push_back("not every node Synced and settled on one write set");
     for (const std::string& host : servers.hosts) {
         try {
             nodes.push_back(read_node(servers, host));

@@ -94,6 +94,19 @@ std::string joined(MySQLConnection& conn, const std::string& database, const std
 
 }  // namespace
 
+std::optional<std::int64_t> last_committed(const Servers& servers, const std::string& host) {
+    ConnectionPool pool(ConnectionSettings::normalize(servers.settings_for(host)),
+                        PoolOptions{1, 1, 1});
+    auto conn = pool.acquire();
+    const auto row = conn.execute(
+                             "SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS "
+                             "WHERE VARIABLE_NAME = 'WSREP_LAST_COMMITTED'")
+                         .fetchone();
+    conn.commit();
+    if (!row || row->at(0).is_null()) return std::nullopt;
+    return std::stoll(row->at(0).to_string());
+}
+
 std::map<std::string, std::string> table_rows(const Servers& servers, const std::string& host,
                                               const std::string& table) {
     ConnectionPool pool(ConnectionSettings::normalize(servers.settings_for(host)),

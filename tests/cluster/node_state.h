@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -31,6 +32,10 @@ struct NodeState {
 
 // Throws DbError when the node cannot be read.
 NodeState read_node(const Servers& servers, const std::string& host);
+
+// The node's last committed write set (wsrep_last_committed); none on a
+// server that is not a cluster node. Throws DbError.
+std::optional<std::int64_t> last_committed(const Servers& servers, const std::string& host);
 
 // Every row of `table` on the node, each as "col=value|..." by its primary
 // key: shown where the tables' checksums differ. Throws DbError.
