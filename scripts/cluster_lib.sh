@@ -228,12 +228,15 @@ bootstrap_most_advanced() {
 
 net_up() {
   local n ns link
+  # IPv4 only, so that the cuts, which name IPv4 addresses, cut everything.
   ip link add "$BRIDGE" type bridge
+  sysctl -q -w "net.ipv6.conf.$BRIDGE.disable_ipv6=1"
   ip addr add "$ROOT_IP/24" dev "$BRIDGE"
   ip link set "$BRIDGE" up
   for n in "${NODES[@]}"; do
     ns="$(node_ns "$n")" link="$(node_link "$n")"
     ip netns add "$ns"
+    ip netns exec "$ns" sysctl -q -w net.ipv6.conf.all.disable_ipv6=1 net.ipv6.conf.default.disable_ipv6=1
     ip link add "$link" type veth peer name eth0 netns "$ns"
     ip link set "$link" master "$BRIDGE" up
     ip -n "$ns" link set lo up

@@ -102,12 +102,21 @@ delay() {
   [[ "$spec" =~ ^[0-9]+(\+[0-9]+)?$ ]] || die "usage: delay A MS[+JITTER]"
   delay_off "$node"
   delay_on "$node" "$spec"
-  echo "$node: round trip $(round_trip "$node") ms"
+  report_round_trip "$node"
 }
 
 undelay() {
   delay_off "$1"
-  echo "$1: round trip $(round_trip "$1") ms"
+  report_round_trip "$1"
+}
+
+# A node that is down has no port to time; its link is changed all the same.
+report_round_trip() {
+  if node_pid "$1" >/dev/null && ! node_paused "$1"; then
+    echo "$1: round trip $(round_trip "$1") ms"
+  else
+    echo "$1: link changed (the server is not running)"
+  fi
 }
 
 kill_nodes() {
@@ -142,11 +151,11 @@ ensure_primary() {
 
 restart() {
   local targets=() n started=$SECONDS
-  if [[ "$1" == all ]]; then targets=("${NODES[@]}"); else node_number "$1" >/dev/null && targets=("$1"); fi
+  if [[ "$1" == all ]]; then targets=("${NODES[@]}"); else targets=("$1"); fi
   ensure_primary
   for n in "${targets[@]}"; do
     if node_pid "$n" >/dev/null; then continue; fi
-    wc -l <"$(node_dir "$n")/error.log" >"$(node_dir "$n")/error.log.mark"
+    { wc -l <"$(node_dir "$n")/error.log" 2>/dev/null || echo 0; } >"$(node_dir "$n")/error.log.mark"
     start_node "$n"
   done
   for n in "${targets[@]}"; do
@@ -185,9 +194,14 @@ signal_node() {
 verb="${1:-}"
 shift || true
 case "$verb" in
+isolate | delay | undelay | kill | pause | resume) node_number "${1:-}" >/dev/null ;;
+restart) [[ "${1:-}" == all ]] || node_number "${1:-}" >/dev/null ;;
+esac
+case "$verb" in
 partition)
   (($# == 2)) && [[ "$1" != "$2" ]] || die "usage: partition A B"
-  node_number "$1" >/dev/null && node_number "$2" >/dev/null
+  node_number "$1" >/dev/null
+  node_number "$2" >/dev/null
   cut_off "$1" "$(node_ip "$2")"
   cut_off "$2" "$(node_ip "$1")"
   ;;
