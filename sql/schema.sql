@@ -123,8 +123,14 @@ CREATE TABLE IF NOT EXISTS venta (
     -- The till that rang it; empty for a sale rung by a till of an earlier
     -- version, which writes no payment lines (the triggers below do).
     venta_terminal VARCHAR(255) NOT NULL DEFAULT '',
+    -- The sale's identity, made at the till and kept when the till runs the
+    -- sale again, so a sale is never stored twice and a COMMIT whose answer
+    -- was lost can be looked up on any server; NULL for a till of an earlier
+    -- version.
+    venta_uuid CHAR(36) DEFAULT NULL,
     PRIMARY KEY (venta_id),
     UNIQUE KEY uq_venta_codigo (venta_codigo),
+    UNIQUE KEY uq_venta_uuid (venta_uuid),
     KEY idx_venta_fecha (venta_fecha),
     -- The dashboard's sums by day, and the start-up check of the kept
     -- counts by type, read these alone.

@@ -16,6 +16,7 @@
 #include "core/base/config_keys.h"
 #include "core/base/disk_errors.h"
 #include "core/db/backup.h"
+#include "core/db/connection_errors.h"
 #include "core/db/driver_connection.h"
 #include "core/db/schema.h"
 #include "core/db/sql_helpers.h"
@@ -36,13 +37,25 @@ namespace {
 // and only into CREATE DATABASE.
 using sql::quote_identifier;
 
+// The first of the servers that answers, as the pool will take it.
+std::unique_ptr<DriverConnection> open_first_reachable(const ConnectionSettings& settings,
+                                                       const ConnectOptions& options) {
+    for (std::size_t i = 0;; ++i) {
+        try {
+            return open_connection(settings.on_server(i), options);
+        } catch (const DbError& e) {
+            if (i + 1 >= settings.servers.size() || !is_node_failure(e.code())) throw;
+        }
+    }
+}
+
 // Runs the creation statement through the text protocol: the cursor's query
 // normalisation would turn a "%s" inside the name into "?".
 void ensure_database(const ConnectionSettings& settings) {
     ConnectOptions options;
     options.select_database = false;
     options.autocommit = true;
-    auto conn = open_connection(settings, options);
+    auto conn = open_first_reachable(settings, options);
     const std::string sql = "CREATE DATABASE IF NOT EXISTS " + quote_identifier(settings.database) +
                             " CHARACTER SET utf8mb4 COLLATE utf8mb4_unicode_ci";
     MYSQL* m = conn->handle();
@@ -98,6 +111,17 @@ DatabaseManager::DatabaseManager(const nlohmann::json& mysql_settings,
 DatabaseManager::~DatabaseManager() = default;
 
 MySQLConnection DatabaseManager::_get_connection() { return acquire_logged(*pool_, logger_.get()); }
+
+void DatabaseManager::on_server_change(ServerListener listener) {
+    pool_->on_server_change([log = logger_, listener = std::move(listener)](const ServerNotice& n) {
+        if (n.kind == ServerNotice::Kind::connected) {
+            log->info("{}", n.message);
+        } else {
+            log->warn("{}", n.message);
+        }
+        if (listener) listener(n);
+    });
+}
 
 // ---------------------------------------------------------------------------
 // Facade
@@ -223,12 +247,12 @@ Result DatabaseManager::test_server(const nlohmann::json& settings) {
 }
 
 bool DatabaseManager::is_schema_empty() {
-    auto conn = open_connection(db_config_);
+    auto conn = pool_->open_on_current();
     return SchemaInitializer::is_empty(*conn);
 }
 
 void DatabaseManager::create_schema(const FirstAdmin& admin, const std::string& nombre) {
-    auto conn = open_connection(db_config_);
+    auto conn = pool_->open_on_current();
     SchemaInitializer::create(*conn);
     cache_->remove(BaseRepository::TRIGGERS_KEY);
     SchemaInitializer::create_first_admin(*conn, admin.login,
@@ -236,7 +260,7 @@ void DatabaseManager::create_schema(const FirstAdmin& admin, const std::string& 
 }
 
 void DatabaseManager::add_missing_tables() {
-    auto conn = open_connection(db_config_);
+    auto conn = pool_->open_on_current();
     if (!SchemaInitializer::is_empty(*conn)) SchemaInitializer::add_missing_tables(*conn);
     cache_->remove(BaseRepository::TRIGGERS_KEY);  // its triggers may be new
 }
@@ -249,7 +273,7 @@ Result DatabaseManager::backup_database(const std::optional<std::filesystem::pat
         // shared folder; MariaDB allows no "/" in it.
         const fs::path file = fs::absolute(dir / ("backup_" + db_config_.database + "_" +
                                                   clock_.format_now("%Y%m%d_%H%M%S") + ".sql"));
-        const Result r = dump_database(db_config_, file, logger_.get());
+        const Result r = dump_database(pool_->current_settings(), file, logger_.get());
         if (r.ok) {
             logger_->info("Copia de seguridad: {}", r.message);
         } else {
@@ -405,6 +429,9 @@ Result DatabaseManager::registrar_abono(std::int64_t cuenta_id, const Value& mon
 
 Result DatabaseManager::process_sale(const SaleRecord& venta) {
     return sale_service_->process_sale(venta);
+}
+SaleAnswer DatabaseManager::process_sale_answer(const SaleRecord& venta) {
+    return sale_service_->process_sale_answer(venta);
 }
 Result DatabaseManager::registrar_venta(std::int64_t usuario_id, Money total,
                                         const std::vector<SaleLine>& items, std::int64_t cliente_id,

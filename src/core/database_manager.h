@@ -56,6 +56,9 @@ class DatabaseManager {
     ~DatabaseManager();
 
     MySQLConnection _get_connection();
+    // Told (from whichever thread found out) as the till changes server when
+    // the one in use is lost; the notices are logged too.
+    void on_server_change(ServerListener listener);
 
     // --- users (UserRepository) ---
     std::optional<LoginRow> login(const std::string& login_text, const std::string& password);
@@ -151,6 +154,11 @@ class DatabaseManager {
 
     // --- sales (SaleService, SaleRepository) ---
     Result process_sale(const SaleRecord& venta);
+    // The same with what became of the sale: `fate` tells registered (the
+    // message is its code), refused (a check said no), failed (nothing was
+    // kept) and unconfirmed (its COMMIT went unanswered and no look-up of its
+    // identity settled it); `venta_uuid` is the identity it was written under.
+    SaleAnswer process_sale_answer(const SaleRecord& venta);
     Result registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
                            std::int64_t cliente_id, const std::string& tipo = "Contado",
                            Rate tasa = ONE_TO_ONE_RATE,

@@ -143,6 +143,55 @@ TEST(ConnectionSettingsTest, TimeOutsHaveDefaultsAndTakeOnlyPositiveWholeSeconds
     }
 }
 
+TEST(ConnectionSettingsTest, ServersNameTheStandBysInTheOrderTried) {
+    using Servers = std::vector<ServerAddress>;
+    struct Case {
+        const char* name;
+        nlohmann::json input;
+        Servers servers;
+        unsigned read_timeout_s;
+    };
+    const std::vector<Case> cases = {
+        {"none: the one host and port", {{"host", "db1"}, {"port", 3310}}, {{"db1", 3310}}, 15},
+        {"empty list: the same",
+         {{"host", "db1"}, {"db_servers", nlohmann::json::array()}},
+         {{"db1", 3306}},
+         15},
+        {"one entry", {{"db_servers", {"10.77.0.11:3307"}}}, {{"10.77.0.11", 3307}}, 15},
+        {"several, a port left out is the settings' own",
+         {{"port", 3320}, {"db_servers", {"10.77.0.11:3306", "10.77.0.12", "[fd00::3]:3308"}}},
+         {{"10.77.0.11", 3306}, {"10.77.0.12", 3320}, {"fd00::3", 3308}},
+         ConnectionSettings::STANDBY_READ_TIMEOUT_S},
+        {"a wait given stays as given",
+         {{"read_timeout", 30}, {"db_servers", {"a:1", "b:2"}}},
+         {{"a", 1}, {"b", 2}},
+         30},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ConnectionSettings got = ConnectionSettings::normalize(c.input);
+        EXPECT_EQ(got.servers, c.servers);
+        // The first is the one written to, and the one host and port name.
+        EXPECT_EQ(got.host, c.servers.front().host);
+        EXPECT_EQ(got.port, c.servers.front().port);
+        EXPECT_EQ(got.read_timeout_s, c.read_timeout_s);
+        EXPECT_EQ(got.on_server(c.servers.size() - 1).port, c.servers.back().port);
+    }
+    for (const nlohmann::json& bad :
+         {nlohmann::json("10.77.0.11:3306"), nlohmann::json({"a:0"}), nlohmann::json({"a:x"}),
+          nlohmann::json({":3306"}), nlohmann::json({3306}), nlohmann::json({"[fd00::1"})}) {
+        SCOPED_TRACE(bad.dump());
+        try {
+            ConnectionSettings::normalize({{"db_servers", bad}});
+            ADD_FAILURE() << "accepted";
+        } catch (const std::invalid_argument& e) {
+            EXPECT_NE(std::string(e.what()).find("Servidor no válido en «db_servers»"),
+                      std::string::npos)
+                << e.what();
+        }
+    }
+}
+
 // --- Query normalisation -----------------------------------------------------
 
 TEST(NormalizeQueryTest, Table) {
@@ -315,6 +364,53 @@ TEST_F(ConnectionDbTest, FailuresCarryTheServerTextAndLeaveTheConnectionUsable) 
     }
     conn.execute("INSERT INTO u VALUES (%s)", {8});
     EXPECT_EQ(conn.execute("SELECT COUNT(*) FROM u").fetchone()->at(0), Value(2));
+}
+
+// Values go into a batch's text by the driver's escaping: quotes, backslashes,
+// question marks and a statement's end inside a value stay that value; the
+// batch stops at the first statement that fails.
+TEST_F(ConnectionDbTest, ABatchSendsItsStatementsAtOnceWithEscapedValues) {
+    MySQLConnection conn = direct(settings());
+    conn.execute("CREATE TEMPORARY TABLE b (k INT PRIMARY KEY, t VARCHAR(200), d DECIMAL(12,3))");
+    const std::vector<std::string> texts = {
+        "O'Higgins \\ 'x' \"y\"", "¿qué? ñandú; DROP TABLE b; --", "?", "a\\'; SELECT 1; --"};
+    std::vector<Statement> batch;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        batch.push_back({"INSERT INTO b (k, t, d) VALUES (?, ?, ?)",
+                         {static_cast<long long>(i), texts[i], Quantity::from_thousandths(1001)}});
+    }
+    // A "?" inside the statement's own quotes is no placeholder.
+    batch.push_back(
+        {"UPDATE b SET t = CONCAT(t, '?') WHERE k = ? AND d = ?", {3, Value::decimal("1.001")}});
+    batch.push_back({"UPDATE b SET t = ? WHERE k = 99", {nullptr}});
+    const BatchOutcome done = conn.execute_batch(batch);
+    EXPECT_EQ(done.rowcounts, (std::vector<std::uint64_t>{1, 1, 1, 1, 1, 0}));
+    const auto rows = conn.execute("SELECT t, d FROM b ORDER BY k").fetchall();
+    ASSERT_EQ(rows.size(), texts.size());
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(rows[i][0].to_string(), texts[i] + (i == 3 ? "?" : ""));
+        EXPECT_EQ(rows[i][1].to_string(), "1.001");  // exact, not a double's neighbour
+    }
+
+    try {
+        conn.execute_batch({{"INSERT INTO b (k) VALUES (?)", {10}},
+                            {"INSERT INTO b (k) VALUES (?)", {0}},
+                            {"INSERT INTO b (k) VALUES (?)", {11}}});
+        ADD_FAILURE() << "no error";
+    } catch (const BatchError& e) {
+        EXPECT_EQ(e.code(), 1062u);
+        EXPECT_EQ(e.index(), 1u);
+        EXPECT_EQ(e.rowcounts(), (std::vector<std::uint64_t>{1}));
+    }
+    EXPECT_EQ(conn.execute("SELECT COUNT(*) FROM b WHERE k IN (10, 11)").fetchone()->at(0),
+              Value(1))
+        << "the statement after the failing one ran";
+    for (const Statement& bad : {Statement{"SELECT ?, ?", {1}}, Statement{"SELECT ?", {1, 2}},
+                                 Statement{"SELECT ?", {Value::decimal("1; DROP TABLE b")}}}) {
+        SCOPED_TRACE(bad.sql);
+        EXPECT_THROW(conn.execute_batch({bad}), DbError);
+    }
+    EXPECT_EQ(conn.execute("SELECT COUNT(*) FROM b").fetchone()->at(0), Value(5));
 }
 
 TEST_F(ConnectionDbTest, StatementsThatCannotBePreparedRunAsText) {

@@ -222,18 +222,8 @@ TEST_F(SaleConcurrencyTest, ASaleWaitingForAProductDoesNotHoldTheRegister) {
 
     auto waiting = std::async(
         std::launch::async, [&] { return tills[0].process_sale(one_unit(busy, "Ocupado", "1")); });
-    // The sale is at its products' locked read, which waits for the holder.
-    bool seen_waiting = false;
-    for (int i = 0; i < 500 && !seen_waiting; ++i) {
-        seen_waiting = db.scalar(
-                             "SELECT COUNT(*) FROM information_schema.PROCESSLIST "
-                             "WHERE DB = ? AND INFO LIKE 'SELECT producto_id, "
-                             "producto_stock_total FROM producto%FOR UPDATE'",
-                             {db.name()})
-                           .to_int() > 0;
-        if (!seen_waiting) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    EXPECT_TRUE(seen_waiting) << "the first sale never reached the product";
+    // The sale is at its products' lock, which waits for the holder.
+    EXPECT_TRUE(db.someone_waits_on("producto")) << "the first sale never reached the product";
 
     auto meanwhile = std::async(
         std::launch::async, [&] { return tills[1].process_sale(one_unit(other, "Libre", "1")); });

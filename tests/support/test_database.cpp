@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -267,6 +268,19 @@ std::string TestDatabase::product_stock(std::int64_t producto_id) {
     return scalar("SELECT producto_stock_total FROM producto WHERE producto_id = ?",
                   {static_cast<long long>(producto_id)})
         .to_string();
+}
+
+bool TestDatabase::someone_waits_on(const std::string& table) {
+    for (int i = 0; i < 500; ++i) {
+        if (scalar("SELECT COUNT(*) FROM information_schema.PROCESSLIST WHERE DB = ? AND "
+                   "COMMAND = 'Query' AND TIME_MS > 200 AND ID <> CONNECTION_ID() AND "
+                   "INFO LIKE ? ESCAPE '!'",
+                   {name(), "%" + table + "%"})
+                .to_int() > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
 }
 
 // ---------------------------------------------------------------------------

@@ -122,6 +122,10 @@ class TestDatabase {
     // ("12.50", "3.000").
     std::string register_cash();
     std::string product_stock(std::int64_t producto_id);
+    // Waits (5 s at most) until another session on this database has spent
+    // a while on a statement naming `table` (a plain name: waiting for a
+    // lock there); false when none came to.
+    bool someone_waits_on(const std::string& table);
 
     // The fixture's own connection, e.g. for SchemaInitializer.
     DriverConnection& connection() { return *conn_; }

@@ -49,6 +49,9 @@ inline constexpr const char* CAJA_PROPIA = "caja_propia";
 
 inline constexpr const char* HOST = "host";
 inline constexpr const char* PORT = "port";
+// Several servers ("host:port" each): the first reachable is written to, the
+// others are stand-bys. In the connection object or at the top of the file.
+inline constexpr const char* DB_SERVERS = "db_servers";
 inline constexpr const char* USER = "user";
 inline constexpr const char* PASSWORD = "password";
 inline constexpr const char* DATABASE = "database";

@@ -155,6 +155,10 @@ json startup_mysql_settings(const json& settings, CredentialStore& store) {
         if (it != settings.end() && it->is_object()) mysql = *it;
     }
     mysql[settings_key::PASSWORD] = mysql_password(settings, store);
+    if (settings.is_object() && !mysql.contains(settings_key::DB_SERVERS)) {
+        if (auto it = settings.find(settings_key::DB_SERVERS); it != settings.end())
+            mysql[settings_key::DB_SERVERS] = *it;
+    }
     return mysql;
 }
 

@@ -34,7 +34,8 @@ void save_settings(const std::filesystem::path& file, const nlohmann::json& sett
 std::string mysql_password(const nlohmann::json& settings, CredentialStore& store);
 
 // The settings' mysql object (empty when absent) with its password filled in
-// as mysql_password() finds it.
+// as mysql_password() finds it, and the file's db_servers when the object
+// names none.
 nlohmann::json startup_mysql_settings(const nlohmann::json& settings, CredentialStore& store);
 
 // The data folder in use: the settings' data_dir when a non-empty text, else

@@ -9,7 +9,8 @@ namespace pos {
 
 namespace {
 
-constexpr unsigned CLIENT_INTERACTION_TIMEOUT = 4031;  // ER_CLIENT_INTERACTION_TIMEOUT
+constexpr unsigned CLIENT_INTERACTION_TIMEOUT = 4031;      // ER_CLIENT_INTERACTION_TIMEOUT
+constexpr unsigned NODE_NOT_READY = ER_UNKNOWN_COM_ERROR;  // wsrep: node not ready
 
 // What became of the link, whatever the code that says it.
 enum class LinkFailure {
@@ -25,6 +26,7 @@ enum class LinkFailure {
     host_not_allowed,
     host_blocked,
     too_many,
+    not_in_cluster,
 };
 
 LinkFailure link_failure(unsigned code) {
@@ -66,12 +68,27 @@ LinkFailure link_failure(unsigned code) {
         case ER_TOO_MANY_USER_CONNECTIONS:
         case ER_USER_LIMIT_REACHED:
             return LinkFailure::too_many;
+        case NODE_NOT_READY:
+            return LinkFailure::not_in_cluster;
         default:
             return LinkFailure::none;
     }
 }
 
 }  // namespace
+
+bool is_node_failure(unsigned code) noexcept {
+    switch (link_failure(code)) {
+        case LinkFailure::unreachable:
+        case LinkFailure::unknown_host:
+        case LinkFailure::lost:
+        case LinkFailure::shutting_down:
+        case LinkFailure::not_in_cluster:
+            return true;
+        default:
+            return false;
+    }
+}
 
 std::string server_address(const ConnectionSettings& settings) {
     return settings.host + ":" + std::to_string(settings.port);
@@ -124,6 +141,10 @@ std::optional<std::string> connection_failure_text(unsigned code, const std::str
             return The_server +
                    " no admite más conexiones ahora: cierre el programa en las cajas que no se "
                    "usen o espere un momento, y vuelva a intentarlo";
+        case LinkFailure::not_in_cluster:
+            return The_server +
+                   " no está sincronizado con los demás servidores: espere a que se una de nuevo "
+                   "o avise al administrador del sistema";
     }
     return std::nullopt;
 }

@@ -18,6 +18,12 @@ std::string server_address(const ConnectionSettings& settings);
 std::optional<std::string> connection_failure_text(unsigned code, const std::string& server,
                                                    const std::string& database);
 
+// Error codes that say the server itself is lost to this till: it cannot be
+// reached, the link to it broke, it is shutting down, or it is a cluster node
+// that left the synced group (1047, ER_UNKNOWN_COM_ERROR: "WSREP has not yet
+// prepared node for application use").
+bool is_node_failure(unsigned code) noexcept;
+
 // After the server gave no answer within `seconds`: "El servidor de base de
 // datos {server} no responde (N s sin respuesta): ...".
 std::string server_stalled_message(unsigned seconds, const std::string& server);

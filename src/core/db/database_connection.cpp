@@ -37,7 +37,8 @@ bool is_connection_lost(unsigned code) noexcept {
         case CR_COMMANDS_OUT_OF_SYNC:
         case ER_CONNECTION_KILLED:
         case ER_SERVER_SHUTDOWN:
-        case 4031:  // ER_CLIENT_INTERACTION_TIMEOUT
+        case ER_UNKNOWN_COM_ERROR:  // a cluster node out of its synced group
+        case 4031:                  // ER_CLIENT_INTERACTION_TIMEOUT
             return true;
         default:
             return false;
@@ -171,8 +172,8 @@ bool DriverConnection::settle() noexcept {
     return try_rollback();
 }
 
-void DriverConnection::lend(const ConnectionSettings* origin) noexcept {
-    origin_ = origin;
+void DriverConnection::lend(ConnectionPool* pool) noexcept {
+    lender_ = pool;
     failed_ = false;
     first_statement_ = true;
 }
@@ -181,18 +182,25 @@ bool DriverConnection::may_start_over(unsigned code,
                                       std::chrono::steady_clock::duration waited) const noexcept {
     // Only a link found dead at once: a stalled server would stall again,
     // and with a transaction open the work done so far is gone with it.
-    return origin_ != nullptr && (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) &&
+    return lender_ != nullptr && (code == CR_SERVER_GONE_ERROR || code == CR_SERVER_LOST) &&
            !ran_out_of_time(code, waited, reply_limit_) && !in_transaction();
 }
 
 void DriverConnection::reopen() {
-    auto fresh = open_connection(*origin_);
+    auto fresh = lender_->open_on_current();
     forget_statements();
     std::swap(mysql_, fresh->mysql_);  // `fresh` closes the dead handle
     reply_limit_ = fresh->reply_limit_;
     server_ = fresh->server_;
     lost_ = false;
     touch();
+}
+
+void DriverConnection::report_failure(unsigned code,
+                                      std::chrono::steady_clock::duration waited) noexcept {
+    if (lender_ == nullptr) return;
+    const bool stalled = ran_out_of_time(code, waited, reply_limit_);
+    if (stalled || is_node_failure(code)) lender_->server_failed(server_, stalled);
 }
 
 unsigned long DriverConnection::thread_id() const { return mysql_thread_id(mysql_); }
@@ -239,6 +247,50 @@ int port_entry(const nlohmann::json& in) {
     return static_cast<int>(value);
 }
 
+[[noreturn]] void refuse_server(const nlohmann::json& value) {
+    const std::string shown = value.is_string() ? value.get<std::string>() : value.dump();
+    throw std::invalid_argument("Servidor no válido en «db_servers» de la configuración: \"" +
+                                shown + "\" (debe ser «equipo:puerto», p. ej. 10.0.0.5:3306)");
+}
+
+// "host:port" (the port may be left out: `port`); "[v6]:port" for an IPv6 address.
+ServerAddress server_entry(const nlohmann::json& entry, int port) {
+    if (!entry.is_string()) refuse_server(entry);
+    const std::string text = entry.get<std::string>();
+    std::string host = text;
+    std::string port_text;
+    if (!text.empty() && text.front() == '[') {
+        const auto close = text.find(']');
+        if (close == std::string::npos) refuse_server(entry);
+        host = text.substr(1, close - 1);
+        if (close + 1 < text.size()) {
+            if (text[close + 1] != ':') refuse_server(entry);
+            port_text = text.substr(close + 2);
+        }
+    } else if (const auto colon = text.rfind(':'); colon != std::string::npos) {
+        host = text.substr(0, colon);
+        port_text = text.substr(colon + 1);
+    }
+    if (host.empty() || host.find_first_of(" \t") != std::string::npos) refuse_server(entry);
+    if (!port_text.empty()) {
+        auto [ptr, ec] =
+            std::from_chars(port_text.data(), port_text.data() + port_text.size(), port);
+        if (ec != std::errc() || ptr != port_text.data() + port_text.size() || port < 1 ||
+            port > 65535)
+            refuse_server(entry);
+    }
+    return ServerAddress{host, port};
+}
+
+std::vector<ServerAddress> servers_entry(const nlohmann::json& in, const ServerAddress& single) {
+    auto it = in.find(settings_key::DB_SERVERS);
+    if (it == in.end() || it->is_null() || (it->is_array() && it->empty())) return {single};
+    if (!it->is_array()) refuse_server(*it);
+    std::vector<ServerAddress> out;
+    for (const auto& entry : *it) out.push_back(server_entry(entry, single.port));
+    return out;
+}
+
 unsigned timeout_entry(const nlohmann::json& in, const char* key, unsigned fallback) {
     auto it = in.find(key);
     if (it == in.end() || !it->is_number_integer()) return fallback;
@@ -250,6 +302,32 @@ constexpr const char* STRICT_SESSION =
     "SET SESSION sql_mode = 'STRICT_ALL_TABLES,ERROR_FOR_DIVISION_BY_ZERO,NO_ZERO_DATE,"
     "NO_ZERO_IN_DATE,NO_ENGINE_SUBSTITUTION'";
 
+// On a cluster node: used only while it is in the synced group, and its
+// sessions wait for the writes the group has seen before they read or change
+// rows (wsrep_sync_wait 1 + 2), so that a till reads its own writes on any
+// node. Elsewhere the variables are absent and nothing is set.
+constexpr std::string_view NODE_STATE_SQL =
+    "SELECT (SELECT VARIABLE_VALUE FROM information_schema.GLOBAL_VARIABLES "
+    "WHERE VARIABLE_NAME = 'WSREP_ON'), (SELECT VARIABLE_VALUE FROM "
+    "information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = 'WSREP_READY'), (SELECT "
+    "VARIABLE_VALUE FROM information_schema.GLOBAL_STATUS WHERE VARIABLE_NAME = "
+    "'WSREP_LOCAL_STATE_COMMENT')";
+constexpr std::string_view CLUSTER_SESSION_SQL = "SET SESSION wsrep_sync_wait = 3";
+
+enum class NodeState { single, synced, not_ready };
+
+// Throws nothing: a failed query leaves its error on the handle (0 answered).
+std::optional<NodeState> node_state(MYSQL* m) {
+    if (mysql_real_query(m, NODE_STATE_SQL.data(), NODE_STATE_SQL.size()) != 0) return {};
+    std::unique_ptr<MYSQL_RES, decltype(&mysql_free_result)> res(mysql_store_result(m),
+                                                                 &mysql_free_result);
+    if (!res) return {};
+    MYSQL_ROW row = mysql_fetch_row(res.get());
+    const auto text = [&](int i) { return row && row[i] ? std::string(row[i]) : std::string(); };
+    if (text(0) != "ON") return NodeState::single;
+    return text(1) == "ON" && text(2) == "Synced" ? NodeState::synced : NodeState::not_ready;
+}
+
 void library_init_once() {
     // mysql_library_init is not thread-safe; mysql_init would call it lazily.
     static std::once_flag once;
@@ -258,14 +336,30 @@ void library_init_once() {
 
 }  // namespace
 
+ConnectionSettings ConnectionSettings::on_server(std::size_t i) const {
+    ConnectionSettings out = *this;
+    out.host = servers.at(i).host;
+    out.port = servers.at(i).port;
+    return out;
+}
+
 ConnectionSettings ConnectionSettings::normalize(const nlohmann::json& input) {
     ConnectionSettings out;
+    out.servers = {ServerAddress{out.host, out.port}};
     if (!input.is_object()) return out;
     out.host = text_entry(input, settings_key::HOST, out.host);
     out.user = text_entry(input, settings_key::USER, out.user);
     out.password = text_entry(input, settings_key::PASSWORD, out.password);
     out.database = text_entry(input, settings_key::DATABASE, out.database);
     out.port = port_entry(input);
+    out.servers = servers_entry(input, ServerAddress{out.host, out.port});
+    out.host = out.servers.front().host;
+    out.port = out.servers.front().port;
+    if (out.servers.size() > 1) {
+        out.connect_timeout_s = STANDBY_CONNECT_TIMEOUT_S;
+        out.read_timeout_s = STANDBY_READ_TIMEOUT_S;
+        out.write_timeout_s = STANDBY_READ_TIMEOUT_S;
+    }
     out.connect_timeout_s =
         timeout_entry(input, settings_key::CONNECT_TIMEOUT, out.connect_timeout_s);
     out.read_timeout_s = timeout_entry(input, settings_key::READ_TIMEOUT, out.read_timeout_s);
@@ -300,10 +394,21 @@ std::unique_ptr<DriverConnection> open_connection(const ConnectionSettings& sett
     const char* db = options.select_database ? settings.database.c_str() : nullptr;
     if (mysql_real_connect(m, settings.host.c_str(), settings.user.c_str(),
                            settings.password.c_str(), db, static_cast<unsigned>(settings.port),
-                           nullptr, CLIENT_MULTI_RESULTS) == nullptr) {
+                           nullptr, CLIENT_MULTI_RESULTS | CLIENT_MULTI_STATEMENTS) == nullptr) {
         throw fail();
     }
     if (mysql_autocommit(m, options.autocommit ? 1 : 0) != 0) throw fail();
+    const auto state = node_state(m);
+    if (!state) throw fail();
+    if (*state == NodeState::not_ready) {
+        mysql_close(m);
+        throw DbError(ER_UNKNOWN_COM_ERROR,
+                      *connection_failure_text(ER_UNKNOWN_COM_ERROR, server, settings.database),
+                      "wsrep_ready OFF o nodo no sincronizado");
+    }
+    if (*state == NodeState::synced &&
+        mysql_real_query(m, CLUSTER_SESSION_SQL.data(), CLUSTER_SESSION_SQL.size()) != 0)
+        throw fail();
     return std::make_unique<DriverConnection>(m, std::chrono::seconds{read_s}, server);
 }
 
@@ -703,6 +808,127 @@ std::string MySQLCursor::_normalize_query(std::string_view query) {
     return out;
 }
 
+namespace {
+
+// `run` once, and once more on a new link when it was the loan's first
+// statement and found the link dead: nothing of this loan reached the server.
+// A failure is recorded on the connection (and a lost server told to its
+// pool) before it is thrown on.
+template <class Run>
+auto run_on_loan(DriverConnection& conn, Run&& run) -> decltype(run()) {
+    const bool first = conn.take_first_statement();
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        try {
+            return run();
+        } catch (const DbError& e) {
+            if (!first ||
+                !conn.may_start_over(e.code(), std::chrono::steady_clock::now() - started))
+                throw;
+            conn.reopen();
+            return run();
+        }
+    } catch (const DbError& e) {
+        conn.mark_failed();
+        conn.report_failure(e.code(), std::chrono::steady_clock::now() - started);
+        throw;
+    }
+}
+
+// `value` as a literal of a statement's text, escaped by the driver for the
+// connection's character set and mode. A decimal stays exact (an unquoted
+// decimal literal); only its own digits can reach the text.
+std::string literal(MYSQL* m, const Value& value) {
+    switch (value.kind()) {
+        case Value::Kind::Null:
+            return "NULL";
+        case Value::Kind::Int:
+            return std::to_string(value.to_int());
+        case Value::Kind::Double:
+        case Value::Kind::Decimal: {
+            std::string text = value.kind() == Value::Kind::Decimal
+                                   ? value.to_string()
+                                   : Value::decimal(value.to_string()).to_string();
+            const bool number =
+                !text.empty() && std::all_of(text.begin(), text.end(), [](unsigned char c) {
+                    return std::isdigit(c) || c == '.' || c == '-' || c == 'e' || c == 'E' ||
+                           c == '+';
+                });
+            if (!number) throw DbError(ER_WRONG_VALUE, "Valor numérico no válido: " + text);
+            return text;
+        }
+        case Value::Kind::Text:
+        case Value::Kind::Blob: {
+            const std::string text = value.to_string();
+            std::string out(text.size() * 2 + 1, '\0');
+            out.resize(mysql_real_escape_string(m, out.data(), text.data(), text.size()));
+            return (value.kind() == Value::Kind::Blob ? "_binary'" : "'") + out + "'";
+        }
+    }
+    return "NULL";
+}
+
+// The statement's text with each `?` outside quotes replaced by its value.
+std::string bound_text(MYSQL* m, const Statement& statement) {
+    std::string out;
+    std::size_t next = 0;
+    char quote = 0;
+    const std::string& sql = statement.sql;
+    for (std::size_t i = 0; i < sql.size(); ++i) {
+        const char c = sql[i];
+        if (quote != 0) {
+            out += c;
+            if (c == '\\' && quote != '`' && i + 1 < sql.size()) {
+                out += sql[++i];
+            } else if (c == quote) {
+                quote = 0;
+            }
+        } else if (c == '\'' || c == '"' || c == '`') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            if (next >= statement.params.size()) {
+                throw DbError(CR_PARAMS_NOT_BOUND, "A batch statement has more ? than values");
+            }
+            out += literal(m, statement.params[next++]);
+        } else {
+            out += c;
+        }
+    }
+    if (next != statement.params.size()) {
+        throw DbError(CR_PARAMS_NOT_BOUND, "A batch statement has fewer ? than values");
+    }
+    return out;
+}
+
+BatchOutcome run_batch(DriverConnection& conn, const std::string& text) {
+    MYSQL* m = conn.handle();
+    BatchOutcome out;
+    const auto fail = [&]() {
+        const unsigned code = mysql_errno(m);
+        DbError error(code, mysql_error(m));
+        if (is_connection_lost(code)) conn.mark_lost();
+        throw BatchError(error, out.rowcounts.size(), out.rowcounts);
+    };
+    if (mysql_real_query(m, text.data(), text.size()) != 0) fail();
+    for (;;) {
+        if (MYSQL_RES* res = mysql_store_result(m)) {
+            out.rowcounts.push_back(mysql_num_rows(res));
+            mysql_free_result(res);
+        } else if (mysql_field_count(m) != 0) {
+            fail();
+        } else {
+            out.rowcounts.push_back(mysql_affected_rows(m));
+        }
+        const int next = mysql_next_result(m);
+        if (next > 0) fail();
+        if (next != 0) break;
+    }
+    return out;
+}
+
+}  // namespace
+
 MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) {
     description_.clear();
     rows_.clear();
@@ -710,23 +936,11 @@ MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) 
     lastrowid_ = 0;
     rowcount_ = 0;
     const std::string sql = _normalize_query(query);
-    const bool first = conn_->take_first_statement();
     const auto started = std::chrono::steady_clock::now();
     Outcome out;
     try {
-        try {
-            out = run(*conn_, sql, params);
-        } catch (const DbError& e) {
-            // A connection that died while it sat idle: nothing of this loan
-            // reached the server, so the statement runs once more on a new link.
-            if (!first ||
-                !conn_->may_start_over(e.code(), std::chrono::steady_clock::now() - started))
-                throw;
-            conn_->reopen();
-            out = run(*conn_, sql, params);
-        }
+        out = run_on_loan(*conn_, [&] { return run(*conn_, sql, params); });
     } catch (const DbError& e) {
-        conn_->mark_failed();
         if (e.code() == ER_DATA_TOO_LONG || e.code() == ER_WARN_DATA_OUT_OF_RANGE) {
             throw DbError(e.code(), value_refusal(*conn_, e.code(), e.what()));
         }
@@ -798,6 +1012,30 @@ MySQLCursor MySQLConnection::execute(std::string_view query, const Params& param
     return cur;
 }
 
+BatchOutcome MySQLConnection::execute_batch(const std::vector<Statement>& statements) {
+    DriverConnection& conn = live(conn_);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        BatchOutcome out = run_on_loan(conn, [&] {
+            std::string text;
+            for (const Statement& statement : statements) {
+                if (!text.empty()) text += ";\n";
+                text += bound_text(conn.handle(), statement);
+            }
+            return run_batch(conn, text);
+        });
+        conn.touch();
+        return out;
+    } catch (const BatchError& e) {
+        throw BatchError(readable_error(e, std::chrono::steady_clock::now() - started,
+                                        conn.reply_limit(), conn.server()),
+                         e.index(), e.rowcounts());
+    } catch (const DbError& e) {
+        throw readable_error(e, std::chrono::steady_clock::now() - started, conn.reply_limit(),
+                             conn.server());
+    }
+}
+
 namespace {
 // COMMIT and ROLLBACK: a lost link closes the cached statements.
 void end_transaction(DriverConnection& c, bool commit) {
@@ -808,8 +1046,13 @@ void end_transaction(DriverConnection& c, bool commit) {
         DbError error(code, mysql_error(c.handle()));
         c.mark_failed();
         if (is_connection_lost(code)) c.mark_lost();
-        throw readable_error(error, std::chrono::steady_clock::now() - started, c.reply_limit(),
-                             c.server());
+        c.report_failure(code, std::chrono::steady_clock::now() - started);
+        const DbError readable = readable_error(error, std::chrono::steady_clock::now() - started,
+                                                c.reply_limit(), c.server());
+        // A node that answers "not ready" kept nothing; a link that broke may have.
+        if (commit && is_connection_lost(code) && code != ER_UNKNOWN_COM_ERROR)
+            throw CommitUnconfirmed(readable);
+        throw readable;
     }
     c.transaction_ended();
     c.touch();

@@ -31,9 +31,23 @@ class DbError : public std::runtime_error {
     std::string detail_;
 };
 
+// The link broke while a COMMIT was on its way or its answer was: the server
+// may or may not have kept the transaction. Never run again blindly.
+class CommitUnconfirmed : public DbError {
+  public:
+    explicit CommitUnconfirmed(const DbError& error) : DbError(error) {}
+};
+
 // A failure as a log line gives it: what() and, where a Spanish sentence
 // replaced the driver's text, the driver's code and text.
 std::string error_for_log(const std::exception& e);
+
+// One server a till may use.
+struct ServerAddress {
+    std::string host;
+    int port = 3306;
+    friend bool operator==(const ServerAddress&, const ServerAddress&) = default;
+};
 
 // The connection entries after normalisation; anything else is dropped.
 struct ConnectionSettings {
@@ -47,13 +61,27 @@ struct ConnectionSettings {
     unsigned connect_timeout_s = 5;
     unsigned read_timeout_s = 15;
     unsigned write_timeout_s = 15;
+    // Every server the till may use, in the order they are tried: the first
+    // that answers is written to, the others are stand-bys. Host and port
+    // above are the first. One entry when the settings name one server.
+    std::vector<ServerAddress> servers;
+
+    // These settings aimed at servers[i].
+    ConnectionSettings on_server(std::size_t i) const;
 
     // Missing or null input counts as empty; a port given as text is read as
     // an integer. A port that is not a whole number in 1-65535 throws
     // std::invalid_argument with a Spanish message naming it. The time-outs
     // ("connect_timeout", "read_timeout", "write_timeout") keep their default
-    // unless given as a positive whole number.
+    // unless given as a positive whole number. "db_servers", a list of
+    // "host:port" texts (a port left out is "port"'s), names several servers;
+    // a malformed entry throws std::invalid_argument in Spanish. With more than
+    // one server the default waits are shorter (STANDBY_*), so that a server
+    // that stalls hands the till to a stand-by within seconds.
     static ConnectionSettings normalize(const nlohmann::json& input);
+
+    static constexpr unsigned STANDBY_CONNECT_TIMEOUT_S = 2;
+    static constexpr unsigned STANDBY_READ_TIMEOUT_S = 7;
 };
 
 class DriverConnection;
@@ -102,6 +130,31 @@ class MySQLCursor {
     std::uint64_t rowcount_ = 0;
 };
 
+// One statement of a batch: its text with `?` placeholders and their values.
+struct Statement {
+    std::string sql;
+    Params params;
+};
+
+// A statement of a batch failed: the ones before it ran (their affected
+// rows in `rowcounts`), the ones after it did not.
+class BatchError : public DbError {
+  public:
+    BatchError(const DbError& error, std::size_t index, std::vector<std::uint64_t> rowcounts)
+        : DbError(error), index_(index), rowcounts_(std::move(rowcounts)) {}
+    std::size_t index() const { return index_; }
+    const std::vector<std::uint64_t>& rowcounts() const { return rowcounts_; }
+
+  private:
+    std::size_t index_;
+    std::vector<std::uint64_t> rowcounts_;
+};
+
+// What a batch's statements changed: affected rows, in order.
+struct BatchOutcome {
+    std::vector<std::uint64_t> rowcounts;
+};
+
 class ConnectionPool;
 
 // A pooled connection lent to one caller. close() (or destruction) rolls
@@ -119,6 +172,11 @@ class MySQLConnection {
     MySQLCursor cursor();
     // Opens a cursor, executes and returns it, for chaining fetchone/fetchall.
     MySQLCursor execute(std::string_view query, const Params& params = {});
+    // Writes that need no answer but their affected rows, sent in one round
+    // trip: each value is put into its text with the driver's own escaping,
+    // and the server runs them in order, stopping at the first that fails
+    // (BatchError). Statements whose rows are read go through execute().
+    BatchOutcome execute_batch(const std::vector<Statement>& statements);
     void commit();
     void rollback();
     void close();
@@ -129,7 +187,8 @@ class MySQLConnection {
     std::unique_ptr<DriverConnection> conn_;
 };
 
-// A multi-statement change: rolls back on destruction unless committed.
+// A multi-statement change: rolls back on destruction unless committed. A
+// commit whose link breaks throws CommitUnconfirmed.
 class Transaction {
   public:
     explicit Transaction(MySQLConnection& conn) : conn_(conn) {}

@@ -18,6 +18,8 @@
 
 namespace pos {
 
+class ConnectionPool;
+
 class DriverConnection {
   public:
     // Takes ownership of an open handle whose reads and writes give up after
@@ -66,17 +68,22 @@ class DriverConnection {
     // transaction may be open. False when the connection is no longer usable.
     bool settle() noexcept;
 
-    // Lent by a pool that opened it with `origin`: the first statement of
-    // the loan may start over on a new link when this one turns out dead.
-    void lend(const ConnectionSettings* origin) noexcept;
+    // Lent by `pool`: the first statement of the loan may start over on a
+    // new link when this one turns out dead, and a server that failed under
+    // it is reported to the pool, which moves on to a stand-by.
+    void lend(ConnectionPool* pool) noexcept;
     // True once per loan, for its first statement.
     bool take_first_statement() noexcept { return std::exchange(first_statement_, false); }
     // The first statement found the link gone before anything was written:
     // `code` is the driver's error and `waited` how long it took.
     bool may_start_over(unsigned code, std::chrono::steady_clock::duration waited) const noexcept;
-    // Replaces the dead link by a new one opened with the loan's settings.
-    // Throws DbError when the server refuses.
+    // Replaces the dead link by a new one from the pool's server in use.
+    // Throws DbError when no server takes it.
     void reopen();
+    // A statement or COMMIT failed with `code` after `waited`: when that says
+    // the server itself is lost (gone, stalled, out of its cluster), the pool
+    // hears of it.
+    void report_failure(unsigned code, std::chrono::steady_clock::duration waited) noexcept;
 
     unsigned long thread_id() const;
     std::chrono::seconds reply_limit() const { return reply_limit_; }
@@ -99,7 +106,7 @@ class DriverConnection {
     MYSQL* mysql_;
     std::chrono::seconds reply_limit_;
     std::string server_;
-    const ConnectionSettings* origin_ = nullptr;
+    ConnectionPool* lender_ = nullptr;
     bool lost_ = false;
     bool failed_ = false;
     bool first_statement_ = false;

@@ -2,8 +2,12 @@
 
 #include <mysqld_error.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <random>
 #include <stdexcept>
+#include <thread>
 
 namespace pos::sql {
 namespace {
@@ -77,6 +81,13 @@ bool is_retryable(const std::exception& e) {
     return db != nullptr &&
            (db->code() == ER_LOCK_DEADLOCK || db->code() == ER_LOCK_WAIT_TIMEOUT ||
             db->code() == ER_TABLE_DEF_CHANGED || db->code() == ER_AUTOINC_READ_FAILED);
+}
+
+void back_off(int attempt) {
+    thread_local std::mt19937 random{std::random_device{}()};
+    const int ceiling_ms = std::min(200, 10 << std::min(attempt, 5));
+    std::uniform_int_distribution<int> pick(1, ceiling_ms);
+    std::this_thread::sleep_for(std::chrono::milliseconds(pick(random)));
 }
 
 bool is_deadlock(const std::exception& e) {

@@ -28,14 +28,20 @@ std::string like_starts_with(const std::string& text);
 // placeholder for a database, table or column name.
 std::string quote_identifier(std::string_view name);
 
-// The server's deadlock and lock-wait errors, after which the whole
-// transaction may simply be run again.
+// The server's deadlock and lock-wait errors (on a cluster also a
+// certification conflict, told as a deadlock at the COMMIT), after which the
+// whole transaction may simply be run again.
 bool is_retryable(const std::exception& e);
 bool is_deadlock(const std::exception& e);
 
+// Sleeps a random while, longer after each failed `attempt` (a few ms, at
+// most a fifth of a second): two tills whose transactions met do not meet
+// again on the next run.
+void back_off(int attempt);
+
 // Runs `once` (a whole transaction) again while it fails with an error that
-// `retry` accepts, `max_attempts` runs at the most; any other failure, and the
-// last one, propagate.
+// `retry` accepts, `max_attempts` runs at the most, after back_off; any other
+// failure, and the last one, propagate.
 template <class Once>
 auto run_with_retry(int max_attempts, Once&& once,
                     bool (*retry)(const std::exception&) = is_retryable) -> decltype(once()) {
@@ -43,9 +49,9 @@ auto run_with_retry(int max_attempts, Once&& once,
         try {
             return once();
         } catch (const std::exception& e) {
-            if (attempt < max_attempts && retry(e)) continue;
-            throw;
+            if (attempt >= max_attempts || !retry(e)) throw;
         }
+        back_off(attempt);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/base/money.h"
+#include "core/base/result.h"
 
 namespace pos {
 
@@ -14,6 +15,22 @@ struct SaleLine {
     Quantity cantidad;
     Money precio;  // unit price
     friend bool operator==(const SaleLine&, const SaleLine&) = default;
+};
+
+// What became of a sale the till tried to register.
+enum class SaleFate {
+    registered,   // the server kept it: the answer's message is its code
+    refused,      // a check said no (stock, credit, drawer, numbers): nothing written
+    failed,       // the store failed before anything could be kept: nothing written
+    unconfirmed,  // its COMMIT went out, no answer came back and no look-up settled it
+};
+
+// The answer to a sale, with what became of it and the identity it was
+// written under (made at the till, kept across every run of it).
+struct SaleAnswer {
+    Result result;
+    SaleFate fate = SaleFate::failed;
+    std::string venta_uuid;
 };
 
 }  // namespace pos

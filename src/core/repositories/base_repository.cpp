@@ -9,6 +9,7 @@
 #include <spdlog/logger.h>
 
 #include "core/base/cache.h"
+#include "core/db/connection_errors.h"
 #include "core/db/connection_pool.h"
 #include "core/db/schema.h"
 #include "core/db/sql_helpers.h"
@@ -63,9 +64,23 @@ bool BaseRepository::triggers_in_place(MySQLConnection& conn, const char* trigge
 Result BaseRepository::write(std::string_view what, const WriteBody& body, RetryPolicy retry) {
     const auto never = +[](const std::exception&) { return false; };
     return result_or_failure(logger_.get(), what, [&] {
-        return sql::run_with_retry(
-            retry.max_attempts, [&] { return write_once(body); },
-            retry.accept ? retry.accept : never);
+        for (std::size_t moved = 1;; ++moved) {
+            const std::uint64_t switches = pool_.switches();
+            try {
+                return sql::run_with_retry(
+                    retry.max_attempts, [&] { return write_once(body); },
+                    retry.accept ? retry.accept : never);
+            } catch (const CommitUnconfirmed&) {
+                throw;
+            } catch (const DbError& e) {
+                // Lost with its server before the COMMIT: nothing was kept,
+                // and the pool has moved on to a stand-by, where it runs again.
+                if (!is_node_failure(e.code()) || pool_.switches() == switches ||
+                    moved >= pool_.settings().servers.size())
+                    throw;
+                if (logger_) logger_->warn("{}: se repite en otro servidor: {}", what, e.what());
+            }
+        }
     });
 }
 

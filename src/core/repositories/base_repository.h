@@ -54,7 +54,10 @@ class BaseRepository {
     // success and rolled back when it is a refusal. Any exception (also one
     // from the commit) rolls everything back, is logged as "{what}: {e}" and
     // answers {false, e.what()}. With a retry policy a failed run that the
-    // policy accepts starts over on a fresh transaction.
+    // policy accepts starts over on a fresh transaction, after a random
+    // pause. A run that lost its server before the COMMIT starts over on
+    // the stand-by the pool moved to; one whose COMMIT went unanswered
+    // (CommitUnconfirmed) never does.
     Result write(std::string_view what, const WriteBody& body, RetryPolicy retry = {});
 
     // A transaction whose body answers anything (an id, a status): committed

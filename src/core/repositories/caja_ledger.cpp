@@ -17,10 +17,15 @@ const TillPlace& default_till_place() {
     return place;
 }
 
+Statement drawer_cash_statement(std::int64_t caja_id, Money cash) {
+    return {"UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + ?, 2) WHERE caja_id = ?",
+            {cash, caja_id}};
+}
+
 void move_drawer_cash(MySQLConnection& conn, std::int64_t caja_id, Money cash) {
     if (cash == Money{}) return;
-    conn.execute("UPDATE caja SET caja_efectivo = ROUND(caja_efectivo + ?, 2) WHERE caja_id = ?",
-                 {cash, caja_id});
+    const Statement update = drawer_cash_statement(caja_id, cash);
+    conn.execute(update.sql, update.params);
 }
 
 std::vector<LedgerRow> sale_rows(const Tender& tender, const PaymentLine& cambio,
@@ -33,10 +38,9 @@ std::vector<LedgerRow> sale_rows(const Tender& tender, const PaymentLine& cambio
     return rows;
 }
 
-void append_ledger(MySQLConnection& conn, const TillPlace& place,
-                   std::optional<std::int64_t> usuario_id, const std::string& fecha,
-                   const std::vector<LedgerRow>& rows, const LedgerSession& sesion) {
-    if (rows.empty()) return;
+Statement ledger_statement(const TillPlace& place, std::optional<std::int64_t> usuario_id,
+                           const std::string& fecha, const std::vector<LedgerRow>& rows,
+                           const LedgerSession& sesion) {
     std::string sql =
         "INSERT INTO caja_movimiento (sesion_id, caja_id, movimiento_tipo, metodo_pago_id, "
         "metodo_pago_nombre, movimiento_moneda, movimiento_efectivo, movimiento_monto, "
@@ -69,8 +73,16 @@ void append_ledger(MySQLConnection& conn, const TillPlace& place,
              optional_id(row.cuenta_id), optional_id(row.pago_id), optional_id(usuario_id),
              place.terminal, fecha});
     }
+    return {std::move(sql), std::move(params)};
+}
+
+void append_ledger(MySQLConnection& conn, const TillPlace& place,
+                   std::optional<std::int64_t> usuario_id, const std::string& fecha,
+                   const std::vector<LedgerRow>& rows, const LedgerSession& sesion) {
+    if (rows.empty()) return;
+    const Statement insert = ledger_statement(place, usuario_id, fecha, rows, sesion);
     try {
-        conn.execute(sql, params);
+        conn.execute(insert.sql, insert.params);
     } catch (const DbError& e) {
         if (e.code() == ER_CONSTRAINT_FAILED) throw NoOpenSession();
         throw;

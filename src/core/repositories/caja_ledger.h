@@ -8,10 +8,9 @@
 
 #include "core/base/money.h"
 #include "core/base/payment.h"
+#include "core/db/database_connection.h"
 
 namespace pos {
-
-class MySQLConnection;
 
 // Where a movement happens: the till that makes it and the drawer it counts
 // in (1, the shop's shared register, unless the till counts its own).
@@ -40,6 +39,7 @@ inline constexpr const char* LEDGER_DRAWER_TRIGGER = "trg_movimiento_efectivo";
 
 // caja_efectivo moved by `cash` dollars, where the trigger does not.
 void move_drawer_cash(MySQLConnection& conn, std::int64_t caja_id, Money cash);
+Statement drawer_cash_statement(std::int64_t caja_id, Money cash);
 
 // One row of the register's ledger before it is written.
 struct LedgerRow {
@@ -70,6 +70,11 @@ struct LedgerSession {
 void append_ledger(MySQLConnection& conn, const TillPlace& place,
                    std::optional<std::int64_t> usuario_id, const std::string& fecha,
                    const std::vector<LedgerRow>& rows, const LedgerSession& sesion);
+// The same insert as a statement for a batch (`rows` not empty); it fails
+// with ER_CONSTRAINT_FAILED where append_ledger throws NoOpenSession.
+Statement ledger_statement(const TillPlace& place, std::optional<std::int64_t> usuario_id,
+                           const std::string& fecha, const std::vector<LedgerRow>& rows,
+                           const LedgerSession& sesion);
 
 // The drawer of the rows had no open session.
 struct NoOpenSession : std::runtime_error {

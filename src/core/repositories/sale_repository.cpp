@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -43,6 +45,7 @@ std::string date_after(std::tm today, int days) {
 }
 
 constexpr const char* ORDEN_PAGADA = "pagada";
+constexpr const char* CAJA_CERRADA = "Debe abrir caja antes de realizar ventas.";
 // Records each sale's code as its row goes in.
 constexpr const char* CODE_TRIGGER = "trg_venta_codigo_emitido";
 
@@ -102,7 +105,8 @@ class SuffixWalk {
 };
 
 constexpr const char* SALE_INSERT_SQL =
-    "INSERT INTO venta (venta_codigo, venta_fecha, venta_hora, venta_total, venta_pagado, "
+    "INSERT INTO venta (venta_codigo, venta_uuid, venta_fecha, venta_hora, venta_total, "
+    "venta_pagado, "
     "venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, tasa_fecha, "
     "venta_igtf, venta_cambio_moneda, venta_cambio_monto, venta_terminal) ";
 
@@ -171,6 +175,25 @@ constexpr const char* PAYMENT_COLUMNS =
 
 std::string make_sale_code(const Clock& clock) { return clock.format_now("V-%Y%m%d%H%M%S"); }
 
+std::string make_sale_uuid() {
+    thread_local std::mt19937_64 random{[] {
+        std::random_device source;
+        return (static_cast<std::uint64_t>(source()) << 32) ^ source();
+    }()};
+    std::uint64_t high = random();
+    std::uint64_t low = random();
+    high = (high & ~0xF000ULL) | 0x4000ULL;                // version 4
+    low = (low & ~(0xC000ULL << 48)) | (0x8000ULL << 48);  // the RFC's variant
+    char text[37];
+    std::snprintf(text, sizeof text, "%08llx-%04llx-%04llx-%04llx-%012llx",
+                  static_cast<unsigned long long>(high >> 32),
+                  static_cast<unsigned long long>((high >> 16) & 0xFFFF),
+                  static_cast<unsigned long long>(high & 0xFFFF),
+                  static_cast<unsigned long long>(low >> 48),
+                  static_cast<unsigned long long>(low & 0xFFFFFFFFFFFFULL));
+    return text;
+}
+
 std::string format_stock(Quantity stock) {
     std::string text = stock.to_string();  // always three decimals
     while (text.back() == '0' && text[text.size() - 2] != '.') text.pop_back();
@@ -224,18 +247,21 @@ SaleOrder SaleRepository::with_tender(const SaleOrder& given) {
     return order;
 }
 
-SaleRepository::Outcome SaleRepository::register_sale(const SaleOrder& given,
-                                                      const SaleCheck& check) {
+SaleAnswer SaleRepository::register_sale(const SaleOrder& given, const SaleCheck& check) {
     SaleOrder order = with_tender(given);
     if (order.codigo.empty()) order.codigo = make_sale_code(clock_);
+    if (order.uuid.empty()) order.uuid = make_sale_uuid();
     // The code and the moment of a sale written up to its COMMIT.
     std::optional<std::string> written;
+    std::optional<std::string> stored;
     std::chrono::steady_clock::time_point written_at;
     bool refused = false;
+    const std::uint64_t switches = pool_.switches();
     Result result = write("Error registrando venta",
                           [&](MySQLConnection& conn) {
                               written.reset();
-                              Result r = register_once(conn, order, check);
+                              stored.reset();
+                              Result r = register_once(conn, order, check, stored);
                               refused = !r.ok;
                               if (r.ok) {
                                   written = r.message;
@@ -244,23 +270,48 @@ SaleRepository::Outcome SaleRepository::register_sale(const SaleOrder& given,
                               return r;
                           },
                           {MAX_ATTEMPTS, sql::is_retryable});
-    if (result.ok || !written) return {result, refused && !result.ok};
+    if (stored) return {{true, *stored}, SaleFate::registered, order.uuid};
+    if (result.ok) return {result, SaleFate::registered, order.uuid};
+    if (!written) return {result, refused ? SaleFate::refused : SaleFate::failed, order.uuid};
     const auto limit = std::chrono::seconds{pool_.settings().read_timeout_s};
     const bool stalled = (std::chrono::steady_clock::now() - written_at) * 10 >= limit * 9;
-    return {settle_commit(*written, result, stalled), false};
+    return settle_commit(order, *written, result, stalled, pool_.switches() != switches);
 }
 
-Result SaleRepository::settle_commit(const std::string& code, const Result& failure, bool stalled) {
-    const Result unknown{false, failure.message + ". No se pudo confirmar si la venta " + code +
-                                    " quedó registrada: búsquela en el historial antes de "
-                                    "cobrarla de nuevo"};
-    // A stalled server would only stall the look-up as well.
-    if (stalled) return unknown;
+std::optional<std::string> SaleRepository::stored_under(MySQLConnection& conn,
+                                                        const std::string& uuid) {
+    // A locking read on the key: a COMMIT of it still in progress (the
+    // server had not finished when the link broke) is waited for, a few
+    // seconds at most.
+    const auto row = conn.execute(
+                             "SET STATEMENT innodb_lock_wait_timeout = 5 FOR SELECT venta_codigo "
+                             "FROM venta WHERE venta_uuid = ? FOR UPDATE",
+                             {uuid})
+                         .fetchone();
+    if (!row) return std::nullopt;
+    return row->at(0).to_string();
+}
+
+SaleAnswer SaleRepository::settle_commit(const SaleOrder& order, const std::string& code,
+                                         const Result& failure, bool stalled, bool moved) {
+    const SaleAnswer unknown{
+        {false, failure.message + ". No se pudo confirmar si la venta " + code +
+                    " quedó registrada: búsquela en el historial antes de "
+                    "cobrarla de nuevo"},
+        SaleFate::unconfirmed,
+        order.uuid};
+    // A stalled server would only stall the look-up as well: another one is asked.
+    if (stalled && !moved) return unknown;
     try {
         auto conn = get_connection();
-        if (!sale_holds(conn, code)) return failure;
-        if (logger_) logger_->warn("Venta {} registrada; se perdió la respuesta al COMMIT", code);
-        return {true, code};
+        const auto kept = stored_under(conn, order.uuid);
+        if (!kept) {
+            // A stalled server left behind may still commit it.
+            if (stalled) return unknown;
+            return {failure, SaleFate::failed, order.uuid};
+        }
+        if (logger_) logger_->warn("Venta {} registrada; se perdió la respuesta al COMMIT", *kept);
+        return {{true, *kept}, SaleFate::registered, order.uuid};
     } catch (const std::exception& e) {
         if (logger_) logger_->error("Error confirmando la venta {}: {}", code, e.what());
         return unknown;
@@ -338,8 +389,7 @@ std::optional<Result> lock_order(MySQLConnection& conn, std::int64_t orden_id) {
     return std::nullopt;
 }
 
-void insert_lines(MySQLConnection& conn, const std::vector<SaleLine>& items,
-                  const std::string& code) {
+Statement lines_statement(const std::vector<SaleLine>& items, const std::string& code) {
     std::string sql =
         "INSERT INTO venta_detalle (venta_detalle_cantidad, venta_detalle_precio_compra, "
         "venta_detalle_precio_venta, venta_detalle_total, venta_detalle_descripcion, "
@@ -352,24 +402,56 @@ void insert_lines(MySQLConnection& conn, const std::vector<SaleLine>& items,
                       {Value(line.cantidad), Value(line.precio), Value(line.cantidad * line.precio),
                        line.nombre, code, static_cast<long long>(line.id)});
     }
-    conn.execute(sql, params);
+    return {std::move(sql), std::move(params)};
+}
+
+// " WHEN ? THEN ?" per product, and its values.
+std::string per_product(const std::map<std::int64_t, Quantity>& amounts, Params& params) {
+    std::string sql = "CASE producto_id";
+    for (const auto& [id, cantidad] : amounts) {
+        sql += " WHEN ? THEN ?";
+        params.insert(params.end(), {static_cast<long long>(id), Value(cantidad)});
+    }
+    return sql + " END";
+}
+
+void add_ids(const std::map<std::int64_t, Quantity>& amounts, std::string& sql, Params& params) {
+    sql += " WHERE producto_id IN (" + placeholders(amounts.size()) + ")";
+    for (const auto& entry : amounts) params.emplace_back(static_cast<long long>(entry.first));
 }
 
 // Every product's stock moved by `change` (negative for a sale), in one
 // statement; the result rounded to three decimals.
-void change_stock(MySQLConnection& conn, const std::map<std::int64_t, Quantity>& change) {
-    std::string sql =
-        "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + CASE producto_id";
+Statement stock_change_statement(const std::map<std::int64_t, Quantity>& change) {
     Params params;
-    Params ids;
-    for (const auto& [id, cantidad] : change) {
-        sql += " WHEN ? THEN ?";
-        params.insert(params.end(), {static_cast<long long>(id), Value(cantidad)});
-        ids.emplace_back(static_cast<long long>(id));
-    }
-    sql += " END, 3) WHERE producto_id IN (" + placeholders(change.size()) + ")";
-    params.insert(params.end(), ids.begin(), ids.end());
-    conn.execute(sql, params);
+    std::string sql = "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total + " +
+                      per_product(change, params) + ", 3)";
+    add_ids(change, sql, params);
+    return {std::move(sql), std::move(params)};
+}
+
+void change_stock(MySQLConnection& conn, const std::map<std::int64_t, Quantity>& change) {
+    const Statement update = stock_change_statement(change);
+    conn.execute(update.sql, update.params);
+}
+
+// The stock a sale takes, in one statement that lowers a product's stock
+// only while it covers what the sale takes of it: no read before the write,
+// and fewer rows changed than products means one fell short. Rows in id
+// order, the order every sale and voiding locks products in.
+Statement take_stock_statement(const std::map<std::int64_t, Quantity>& taken) {
+    Params params;
+    std::string sql = "UPDATE producto SET producto_stock_total = ROUND(producto_stock_total - " +
+                      per_product(taken, params) + ", 3)";
+    add_ids(taken, sql, params);
+    sql += " AND producto_stock_total >= " + per_product(taken, params);
+    return {std::move(sql), std::move(params)};
+}
+
+std::map<std::int64_t, Quantity> taken_by_product(const std::vector<SaleLine>& items) {
+    std::map<std::int64_t, Quantity> taken;
+    for (const auto& line : items) taken[line.id] += line.cantidad;
+    return taken;
 }
 
 std::map<std::int64_t, Quantity> sold_by_product(const std::vector<SaleLine>& items) {
@@ -378,11 +460,15 @@ std::map<std::int64_t, Quantity> sold_by_product(const std::vector<SaleLine>& it
     return sold;
 }
 
+// The identity under which a sale row was refused as a repeat.
+bool repeats_identity(const DbError& e) {
+    return e.code() == ER_DUP_ENTRY &&
+           std::string(e.what()).find("uq_venta_uuid") != std::string::npos;
+}
+
 }  // namespace
 
-SaleRepository::RowOutcome SaleRepository::insert_sale_row(MySQLConnection& conn,
-                                                           const SaleOrder& order,
-                                                           const SaleHead& head, bool hurried) {
+Statement SaleRepository::sale_row(const SaleOrder& order, const SaleHead& head, bool hurried) {
     // One single-row statement: a multi-row INSERT ... SELECT would hold the
     // table's auto-increment lock while it waits on another till's code. A
     // remembered walk-in client that is no longer that one turns the code
@@ -399,25 +485,40 @@ SaleRepository::RowOutcome SaleRepository::insert_sale_row(MySQLConnection& conn
     const bool paid = !tender.lines.empty();
     params.insert(
         params.end(),
-        {head.code, format_tm(head.now, "%Y-%m-%d"), format_tm(head.now, "%H:%M:%S"), order.total,
-         paid ? paid_usd(tender.lines) : order.total, tender.cambio_usd, order.tipo,
+        {head.code, order.uuid, format_tm(head.now, "%Y-%m-%d"), format_tm(head.now, "%H:%M:%S"),
+         order.total, paid ? paid_usd(tender.lines) : order.total, tender.cambio_usd, order.tipo,
          order.usuario_id, static_cast<long long>(head.cliente_id), order.lugar.caja_id,
          Value(order.tasa), order.tasa_fecha.empty() ? Value() : Value(order.tasa_fecha),
          tender.igtf_usd, std::string(currency_code(tender.cambio_moneda)), tender.cambio,
          order.lugar.terminal});
+    return {std::string(hurried ? NO_LOCK_WAIT : "") + SALE_INSERT_SQL + "VALUES (" + code_sql +
+                ", " + placeholders(16) + ")",
+            std::move(params)};
+}
+
+SaleRepository::RowOutcome SaleRepository::insert_sale_row(MySQLConnection& conn,
+                                                           const SaleOrder& order,
+                                                           const SaleHead& head, bool hurried) {
     try {
-        conn.execute(std::string(hurried ? NO_LOCK_WAIT : "") + SALE_INSERT_SQL + "VALUES (" +
-                         code_sql + ", " + placeholders(15) + ")",
-                     params);
+        const Statement insert = sale_row(order, head, hurried);
+        conn.execute(insert.sql, insert.params);
         return {};
     } catch (const DbError& e) {
-        // A taken code passed the check: the walk-in client was that one.
-        if (const auto miss = code_miss(e, hurried)) return {RowInsert::CodeTaken, *miss};
-        if (e.code() == ER_BAD_NULL_ERROR && head.walk_in_unchecked) {
-            return {RowInsert::NotWalkIn, {}};
-        }
+        if (const auto refused = row_refusal(e, head, hurried)) return *refused;
         throw;
     }
+}
+
+std::optional<SaleRepository::RowOutcome> SaleRepository::row_refusal(const DbError& e,
+                                                                      const SaleHead& head,
+                                                                      bool hurried) {
+    if (repeats_identity(e)) return RowOutcome{RowInsert::SameSale, {}};
+    // A taken code passed the check: the walk-in client was that one.
+    if (const auto miss = code_miss(e, hurried)) return RowOutcome{RowInsert::CodeTaken, *miss};
+    if (e.code() == ER_BAD_NULL_ERROR && head.walk_in_unchecked) {
+        return RowOutcome{RowInsert::NotWalkIn, {}};
+    }
+    return std::nullopt;
 }
 
 std::optional<CodeMiss> SaleRepository::record_code(MySQLConnection& conn, const std::string& code,
@@ -433,23 +534,27 @@ std::optional<CodeMiss> SaleRepository::record_code(MySQLConnection& conn, const
     }
 }
 
-SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
-                                                       const SaleOrder& order,
-                                                       const std::string& base,
-                                                       const std::tm& now) {
-    SaleHead head{base, now, order.cliente_id.value_or(0), false};
+SaleRepository::SaleHead SaleRepository::head_of(MySQLConnection& conn, const SaleOrder& order,
+                                                 const std::tm& now) {
+    SaleHead head{order.codigo, now, order.cliente_id.value_or(0), false};
     if (!order.cliente_id) {
         // The walk-in client last seen, checked by its key as the row goes in.
         const auto known = clients_.known_walk_in();
         head.cliente_id = known ? *known : clients_.walk_in_client(conn);
         head.walk_in_unchecked = known.has_value();
     }
+    return head;
+}
+
+SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
+                                                       const SaleOrder& order, SaleHead head,
+                                                       std::optional<RowOutcome> first) {
     // The server's trigger records each code as its row goes in; without
     // it, the code is recorded here first. Taken codes (another till in the
     // same second, a voided sale) get the next free suffix.
     bool server_records = triggers_in_place(conn, CODE_TRIGGER);
     bool recorded = false;
-    SuffixWalk walk(base);
+    SuffixWalk walk(head.code);
     for (long tries = 1;; ++tries) {
         const bool hurried = tries <= HURRIED_TRIES;
         CodeMiss miss = CodeMiss::given;
@@ -459,10 +564,14 @@ SaleRepository::StoredSale SaleRepository::insert_sale(MySQLConnection& conn,
             if (refused) miss = *refused;
         }
         if (server_records || recorded) {
-            const auto [outcome, row_miss] = insert_sale_row(conn, order, head, hurried);
+            const auto [outcome, row_miss] =
+                tries == 1 && first ? *first : insert_sale_row(conn, order, head, hurried);
             switch (outcome) {
                 case RowInsert::Stored:
                     return {head.code, head.cliente_id};
+                case RowInsert::SameSale:
+                    return {stored_under(conn, order.uuid).value_or(head.code), head.cliente_id,
+                            true};
                 case RowInsert::NotWalkIn:  // deleted or renamed since: the same code again
                     clients_.forget_walk_in(head.cliente_id);
                     head.cliente_id = clients_.walk_in_client(conn);
@@ -493,7 +602,69 @@ bool SaleRepository::sale_holds(MySQLConnection& conn, const std::string& code) 
 }
 
 Result SaleRepository::register_once(MySQLConnection& conn, const SaleOrder& order,
-                                     const SaleCheck& check) {
+                                     const SaleCheck& check, std::optional<std::string>& stored) {
+    // One reading of the clock: the sale's date and its due date agree.
+    const std::tm now = clock_.local_now();
+    // A restaurant order is locked after the products and before the rows,
+    // and without the code trigger the code is recorded before the row:
+    // those go step by step.
+    if (!order.restaurante_orden_id && triggers_in_place(conn, CODE_TRIGGER)) {
+        if (auto done = register_in_one_trip(conn, order, check, stored, now)) return *done;
+        conn.rollback();
+    }
+    return register_step_by_step(conn, order, check, stored, now);
+}
+
+std::optional<Result> SaleRepository::register_in_one_trip(MySQLConnection& conn,
+                                                           const SaleOrder& order,
+                                                           const SaleCheck& check,
+                                                           std::optional<std::string>& stored,
+                                                           const std::tm& now) {
+    SaleHead head = head_of(conn, order, now);
+    const auto taken = taken_by_product(order.items);
+    std::vector<Statement> batch;
+    if (!taken.empty()) batch.push_back(take_stock_statement(taken));
+    const std::size_t row_at = batch.size();
+    batch.push_back(sale_row(order, head, true));
+    const SaleWrites writes = sale_writes(conn, order, head.code, head.cliente_id, now, nullptr);
+    const std::size_t writes_at = batch.size();
+    batch.insert(batch.end(), writes.statements.begin(), writes.statements.end());
+    const auto short_of_stock = [&](const std::vector<std::uint64_t>& changed) {
+        return !taken.empty() && !changed.empty() && changed.front() < taken.size();
+    };
+    try {
+        if (short_of_stock(conn.execute_batch(batch).rowcounts)) return std::nullopt;
+    } catch (const BatchError& e) {
+        if (short_of_stock(e.rowcounts())) return std::nullopt;
+        if (e.index() != row_at) {
+            if (e.index() > row_at && drawer_closed(e, writes, writes_at)) {
+                return Result{false, CAJA_CERRADA};
+            }
+            throw;
+        }
+        // The code was taken meanwhile, the walk-in client is another one,
+        // or the sale is stored already: the row and what follows, one by one.
+        const auto refused = row_refusal(e, head, true);
+        if (!refused) throw;
+        const StoredSale sale = insert_sale(conn, order, head, refused);
+        if (sale.earlier) {
+            stored = sale.code;
+            return Result{false, sale.code};
+        }
+        if (!run_writes(conn, sale_writes(conn, order, sale.code, sale.cliente_id, now, nullptr)))
+            return Result{false, CAJA_CERRADA};
+        head.code = sale.code;
+    }
+    if (check) {
+        if (Result r = check(conn); !r.ok) return r;
+    }
+    return Result{true, head.code};
+}
+
+Result SaleRepository::register_step_by_step(MySQLConnection& conn, const SaleOrder& order,
+                                             const SaleCheck& check,
+                                             std::optional<std::string>& stored,
+                                             const std::tm& now) {
     // Locks in one order everywhere: products by id, then the restaurant
     // table and order, then the rows written, the register's row last. The
     // register is the one row every cash sale shares: taken last, it is held
@@ -506,55 +677,80 @@ Result SaleRepository::register_once(MySQLConnection& conn, const SaleOrder& ord
         if (Result r = check(conn); !r.ok) return r;
     }
     if (order.restaurante_orden_id) {
-        if (auto refused = lock_order(conn, *order.restaurante_orden_id)) return *refused;
-    }
-
-    // One reading of the clock: the sale's date and its due date agree.
-    const std::tm now = clock_.local_now();
-    const auto [code, cliente] = insert_sale(conn, order, order.codigo, now);
-    if (!order.items.empty()) {
-        insert_lines(conn, order.items, code);
-        change_stock(conn, sold_by_product(order.items));
-    }
-    if (order.restaurante_orden_id) {
-        conn.execute("UPDATE restaurante_orden SET orden_estado = ? WHERE orden_id = ?",
-                     {ORDEN_PAGADA, *order.restaurante_orden_id});
-        conn.execute(
-            "UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = "
-            "(SELECT mesa_id FROM restaurante_orden WHERE orden_id = ?)",
-            {*order.restaurante_orden_id});
-    }
-    if (order.tipo == "Contado") {
-        if (!write_tender(conn, order, code, format_tm(now, "%Y-%m-%d %H:%M:%S"))) {
-            return {false, "Debe abrir caja antes de realizar ventas."};
+        if (auto refused = lock_order(conn, *order.restaurante_orden_id)) {
+            // Paid by this very sale, rung again by a till that missed the answer.
+            stored = stored_under(conn, order.uuid);
+            return *refused;
         }
-    } else if (order.tipo == "Crédito") {
-        conn.execute(
-            "INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
-            "cuenta_saldo, cuenta_fecha_vencimiento) VALUES (?, ?, ?, ?, ?)",
-            {code, cliente, order.total, order.total, date_after(now, 15)});
     }
-    return {true, code};
+    const StoredSale sale = insert_sale(conn, order, head_of(conn, order, now));
+    if (sale.earlier) {
+        stored = sale.code;
+        return {false, sale.code};
+    }
+    const auto sold = sold_by_product(order.items);
+    if (!run_writes(conn, sale_writes(conn, order, sale.code, sale.cliente_id, now,
+                                      order.items.empty() ? nullptr : &sold)))
+        return {false, CAJA_CERRADA};
+    return {true, sale.code};
 }
 
-bool SaleRepository::write_tender(MySQLConnection& conn, const SaleOrder& order,
-                                  const std::string& code, const std::string& fecha) {
-    // One statement: the payment lines are the ledger's rows, and its
-    // trigger keeps the drawer's dollars in cash.
-    const auto rows = sale_rows(order.tender, order.cambio, code);
+SaleRepository::SaleWrites SaleRepository::sale_writes(
+    MySQLConnection& conn, const SaleOrder& order, const std::string& code, std::int64_t cliente_id,
+    const std::tm& now, const std::map<std::int64_t, Quantity>* stock) {
+    SaleWrites out;
+    auto& statements = out.statements;
+    if (!order.items.empty()) statements.push_back(lines_statement(order.items, code));
+    if (stock) statements.push_back(stock_change_statement(*stock));
+    if (const auto orden = order.restaurante_orden_id) {
+        statements.push_back({"UPDATE restaurante_orden SET orden_estado = ? WHERE orden_id = ?",
+                              {ORDEN_PAGADA, *orden}});
+        statements.push_back(
+            {"UPDATE restaurante_mesa SET mesa_estado = 'disponible' WHERE mesa_id = "
+             "(SELECT mesa_id FROM restaurante_orden WHERE orden_id = ?)",
+             {*orden}});
+    }
+    if (order.tipo == "Contado") {
+        // One statement: the payment lines are the ledger's rows, and its
+        // trigger keeps the drawer's dollars in cash.
+        const auto rows = sale_rows(order.tender, order.cambio, code);
+        if (!rows.empty()) {
+            out.ledger_at = statements.size();
+            statements.push_back(
+                ledger_statement(order.lugar, order.usuario_id, format_tm(now, "%Y-%m-%d %H:%M:%S"),
+                                 rows, LedgerSession{std::nullopt, true, order.requiere_caja}));
+        }
+        if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER)) {
+            Money cash;
+            for (const LedgerRow& row : rows)
+                if (row.line.efectivo && row.line.moneda == Currency::usd) cash += row.line.monto;
+            if (cash != Money{})
+                statements.push_back(drawer_cash_statement(order.lugar.caja_id, cash));
+        }
+    } else if (order.tipo == "Crédito") {
+        statements.push_back(
+            {"INSERT INTO cuenta_por_cobrar (venta_codigo, cliente_id, cuenta_monto_total, "
+             "cuenta_saldo, cuenta_fecha_vencimiento) VALUES (?, ?, ?, ?, ?)",
+             {code, cliente_id, order.total, order.total, date_after(now, 15)}});
+    }
+    return out;
+}
+
+bool SaleRepository::drawer_closed(const BatchError& e, const SaleWrites& writes,
+                                   std::size_t offset) {
+    return writes.ledger_at && e.index() == offset + *writes.ledger_at &&
+           e.code() == ER_CONSTRAINT_FAILED;
+}
+
+bool SaleRepository::run_writes(MySQLConnection& conn, const SaleWrites& writes) {
+    if (writes.statements.empty()) return true;
     try {
-        append_ledger(conn, order.lugar, order.usuario_id, fecha, rows,
-                      LedgerSession{std::nullopt, true, order.requiere_caja});
-    } catch (const NoOpenSession&) {
-        return false;
+        conn.execute_batch(writes.statements);
+        return true;
+    } catch (const BatchError& e) {
+        if (drawer_closed(e, writes, 0)) return false;
+        throw;
     }
-    if (!triggers_in_place(conn, LEDGER_DRAWER_TRIGGER)) {
-        Money cash;
-        for (const LedgerRow& row : rows)
-            if (row.line.efectivo && row.line.moneda == Currency::usd) cash += row.line.monto;
-        move_drawer_cash(conn, order.lugar.caja_id, cash);
-    }
-    return true;
 }
 
 std::vector<RowRecord> SaleRepository::get_sales(const std::optional<std::string>& desde,

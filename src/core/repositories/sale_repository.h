@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <ctime>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -29,6 +30,9 @@ enum class CodeMiss { given, in_flight };
 // "V-" + local date and time as YYYYMMDDHHMMSS.
 std::string make_sale_code(const Clock& clock);
 
+// A sale's identity made at the till: a random UUID (version 4), lower case.
+std::string make_sale_uuid();
+
 // Stock as the refusal shows it: at least one decimal, no further trailing
 // zeros ("3.0", "2.5", "0.125").
 std::string format_stock(Quantity stock);
@@ -46,6 +50,9 @@ struct SaleOrder {
     Rate tasa = ONE_TO_ONE_RATE;
     std::optional<std::int64_t> restaurante_orden_id;
     std::string codigo;  // empty: made from the clock
+    // Its identity under the venta_uuid key; empty: made once per sale, so
+    // every run of a retried sale writes the same one.
+    std::string uuid;
     // A "Contado" sale's payment lines, change and IGTF, already checked;
     // the change as it leaves the drawer (change_movement). Without lines
     // the sale is paid exactly by `metodo_pago_id` (by the first cash method
@@ -76,11 +83,11 @@ class SaleRepository final : public BaseRepository {
     // walk-in client when none is given, and the writes, the register's row
     // last so that the tills queue on it for the shortest time. A sale for a
     // restaurant order already paid is refused.
-    struct Outcome {
-        Result result;
-        bool refused = false;  // a check said no; not a failure of the store
-    };
-    Outcome register_sale(const SaleOrder& order, const SaleCheck& check = {});
+    //
+    // A sale whose identity is stored already (the same SaleOrder::uuid rung
+    // again) is answered with its code and written no second time. A COMMIT
+    // left unanswered is settled by looking its identity up (settle_commit).
+    SaleAnswer register_sale(const SaleOrder& order, const SaleCheck& check = {});
 
     // Writes the whole sale in one transaction. The stock of every product is
     // checked again under a row lock, so two tills cannot oversell. A code
@@ -115,48 +122,90 @@ class SaleRepository final : public BaseRepository {
 
   private:
     // One run of a registration or a voiding on the helper's transaction.
-    Result register_once(MySQLConnection& conn, const SaleOrder& order, const SaleCheck& check);
+    // `stored`: set to the code when the sale's identity is in the store
+    // already (the run then answers a refusal, so nothing is committed).
+    Result register_once(MySQLConnection& conn, const SaleOrder& order, const SaleCheck& check,
+                         std::optional<std::string>& stored);
+    // The whole sale in one round trip: the stock taken by one conditional
+    // statement, then the sale's rows. Nothing when some stock fell short:
+    // the caller rolls back and goes step by step, which says which line.
+    std::optional<Result> register_in_one_trip(MySQLConnection& conn, const SaleOrder& order,
+                                               const SaleCheck& check,
+                                               std::optional<std::string>& stored,
+                                               const std::tm& now);
+    // The stock read under the products' locks and checked line by line,
+    // then the rows.
+    Result register_step_by_step(MySQLConnection& conn, const SaleOrder& order,
+                                 const SaleCheck& check, std::optional<std::string>& stored,
+                                 const std::tm& now);
+    struct SaleWrites {
+        std::vector<Statement> statements;
+        std::optional<std::size_t> ledger_at;  // where the register's rows go in
+    };
+    // What follows the sale's row: its lines, the stock moved (when `stock`
+    // is given), the restaurant order paid, the tender into the ledger (or
+    // the receivable of a credit sale).
+    SaleWrites sale_writes(MySQLConnection& conn, const SaleOrder& order, const std::string& code,
+                           std::int64_t cliente_id, const std::tm& now,
+                           const std::map<std::int64_t, Quantity>* stock);
+    // Runs them in one round trip; false when the drawer must be open and is not.
+    bool run_writes(MySQLConnection& conn, const SaleWrites& writes);
+    // The batch that held `writes` from `offset` on stopped at the ledger's
+    // rows because the drawer has no open session.
+    static bool drawer_closed(const BatchError& e, const SaleWrites& writes, std::size_t offset);
     Result delete_once(MySQLConnection& conn, std::int64_t venta_id, const TillPlace& lugar,
                        std::optional<std::int64_t> usuario_id);
-    // The tender into the ledger (and, without its trigger, the drawer's
-    // dollars); false when the drawer must be open and is not.
-    bool write_tender(MySQLConnection& conn, const SaleOrder& order, const std::string& code,
-                      const std::string& fecha);
 
-    struct StoredSale {
-        std::string code;
-        std::int64_t cliente_id = 0;
-    };
-    // The sale row under `base` or, when that is taken, a suffixed form never
-    // given before, found past the highest the server shows in one step.
-    StoredSale insert_sale(MySQLConnection& conn, const SaleOrder& order, const std::string& base,
-                           const std::tm& now);
     struct SaleHead {
         std::string code;
         std::tm now;
         std::int64_t cliente_id;
         bool walk_in_unchecked;  // a remembered walk-in id, checked as the row goes in
     };
-    enum class RowInsert { Stored, CodeTaken, NotWalkIn };
+    struct StoredSale {
+        std::string code;
+        std::int64_t cliente_id = 0;
+        bool earlier = false;  // the sale's identity was stored already, under `code`
+    };
+    enum class RowInsert { Stored, CodeTaken, NotWalkIn, SameSale };
     struct RowOutcome {
         RowInsert outcome = RowInsert::Stored;
         CodeMiss miss = CodeMiss::given;  // why the code was taken
     };
+    // The sale row under its code or, when that is taken, a suffixed form never
+    // given before, found past the highest the server shows in one step.
+    // `first`: how a first try of the row, made in a batch, was refused.
+    StoredSale insert_sale(MySQLConnection& conn, const SaleOrder& order, SaleHead head,
+                           std::optional<RowOutcome> first = std::nullopt);
     // `hurried`: a code another till is giving in a sale not yet committed
     // counts as taken at once, without waiting for that till.
     RowOutcome insert_sale_row(MySQLConnection& conn, const SaleOrder& order, const SaleHead& head,
                                bool hurried);
+    static Statement sale_row(const SaleOrder& order, const SaleHead& head, bool hurried);
+    // Why the row was refused, when for its code, its walk-in client or its
+    // identity stored already; nothing for any other failure.
+    static std::optional<RowOutcome> row_refusal(const DbError& e, const SaleHead& head,
+                                                 bool hurried);
+    // The walk-in client when the order names none, as the sale's row takes it.
+    SaleHead head_of(MySQLConnection& conn, const SaleOrder& order, const std::tm& now);
     // Nothing when recorded; else why the code cannot be had.
     static std::optional<CodeMiss> record_code(MySQLConnection& conn, const std::string& code,
                                                bool hurried);
     static bool sale_holds(MySQLConnection& conn, const std::string& code);
 
     // After a sale written in full failed at or after its COMMIT (the link
-    // broke before the answer): the code, looked up on a fresh connection,
-    // tells whether the server kept it. Present: (true, code); absent:
-    // `failure`; unknown (stalled, or the look-up failed): a failure that says
-    // to check the history before ringing it again.
-    Result settle_commit(const std::string& code, const Result& failure, bool stalled);
+    // broke before the answer): its identity, looked up on a fresh connection
+    // (on the stand-by when the pool moved to one) under a locking read that
+    // waits for a COMMIT still in progress, tells whether the server kept it.
+    // Present: registered; absent after a link that broke at once: failed;
+    // unknown (a stalled server and no other to ask, absent on the other one
+    // while the stalled one may still commit, or the look-up failed):
+    // unconfirmed, with a message that says to check the history before
+    // ringing it again.
+    SaleAnswer settle_commit(const SaleOrder& order, const std::string& code, const Result& failure,
+                             bool stalled, bool moved);
+    // The code of the sale stored under `uuid`, if there is one.
+    std::optional<std::string> stored_under(MySQLConnection& conn, const std::string& uuid);
 
     // The order with its tender: a "Contado" sale without lines is paid
     // exactly by its method.

@@ -43,19 +43,27 @@ SaleRecord sale_record_of(const SaleTab& tab, const CheckoutContext& context) {
 }
 
 Result SaleService::process_sale(const SaleRecord& venta) {
+    return process_sale_answer(venta).result;
+}
+
+SaleAnswer SaleService::process_sale_answer(const SaleRecord& venta) {
+    const auto refused = [&](std::string message) {
+        return SaleAnswer{{false, std::move(message)}, SaleFate::refused, venta.venta_uuid};
+    };
     // Everything is checked first, so a bad number writes nothing.
     for (const SaleItem& item : venta.items)
-        if (item.cantidad <= Quantity{}) return {false, "Cantidad inválida"};
+        if (item.cantidad <= Quantity{}) return refused("Cantidad inválida");
     const auto total = read_money(venta.total);
-    if (!total) return {false, "Total inválido"};
+    if (!total) return refused("Total inválido");
     const std::string tipo = venta.tipo_pago.empty() ? "Contado" : venta.tipo_pago;
     const bool tendered = tipo == "Contado" && !venta.tender.lines.empty();
 
-    return result_or_failure(logger_.get(), "Error al procesar venta", [&]() -> Result {
+    try {
         const std::vector<PaymentMethod> metodos = db_.config().payment_methods();
         if (tendered) {
             const TenderTerms terms{*total, venta.tasa, db_.config().igtf()};
-            if (Result r = validate_tender(venta.tender, terms, metodos); !r.ok) return r;
+            if (Result r = validate_tender(venta.tender, terms, metodos); !r.ok)
+                return refused(r.message);
         }
         // One transaction on one connection: the registration checks every
         // line's stock under the products' locks, then the credit limit, and
@@ -80,18 +88,22 @@ Result SaleService::process_sale(const SaleRecord& venta) {
             order.tender = venta.tender;
             order.cambio = change_movement(venta.tender, metodos);
         }
+        order.uuid = venta.venta_uuid.empty() ? make_sale_uuid() : venta.venta_uuid;
         order.metodo_pago_id = venta.metodo_pago_id;
         order.tasa_fecha = rate_date(venta);
         order.lugar = db_.till_place();
         order.requiere_caja = venta.sesion_caja_id.has_value();
-        const auto [result, refused] = db_.sales().register_sale(order, credit);
-        if (result.ok) {
-            logger_->info("Venta procesada exitosamente: {}", result.message);
-        } else if (!refused) {
-            logger_->error("Error al procesar venta: {}", result.message);
+        SaleAnswer answer = db_.sales().register_sale(order, credit);
+        if (answer.fate == SaleFate::registered) {
+            logger_->info("Venta procesada exitosamente: {}", answer.result.message);
+        } else if (answer.fate != SaleFate::refused) {
+            logger_->error("Error al procesar venta: {}", answer.result.message);
         }
-        return result;
-    });
+        return answer;
+    } catch (const std::exception& e) {
+        logger_->error("Error al procesar venta: {}", error_for_log(e));
+        return {{false, e.what()}, SaleFate::failed, venta.venta_uuid};
+    }
 }
 
 std::int64_t SaleService::_ensure_public_client() { return db_.clients().ensure_walk_in_client(); }

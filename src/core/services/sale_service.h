@@ -42,6 +42,10 @@ struct SaleRecord {
     // How a "Contado" sale is paid (checked by validate_tender before
     // anything is written); a credit sale has no lines.
     Tender tender;
+    // The sale's identity (a UUID made at the till); empty: made here. A
+    // record rung again with the identity of a stored sale gets that sale's
+    // code, and nothing is written twice.
+    std::string venta_uuid;
 };
 
 // What the checkout adds to a tab to make its sale record.
@@ -66,6 +70,9 @@ class SaleService final : public BaseService {
 
     // (true, sale code) or (false, message); nothing is written on refusal.
     Result process_sale(const SaleRecord& venta);
+    // The same, with what became of the sale (registered, refused, failed
+    // with nothing written, or unconfirmed) and the identity it went under.
+    SaleAnswer process_sale_answer(const SaleRecord& venta);
     // Id of the walk-in client "Publico", created when there is none.
     std::int64_t _ensure_public_client();
 
