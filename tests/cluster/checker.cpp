@@ -51,7 +51,7 @@ class NodeCheck {
                                                                       : "none"));
             } else {
                 ++at_most.checked;
-                const int allowed = s.told == Told::refused ? 0 : 1;
+                const int allowed = s.told == Told::not_confirmed ? 1 : 0;
                 if (on.copies > allowed)
                     at_most.violations.push_back(node_.host + " " + std::string(name_of(s.told)) +
                                                  " sale " + s.tag +
@@ -65,9 +65,9 @@ class NodeCheck {
             const int copies = payment_copies(p);
             Verdict& v = p.told == Told::registered ? once : at_most;
             ++v.checked;
-            const bool bad = p.told == Told::registered ? copies != 1
-                             : p.told == Told::refused  ? copies != 0
-                                                        : copies > 1;
+            const bool bad = p.told == Told::registered      ? copies != 1
+                             : p.told == Told::not_confirmed ? copies > 1
+                                                             : copies != 0;
             if (bad)
                 v.violations.push_back(node_.host + " " + std::string(name_of(p.told)) +
                                        " payment " + p.tag + " copies=" + std::to_string(copies));
@@ -131,8 +131,9 @@ class NodeCheck {
             if (sessions < opens[d].first || sessions > opens[d].second || !(have == want))
                 v.violations.push_back(
                     node_.host + " drawer " + std::to_string(d) +
-                    " sessions=" + std::to_string(sessions) +
-                    " ledger usd=" + std::to_string(have.usd) + " bs=" + std::to_string(have.bs) +
+                    " sessions=" + std::to_string(sessions) + " (told " +
+                    std::to_string(opens[d].first) + ".." + std::to_string(opens[d].second) +
+                    ") ledger usd=" + std::to_string(have.usd) + " bs=" + std::to_string(have.bs) +
                     " expected usd=" + std::to_string(want.usd) + " bs=" + std::to_string(want.bs));
         }
     }

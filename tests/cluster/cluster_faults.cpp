@@ -231,9 +231,10 @@ int run(const Options& o) {
         std::printf("%s\n", line_of(v).c_str());
         if (!v.violations.empty()) ++violated;
     }
-    int switches = 0;
+    std::uint64_t switches = 0;
     for (const auto& till : tills) switches += till->switches();
-    std::printf("operations %s | node_switches=%d\n", journal.counts().c_str(), switches);
+    std::printf("operations %s | node_switches=%llu\n", journal.counts().c_str(),
+                static_cast<unsigned long long>(switches));
     std::printf("%s\n", faults.counts().c_str());
     std::printf("cluster_faults %s: %d invariant(s) violated, seed=%llu\n",
                 violated ? "FAILED" : "passed", violated, static_cast<unsigned long long>(o.seed));

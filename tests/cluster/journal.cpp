@@ -7,10 +7,11 @@ namespace {
 
 template <class Entry>
 std::string counted(const char* kind, const std::vector<Entry>& entries) {
-    std::array<int, 3> by{};
+    std::array<int, 4> by{};
     for (const Entry& e : entries) ++by[static_cast<std::size_t>(e.told)];
     return std::string(kind) + " registered=" + std::to_string(by[0]) +
-           " refused=" + std::to_string(by[1]) + " not_confirmed=" + std::to_string(by[2]);
+           " refused=" + std::to_string(by[1]) + " failed=" + std::to_string(by[2]) +
+           " not_confirmed=" + std::to_string(by[3]);
 }
 
 }  // namespace

@@ -88,7 +88,7 @@ class Journal {
     const std::vector<VoidEntry>& voids() const { return voids_; }
     const std::vector<RegisterEntry>& registers() const { return registers_; }
 
-    // "sales registered=N refused=N not_confirmed=N" and the same per kind.
+    // "sales registered=N refused=N failed=N not_confirmed=N" and the same per kind.
     std::string counts() const;
 
   private:

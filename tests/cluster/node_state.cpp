@@ -59,20 +59,6 @@ void read_receivables(MySQLConnection& conn, NodeState& n) {
             .to_int());
 }
 
-void read_checksums(MySQLConnection& conn, const std::string& database, NodeState& n) {
-    std::string tables;
-    for (const Row& r : conn.execute("SELECT table_name FROM information_schema.tables WHERE "
-                                     "table_schema = ? AND table_type = 'BASE TABLE' "
-                                     "ORDER BY table_name",
-                                     {database})
-                            .fetchall()) {
-        // Names the server listed, back-quoted: CHECKSUM TABLE takes no placeholder.
-        tables += (tables.empty() ? "`" : ", `") + r.at(0).to_string() + "`";
-    }
-    for (const Row& r : conn.execute("CHECKSUM TABLE " + tables).fetchall())
-        n.checksums[r.at(0).to_string()] = r.at(1).to_string();
-}
-
 // CONCAT_WS over the columns the server lists for `table`, back-quoted:
 // identifiers take no placeholder.
 std::string joined(MySQLConnection& conn, const std::string& database, const std::string& table,
@@ -90,6 +76,36 @@ std::string joined(MySQLConnection& conn, const std::string& database, const std
                (key_only ? c : "'" + r.at(0).to_string() + "=', COALESCE(" + c + ", 'NULL')");
     }
     return "CONCAT_WS('|', " + out + ")";
+}
+
+// CHECKSUM TABLE for every table, but one with a stored generated column:
+// there its answer follows what the session read before (on 10.11 a SELECT
+// filtering on the generated column changed it, with no write in between),
+// so the nodes are compared on their rows instead: the count and the sum of
+// every row's CRC32.
+void read_checksums(MySQLConnection& conn, const std::string& database, NodeState& n) {
+    for (const Row& r :
+         conn.execute("SELECT t.table_name, SUM(c.generation_expression IS NOT NULL) FROM "
+                      "information_schema.tables t JOIN information_schema.columns c ON "
+                      "c.table_schema = t.table_schema AND c.table_name = t.table_name WHERE "
+                      "t.table_schema = ? AND t.table_type = 'BASE TABLE' GROUP BY t.table_name "
+                      "ORDER BY t.table_name",
+                      {database})
+             .fetchall()) {
+        // Names the server listed, back-quoted: identifiers take no placeholder.
+        const std::string table = r.at(0).to_string();
+        const std::string quoted = "`" + table + "`";
+        if (r.at(1).to_int() == 0) {
+            const auto sum = conn.execute("CHECKSUM TABLE " + quoted).fetchone();
+            n.checksums[table] = sum->at(1).to_string();
+            continue;
+        }
+        const auto rows =
+            conn.execute("SELECT COUNT(*), COALESCE(SUM(CRC32(" +
+                         joined(conn, database, table, false) + ")), 0) FROM " + quoted)
+                .fetchone();
+        n.checksums[table] = "rows=" + rows->at(0).to_string() + " crc=" + rows->at(1).to_string();
+    }
 }
 
 }  // namespace
@@ -112,7 +128,7 @@ std::map<std::string, std::string> table_rows(const Servers& servers, const std:
     ConnectionPool pool(ConnectionSettings::normalize(servers.settings_for(host)),
                         PoolOptions{1, 1, 1});
     auto conn = pool.acquire();
-    const std::string name = table.substr(table.find('.') + 1);
+    const std::string& name = table;
     std::map<std::string, std::string> out;
     for (const Row& r :
          conn.execute("SELECT " + joined(conn, servers.database, name, true) + ", " +

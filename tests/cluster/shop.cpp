@@ -86,6 +86,14 @@ nlohmann::json Servers::settings_for(const std::string& host) const {
             {"write_timeout", 6}};
 }
 
+nlohmann::json Servers::till_settings(std::size_t home) const {
+    nlohmann::json out = settings_for(hosts[home % hosts.size()]);
+    nlohmann::json list = nlohmann::json::array();
+    for (std::size_t i = 0; i < hosts.size(); ++i) list.push_back(hosts[(home + i) % hosts.size()]);
+    out["db_servers"] = list;
+    return out;
+}
+
 Servers servers_from_environment(bool cluster) {
     Servers s;
     if (cluster) {

@@ -28,9 +28,12 @@ struct Servers {
     std::string database;
     bool made_database = false;  // on the plain test server: dropped again after the run
 
-    // The `mysql` section of a till or a checker on `host`, with short
-    // bounded waits so a paused node cannot hold a till for long.
+    // The `mysql` section of the checker on `host`, with short bounded
+    // waits so a paused node cannot hold it for long.
     nlohmann::json settings_for(const std::string& host) const;
+    // A till's: every node in `db_servers`, from `home` on (the first is
+    // written to, the others are its stand-bys).
+    nlohmann::json till_settings(std::size_t home) const;
 };
 
 // From VELMORA_CLUSTER_DIR/env (VELMORA_CLUSTER_HOSTS, _USER, _PASSWORD,

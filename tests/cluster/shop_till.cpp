@@ -33,8 +33,7 @@ ShopTill::ShopTill(TillPlan plan, const Servers& servers, const Shop& shop, Jour
       shop_(shop),
       journal_(journal),
       logger_(std::move(logger)),
-      dice_(plan.seed),
-      node_(plan.home % servers.hosts.size()) {}
+      dice_(plan.seed) {}
 
 ShopTill::~ShopTill() = default;
 
@@ -42,33 +41,26 @@ bool ShopTill::connect(const std::atomic<bool>& stop) {
     while (!stop) {
         try {
             manager_ = std::make_unique<DatabaseManager>(
-                servers_.settings_for(servers_.hosts[node_]), logger_, "/tmp", credentials_,
-                Clock::system(), PoolOptions{1, 4, 2, std::chrono::seconds(2)});
+                servers_.till_settings(plan_.home), logger_, "/tmp", credentials_, Clock::system(),
+                PoolOptions{1, 4, 2, std::chrono::seconds(2)});
             manager_->set_till({till_name(plan_.index), true});
             return true;
         } catch (const std::exception& e) {
-            logger_->warn("{} sin servidor {}: {}", till_name(plan_.index), servers_.hosts[node_],
-                          e.what());
+            // No node answered as the program started: the cashier starts it again.
+            logger_->warn("{} sin servidor: {}", till_name(plan_.index), e.what());
             manager_.reset();
-            node_ = (node_ + 1) % servers_.hosts.size();
-            ++switches_;
-            std::this_thread::sleep_for(300ms);
+            std::this_thread::sleep_for(500ms);
         }
     }
     return false;
 }
 
-void ShopTill::note(const char* kind, const std::string& what, const Result& r) {
+std::uint64_t ShopTill::switches() const { return manager_ ? manager_->pool().switches() : 0; }
+
+void ShopTill::note(const char* kind, const std::string& what, Told told, const Result& r) {
     // Registered with the sale's code, refused with the shop's words, not
     // confirmed with what the program said.
-    logger_->info("{} {} {} {}: {}", till_name(plan_.index), kind, what, name_of(told_of(r)),
-                  r.message);
-}
-
-void ShopTill::lost_link() {
-    manager_.reset();
-    node_ = (node_ + 1) % servers_.hosts.size();
-    ++switches_;
+    logger_->info("{} {} {} {}: {}", till_name(plan_.index), kind, what, name_of(told), r.message);
 }
 
 std::string ShopTill::next_tag(const char* kind) {
@@ -93,9 +85,9 @@ void ShopTill::run(const std::atomic<bool>& stop) {
                 close_and_open();
             }
         } catch (const std::exception& e) {
-            // A read before the write (receivables, the sale to void) failed.
+            // A read before the write (receivables, the sale to void) failed;
+            // the program moves to a stand-by for the next.
             logger_->warn("{}: {}", till_name(plan_.index), e.what());
-            lost_link();
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(dice_.pick(20, 60)));
     }
@@ -134,15 +126,15 @@ void ShopTill::sell(bool credit) {
                                        shop_.metodos);
         e.cash = cash_of(test::oracle("", e.total, rate, 0, r.tender));
     }
-    const Result sold = manager_->process_sale(r);
-    e.told = told_of(sold);
+    const SaleAnswer answer = manager_->process_sale_answer(r);
+    const Result& sold = answer.result;
+    e.told = told_of(answer);
     if (e.told == Told::registered) e.code = sold.message;
     if (e.cliente && e.told == Told::refused) journal_.release_credit(*e.cliente, e.total);
     const std::int64_t first = r.items.front().id;
     const std::string tag = e.tag;
     journal_.sale(std::move(e));
-    note("venta", tag, sold);
-    if (told_of(sold) == Told::not_confirmed) return lost_link();
+    note("venta", tag, told_of(answer), sold);
     if (!sold.ok) return after_refusal(sold);
     if (plan_.plant_read_then_write) write_back_stock(first);
 }
@@ -186,8 +178,7 @@ void ShopTill::pay() {
     e.told = told_of(paid);
     const std::string tag = e.tag;
     journal_.payment(std::move(e));
-    note("abono", tag, paid);
-    if (told_of(paid) == Told::not_confirmed) return lost_link();
+    note("abono", tag, told_of(paid), paid);
     if (!paid.ok) after_refusal(paid);
 }
 
@@ -199,16 +190,15 @@ void ShopTill::void_one() {
     if (!sale) return;
     const Result voided = manager_->delete_sale(sale->at("venta_id").to_int(), 1);
     journal_.voiding({plan_.index, shop_.drawers[plan_.index], *code, told_of(voided)});
-    note("anulación", *code, voided);
-    if (told_of(voided) == Told::not_confirmed) lost_link();
+    note("anulación", *code, told_of(voided), voided);
 }
 
 void ShopTill::close_and_open() {
     const std::int64_t caja = shop_.drawers[plan_.index];
     const Result closed = manager_->cerrar_caja(caja, "0", Value("0"), 1);
     journal_.register_op({caja, false, told_of(closed)});
-    note("cierre", "", closed);
-    if (told_of(closed) == Told::not_confirmed) return lost_link();
+    note("cierre", "", told_of(closed), closed);
+    if (told_of(closed) != Told::registered) return;
     open_register();
 }
 
@@ -216,8 +206,7 @@ void ShopTill::open_register() {
     const Result opened = manager_->abrir_caja(1, Money::from_cents(FLOAT_USD).to_string(),
                                                Money::from_cents(FLOAT_BS).to_string());
     journal_.register_op({shop_.drawers[plan_.index], true, told_of(opened)});
-    note("apertura", "", opened);
-    if (told_of(opened) == Told::not_confirmed) lost_link();
+    note("apertura", "", told_of(opened), opened);
 }
 
 void ShopTill::after_refusal(const Result& r) {

@@ -2,9 +2,9 @@
 
 // One till of the run: its own DatabaseManager (its own pool) on a node,
 // selling, taking payments on receivables, voiding and closing its register
-// through the program's own calls, and writing down what it was told. When
-// an answer says the link is gone it moves on to the next node, as a
-// cashier would point the program at a stand-by.
+// through the program's own calls, and writing down what it was told. Every
+// node is in its settings, its own first: the program moves to a stand-by
+// when it loses the one in use.
 
 #include <atomic>
 #include <cstddef>
@@ -43,16 +43,15 @@ class ShopTill {
     // Operations one after another until `stop`.
     void run(const std::atomic<bool>& stop);
 
-    int switches() const { return switches_; }
+    // Times the program changed node (its pool's count).
+    std::uint64_t switches() const;
 
   private:
     // A manager on the current node, moving on while a node refuses;
     // false when `stop` came first.
     bool connect(const std::atomic<bool>& stop);
-    // After an answer that was not confirmed: the node may be gone.
-    void lost_link();
     // The answer into the till's log.
-    void note(const char* kind, const std::string& what, const Result& r);
+    void note(const char* kind, const std::string& what, Told told, const Result& r);
 
     void sell(bool credit);
     void pay();
@@ -72,9 +71,7 @@ class ShopTill {
     test::MoneyDice dice_;
     test::MemoryCredentialStore credentials_;
     std::unique_ptr<DatabaseManager> manager_;
-    std::size_t node_;
     int serial_ = 0;
-    int switches_ = 0;
 };
 
 }  // namespace pos::cluster

@@ -29,12 +29,28 @@ Told told_of(const Result& r) {
     return Told::not_confirmed;
 }
 
+Told told_of(const SaleAnswer& a) {
+    switch (a.fate) {
+        case SaleFate::registered:
+            return Told::registered;
+        case SaleFate::refused:
+            return Told::refused;
+        case SaleFate::failed:
+            return Told::failed;
+        case SaleFate::unconfirmed:
+            return Told::not_confirmed;
+    }
+    return Told::not_confirmed;
+}
+
 std::string_view name_of(Told told) {
     switch (told) {
         case Told::registered:
             return "registered";
         case Told::refused:
             return "refused";
+        case Told::failed:
+            return "failed";
         case Told::not_confirmed:
             return "not_confirmed";
     }
