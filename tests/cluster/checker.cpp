@@ -1,6 +1,8 @@
 #include "cluster/checker.h"
 
 #include <algorithm>
+#include <map>
+#include <set>
 
 namespace pos::cluster {
 namespace {

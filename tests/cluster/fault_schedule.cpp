@@ -134,10 +134,4 @@ std::string FaultSchedule::counts() const {
     return out + " total=" + std::to_string(total) + " failed_verbs=" + std::to_string(failed_);
 }
 
-int FaultSchedule::injected() const {
-    int total = 0;
-    for (const auto& [kind, n] : count_) total += n;
-    return total;
-}
-
 }  // namespace pos::cluster

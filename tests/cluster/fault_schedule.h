@@ -37,7 +37,6 @@ class FaultSchedule {
 
     // "faults partition=N isolate=N ... failed_verbs=N"
     std::string counts() const;
-    int injected() const;
 
   private:
     bool net(const std::string& args);
