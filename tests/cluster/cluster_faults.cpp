@@ -3,7 +3,7 @@
 // once every node is back and synced, every node is read and held against
 // what the tills were told. Exits 1 on any violation.
 //
-//   cluster_faults [--cluster] [--seconds S] [--seed N] [--faults all|none]
+//   cluster_faults [--cluster] [--seconds S] [--seed N] [--faults all|kill-all|none]
 //                  [--plant unsafe-flush|read-then-write] [--scripts DIR] [--log FILE]
 //
 // Without --cluster it runs on the plain test server (VELMORA_TEST_DB_*),
@@ -42,8 +42,8 @@ struct Options {
     bool cluster = false;
     int seconds = 150;
     std::uint64_t seed = 0;
-    bool faults = true;
-    std::string plant;  // "", "unsafe-flush", "read-then-write"
+    std::string faults = "all";  // every kind, only kill-all, or none
+    std::string plant;           // "", "unsafe-flush", "read-then-write"
     std::string scripts = "scripts";
     std::string log = "/tmp/velmora-cluster-faults.log";
 };
@@ -64,7 +64,9 @@ Options parse(int argc, char** argv) {
         } else if (a == "--seed") {
             o.seed = std::stoull(value());
         } else if (a == "--faults") {
-            o.faults = value() != "none";
+            o.faults = value();
+            if (o.faults != "all" && o.faults != "kill-all" && o.faults != "none")
+                throw std::invalid_argument("unknown faults " + o.faults);
         } else if (a == "--plant") {
             o.plant = value();
             if (o.plant != "unsafe-flush" && o.plant != "read-then-write")
@@ -80,14 +82,15 @@ Options parse(int argc, char** argv) {
     return o;
 }
 
-// The unsafe-flush proof kills every node at once, again and again; the
-// other runs draw from every kind of fault.
+// The unsafe-flush proof kills every node at once, again and again (and so
+// does its control, the same faults on the safe settings); the other runs
+// draw from every kind of fault.
 FaultPlan plan_of(const Options& o) {
     FaultPlan plan;
     plan.net_script = o.scripts + "/cluster_net.sh";
     plan.seed = o.seed;
     plan.length = std::chrono::seconds(std::max(0, o.seconds - 15));
-    if (o.plant == "unsafe-flush") {
+    if (o.plant == "unsafe-flush" || o.faults == "kill-all") {
         plan.kinds = {FaultKind::kill_all};
     } else {
         plan.kinds = {FaultKind::partition, FaultKind::isolate, FaultKind::kill,
@@ -177,7 +180,7 @@ void show_differences(const Servers& servers, const std::vector<NodeState>& node
 int run(const Options& o) {
     std::printf("cluster_faults seed=%llu seconds=%d tills=%zu faults=%s plant=%s\n",
                 static_cast<unsigned long long>(o.seed), o.seconds, TILLS,
-                o.faults && o.cluster ? "on" : "off", o.plant.empty() ? "none" : o.plant.c_str());
+                o.cluster ? o.faults.c_str() : "none", o.plant.empty() ? "none" : o.plant.c_str());
     std::fflush(stdout);
     const Servers servers = servers_from_environment(o.cluster);
     auto logger = std::make_shared<spdlog::logger>(
@@ -197,7 +200,7 @@ int run(const Options& o) {
 
     FaultSchedule faults(plan_of(o));
     const auto started = std::chrono::steady_clock::now();
-    if (o.cluster && o.faults) faults.run(stop);
+    if (o.cluster && o.faults != "none") faults.run(stop);
     std::this_thread::sleep_until(started + std::chrono::seconds(o.seconds));
     stop = true;
     for (auto& th : threads) th.join();
