@@ -10,7 +10,6 @@
 // without faults, in a database of its own.
 
 #include <algorithm>
-#include <array>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -88,6 +87,8 @@ Options parse(int argc, char** argv) {
 FaultPlan plan_of(const Options& o) {
     FaultPlan plan;
     plan.net_script = o.scripts + "/cluster_net.sh";
+    plan.verb_log = o.log + ".verbs";
+    plan.cluster_script = o.scripts + "/cluster.sh";
     plan.seed = o.seed;
     plan.length = std::chrono::seconds(std::max(0, o.seconds - 15));
     if (o.plant == "unsafe-flush" || o.faults == "kill-all") {
@@ -97,34 +98,6 @@ FaultPlan plan_of(const Options& o) {
                       FaultKind::kill_all,  FaultKind::pause,   FaultKind::delay};
     }
     return plan;
-}
-
-// `cluster.sh status` until every node says Synced in a cluster of all of
-// them; a node that is down is restarted. Bounded.
-bool wait_synced(const Options& o, std::size_t nodes) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
-    while (std::chrono::steady_clock::now() < until) {
-        const std::string command = "timeout 30 bash '" + o.scripts + "/cluster.sh' status 2>&1";
-        FILE* out = ::popen(command.c_str(), "r");
-        std::size_t synced = 0;
-        std::vector<std::string> down;
-        std::array<char, 512> line{};
-        while (out && std::fgets(line.data(), line.size(), out)) {
-            const std::string text = line.data();
-            if (text.find("Synced") != std::string::npos &&
-                text.find("size=" + std::to_string(nodes)) != std::string::npos)
-                ++synced;
-            if (text.find("down") != std::string::npos) down.push_back(text.substr(0, 2));
-        }
-        if (out) ::pclose(out);
-        if (synced == nodes) return true;
-        for (const std::string& n : down)
-            std::system(("timeout 150 bash '" + o.scripts + "/cluster_net.sh' restart " + n +
-                         " >/dev/null 2>&1")
-                            .c_str());
-        std::this_thread::sleep_for(std::chrono::seconds(2));
-    }
-    return false;
 }
 
 // Until every node has committed the same last write set twice in a row: a
@@ -206,7 +179,10 @@ int run(const Options& o) {
     for (auto& th : threads) th.join();
 
     bool healed = true;
-    if (o.cluster) healed = faults.heal_all() && wait_synced(o, servers.hosts.size());
+    if (o.cluster) {
+        faults.heal_all();
+        healed = faults.wait_synced(servers.hosts.size());
+    }
     healed = settled(servers) && healed;
     std::vector<NodeState> nodes;
     std::vector<Verdict> verdicts;

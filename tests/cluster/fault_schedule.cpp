@@ -1,5 +1,6 @@
 #include "cluster/fault_schedule.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
@@ -40,14 +41,16 @@ std::int64_t FaultSchedule::pick(std::int64_t lo, std::int64_t hi) {
 std::string FaultSchedule::node() { return "n" + std::to_string(pick(1, NODES)); }
 
 bool FaultSchedule::net(const std::string& args) {
-    const std::string command = "timeout " + std::to_string(VERB_LIMIT_S) + " bash '" +
-                                plan_.net_script + "' " + args + " >/dev/null 2>&1";
+    const std::string command = "echo '== " + args + "' >>'" + plan_.verb_log + "'; timeout " +
+                                std::to_string(VERB_LIMIT_S) + " bash '" + plan_.net_script + "' " +
+                                args + " >>'" + plan_.verb_log + "' 2>&1";
     std::printf("fault: cluster_net.sh %s\n", args.c_str());
     std::fflush(stdout);
     const bool ok = std::system(command.c_str()) == 0;
     if (!ok) {
         ++failed_;
-        std::printf("fault: cluster_net.sh %s failed\n", args.c_str());
+        std::printf("fault: cluster_net.sh %s failed (see %s)\n", args.c_str(),
+                    plan_.verb_log.c_str());
     }
     return ok;
 }
@@ -111,14 +114,36 @@ void FaultSchedule::run(const std::atomic<bool>& stop) {
     }
 }
 
-bool FaultSchedule::heal_all() {
-    bool ok = net("heal");
+void FaultSchedule::heal_all() {
+    net("heal");
     for (int n = 1; n <= NODES; ++n) {
         const std::string a = "n" + std::to_string(n);
-        ok = net("resume " + a) && ok;
-        ok = net("undelay " + a) && ok;
+        net("resume " + a);
+        net("undelay " + a);
     }
-    return ok;
+}
+
+bool FaultSchedule::wait_synced(std::size_t nodes) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(180);
+    while (std::chrono::steady_clock::now() < until) {
+        const std::string command = "timeout 30 bash '" + plan_.cluster_script + "' status 2>&1";
+        FILE* out = ::popen(command.c_str(), "r");
+        std::size_t synced = 0;
+        std::vector<std::string> down;
+        std::array<char, 512> line{};
+        while (out && std::fgets(line.data(), line.size(), out)) {
+            const std::string text = line.data();
+            if (text.find("Synced size=" + std::to_string(nodes)) != std::string::npos &&
+                text.find("non-Primary") == std::string::npos)
+                ++synced;
+            if (text.find(" down") != std::string::npos) down.push_back(text.substr(0, 2));
+        }
+        if (out) ::pclose(out);
+        if (synced == nodes) return true;
+        for (const std::string& n : down) net("restart " + n);
+        std::this_thread::sleep_for(std::chrono::seconds(2));
+    }
+    return false;
 }
 
 std::string FaultSchedule::counts() const {

@@ -19,7 +19,9 @@ namespace pos::cluster {
 enum class FaultKind { partition, isolate, kill, kill_all, pause, delay };
 
 struct FaultPlan {
-    std::string net_script;  // scripts/cluster_net.sh
+    std::string net_script;      // scripts/cluster_net.sh
+    std::string verb_log;        // what every verb printed, appended
+    std::string cluster_script;  // scripts/cluster.sh, for its status
     std::uint64_t seed = 0;
     std::chrono::seconds length{120};  // no new fault after this
     std::vector<FaultKind> kinds;      // drawn from, evenly
@@ -32,8 +34,13 @@ class FaultSchedule {
 
     // Faults one after another until the plan's length or `stop`.
     void run(const std::atomic<bool>& stop);
-    // Every link healed, every node resumed and running; false when a verb failed.
-    bool heal_all();
+    // Every link healed, every node resumed, every delay taken away (a verb
+    // on a node that is down fails and is counted; the caller waits for
+    // the nodes to be Synced).
+    void heal_all();
+    // `cluster.sh status` until every node says Synced in a cluster of
+    // `nodes`; a node that is down is restarted. Bounded.
+    bool wait_synced(std::size_t nodes);
 
     // "faults partition=N isolate=N ... failed_verbs=N"
     std::string counts() const;
