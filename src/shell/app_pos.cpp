@@ -164,6 +164,7 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
         db_->add_missing_tables();
         // Which till this is, and which drawer it counts in.
         db_->set_till(till_settings_from(settings_));
+        tell_server_changes();
         auth_ = std::make_unique<AuthSystem>(*db_);
         logger_->info("Núcleos de base de datos y autenticación cargados");
     } catch (const std::exception& e) {
@@ -585,6 +586,23 @@ void AppPOS::show_welcome() {
         self->show_dashboard();
     };
     build_in_content(ScreenKind::Welcome, done);
+}
+
+void AppPOS::tell_server_changes() {
+    // Told where connection troubles show: a toast and the status line, from
+    // whichever thread the pool found out on.
+    QPointer<AppPOS> self(this);
+    db_->on_server_change([self](const ServerNotice& notice) {
+        const QString text = qs(notice.message);
+        const QString kind = notice.kind == ServerNotice::Kind::connected
+                                 ? QStringLiteral("success")
+                                 : QStringLiteral("warning");
+        post_to_gui([self, text, kind] {
+            if (!self) return;
+            show_toast(self, text, kind);
+            self->set_status(text, kind);
+        });
+    });
 }
 
 void AppPOS::set_status(const QString& text, const QString& kind) {

@@ -214,6 +214,8 @@ class AppPOS final : public QMainWindow {
     void keyPressEvent(QKeyEvent* event) override;
 
   private:
+    // The cashier hears when the till changes server (db_servers).
+    void tell_server_changes();
     ScreenContext context();
     void build_in_content(ScreenKind kind, std::function<void()> on_complete);
     void mark_active(const QString& text);

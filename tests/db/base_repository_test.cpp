@@ -118,7 +118,9 @@ TEST_F(BaseRepositoryTest, RetriesOnlyWhatThePolicyAccepts) {
         bool ok;
     };
     const std::vector<Case> cases = {
-        {"no policy: one run", {}, 1, 1, false},
+        {"the default: a deadlock runs again", {}, 1, 2, true},
+        {"the default gives up after three runs", {}, 5, 3, false},
+        {"a policy of one run", {1, sql::is_deadlock}, 1, 1, false},
         {"deadlock then success", {3, sql::is_deadlock}, 1, 2, true},
         {"deadlock every time", {3, sql::is_deadlock}, 5, 3, false},
         {"policy that refuses this error", {3, sql::is_deadlock}, 0, 1, false},

@@ -383,7 +383,7 @@ TEST_F(ConnectionDbTest, ABatchSendsItsStatementsAtOnceWithEscapedValues) {
     batch.push_back(
         {"UPDATE b SET t = CONCAT(t, '?') WHERE k = ? AND d = ?", {3, Value::decimal("1.001")}});
     batch.push_back({"UPDATE b SET t = ? WHERE k = 99", {nullptr}});
-    const BatchOutcome done = conn.execute_batch(batch);
+    const BatchCounts done = conn.execute_batch(batch);
     EXPECT_EQ(done.rowcounts, (std::vector<std::uint64_t>{1, 1, 1, 1, 1, 0}));
     const auto rows = conn.execute("SELECT t, d FROM b ORDER BY k").fetchall();
     ASSERT_EQ(rows.size(), texts.size());

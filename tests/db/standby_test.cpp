@@ -11,6 +11,7 @@
 #include <functional>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database_manager.h"
@@ -93,10 +94,17 @@ struct Loss {
 
 TEST_F(StandByTest, ATillThatLosesItsServerSellsOnTheStandByWithinTenSeconds) {
     const std::vector<Loss> losses = {
-        {"gone: the line breaks and connections are refused",
+        {"gone as the sale starts: the line breaks and connections are refused",
          [](test::LinkProxy& link) {
              link.stop_listening();
              link.cut_all();
+         }},
+        {"gone while the till waits for its next sale",
+         [](test::LinkProxy& link) {
+             link.stop_listening();
+             link.cut_all();
+             // The lines are closed before the sale: it finds them so as it starts.
+             std::this_thread::sleep_for(std::chrono::milliseconds(300));
          }},
         {"stalled: SIGSTOP, the line stays open and silent",
          [](test::LinkProxy&) { lost_->pause(); }},
@@ -126,6 +134,7 @@ TEST_F(StandByTest, ATillThatLosesItsServerSellsOnTheStandByWithinTenSeconds) {
         SaleAnswer after;
         int tries = 0;
         do {
+            if (tries > 0) std::this_thread::sleep_for(std::chrono::milliseconds(100));
             clock_.advance(std::chrono::seconds(1));
             after = till.process_sale_answer(one_bread());
             ++tries;

@@ -6,6 +6,7 @@
 #include "shell/sidebar.h"
 #include "shell_fixture.h"
 #include "support/exact_numbers.h"
+#include "support/link_proxy.h"
 #include "support/seed_rows.h"
 #include "ui/theme.h"
 #include "ui/ui_components.h"
@@ -273,6 +274,39 @@ TEST_F(ShellTest, AfterAModuleWindowClosesTheMenuMarksTheScreenShown) {
         EXPECT_EQ(app_->sidebar()->active_entry().toStdString(), shown);
         EXPECT_EQ(marked(*app_->sidebar()), shown);
     }
+}
+
+// The server in use is lost: the window says, where connection troubles
+// show, that the till moves to the stand-by and then that it is on it. Both
+// servers are the test server through a proxy each, as cluster nodes hold
+// the same rows.
+TEST_F(ShellTest, ATillMovingToItsStandByServerIsToldInTheWindow) {
+    test::LinkProxy first(db_->settings().port);
+    test::LinkProxy standby(db_->settings().port);
+    const QString first_address = QStringLiteral("127.0.0.1:%1").arg(first.port());
+    const QString standby_address = QStringLiteral("127.0.0.1:%1").arg(standby.port());
+    nlohmann::json settings = db_->mysql_json();
+    settings["db_servers"] = {first_address.toStdString(), standby_address.toStdString()};
+    write_settings({{"mysql", settings}});
+    start();
+    login_admin();
+
+    first.stop_listening();
+    first.cut_all();
+    static_cast<void>(app_->db().get_products());  // the next read finds it gone
+    const QString switching = QStringLiteral("Se perdió el servidor ") + first_address +
+                              QStringLiteral("; cambiando a ") + standby_address +
+                              QStringLiteral("…");
+    const QString connected = QStringLiteral("Conectado a ") + standby_address;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return app_->status_label()->text() == connected; }, 5000));
+    EXPECT_EQ(app_->status_label()->property("role").toString(),
+              Theme::role_name(StyleRole::success_label));
+    QStringList toasts;
+    for (auto* t : app_->findChildren<ToastNotification*>())
+        for (auto* l : t->findChildren<QLabel*>()) toasts << l->text();
+    EXPECT_TRUE(toasts.contains(switching)) << toasts.join(" | ").toStdString();
+    EXPECT_TRUE(toasts.contains(connected)) << toasts.join(" | ").toStdString();
+    EXPECT_TRUE(dialogs_->calls().empty()) << "a box for what a toast says";
 }
 
 // No publisher answers: nothing is made up, and the window says so in Spanish.

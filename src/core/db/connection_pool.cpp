@@ -12,7 +12,8 @@ namespace pos {
 
 ConnectionPool::ConnectionPool(ConnectionSettings settings, PoolOptions options)
     : settings_(std::move(settings)), options_(options) {
-    if (settings_.servers.empty())
+    // One server: the one host and port name, whatever a caller changed since.
+    if (settings_.servers.size() < 2)
         settings_.servers = {ServerAddress{settings_.host, settings_.port}};
     const auto now = std::chrono::steady_clock::now();
     for (std::size_t i = 0; i < options_.initial; ++i) {

@@ -835,6 +835,16 @@ auto run_on_loan(DriverConnection& conn, Run&& run) -> decltype(run()) {
     }
 }
 
+// A statement's failure as its caller reads it: a value its column cannot
+// hold named with the column's limit, a failure of the link in Spanish.
+DbError told(DriverConnection& conn, const DbError& error,
+             std::chrono::steady_clock::time_point started) {
+    if (error.code() == ER_DATA_TOO_LONG || error.code() == ER_WARN_DATA_OUT_OF_RANGE)
+        return DbError(error.code(), value_refusal(conn, error.code(), error.what()));
+    return readable_error(error, std::chrono::steady_clock::now() - started, conn.reply_limit(),
+                          conn.server());
+}
+
 // `value` as a literal of a statement's text, escaped by the driver for the
 // connection's character set and mode. A decimal stays exact (an unquoted
 // decimal literal); only its own digits can reach the text.
@@ -901,9 +911,9 @@ std::string bound_text(MYSQL* m, const Statement& statement) {
     return out;
 }
 
-BatchOutcome run_batch(DriverConnection& conn, const std::string& text) {
+BatchCounts run_batch(DriverConnection& conn, const std::string& text) {
     MYSQL* m = conn.handle();
-    BatchOutcome out;
+    BatchCounts out;
     const auto fail = [&]() {
         const unsigned code = mysql_errno(m);
         DbError error(code, mysql_error(m));
@@ -941,11 +951,7 @@ MySQLCursor& MySQLCursor::execute(std::string_view query, const Params& params) 
     try {
         out = run_on_loan(*conn_, [&] { return run(*conn_, sql, params); });
     } catch (const DbError& e) {
-        if (e.code() == ER_DATA_TOO_LONG || e.code() == ER_WARN_DATA_OUT_OF_RANGE) {
-            throw DbError(e.code(), value_refusal(*conn_, e.code(), e.what()));
-        }
-        throw readable_error(e, std::chrono::steady_clock::now() - started, conn_->reply_limit(),
-                             conn_->server());
+        throw told(*conn_, e, started);
     }
     conn_->touch();
     description_ = std::move(out.description);
@@ -1012,11 +1018,11 @@ MySQLCursor MySQLConnection::execute(std::string_view query, const Params& param
     return cur;
 }
 
-BatchOutcome MySQLConnection::execute_batch(const std::vector<Statement>& statements) {
+BatchCounts MySQLConnection::execute_batch(const std::vector<Statement>& statements) {
     DriverConnection& conn = live(conn_);
     const auto started = std::chrono::steady_clock::now();
     try {
-        BatchOutcome out = run_on_loan(conn, [&] {
+        BatchCounts out = run_on_loan(conn, [&] {
             std::string text;
             for (const Statement& statement : statements) {
                 if (!text.empty()) text += ";\n";
@@ -1027,12 +1033,9 @@ BatchOutcome MySQLConnection::execute_batch(const std::vector<Statement>& statem
         conn.touch();
         return out;
     } catch (const BatchError& e) {
-        throw BatchError(readable_error(e, std::chrono::steady_clock::now() - started,
-                                        conn.reply_limit(), conn.server()),
-                         e.index(), e.rowcounts());
+        throw BatchError(told(conn, e, started), e.index(), e.rowcounts());
     } catch (const DbError& e) {
-        throw readable_error(e, std::chrono::steady_clock::now() - started, conn.reply_limit(),
-                             conn.server());
+        throw told(conn, e, started);
     }
 }
 

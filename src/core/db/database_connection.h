@@ -151,7 +151,7 @@ class BatchError : public DbError {
 };
 
 // What a batch's statements changed: affected rows, in order.
-struct BatchOutcome {
+struct BatchCounts {
     std::vector<std::uint64_t> rowcounts;
 };
 
@@ -176,7 +176,7 @@ class MySQLConnection {
     // trip: each value is put into its text with the driver's own escaping,
     // and the server runs them in order, stopping at the first that fails
     // (BatchError). Statements whose rows are read go through execute().
-    BatchOutcome execute_batch(const std::vector<Statement>& statements);
+    BatchCounts execute_batch(const std::vector<Statement>& statements);
     void commit();
     void rollback();
     void close();

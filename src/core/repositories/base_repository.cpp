@@ -62,14 +62,13 @@ bool BaseRepository::triggers_in_place(MySQLConnection& conn, const char* trigge
 }
 
 Result BaseRepository::write(std::string_view what, const WriteBody& body, RetryPolicy retry) {
-    const auto never = +[](const std::exception&) { return false; };
     return result_or_failure(logger_.get(), what, [&] {
         for (std::size_t moved = 1;; ++moved) {
             const std::uint64_t switches = pool_.switches();
             try {
                 return sql::run_with_retry(
                     retry.max_attempts, [&] { return write_once(body); },
-                    retry.accept ? retry.accept : never);
+                    retry.accept ? retry.accept : sql::is_retryable);
             } catch (const CommitUnconfirmed&) {
                 throw;
             } catch (const DbError& e) {

@@ -28,9 +28,11 @@ Result result_or_failure(spdlog::logger* logger, std::string_view what,
                          const std::function<Result()>& body);
 
 // How often a whole write is run again after a lock conflict: `accept`
-// names the failures worth another run (none by default).
+// names the failures worth another run (by default the server's deadlock and
+// lock-wait errors, sql::is_retryable: on a cluster a certification conflict
+// is told as a deadlock).
 struct RetryPolicy {
-    int max_attempts = 1;
+    int max_attempts = 3;
     bool (*accept)(const std::exception&) = nullptr;
 };
 
@@ -53,10 +55,10 @@ class BaseRepository {
     // runs on a pooled connection; its result is committed when it is a
     // success and rolled back when it is a refusal. Any exception (also one
     // from the commit) rolls everything back, is logged as "{what}: {e}" and
-    // answers {false, e.what()}. With a retry policy a failed run that the
-    // policy accepts starts over on a fresh transaction, after a random
-    // pause. A run that lost its server before the COMMIT starts over on
-    // the stand-by the pool moved to; one whose COMMIT went unanswered
+    // answers {false, e.what()}. A failed run that the retry policy accepts
+    // (by default a deadlock or a lock wait, three runs at most) starts over
+    // on a fresh transaction, after a random pause. A run that lost its server before the COMMIT
+    // starts over on the stand-by the pool moved to; one whose COMMIT went unanswered
     // (CommitUnconfirmed) never does.
     Result write(std::string_view what, const WriteBody& body, RetryPolicy retry = {});
 

@@ -1,5 +1,7 @@
 #include "core/repositories/client_repository.h"
 
+#include <mysqld_error.h>
+
 #include <algorithm>
 #include <cctype>
 #include <exception>
@@ -322,11 +324,16 @@ Result ClientRepository::registrar_abono(std::int64_t cuenta_id, const Value& mo
              id_value(usuario_id), id_value(metodo_pago_id), metodo_pago_nombre,
              id_value(lugar.caja_id), std::string(currency_code(line.moneda)), line.monto,
              line.efectivo ? 1 : 0, lugar.terminal});
-        conn.execute(
-            "UPDATE cuenta_por_cobrar SET cuenta_saldo = ?, cuenta_estado = ? "
-            "WHERE cuenta_id = ?",
-            {nuevo_saldo, nuevo_saldo == Money{} ? CUENTA_PAGADA : "pendiente",
-             id_value(cuenta_id)});
+        // Lowered from the balance read, and only while it is still that one:
+        // a row lock is not seen by a writer on another cluster node, whose
+        // payment would otherwise be overwritten. Then the payment runs again.
+        if (conn.execute("UPDATE cuenta_por_cobrar SET cuenta_saldo = cuenta_saldo - ?, "
+                         "cuenta_estado = ? WHERE cuenta_id = ? AND cuenta_saldo = ?",
+                         {*amount, nuevo_saldo == Money{} ? CUENTA_PAGADA : "pendiente",
+                          id_value(cuenta_id), saldo})
+                .rowcount() != 1) {
+            throw DbError(ER_LOCK_DEADLOCK, "El saldo de la cuenta cambió durante el pago");
+        }
         const LedgerRow row{movimiento::ABONO, line, cuenta->at(2).to_string(), cuenta_id,
                             static_cast<std::int64_t>(pago.lastrowid())};
         append_ledger(conn, lugar, usuario_id, ahora, {row}, LedgerSession{sesion->at(0).to_int()});
