@@ -92,9 +92,10 @@ class NodeCheck {
             const auto it = node_.stock.find(p.id);
             const std::int64_t stock = it == node_.stock.end() ? -1 : it->second;
             if (stock != expected || stock < 0 || sold[p.id] != told[p.id])
-                v.violations.push_back(node_.host + " " + p.name +
-                                       " stock=" + std::to_string(stock) +
-                                       " expected=" + std::to_string(expected) + " (thousandths)");
+                v.violations.push_back(
+                    node_.host + " " + p.name + " stock=" + std::to_string(stock) + " expected=" +
+                    std::to_string(expected) + " sold_there=" + std::to_string(sold[p.id]) +
+                    " sold_told=" + std::to_string(told[p.id]) + " (thousandths)");
         }
     }
 
