@@ -46,6 +46,7 @@ struct SaleRecord {
     // record rung again with the identity of a stored sale gets that sale's
     // code, and nothing is written twice.
     std::string venta_uuid;
+    friend bool operator==(const SaleRecord&, const SaleRecord&) = default;
 };
 
 // What the checkout adds to a tab to make its sale record.
