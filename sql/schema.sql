@@ -128,6 +128,8 @@ CREATE TABLE IF NOT EXISTS venta (
     -- was lost can be looked up on any server; NULL for a till of an earlier
     -- version.
     venta_uuid CHAR(36) DEFAULT NULL,
+    -- The code the ticket of a sale made while the till was offline carried.
+    venta_codigo_offline VARCHAR(40) DEFAULT NULL,
     PRIMARY KEY (venta_id),
     UNIQUE KEY uq_venta_codigo (venta_codigo),
     UNIQUE KEY uq_venta_uuid (venta_uuid),

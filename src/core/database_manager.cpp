@@ -431,7 +431,68 @@ Result DatabaseManager::process_sale(const SaleRecord& venta) {
     return sale_service_->process_sale(venta);
 }
 SaleAnswer DatabaseManager::process_sale_answer(const SaleRecord& venta) {
-    return sale_service_->process_sale_answer(venta);
+    SaleAnswer answer = sale_service_->process_sale_answer(venta);
+    if (answer.fate != SaleFate::failed || !answer.unreachable || journal_ == nullptr)
+        return answer;
+    // The credit limit is the server's to check.
+    if (venta.tipo_pago == "Crédito")
+        return {{false,
+                 "Sin conexión con el servidor: las ventas a crédito no se pueden "
+                 "registrar hasta que vuelva."},
+                SaleFate::refused,
+                answer.venta_uuid};
+    SaleRecord kept = venta;
+    kept.venta_uuid = answer.venta_uuid;
+    try {
+        const JournalEntry entry =
+            journal_->append(kept, clock_.format_now("%Y-%m-%d %H:%M:%S"), false);
+        logger_->warn("Venta {} guardada sin conexión: {}", entry.codigo_provisional,
+                      answer.result.message);
+        return {{true, entry.codigo_provisional}, SaleFate::journaled, answer.venta_uuid};
+    } catch (const std::exception& e) {
+        logger_->error("Error guardando la venta sin conexión: {}", e.what());
+        return {{false,
+                 "Sin conexión con el servidor y la venta no se pudo guardar en esta "
+                 "caja: no la cobre y avise al encargado."},
+                SaleFate::failed,
+                answer.venta_uuid,
+                true};
+    }
+}
+
+void DatabaseManager::set_offline_journal(SaleJournal* journal) { journal_ = journal; }
+
+int DatabaseManager::offline_pending() {
+    return journal_ == nullptr ? 0 : journal_->pending_count();
+}
+
+OfflineSync DatabaseManager::sync_offline_sales() {
+    OfflineSync done;
+    if (journal_ == nullptr) return done;
+    std::lock_guard one_pass(sync_mutex_);
+    const std::vector<JournalEntry> entries = journal_->pending();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const JournalEntry& entry = entries[i];
+        SaleRecord venta = entry.venta;
+        venta.venta_uuid = entry.venta_uuid;
+        venta.hecha = entry.creada;
+        venta.codigo_offline = entry.codigo_provisional;
+        // A stored identity answers with its stored code: marked, not written again.
+        const SaleAnswer answer = sale_service_->process_sale_answer(venta);
+        if (answer.fate == SaleFate::registered) {
+            journal_->mark_synced(entry.orden, answer.result.message);
+            ++done.synced;
+        } else if (answer.fate == SaleFate::refused) {
+            logger_->warn("Venta {} rechazada al sincronizar: {}", entry.codigo_provisional,
+                          answer.result.message);
+            journal_->mark_refused(entry.orden, answer.result.message);
+            ++done.refused;
+        } else {
+            done.pending = static_cast<int>(entries.size() - i);
+            break;
+        }
+    }
+    return done;
 }
 Result DatabaseManager::registrar_venta(std::int64_t usuario_id, Money total,
                                         const std::vector<SaleLine>& items, std::int64_t cliente_id,

@@ -18,6 +18,7 @@
 #include "core/db/connection_pool.h"
 #include "core/db/database_connection.h"
 #include "core/maintenance.h"
+#include "core/offline/sale_journal.h"
 #include "core/repositories/bakery_repository.h"
 #include "core/repositories/caja_repository.h"
 #include "core/repositories/client_repository.h"
@@ -43,6 +44,13 @@ struct FirstAdmin;
 class CredentialStore;
 
 // The one facade through which the whole system reaches the server.
+// What a pass over the offline journal did.
+struct OfflineSync {
+    int synced = 0;   // the server holds them now
+    int refused = 0;  // the server said no: kept in the journal with the reason
+    int pending = 0;  // still to send (the server was lost again)
+};
+
 class DatabaseManager {
   public:
     // Normalises the settings, creates the database when missing and opens
@@ -158,7 +166,19 @@ class DatabaseManager {
     // message is its code), refused (a check said no), failed (nothing was
     // kept) and unconfirmed (its COMMIT went unanswered and no look-up of its
     // identity settled it); `venta_uuid` is the identity it was written under.
+    // With a journal set, a cash or exact-method sale that no server could
+    // take is kept in it (fate `journaled`, the message its provisional
+    // code); a credit sale is refused then.
     SaleAnswer process_sale_answer(const SaleRecord& venta);
+    // The till's journal of offline sales (owned by the caller; none: a
+    // sale that cannot reach a server fails as before).
+    void set_offline_journal(SaleJournal* journal);
+    // Sends the journal in order through the sale path under each sale's
+    // own identity, time, rate and session; stops at the first sale no
+    // server could take (to be sent again, never twice: the identity).
+    OfflineSync sync_offline_sales();
+    // Sales kept offline and not yet sent (0 without a journal).
+    int offline_pending();
     Result registrar_venta(std::int64_t usuario_id, Money total, const std::vector<SaleLine>& items,
                            std::int64_t cliente_id, const std::string& tipo = "Contado",
                            Rate tasa = ONE_TO_ONE_RATE,
@@ -331,6 +351,8 @@ class DatabaseManager {
     std::mutex till_mutex_;
     TillSettings till_;
     std::optional<TillPlace> place_;  // resolved on first use
+    SaleJournal* journal_ = nullptr;
+    std::mutex sync_mutex_;  // one pass over the journal at a time
     // Declared after the repositories: destroyed first, so its thread is
     // joined while they still exist.
     std::unique_ptr<Maintenance> maintenance_;

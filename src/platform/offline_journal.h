@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/offline/journal_entry.h"
+#include "core/offline/sale_journal.h"
 
 class QSqlDatabase;
 
@@ -17,25 +17,21 @@ namespace pos {
 // sync) before append returns, so a sale the cashier was told of survives a
 // killed process or a cut of power. Any thread may call it: each thread gets
 // its own connection to the file, and the calls are taken one at a time.
-class OfflineJournal final {
+class OfflineJournal final : public SaleJournal {
   public:
     // Throws std::runtime_error (text for the log) when the file cannot be
     // opened or made.
     OfflineJournal(std::filesystem::path file, std::string terminal);
-    ~OfflineJournal();
+    ~OfflineJournal() override;
     OfflineJournal(const OfflineJournal&) = delete;
     OfflineJournal& operator=(const OfflineJournal&) = delete;
 
-    // Keeps the sale under its own identity with the next provisional code;
-    // throws std::runtime_error when it could not be made durable.
-    JournalEntry append(const SaleRecord& venta, const std::string& creada, bool sobreventa);
-    // The sales still to send, in the order they were made.
-    std::vector<JournalEntry> pending();
-    int pending_count();
-    // The server holds it now under `codigo` (kept or already held).
-    void mark_synced(std::int64_t orden, const std::string& codigo);
-    // The server said no for a reason of its own: kept, with the reason.
-    void mark_refused(std::int64_t orden, const std::string& motivo);
+    JournalEntry append(const SaleRecord& venta, const std::string& creada,
+                        bool sobreventa) override;
+    std::vector<JournalEntry> pending() override;
+    int pending_count() override;
+    void mark_synced(std::int64_t orden, const std::string& codigo) override;
+    void mark_refused(std::int64_t orden, const std::string& motivo) override;
 
   private:
     QSqlDatabase connection();

@@ -23,6 +23,8 @@ enum class SaleFate {
     refused,      // a check said no (stock, credit, drawer, numbers): nothing written
     failed,       // the store failed before anything could be kept: nothing written
     unconfirmed,  // its COMMIT went out, no answer came back and no look-up settled it
+    journaled,    // no server could be reached: kept in the till's journal, the
+                  // message is its provisional code
 };
 
 // The answer to a sale, with what became of it and the identity it was
@@ -31,6 +33,9 @@ struct SaleAnswer {
     Result result;
     SaleFate fate = SaleFate::failed;
     std::string venta_uuid;
+    // A failure because no server answered (refused, lost or stalled link),
+    // not because one said no.
+    bool unreachable = false;
 };
 
 }  // namespace pos

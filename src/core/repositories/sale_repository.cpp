@@ -6,14 +6,18 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <iomanip>
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
 #include <spdlog/logger.h>
 #include "core/base/clock.h"
+#include "core/db/connection_errors.h"
 #include "core/db/connection_pool.h"
 #include "core/db/sql_helpers.h"
 #include "core/records/restaurant_rows.h"
@@ -104,11 +108,21 @@ class SuffixWalk {
     bool looked_ = false;
 };
 
+// "YYYY-MM-DD HH:MM:SS" as the local moment it names.
+std::tm tm_of(const std::string& text) {
+    std::tm t{};
+    std::istringstream in(text);
+    in >> std::get_time(&t, "%Y-%m-%d %H:%M:%S");
+    if (in.fail()) throw std::invalid_argument("fecha de venta inválida: " + text);
+    t.tm_isdst = -1;
+    return t;
+}
+
 constexpr const char* SALE_INSERT_SQL =
     "INSERT INTO venta (venta_codigo, venta_uuid, venta_fecha, venta_hora, venta_total, "
     "venta_pagado, "
     "venta_cambio, venta_tipo, usuario_id, cliente_id, caja_id, tasa_cambio, tasa_fecha, "
-    "venta_igtf, venta_cambio_moneda, venta_cambio_monto, venta_terminal) ";
+    "venta_igtf, venta_cambio_moneda, venta_cambio_monto, venta_terminal, venta_codigo_offline) ";
 
 // What a void gives back: the sale's rows of the ledger (its payment lines,
 // the change it handed out and the payments on its receivable), each as it
@@ -256,12 +270,23 @@ SaleAnswer SaleRepository::register_sale(const SaleOrder& given, const SaleCheck
     std::optional<std::string> stored;
     std::chrono::steady_clock::time_point written_at;
     bool refused = false;
+    // Whether a server was reached at all, and whether the last link was lost.
+    bool reached = false;
+    bool lost = false;
     const std::uint64_t switches = pool_.switches();
     Result result = write("Error registrando venta",
                           [&](MySQLConnection& conn) {
                               written.reset();
                               stored.reset();
-                              Result r = register_once(conn, order, check, stored);
+                              reached = true;
+                              lost = false;
+                              Result r;
+                              try {
+                                  r = register_once(conn, order, check, stored);
+                              } catch (const DbError& e) {
+                                  lost = is_node_failure(e.code());
+                                  throw;
+                              }
                               refused = !r.ok;
                               if (r.ok) {
                                   written = r.message;
@@ -272,7 +297,10 @@ SaleAnswer SaleRepository::register_sale(const SaleOrder& given, const SaleCheck
                           {MAX_ATTEMPTS, sql::is_retryable});
     if (stored) return {{true, *stored}, SaleFate::registered, order.uuid};
     if (result.ok) return {result, SaleFate::registered, order.uuid};
-    if (!written) return {result, refused ? SaleFate::refused : SaleFate::failed, order.uuid};
+    if (!written) {
+        if (refused) return {result, SaleFate::refused, order.uuid};
+        return {result, SaleFate::failed, order.uuid, !reached || lost};
+    }
     const auto limit = std::chrono::seconds{pool_.settings().read_timeout_s};
     const bool stalled = (std::chrono::steady_clock::now() - written_at) * 10 >= limit * 9;
     return settle_commit(order, *written, result, stalled, pool_.switches() != switches);
@@ -490,9 +518,10 @@ Statement SaleRepository::sale_row(const SaleOrder& order, const SaleHead& head,
          order.usuario_id, static_cast<long long>(head.cliente_id), order.lugar.caja_id,
          Value(order.tasa), order.tasa_fecha.empty() ? Value() : Value(order.tasa_fecha),
          tender.igtf_usd, std::string(currency_code(tender.cambio_moneda)), tender.cambio,
-         order.lugar.terminal});
+         order.lugar.terminal,
+         order.codigo_offline.empty() ? Value() : Value(order.codigo_offline)});
     return {std::string(hurried ? NO_LOCK_WAIT : "") + SALE_INSERT_SQL + "VALUES (" + code_sql +
-                ", " + placeholders(16) + ")",
+                ", " + placeholders(17) + ")",
             std::move(params)};
 }
 
@@ -603,8 +632,9 @@ bool SaleRepository::sale_holds(MySQLConnection& conn, const std::string& code) 
 
 Result SaleRepository::register_once(MySQLConnection& conn, const SaleOrder& order,
                                      const SaleCheck& check, std::optional<std::string>& stored) {
-    // One reading of the clock: the sale's date and its due date agree.
-    const std::tm now = clock_.local_now();
+    // One reading of the clock: the sale's date and its due date agree. A
+    // sale kept offline lands with the moment it was made.
+    const std::tm now = order.hecha.empty() ? clock_.local_now() : tm_of(order.hecha);
     // A restaurant order is locked after the products and before the rows,
     // and without the code trigger the code is recorded before the row:
     // those go step by step.

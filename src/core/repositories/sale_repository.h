@@ -66,6 +66,9 @@ struct SaleOrder {
     // Refused ("Debe abrir caja antes de realizar ventas.") when the drawer
     // has no open session; otherwise its money goes in outside any session.
     bool requiere_caja = false;
+    // A sale kept offline: when it was made (empty: now) and its ticket's code.
+    std::string hecha;
+    std::string codigo_offline;
 };
 
 class SaleRepository final : public BaseRepository {

@@ -5,6 +5,8 @@
 #include <exception>
 
 #include "core/database_manager.h"
+#include "core/db/connection_errors.h"
+#include "core/db/database_connection.h"
 #include "core/db/sql_helpers.h"
 #include "core/repositories/base_repository.h"
 #include "core/repositories/sale_repository.h"
@@ -46,7 +48,11 @@ Result SaleService::process_sale(const SaleRecord& venta) {
     return process_sale_answer(venta).result;
 }
 
-SaleAnswer SaleService::process_sale_answer(const SaleRecord& venta) {
+SaleAnswer SaleService::process_sale_answer(const SaleRecord& given) {
+    // The identity is made before anything can fail, so a sale kept offline
+    // goes to the server under the one its ticket was printed with.
+    SaleRecord venta = given;
+    if (venta.venta_uuid.empty()) venta.venta_uuid = make_sale_uuid();
     const auto refused = [&](std::string message) {
         return SaleAnswer{{false, std::move(message)}, SaleFate::refused, venta.venta_uuid};
     };
@@ -88,7 +94,9 @@ SaleAnswer SaleService::process_sale_answer(const SaleRecord& venta) {
             order.tender = venta.tender;
             order.cambio = change_movement(venta.tender, metodos);
         }
-        order.uuid = venta.venta_uuid.empty() ? make_sale_uuid() : venta.venta_uuid;
+        order.uuid = venta.venta_uuid;
+        order.hecha = venta.hecha;
+        order.codigo_offline = venta.codigo_offline;
         order.metodo_pago_id = venta.metodo_pago_id;
         order.tasa_fecha = rate_date(venta);
         order.lugar = db_.till_place();
@@ -100,6 +108,9 @@ SaleAnswer SaleService::process_sale_answer(const SaleRecord& venta) {
             logger_->error("Error al procesar venta: {}", answer.result.message);
         }
         return answer;
+    } catch (const DbError& e) {
+        logger_->error("Error al procesar venta: {}", error_for_log(e));
+        return {{false, e.what()}, SaleFate::failed, venta.venta_uuid, is_node_failure(e.code())};
     } catch (const std::exception& e) {
         logger_->error("Error al procesar venta: {}", error_for_log(e));
         return {{false, e.what()}, SaleFate::failed, venta.venta_uuid};

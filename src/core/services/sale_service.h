@@ -46,6 +46,10 @@ struct SaleRecord {
     // record rung again with the identity of a stored sale gets that sale's
     // code, and nothing is written twice.
     std::string venta_uuid;
+    // A sale kept offline: the moment it was made ("YYYY-MM-DD HH:MM:SS",
+    // local) and the code its ticket carries; empty for a sale rung now.
+    std::string hecha;
+    std::string codigo_offline;
     friend bool operator==(const SaleRecord&, const SaleRecord&) = default;
 };
 
