@@ -428,7 +428,7 @@ Result DatabaseManager::registrar_abono(std::int64_t cuenta_id, const Value& mon
 }
 
 Result DatabaseManager::process_sale(const SaleRecord& venta) {
-    return sale_service_->process_sale(venta);
+    return process_sale_answer(venta).result;
 }
 SaleAnswer DatabaseManager::process_sale_answer(const SaleRecord& venta) {
     SaleAnswer answer = sale_service_->process_sale_answer(venta);

@@ -49,13 +49,9 @@ OfflineJournal::OfflineJournal(std::filesystem::path file, std::string terminal)
 }
 
 OfflineJournal::~OfflineJournal() {
-    for (const std::string& name : opened_) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(qtext(name), false);
-            db.close();
-        }
-        QSqlDatabase::removeDatabase(qtext(name));
-    }
+    // Removing closes each one; asking for it from here would be another
+    // thread's use of a worker's connection.
+    for (const std::string& name : opened_) QSqlDatabase::removeDatabase(qtext(name));
 }
 
 // A connection may only be used by the thread that opened it.

@@ -37,9 +37,12 @@
 #include "core/documents/receipt_printer.h"
 #include "core/net/service_endpoints.h"
 #include "core/net/updater.h"
+#include "core/offline/offline_syncer.h"
 #include "core/rates/rate_sync.h"
 #include "core/rates/scraper.h"
+#include "platform/gui_post.h"
 #include "platform/keychain_credential_store.h"
+#include "platform/offline_journal.h"
 #include "shell/console_dialogs.h"
 #include "shell/login_screen.h"
 #include "shell/module_window.h"
@@ -164,6 +167,7 @@ AppPOS::AppPOS(AppOptions options) : QMainWindow(nullptr), options_(std::move(op
         db_->add_missing_tables();
         // Which till this is, and which drawer it counts in.
         db_->set_till(till_settings_from(settings_));
+        open_offline_journal();
         tell_server_changes();
         auth_ = std::make_unique<AuthSystem>(*db_);
         logger_->info("Núcleos de base de datos y autenticación cargados");
@@ -586,6 +590,27 @@ void AppPOS::show_welcome() {
         self->show_dashboard();
     };
     build_in_content(ScreenKind::Welcome, done);
+}
+
+void AppPOS::open_offline_journal() {
+    // How often the worker looks for a server while sales wait for one.
+    constexpr auto SYNC_INTERVAL = std::chrono::seconds(15);
+    try {
+        TillSettings till = till_settings_from(settings_);
+        if (till.terminal.empty()) till.terminal = host_name();
+        journal_ = std::make_unique<OfflineJournal>(data_dir_ / "ventas_offline.db", till.terminal);
+    } catch (const std::exception& e) {
+        // Without it a sale that reaches no server fails, as before.
+        logger_->error("Diario de ventas sin conexión no disponible: {}", e.what());
+        return;
+    }
+    db_->set_offline_journal(journal_.get());
+    QPointer<AppPOS> alive(this);
+    syncer_ = std::make_unique<OfflineSyncer>(*db_, SYNC_INTERVAL, [alive](int pendientes) {
+        post_to_gui([alive, pendientes] {
+            if (alive) emit alive->offline_pending_changed(pendientes);
+        });
+    });
 }
 
 void AppPOS::tell_server_changes() {

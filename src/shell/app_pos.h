@@ -40,6 +40,8 @@ class QUrl;
 namespace pos {
 
 class AuthSystem;
+class OfflineJournal;
+class OfflineSyncer;
 class Clock;
 class CredentialStore;
 class DatabaseManager;
@@ -208,6 +210,8 @@ class AppPOS final : public QMainWindow {
     void table_order_sent(const pos::TableOrderHandover& order);
     // The dollar rate now in force, typed or synchronised.
     void rate_changed(pos::Rate tasa);
+    // Sales kept offline still waiting for the server, after a pass of the sync.
+    void offline_pending_changed(int pendientes);
 
   protected:
     void closeEvent(QCloseEvent* event) override;
@@ -216,6 +220,8 @@ class AppPOS final : public QMainWindow {
   private:
     // The cashier hears when the till changes server (db_servers).
     void tell_server_changes();
+    // The till's journal of offline sales and the worker that sends it.
+    void open_offline_journal();
     ScreenContext context();
     void build_in_content(ScreenKind kind, std::function<void()> on_complete);
     void mark_active(const QString& text);
@@ -244,6 +250,9 @@ class AppPOS final : public QMainWindow {
     std::filesystem::path data_dir_;
     std::shared_ptr<spdlog::logger> logger_;
     std::unique_ptr<DatabaseManager> db_;
+    // After the manager: the sync stops, then the journal closes, before it goes.
+    std::unique_ptr<OfflineJournal> journal_;
+    std::unique_ptr<OfflineSyncer> syncer_;
     std::unique_ptr<AuthSystem> auth_;
     std::unique_ptr<IconRenderer> icon_factory_;
     std::map<ScreenKind, ScreenFactory> screens_;

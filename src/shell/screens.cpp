@@ -31,6 +31,8 @@ const std::map<ScreenKind, ScreenFactory>& built_screens() {
              });
              QObject::connect(app, &AppPOS::table_order_sent, terminal,
                               &POSModule::load_order_from_restaurant);
+             QObject::connect(app, &AppPOS::offline_pending_changed, terminal,
+                              &POSModule::show_offline_pending);
              return terminal;
          }},
         {ScreenKind::Caja,

@@ -7,13 +7,18 @@
 
 #include <unistd.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/database_manager.h"
+#include "core/offline/offline_syncer.h"
 #include "platform/offline_journal.h"
 #include "support/exact_numbers.h"
 #include "support/link_proxy.h"
@@ -158,6 +163,42 @@ TEST_F(OfflineSyncTest, SalesKeptOfflineLandOnceWithTheirTimeAndCode) {
                         "movimiento_tipo = 'venta'")
                   .to_money(),
               qty(std::to_string(sold)) * usd("3.00"));
+}
+
+// The worker sends the journal by itself once a server answers, off the
+// thread that sells, and says when nothing is left.
+TEST_F(OfflineSyncTest, TheWorkerSendsTheJournalWhenAServerAnswers) {
+    constexpr int KEPT = 20;
+    const std::int64_t harina = add_product("Harina", "1000");
+    {
+        test::LinkProxy link(db.settings().port);
+        auto offline = till(1, "127.0.0.1:" + std::to_string(link.port()), clock, journal_of(1));
+        link.stop_listening();
+        link.cut_all();
+        for (int i = 0; i < KEPT; ++i)
+            ASSERT_EQ(offline->manager->process_sale_answer(sale_of(harina)).fate,
+                      SaleFate::journaled);
+    }
+    auto back = till(1, direct(), later_, journal_of(1));
+    std::mutex mutex;
+    std::condition_variable told;
+    std::optional<int> last;
+    std::thread::id teller;
+    {
+        OfflineSyncer syncer(*back->manager, std::chrono::milliseconds(50), [&](int pending) {
+            std::lock_guard lock(mutex);
+            last = pending;
+            teller = std::this_thread::get_id();
+            told.notify_all();
+        });
+        std::unique_lock lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(10), [&] { return last == 0; }))
+            << "the worker never reported an empty journal";
+        EXPECT_NE(teller, std::this_thread::get_id());
+    }
+    EXPECT_EQ(count("SELECT COUNT(DISTINCT venta_uuid) FROM venta"), KEPT);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM venta"), KEPT);
+    EXPECT_EQ(back->manager->offline_pending(), 0);
 }
 
 }  // namespace

@@ -216,6 +216,7 @@ fs::path build_ticket(const Clock& clock, const TicketData& ticket) {
     pdf.ln(5);
     pdf.set_font("B", 9);
     pdf.cell(0, 5, "TICKET: " + ticket.codigo, "", Move::NextLine);
+    if (ticket.pendiente) pdf.cell(0, 5, PENDIENTE_DE_SINCRONIZAR, "", Move::NextLine);
     pdf.set_font("", 8);
     pdf.cell(0, 5, "FECHA: " + clock.format_now("%d/%m/%Y %H:%M"), "", Move::NextLine);
     pdf.cell(0, 5, "CAJERO: " + ticket.cajero, "", Move::NextLine);

@@ -149,6 +149,7 @@ std::string sale_ticket_job(const TicketData& ticket, TicketCopy copy, const Pri
     company_header(e, s, ticket.empresa);
     const int c = s.columns();
     if (copy == TicketCopy::Reprint) e.align(Align::Center).bold(true).line("*** REIMPRESIÓN ***");
+    if (ticket.pendiente) e.align(Align::Center).bold(true).line(PENDIENTE_DE_SINCRONIZAR);
     e.align(Align::Left).bold(true).line(fit("TICKET: " + ticket.codigo, c)).bold(false);
     e.line("FECHA: " + clock.format_now("%d/%m/%Y %H:%M"));
     e.line(fit("CAJERO: " + ticket.cajero, c));

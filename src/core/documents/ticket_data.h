@@ -47,8 +47,14 @@ struct TicketData {
     std::string cliente;
     // The IGTF rate the sale was charged at, when the sale says.
     std::optional<Percent> igtf;
+    // Kept in the till's journal, not yet on the server: the code is the
+    // provisional one, and the ticket says so.
+    bool pendiente = false;
     friend bool operator==(const TicketData&, const TicketData&) = default;
 };
+
+// What the ticket of a sale kept offline says.
+inline constexpr const char* PENDIENTE_DE_SINCRONIZAR = "Pendiente de sincronizar";
 
 // The company of the configuration. Without one (or an empty one) the
 // placeholder shop "Mi Negocio POS"; a field left empty reads "Mi Negocio"

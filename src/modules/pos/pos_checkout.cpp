@@ -212,20 +212,20 @@ QString POSModule::table_text_of_tab(const SaleTab& tab) {
     return QStringLiteral("Mesa ") + QString::number(mesa_id);
 }
 
-Result POSModule::register_in_background(const SaleRecord& venta) {
+SaleAnswer POSModule::register_in_background(const SaleRecord& venta) {
     registrando_ = true;
     const QString idle_text = btn_finalizar_->text();
     const bool was_enabled = btn_finalizar_->isEnabled();
     btn_finalizar_->setText(QStringLiteral(" REGISTRANDO VENTA..."));
     btn_finalizar_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::BusyCursor);
-    Result result;
+    SaleAnswer result;
     DatabaseManager& db = db_;
     QPointer<POSModule> alive(this);
     try {
-        wait_in_background([&] { result = db.process_sale(venta); });
+        wait_in_background([&] { result = db.process_sale_answer(venta); });
     } catch (const std::exception& e) {
-        result = {false, e.what()};
+        result.result = {false, e.what()};
     }
     QApplication::restoreOverrideCursor();
     if (!alive) return result;
@@ -357,8 +357,10 @@ void POSModule::register_sale(const SaleTab& tab, const PendingSale& sale) {
                              metodos_pago_});
     venta.tender = sale.tender;
     QPointer<POSModule> alive(this);
-    const Result result = register_in_background(venta);
+    const SaleAnswer answer = register_in_background(venta);
     if (!alive) return;  // the window went while the server answered
+    const Result& result = answer.result;
+    show_offline_pending(db_.offline_pending());
     if (!result.ok && tab.orden_id && result.message == ORDEN_YA_PAGADA) {
         // Another till charged the order: its lines here are stale.
         dialogs.warning(parent, QStringLiteral("Orden ya Cobrada"),
@@ -385,6 +387,7 @@ void POSModule::register_sale(const SaleTab& tab, const PendingSale& sale) {
         ticket.tasa = sale.rate.rate;
         ticket.tender = sale.tender;
         ticket.credito = qs(tab.tipo_pago) == CREDITO;
+        ticket.pendiente = answer.fate == SaleFate::journaled;
         if (sale.tender.igtf_usd > Money()) ticket.igtf = sale.igtf;
         // Written in the background; the sale stands whatever becomes of it.
         ticket.cliente = tab.client_name();

@@ -380,6 +380,11 @@ QWidget* POSModule::build_cart_panel() {
                    StyleRole::danger_label, 11, true, "lbl_caja_cerrada");
     lbl_caja_cerrada_->setAlignment(Qt::AlignCenter);
     layout->addWidget(lbl_caja_cerrada_);
+    lbl_sin_conexion_ =
+        make_label(panel, QString(), StyleRole::warning_label, 11, true, "lbl_sin_conexion");
+    lbl_sin_conexion_->setAlignment(Qt::AlignCenter);
+    layout->addWidget(lbl_sin_conexion_);
+    show_offline_pending(db_.offline_pending());
     layout->addWidget(new PrinterStatusLabel(panel));
 
     btn_finalizar_ = new QPushButton(QStringLiteral(" FINALIZAR (F5)"), panel);
@@ -453,6 +458,12 @@ void POSModule::check_register() {
     else
         show_toast(this, QStringLiteral("Caja cerrada: no se pueden finalizar ventas."),
                    QStringLiteral("warning"));
+}
+
+void POSModule::show_offline_pending(int pendientes) {
+    lbl_sin_conexion_->setText(
+        QStringLiteral("Sin conexión — %1 ventas pendientes").arg(pendientes));
+    lbl_sin_conexion_->setVisible(pendientes > 0);
 }
 
 void POSModule::show_register_state() {

@@ -22,6 +22,7 @@
 #include "core/records/config_rows.h"
 #include "core/records/product_rows.h"
 #include "core/records/restaurant_rows.h"
+#include "core/records/sale_rows.h"
 #include "ui/icon_renderer.h"
 
 class QAbstractButton;
@@ -67,6 +68,7 @@ using LiveRatesProvider = std::function<LiveRates()>;
 //   "btn_refresh_metodos"; "btn_cliente", "btn_buscar_cliente",
 //   "btn_limpiar_cliente"; "combo_mesa" (only when tables exist);
 //   "lbl_caja_cerrada" (shown while no register session is open);
+//   "lbl_sin_conexion" (shown while sales kept offline wait for the server);
 //   "btn_finalizar", "btn_vaciar".
 class POSModule final : public QWidget {
     Q_OBJECT
@@ -84,6 +86,9 @@ class POSModule final : public QWidget {
     void refresh_products();
     // After a sale: the sold products' cards read again, nothing else.
     void refresh_sold_products(const std::vector<CartLine>& vendidos);
+    // "Sin conexión — N ventas pendientes" while `pendientes` > 0 (any
+    // thread's figure, shown from the GUI thread's call).
+    void show_offline_pending(int pendientes);
     void agregar_al_carrito(const ProductRow& product);
     void procesar_lector();
     // Shows the modal weighing window (not blocking) and returns it.
@@ -219,6 +224,7 @@ class POSModule final : public QWidget {
     QWidget* cart_inner_ = nullptr;
     QWidget* cart_lines_ = nullptr;
     QLabel* lbl_caja_cerrada_ = nullptr;
+    QLabel* lbl_sin_conexion_ = nullptr;
     QPushButton* btn_vaciar_ = nullptr;
     QIcon trash_icon_;
     int changed_line_ = -1;  // the line just added or changed, revealed by the redraw
@@ -228,7 +234,7 @@ class POSModule final : public QWidget {
     // The sale through the store on a thread of its own, the window painting
     // and the button saying so meanwhile (a stalled server holds it up to
     // the read time-out). The answer as process_sale gives it.
-    Result register_in_background(const SaleRecord& venta);
+    SaleAnswer register_in_background(const SaleRecord& venta);
     bool registrando_ = false;  // a registration is waiting on the server
 
     // A confirmed sale on its way to the store: what the checkout settled.
