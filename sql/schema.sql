@@ -129,7 +129,7 @@ CREATE TABLE IF NOT EXISTS venta (
     -- version.
     venta_uuid CHAR(36) DEFAULT NULL,
     -- The code the ticket of a sale made while the till was offline carried.
-    venta_codigo_offline VARCHAR(40) DEFAULT NULL,
+    venta_codigo_offline VARCHAR(255) DEFAULT NULL,
     PRIMARY KEY (venta_id),
     UNIQUE KEY uq_venta_codigo (venta_codigo),
     UNIQUE KEY uq_venta_uuid (venta_uuid),

@@ -146,7 +146,7 @@ constexpr AddedColumn ADDED_COLUMNS[] = {
     {"empresa_config", "igtf_porcentaje", "DECIMAL(5,2) NOT NULL DEFAULT 3.00"},
     {"empresa_config", "feriados", "TEXT DEFAULT NULL"},
     {"venta", "venta_uuid", "CHAR(36) DEFAULT NULL, ADD UNIQUE KEY uq_venta_uuid (venta_uuid)"},
-    {"venta", "venta_codigo_offline", "VARCHAR(40) DEFAULT NULL"},
+    {"venta", "venta_codigo_offline", "VARCHAR(255) DEFAULT NULL"},
 };
 
 // Added last, after the money of an older database is carried over: its
