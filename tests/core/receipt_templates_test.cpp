@@ -318,6 +318,25 @@ TEST(ReceiptTemplatesTest, EachTemplateDecodesToItsEvents) {
     }
 }
 
+// A sale kept offline prints as any other, with the mark above its
+// provisional code and nothing else changed.
+TEST(ReceiptTemplatesTest, AnOfflineSaleIsMarkedAboveItsCode) {
+    const test::FixedClock clock;
+    for (int mm : {58, 80}) {
+        SCOPED_TRACE(std::to_string(mm) + " mm");
+        TicketData pending = sample_ticket(false);
+        pending.pendiente = true;
+        Lines want = event_strings(decode_escpos(
+            sale_ticket_job(sample_ticket(false), TicketCopy::Original, at_width(mm), clock)));
+        const auto code = std::find(want.begin(), want.end(), "L*|TICKET: V-20250303140509");
+        ASSERT_NE(code, want.end());
+        want.insert(code, "C*|Pendiente de sincronizar");
+        EXPECT_EQ(event_strings(decode_escpos(
+                      sale_ticket_job(pending, TicketCopy::Original, at_width(mm), clock))),
+                  want);
+    }
+}
+
 // Without the printer's QR command the symbol goes as a raster image, and
 // only as one.
 TEST(ReceiptTemplatesTest, RasterModeDrawsTheQrInsteadOfTheCommand) {
