@@ -266,7 +266,7 @@ delay_dir() { echo "$CLUSTER_DIR/delay-$1"; }
 # The node's link through a vde hub and wirefilter, which delay both ways:
 # node - vmK-nN - bridge vmK-nNd - tap a - vde_switch - wirefilter - tap b - cluster bridge.
 delay_on() {
-  local node="$1" spec="$2" link dir
+  local node="$1" shape="$2" link dir
   link="$(node_link "$node")" dir="$(delay_dir "$node")"
   mkdir -p "$dir"
   ip link add "${link}d" type bridge
@@ -284,7 +284,7 @@ delay_on() {
   # own process group so one signal ends the pair.
   DELAY_PIDFILE="$dir/wirefilter.pid" setsid -f sh -c \
     'echo $$ >"$DELAY_PIDFILE"; sleep infinity | wirefilter -v "$0:tap://$1" -d "$2"' \
-    "$dir/switch" "${link}b" "$spec" </dev/null >"$dir/wirefilter.log" 2>&1
+    "$dir/switch" "${link}b" "$shape" </dev/null >"$dir/wirefilter.log" 2>&1
 }
 
 delay_off() {

@@ -98,10 +98,10 @@ round_trip() {
 }
 
 delay() {
-  local node="$1" spec="$2"
-  [[ "$spec" =~ ^[0-9]+(\+[0-9]+)?$ ]] || die "usage: delay A MS[+JITTER]"
+  local node="$1" shape="$2"
+  [[ "$shape" =~ ^[0-9]+(\+[0-9]+)?$ ]] || die "usage: delay A MS[+JITTER]"
   delay_off "$node"
-  delay_on "$node" "$spec"
+  delay_on "$node" "$shape"
   report_round_trip "$node"
 }
 
