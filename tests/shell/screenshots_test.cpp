@@ -597,6 +597,17 @@ TEST_F(Screenshots, TerminalAtLaptopAndDesktopSizes) {
         QTest::qWait(50);
         EXPECT_GE(lines_in_sight(), 6);
         shoot(window, "26_terminal_ocho_lineas_" + tag);
+        // Sales kept offline: the warning takes its room and the lines stay in sight.
+        terminal->show_offline_pending(3);
+        QTest::qWait(50);
+        auto* offline = terminal->findChild<QLabel*>("lbl_sin_conexion");
+        ASSERT_NE(offline, nullptr);
+        EXPECT_TRUE(offline->isVisible());
+        EXPECT_LE(offline->fontMetrics().horizontalAdvance(offline->text()), offline->width());
+        // Under the closed-register warning too, five lines stay whole at 1366 x 768.
+        EXPECT_GE(lines_in_sight(), 5);
+        shoot(window, "27_terminal_sin_conexion_" + tag);
+        terminal->show_offline_pending(0);
     }
 }
 
